@@ -84,11 +84,11 @@ struct FacesMesh {
     // and the edges of one face alone a single loop that never turns
     // right, with as many faces as such a triangulation has. False, with
     // the mesh left empty, otherwise.
-    bool FromFaces(const surf* s, const std::vector<std::array<uint32_t, 3>>& faces)
+    bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>> faces)
     {
         p = s->point;
         const uint32_t n = s->np;
-        v.assign(faces.begin(), faces.end());
+        v = std::move(faces);
         nb.assign(v.size(), { kNone, kNone, kNone });
         face_kept.assign(v.size(), 0);
         at.assign(n, kNone);
@@ -104,34 +104,56 @@ struct FacesMesh {
         for (uint32_t u = 0; u < n; ++u)
             if (at[u] == kNone)
                 return fail();
-        std::vector<std::pair<uint64_t, uint32_t>> sides;
-        sides.reserve(v.size() * 3);
-        for (size_t t = 0; t < v.size(); ++t)
-            for (uint32_t j = 0; j < 3; ++j)
-                sides.emplace_back(faces_edge_key(v[t][(j + 1) % 3], v[t][(j + 2) % 3]), uint32_t(t * 3 + j));
-        std::sort(sides.begin(), sides.end());
-        std::vector<uint32_t> boundary_next(n, kNoNext);
-        size_t boundary = 0;
+        // Each side (the edge opposite corner j of triangle t, numbered
+        // t * 3 + j) runs from -> to counter-clockwise; the sides are filed
+        // by the corner they leave, with the corner they reach, so that a
+        // side finds its twin among the few sides leaving its end.
         auto from = [&](uint32_t side) { return v[side / 3][(side % 3 + 1) % 3]; };
         auto to = [&](uint32_t side) { return v[side / 3][(side % 3 + 2) % 3]; };
-        for (size_t i = 0; i < sides.size();) {
-            size_t j = i + 1;
-            while (j < sides.size() && sides[j].first == sides[i].first)
-                ++j;
-            const uint32_t a = sides[i].second;
-            if (j - i == 1) {
-                if (boundary_next[from(a)] != kNoNext)
-                    return fail();
-                boundary_next[from(a)] = to(a);
-                ++boundary;
-            } else {
-                const uint32_t b = sides[i + 1].second;
-                if (j - i != 2 || from(a) != to(b))
-                    return fail();
-                nb[a / 3][a % 3] = static_cast<int32_t>(b / 3);
-                nb[b / 3][b % 3] = static_cast<int32_t>(a / 3);
+        const size_t side_count = v.size() * 3;
+        std::vector<uint32_t> first(size_t(n) + 1, 0);
+        for (size_t side = 0; side < side_count; ++side)
+            ++first[from(uint32_t(side)) + 1];
+        for (uint32_t u = 0; u < n; ++u)
+            first[u + 1] += first[u];
+        struct Leaving {
+            uint32_t to;
+            uint32_t side;
+        };
+        std::vector<Leaving> leaving(side_count);
+        {
+            std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+            for (size_t side = 0; side < side_count; ++side)
+                leaving[fill[from(uint32_t(side))]++] = { to(uint32_t(side)), uint32_t(side) };
+        }
+        std::vector<uint32_t> boundary_next(n, kNoNext);
+        size_t boundary = 0;
+        for (uint32_t u = 0; u < n; ++u) {
+            // One edge in two faces turned the same way, or in three or
+            // more, is no triangulation: one corner leaves to one other
+            // corner once at most.
+            for (uint32_t a = first[u]; a < first[u + 1]; ++a)
+                for (uint32_t b = a + 1; b < first[u + 1]; ++b)
+                    if (leaving[a].to == leaving[b].to)
+                        return fail();
+            for (uint32_t a = first[u]; a < first[u + 1]; ++a) {
+                const uint32_t w = leaving[a].to;
+                uint32_t twin = kNoNext;
+                for (uint32_t b = first[w]; b < first[w + 1]; ++b)
+                    if (leaving[b].to == u) {
+                        twin = leaving[b].side;
+                        break;
+                    }
+                const uint32_t side = leaving[a].side;
+                if (twin == kNoNext) {
+                    if (boundary_next[u] != kNoNext)
+                        return fail();
+                    boundary_next[u] = w;
+                    ++boundary;
+                } else {
+                    nb[side / 3][side % 3] = static_cast<int32_t>(twin / 3);
+                }
             }
-            i = j;
         }
         if (boundary < 3 || v.size() + boundary + 2 != size_t(n) * 2)
             return fail();
@@ -400,10 +422,29 @@ private:
     std::vector<uint32_t> m_slot;
 };
 
+// The surface's number of each place of the table, kNoPoint where it is
+// no point of the surface.
+std::vector<uint32_t> places_numbers(const surf* s, const lf_point* places, size_t place_count)
+{
+    const FacesPlaces place(s->point, s->np);
+    std::vector<uint32_t> number(place_count);
+    for (size_t k = 0; k < place_count; ++k)
+        number[k] = place.Find(places[k].x, places[k].y);
+    return number;
+}
+
+// The surface's number of a face's corner: kNoPoint also for a number
+// beyond the table.
+uint32_t corner_number(const std::vector<uint32_t>& number, uint32_t corner)
+{
+    return corner < number.size() ? number[corner] : kNoPoint;
+}
+
 // The surface's points in the library's order, without their TIN, and the
 // faces as its mesh when they triangulate the points' hull; false (the
 // points still in order) when they do not.
-bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
+bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces, size_t count,
+    FacesMesh& mesh)
 {
     tin_drop(s);
     if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
@@ -411,11 +452,11 @@ bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
     for (uint32_t i = 0; i < s->np; ++i)
         if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
             return false;
-    const FacesPlaces place(s->point, s->np);
+    const std::vector<uint32_t> number = places_numbers(s, places, place_count);
     std::vector<std::array<uint32_t, 3>> corners(count);
     for (size_t f = 0; f < count; ++f) {
         for (int j = 0; j < 3; ++j) {
-            corners[f][size_t(j)] = place.Find(faces[f].corner[j].x, faces[f].corner[j].y);
+            corners[f][size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
             if (corners[f][size_t(j)] == kNoPoint)
                 return false;
         }
@@ -425,70 +466,104 @@ bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
         if (turn < 0)
             std::swap(corners[f][1], corners[f][2]);
     }
-    return mesh.FromFaces(s, corners);
+    return mesh.FromFaces(s, std::move(corners));
 }
 
 } // namespace
 
 int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
 {
+    std::vector<lf_point> places;
+    std::vector<uint32_t> corners;
+    std::vector<unsigned char> hidden;
+    try {
+        places.reserve(count * 3);
+        corners.reserve(count * 3);
+        hidden.reserve(count);
+        for (size_t f = 0; f < count; ++f) {
+            for (const lf_point& corner : faces[f].corner) {
+                corners.push_back(static_cast<uint32_t>(places.size()));
+                places.push_back(corner);
+            }
+            hidden.push_back(faces[f].hidden ? 1 : 0);
+        }
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    return tin_build_faces_indexed(places.data(), places.size(), corners.data(), hidden.data(), count, report);
+}
+
+int tin_build_faces_indexed(const lf_point* places, size_t place_count, const uint32_t* faces,
+    const unsigned char* hidden, size_t count, lf_face_report* report)
+{
     surf* s = csrf;
     lf_face_report local;
     lf_face_report& out = report != nullptr ? *report : local;
     out = lf_face_report();
     FacesMesh mesh;
-    // The faces' triangles: 1 shown, 2 hidden, by triangle of the mesh.
+    // The faces' triangles and whether the file hid them; the mesh's own
+    // triangles when the faces are the mesh.
     std::vector<std::array<uint32_t, 3>> kept;
-    std::vector<char> kept_hidden;
+    std::vector<unsigned char> kept_hidden;
+    const std::vector<std::array<uint32_t, 3>>* kept_faces = &kept;
+    const unsigned char* kept_marks = nullptr;
+    auto is_hidden = [&](size_t f) { return hidden != nullptr && hidden[f] != 0; };
     try {
         // Faces that triangulate their points' hull, as surveying software
-        // writes a TIN, are the mesh as they are; others are set into the
-        // Delaunay triangulation of the points.
-        if (!faces_as_mesh(s, faces, count, mesh)) {
+        // writes a TIN, are the mesh as they are, each face kept as its
+        // triangle of the mesh; others are set into the Delaunay
+        // triangulation of the points.
+        if (faces_as_mesh(s, places, place_count, faces, count, mesh)) {
+            kept_faces = &mesh.v;
+            kept_marks = hidden;
+        } else {
             if (retin() != 0)
                 return 1;
             mesh = FacesMesh();
             if (!mesh.Build(s))
                 return 1;
-        }
-        const FacesPlaces place(s->point, s->np);
-        for (size_t f = 0; f < count; ++f) {
-            std::array<uint32_t, 3> corner {};
-            bool found = true;
-            for (int j = 0; j < 3 && found; ++j) {
-                corner[size_t(j)] = place.Find(faces[f].corner[j].x, faces[f].corner[j].y);
-                found = corner[size_t(j)] != kNoPoint;
+            const std::vector<uint32_t> number = places_numbers(s, places, place_count);
+            for (size_t f = 0; f < count; ++f) {
+                std::array<uint32_t, 3> corner {};
+                bool found = true;
+                for (int j = 0; j < 3 && found; ++j) {
+                    corner[size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
+                    found = corner[size_t(j)] != kNoPoint;
+                }
+                if (!found) {
+                    ++out.no_point;
+                    continue;
+                }
+                const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
+                if (turn == 0) {
+                    ++out.flat;
+                    continue;
+                }
+                if (turn < 0)
+                    std::swap(corner[1], corner[2]);
+                // Most faces are triangles of the Delaunay triangulation
+                // already.
+                int32_t t = mesh.EdgeTriangle(corner[0], corner[1]);
+                if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
+                    bool fits = true;
+                    for (int j = 0; j < 3 && fits; ++j)
+                        fits = mesh.Insert(corner[size_t(j)], corner[size_t((j + 1) % 3)]);
+                    // Its edges may be there and the face still not (a
+                    // point inside it, or a face over it).
+                    t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
+                }
+                // A face given twice overlaps itself.
+                if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]
+                    || mesh.face_kept[size_t(t)] != 0) {
+                    ++out.overlapping;
+                    continue;
+                }
+                mesh.face_kept[size_t(t)] = 1;
+                kept.push_back(corner);
+                kept_hidden.push_back(is_hidden(f) ? 1 : 0);
             }
-            if (!found) {
-                ++out.no_point;
-                continue;
-            }
-            const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
-            if (turn == 0) {
-                ++out.flat;
-                continue;
-            }
-            if (turn < 0)
-                std::swap(corner[1], corner[2]);
-            // Most faces are triangles of the Delaunay triangulation already.
-            int32_t t = mesh.EdgeTriangle(corner[0], corner[1]);
-            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
-                bool fits = true;
-                for (int j = 0; j < 3 && fits; ++j)
-                    fits = mesh.Insert(corner[size_t(j)], corner[size_t((j + 1) % 3)]);
-                // Its edges may be there and the face still not (a point
-                // inside it, or a face over it).
-                t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
-            }
-            // A face given twice overlaps itself.
-            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]
-                || mesh.face_kept[size_t(t)] != 0) {
-                ++out.overlapping;
-                continue;
-            }
-            mesh.face_kept[size_t(t)] = 1;
-            kept.push_back(corner);
-            kept_hidden.push_back(faces[f].hidden ? 1 : 0);
+            kept_marks = kept_hidden.data();
         }
         if (!mesh.Lists(s)) {
             lf_no_memory();
@@ -506,10 +581,10 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
         return 1;
     for (uint32_t t = 0; t < s->nt; ++t)
         s->own[t].flag |= 1u;
-    for (size_t f = 0; f < kept.size(); ++f) {
+    for (size_t f = 0; f < kept_faces->size(); ++f) {
         // The face's record is its top corner's, at the pair that ends with
         // the corner before it counter-clockwise.
-        const std::array<uint32_t, 3>& c = kept[f];
+        const std::array<uint32_t, 3>& c = (*kept_faces)[f];
         const int top = c[0] > c[1] ? (c[0] > c[2] ? 0 : 2) : (c[1] > c[2] ? 1 : 2);
         const uint32_t apex = c[size_t(top)], second = c[size_t((top + 2) % 3)];
         uint32_t position = UINT32_MAX;
@@ -523,7 +598,7 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
         const uint32_t record = tin_triangle_record(s, apex, position);
         if (record == UINT32_MAX)
             continue;
-        if (kept_hidden[f] != 0) {
+        if (kept_marks != nullptr && kept_marks[f] != 0) {
             ++out.hidden;
         } else {
             s->own[record].flag &= ~1u;
