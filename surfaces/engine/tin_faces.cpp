@@ -325,7 +325,9 @@ struct FacesMesh {
     }
 
     // Back into the neighbour lists: each node's lower neighbours,
-    // counter-clockwise.
+    // counter-clockwise. Each triangle hands each of its corners the lower
+    // of its other two, in one pass over the triangles; a node's neighbours
+    // are those of the triangles around it.
     bool Lists(surf* s) const
     {
         const uint32_t n = s->np;
@@ -334,22 +336,33 @@ struct FacesMesh {
         if (linex == nullptr)
             return false;
         try {
+            std::vector<uint32_t> first(size_t(n) + 1, 0);
+            for (const auto& tri : v)
+                for (int j = 0; j < 3; ++j) {
+                    const uint32_t u = tri[size_t(j)];
+                    first[size_t(u) + 1] += uint32_t(tri[size_t((j + 1) % 3)] < u) + uint32_t(tri[size_t((j + 2) % 3)] < u);
+                }
+            for (uint32_t i = 0; i < n; ++i)
+                first[size_t(i) + 1] += first[i];
+            std::vector<uint32_t> offered(first[n]);
+            {
+                std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+                for (const auto& tri : v)
+                    for (int j = 0; j < 3; ++j) {
+                        const uint32_t u = tri[size_t(j)];
+                        for (uint32_t w : { tri[size_t((j + 1) % 3)], tri[size_t((j + 2) % 3)] })
+                            if (w < u)
+                                offered[fill[u]++] = w;
+                    }
+            }
             line.reserve(size_t(n) * 3 + 3);
-            std::vector<uint32_t> lower;
             for (uint32_t i = 0; i < n; ++i) {
-                lower.clear();
-                Around(i, [&](int32_t t, int k) {
-                    for (int j : { (k + 1) % 3, (k + 2) % 3 })
-                        if (v[size_t(t)][size_t(j)] < i)
-                            lower.push_back(v[size_t(t)][size_t(j)]);
-                    return false;
-                });
-                std::sort(lower.begin(), lower.end());
-                lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
+                const auto begin = offered.begin() + first[i], end = offered.begin() + first[size_t(i) + 1];
+                std::sort(begin, end);
+                const auto last = std::unique(begin, end);
                 const lf_point& apex = p[i];
-                std::sort(lower.begin(), lower.end(),
-                    [&](uint32_t a, uint32_t b) { return tin_orient(apex, p[a], p[b]) > 0; });
-                line.insert(line.end(), lower.begin(), lower.end());
+                std::sort(begin, last, [&](uint32_t a, uint32_t b) { return tin_orient(apex, p[a], p[b]) > 0; });
+                line.insert(line.end(), begin, last);
                 linex[i] = static_cast<uint32_t>(line.size());
             }
         } catch (const std::bad_alloc&) {
