@@ -106,52 +106,56 @@ struct FacesMesh {
                 return fail();
         // Each side (the edge opposite corner j of triangle t, numbered
         // t * 3 + j) runs from -> to counter-clockwise; the sides are filed
-        // by the corner they leave, with the corner they reach, so that a
-        // side finds its twin among the few sides leaving its end.
-        auto from = [&](uint32_t side) { return v[side / 3][(side % 3 + 1) % 3]; };
-        auto to = [&](uint32_t side) { return v[side / 3][(side % 3 + 2) % 3]; };
-        const size_t side_count = v.size() * 3;
-        std::vector<uint32_t> first(size_t(n) + 1, 0);
-        for (size_t side = 0; side < side_count; ++side)
-            ++first[from(uint32_t(side)) + 1];
-        for (uint32_t u = 0; u < n; ++u)
-            first[u + 1] += first[u];
-        struct Leaving {
-            uint32_t to;
+        // by the lower corner of their edge, with the other corner, so that
+        // the two sides of an edge meet among the few filed with them.
+        struct Side {
+            uint32_t other;
             uint32_t side;
+            bool leaves; // from the corner it is filed by
         };
-        std::vector<Leaving> leaving(side_count);
+        std::vector<uint32_t> first(size_t(n) + 1, 0);
+        for (const auto& tri : v)
+            for (int j = 0; j < 3; ++j)
+                ++first[size_t(std::min(tri[size_t((j + 1) % 3)], tri[size_t((j + 2) % 3)])) + 1];
+        for (uint32_t u = 0; u < n; ++u)
+            first[size_t(u) + 1] += first[u];
+        std::vector<Side> sides(first[n]);
         {
             std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-            for (size_t side = 0; side < side_count; ++side)
-                leaving[fill[from(uint32_t(side))]++] = { to(uint32_t(side)), uint32_t(side) };
+            for (size_t t = 0; t < v.size(); ++t)
+                for (uint32_t j = 0; j < 3; ++j) {
+                    const uint32_t a = v[t][(j + 1) % 3], b = v[t][(j + 2) % 3];
+                    sides[fill[std::min(a, b)]++] = { std::max(a, b), uint32_t(t * 3 + j), a < b };
+                }
         }
         std::vector<uint32_t> boundary_next(n, kNoNext);
         size_t boundary = 0;
         for (uint32_t u = 0; u < n; ++u) {
-            // One edge in two faces turned the same way, or in three or
-            // more, is no triangulation: one corner leaves to one other
-            // corner once at most.
-            for (uint32_t a = first[u]; a < first[u + 1]; ++a)
-                for (uint32_t b = a + 1; b < first[u + 1]; ++b)
-                    if (leaving[a].to == leaving[b].to)
-                        return fail();
-            for (uint32_t a = first[u]; a < first[u + 1]; ++a) {
-                const uint32_t w = leaving[a].to;
+            for (uint32_t a = first[u]; a < first[size_t(u) + 1]; ++a) {
+                const Side& one = sides[a];
+                if (one.other == kNoNext)
+                    continue; // paired with an earlier side
                 uint32_t twin = kNoNext;
-                for (uint32_t b = first[w]; b < first[w + 1]; ++b)
-                    if (leaving[b].to == u) {
-                        twin = leaving[b].side;
-                        break;
-                    }
-                const uint32_t side = leaving[a].side;
-                if (twin == kNoNext) {
-                    if (boundary_next[u] != kNoNext)
+                for (uint32_t b = a + 1; b < first[size_t(u) + 1]; ++b) {
+                    if (sides[b].other != one.other)
+                        continue;
+                    // An edge of two faces turned the same way, or of three
+                    // or more, is no triangulation.
+                    if (twin != kNoNext || sides[b].leaves == one.leaves)
                         return fail();
-                    boundary_next[u] = w;
+                    twin = b;
+                }
+                if (twin == kNoNext) {
+                    const uint32_t from = one.leaves ? u : one.other, to = one.leaves ? one.other : u;
+                    if (boundary_next[from] != kNoNext)
+                        return fail();
+                    boundary_next[from] = to;
                     ++boundary;
                 } else {
-                    nb[side / 3][side % 3] = static_cast<int32_t>(twin / 3);
+                    const uint32_t s1 = one.side, s2 = sides[twin].side;
+                    nb[s1 / 3][s1 % 3] = static_cast<int32_t>(s2 / 3);
+                    nb[s2 / 3][s2 % 3] = static_cast<int32_t>(s1 / 3);
+                    sides[twin].other = kNoNext;
                 }
             }
         }
