@@ -25,7 +25,7 @@ const LandXmlEnumTable kSurfaceTypeTable = { 3, kSurfaceTypeValues };
 
 // The next white-space separated token of `text` from `pos`, or an empty
 // view at the end.
-std::string_view NextSurfaceToken(std::string_view text, size_t& pos)
+inline std::string_view NextSurfaceToken(std::string_view text, size_t& pos)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (pos < text.size() && blank(text[pos]))
@@ -36,16 +36,29 @@ std::string_view NextSurfaceToken(std::string_view text, size_t& pos)
     return text.substr(start, pos - start);
 }
 
-// A whole number from 0 to 2^31 - 1, the whole token.
-bool ParseSurfaceId(std::string_view token, int32_t& id)
+// A whole number from 0 to 2^31 - 1, the whole token: digits, with a minus
+// sign before a zero alone. Read digit by digit: a TIN names millions.
+inline bool ParseSurfaceId(std::string_view token, int32_t& id)
 {
-    if (token.empty())
+    const char* at = token.data();
+    const char* const end = at + token.size();
+    const bool negative = at != end && *at == '-';
+    if (negative)
+        ++at;
+    if (at == end)
         return false;
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error != std::errc() || end != token.data() + token.size() || value < 0)
+    uint64_t value = 0;
+    for (; at != end; ++at) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+        if (value > 2147483647u)
+            return false;
+    }
+    if (negative && value != 0)
         return false;
-    id = value;
+    id = static_cast<int32_t>(value);
     return true;
 }
 

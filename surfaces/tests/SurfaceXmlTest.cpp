@@ -286,6 +286,12 @@ TEST_F(SurfaceXmlTest, BrokenSurfaceContentIsPassedOverWithAMessage)
         { "<Surface name=\"A\"><Definition><Pnts><P>1 1 1</P><P id=\"1\">one two</P><P id=\"-3\">1 2 "
           "3</P><P id=\"4294967297\">1 2 3</P><P id=\"2\">5 5</P></Pnts></Definition></Surface>",
             1, 0, "A: 4 point(s)" },
+        // Ids at the edges of the range: the largest, leading zeros and a
+        // signed zero are ids; one beyond, a plus sign and a blank are not.
+        { "<Surface name=\"A\"><Definition><Pnts><P id=\"2147483647\">1 1 1</P><P id=\"2147483648\">1 1 "
+          "1</P><P id=\"-0\">2 1 1</P><P id=\"+5\">1 2 1</P><P id=\"007\">1 2 1</P><P id=\"8 \">1 2 1</P>"
+          "</Pnts><Faces><F>007 2147483647 -0</F><F>7 0 2147483648</F></Faces></Definition></Surface>",
+            3, 1, "A: 3 point(s)" },
         // "F" of two ids, of five ids, of text, naming one point twice.
         { "<Surface name=\"A\"><Definition><Pnts><P id=\"1\">1 1 1</P><P id=\"2\">2 1 1</P><P id=\"3\">1 2 "
           "1</P></Pnts><Faces><F>1 2</F><F>1 2 3 4 5</F><F>a b c</F><F>3 3 1</F><F>1 2 3</F></Faces>"
