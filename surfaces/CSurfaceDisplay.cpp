@@ -361,25 +361,44 @@ int CSurface::LoadTin(int preserveTin)
     lf_begin_points(m_libraryName);
     m_pointsWithoutElevation = 0;
     const TinPlaces places(*pnts, ids);
-    // The points fed, in order, are the table the faces' corners are
+    // The points go over in the library's own order, by northing and then
+    // easting (points at one place in ascending id order, as the library's
+    // stable sort leaves them), so that the library finds them in order.
+    // The points fed, in that order, are the table the faces' corners are
     // numbered into: a corner is found among the surface's points once, not
     // once for each face it is in.
-    std::vector<double> table;
-    std::vector<uint32_t> tableNumber(ids.size(), TinPlaces::kNoSlot);
-    table.reserve(ids.size() * 2);
-    const size_t stepEvery = std::max<size_t>(1, ids.size() / 100);
+    struct Fed {
+        double northing, easting;
+        uint32_t slot;
+    };
+    std::vector<Fed> order;
+    order.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         // A point without elevation has no place in the surface.
         const TinPlaces::Place& place = places.At(i);
-        if (place.hasElevation) {
-            lf_add_point(place.easting, place.northing, place.elevation);
-            tableNumber[i] = static_cast<uint32_t>(table.size() / 2);
-            table.push_back(place.easting);
-            table.push_back(place.northing);
-        } else {
+        if (place.hasElevation)
+            order.push_back({ place.northing, place.easting, static_cast<uint32_t>(i) });
+        else
             ++m_pointsWithoutElevation;
-        }
-        if ((i + 1) % stepEvery == 0 && progress.Step()) {
+    }
+    std::sort(order.begin(), order.end(), [](const Fed& a, const Fed& b) {
+        if (a.northing != b.northing)
+            return a.northing < b.northing;
+        if (a.easting != b.easting)
+            return a.easting < b.easting;
+        return a.slot < b.slot;
+    });
+    std::vector<double> table;
+    std::vector<uint32_t> tableNumber(ids.size(), TinPlaces::kNoSlot);
+    table.reserve(order.size() * 2);
+    const size_t stepEvery = std::max<size_t>(1, order.size() / 100);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TinPlaces::Place& place = places.At(order[k].slot);
+        lf_add_point(place.easting, place.northing, place.elevation);
+        tableNumber[order[k].slot] = static_cast<uint32_t>(k);
+        table.push_back(place.easting);
+        table.push_back(place.northing);
+        if ((k + 1) % stepEvery == 0 && progress.Step()) {
             lf_end_points();
             return 0;
         }

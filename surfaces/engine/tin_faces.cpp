@@ -443,8 +443,19 @@ private:
 // no point of the surface.
 std::vector<uint32_t> places_numbers(const surf* s, const lf_point* places, size_t place_count)
 {
-    const FacesPlaces place(s->point, s->np);
     std::vector<uint32_t> number(place_count);
+    // A table in the surface's own order (its points, fed sorted, none left
+    // out or merged) numbers itself.
+    size_t same = 0;
+    if (place_count == s->np)
+        while (same < place_count && places[same].x == s->point[same].x && places[same].y == s->point[same].y)
+            ++same;
+    if (same == place_count && place_count > 0) {
+        for (size_t k = 0; k < place_count; ++k)
+            number[k] = static_cast<uint32_t>(k);
+        return number;
+    }
+    const FacesPlaces place(s->point, s->np);
     for (size_t k = 0; k < place_count; ++k)
         number[k] = place.Find(places[k].x, places[k].y);
     return number;
