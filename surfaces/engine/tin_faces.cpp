@@ -39,6 +39,32 @@ struct FacesMesh {
     // away. A flip never touches a kept face (its edges are all kept), so
     // the two triangles it rebuilds are never kept ones.
     std::vector<char> face_kept;
+    // The triangles' edges by their upper corner: for node u, entries
+    // upper_first[u] .. upper_first[u + 1] - 1 of upper_edges, one for each
+    // triangle beside each of its edges to a lower node w, as w * 2 + 1
+    // when the triangle runs u -> w, w * 2 when w -> u; ascending.
+    std::vector<uint32_t> upper_first;
+    std::vector<uint64_t> upper_edges;
+
+    // Files the triangles' edges by their upper corner.
+    void EdgesByUpperCorner(uint32_t n)
+    {
+        upper_first.assign(size_t(n) + 1, 0);
+        for (const auto& tri : v)
+            for (int j = 0; j < 3; ++j)
+                ++upper_first[size_t(std::max(tri[size_t((j + 1) % 3)], tri[size_t((j + 2) % 3)])) + 1];
+        for (uint32_t u = 0; u < n; ++u)
+            upper_first[size_t(u) + 1] += upper_first[u];
+        upper_edges.resize(upper_first[n]);
+        std::vector<uint32_t> fill(upper_first.begin(), upper_first.end() - 1);
+        for (const auto& tri : v)
+            for (int j = 0; j < 3; ++j) {
+                const uint32_t a = tri[size_t((j + 1) % 3)], b = tri[size_t((j + 2) % 3)];
+                upper_edges[fill[std::max(a, b)]++] = uint64_t(std::min(a, b)) * 2 + (a > b ? 1 : 0);
+            }
+        for (uint32_t u = 0; u < n; ++u)
+            std::sort(upper_edges.begin() + upper_first[u], upper_edges.begin() + upper_first[size_t(u) + 1]);
+    }
 
     int index(int32_t t, uint32_t u) const
     {
@@ -86,77 +112,50 @@ struct FacesMesh {
     // the mesh left empty, otherwise.
     bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>> faces)
     {
+        // Faces taken as they are need no flips: the mesh gets no
+        // neighbours, only its edges by their upper corner for the lists.
         p = s->point;
         const uint32_t n = s->np;
         v = std::move(faces);
-        nb.assign(v.size(), { kNone, kNone, kNone });
-        face_kept.assign(v.size(), 0);
-        at.assign(n, kNone);
         auto fail = [&]() {
             v.clear();
-            nb.clear();
-            face_kept.clear();
+            upper_first.clear();
+            upper_edges.clear();
             return false;
         };
-        for (size_t t = 0; t < v.size(); ++t)
-            for (uint32_t u : v[t])
-                at[u] = static_cast<int32_t>(t);
-        for (uint32_t u = 0; u < n; ++u)
-            if (at[u] == kNone)
-                return fail();
-        // Each side (the edge opposite corner j of triangle t, numbered
-        // t * 3 + j) runs from -> to counter-clockwise; the sides are filed
-        // by the lower corner of their edge, with the other corner, so that
-        // the two sides of an edge meet among the few filed with them.
-        struct Side {
-            uint32_t other;
-            uint32_t side;
-            bool leaves; // from the corner it is filed by
-        };
-        std::vector<uint32_t> first(size_t(n) + 1, 0);
-        for (const auto& tri : v)
-            for (int j = 0; j < 3; ++j)
-                ++first[size_t(std::min(tri[size_t((j + 1) % 3)], tri[size_t((j + 2) % 3)])) + 1];
-        for (uint32_t u = 0; u < n; ++u)
-            first[size_t(u) + 1] += first[u];
-        std::vector<Side> sides(first[n]);
         {
-            std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-            for (size_t t = 0; t < v.size(); ++t)
-                for (uint32_t j = 0; j < 3; ++j) {
-                    const uint32_t a = v[t][(j + 1) % 3], b = v[t][(j + 2) % 3];
-                    sides[fill[std::min(a, b)]++] = { std::max(a, b), uint32_t(t * 3 + j), a < b };
-                }
+            std::vector<char> corner(n, 0);
+            for (const auto& tri : v)
+                for (uint32_t u : tri)
+                    corner[u] = 1;
+            if (std::find(corner.begin(), corner.end(), 0) != corner.end())
+                return fail();
         }
+        EdgesByUpperCorner(n);
+        // An edge's entries stand side by side: one is an edge of one face
+        // alone, on the boundary; two must run opposite ways; an edge of
+        // two faces turned the same way, or of three or more, is no
+        // triangulation.
         std::vector<uint32_t> boundary_next(n, kNoNext);
         size_t boundary = 0;
         for (uint32_t u = 0; u < n; ++u) {
-            for (uint32_t a = first[u]; a < first[size_t(u) + 1]; ++a) {
-                const Side& one = sides[a];
-                if (one.other == kNoNext)
-                    continue; // paired with an earlier side
-                uint32_t twin = kNoNext;
-                for (uint32_t b = a + 1; b < first[size_t(u) + 1]; ++b) {
-                    if (sides[b].other != one.other)
-                        continue;
-                    // An edge of two faces turned the same way, or of three
-                    // or more, is no triangulation.
-                    if (twin != kNoNext || sides[b].leaves == one.leaves)
-                        return fail();
-                    twin = b;
-                }
-                if (twin == kNoNext) {
-                    const uint32_t from = one.leaves ? u : one.other, to = one.leaves ? one.other : u;
+            const uint32_t end = upper_first[size_t(u) + 1];
+            for (uint32_t a = upper_first[u]; a < end;) {
+                const uint64_t w = upper_edges[a] / 2;
+                uint32_t b = a + 1;
+                while (b < end && upper_edges[b] / 2 == w)
+                    ++b;
+                if (b - a == 1) {
+                    const bool leaves = (upper_edges[a] & 1) != 0;
+                    const uint32_t from = leaves ? u : uint32_t(w), to = leaves ? uint32_t(w) : u;
                     if (boundary_next[from] != kNoNext)
                         return fail();
                     boundary_next[from] = to;
                     ++boundary;
-                } else {
-                    const uint32_t s1 = one.side, s2 = sides[twin].side;
-                    nb[s1 / 3][s1 % 3] = static_cast<int32_t>(s2 / 3);
-                    nb[s2 / 3][s2 % 3] = static_cast<int32_t>(s1 / 3);
-                    sides[twin].other = kNoNext;
+                } else if (b - a != 2 || upper_edges[a] == upper_edges[a + 1]) {
+                    return fail();
                 }
+                a = b;
             }
         }
         if (boundary < 3 || v.size() + boundary + 2 != size_t(n) * 2)
@@ -329,10 +328,9 @@ struct FacesMesh {
     }
 
     // Back into the neighbour lists: each node's lower neighbours,
-    // counter-clockwise. Each triangle hands each of its corners the lower
-    // of its other two, in one pass over the triangles; a node's neighbours
-    // are those of the triangles around it.
-    bool Lists(surf* s) const
+    // counter-clockwise, from the edges by their upper corner (filed here
+    // unless FromFaces filed them for the same triangles).
+    bool Lists(surf* s)
     {
         const uint32_t n = s->np;
         uint32_t* linex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<uint32_t>(1, n)));
@@ -340,33 +338,19 @@ struct FacesMesh {
         if (linex == nullptr)
             return false;
         try {
-            std::vector<uint32_t> first(size_t(n) + 1, 0);
-            for (const auto& tri : v)
-                for (int j = 0; j < 3; ++j) {
-                    const uint32_t u = tri[size_t(j)];
-                    first[size_t(u) + 1] += uint32_t(tri[size_t((j + 1) % 3)] < u) + uint32_t(tri[size_t((j + 2) % 3)] < u);
-                }
-            for (uint32_t i = 0; i < n; ++i)
-                first[size_t(i) + 1] += first[i];
-            std::vector<uint32_t> offered(first[n]);
-            {
-                std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-                for (const auto& tri : v)
-                    for (int j = 0; j < 3; ++j) {
-                        const uint32_t u = tri[size_t(j)];
-                        for (uint32_t w : { tri[size_t((j + 1) % 3)], tri[size_t((j + 2) % 3)] })
-                            if (w < u)
-                                offered[fill[u]++] = w;
-                    }
-            }
+            if (upper_first.size() != size_t(n) + 1)
+                EdgesByUpperCorner(n);
             line.reserve(size_t(n) * 3 + 3);
             for (uint32_t i = 0; i < n; ++i) {
-                const auto begin = offered.begin() + first[i], end = offered.begin() + first[size_t(i) + 1];
-                std::sort(begin, end);
-                const auto last = std::unique(begin, end);
+                const size_t begin = line.size();
+                for (uint32_t k = upper_first[i]; k < upper_first[size_t(i) + 1]; ++k) {
+                    const auto w = static_cast<uint32_t>(upper_edges[k] / 2);
+                    if (line.size() == begin || line.back() != w)
+                        line.push_back(w);
+                }
                 const lf_point& apex = p[i];
-                std::sort(begin, last, [&](uint32_t a, uint32_t b) { return tin_orient(apex, p[a], p[b]) > 0; });
-                line.insert(line.end(), begin, last);
+                std::sort(line.begin() + begin, line.end(),
+                    [&](uint32_t a, uint32_t b) { return tin_orient(apex, p[a], p[b]) > 0; });
                 linex[i] = static_cast<uint32_t>(line.size());
             }
         } catch (const std::bad_alloc&) {
