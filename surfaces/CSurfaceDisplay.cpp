@@ -187,19 +187,30 @@ public:
 
     // The place of the i-th id in ascending order.
     const Place& At(size_t i) const { return m_places[i]; }
-    // The id's number in ascending order, or kNoSlot.
-    uint32_t Slot(uint32_t id) const
+    // Gives the i-th id's place the number `number[i]` (kNoSlot: none);
+    // NumberOf then finds it in one look-up.
+    void NumberPlaces(std::vector<uint32_t> number)
+    {
+        if (!m_slotOf.empty())
+            for (size_t i = 0; i < m_ids.size(); ++i)
+                m_slotOf[m_ids[i]] = number[i];
+        m_number = std::move(number);
+    }
+    // The number given to the id's place, or kNoSlot.
+    uint32_t NumberOf(uint32_t id) const
     {
         if (!m_slotOf.empty())
             return id < m_slotOf.size() ? m_slotOf[id] : kNoSlot;
         auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
-        return it != m_ids.end() && *it == id ? static_cast<uint32_t>(it - m_ids.begin()) : kNoSlot;
+        return it != m_ids.end() && *it == id ? m_number[size_t(it - m_ids.begin())] : kNoSlot;
     }
 
 private:
     const std::vector<uint32_t>& m_ids;
     std::vector<Place> m_places;
+    // By id (ids from about 1 to the count): the slot, then the number.
     std::vector<uint32_t> m_slotOf;
+    std::vector<uint32_t> m_number;
 };
 
 // The edges of a shell's faces in the faces' colours: one shell for each
@@ -360,7 +371,7 @@ int CSurface::LoadTin(int preserveTin)
     WholeBlock pointBlock(lf_point_block, ids.size());
     lf_begin_points(m_libraryName);
     m_pointsWithoutElevation = 0;
-    const TinPlaces places(*pnts, ids);
+    TinPlaces places(*pnts, ids);
     // The points go over in the library's own order, by northing and then
     // easting (points at one place in ascending id order, as the library's
     // stable sort leaves them), so that the library finds them in order.
@@ -404,6 +415,7 @@ int CSurface::LoadTin(int preserveTin)
         }
     }
     lf_end_points();
+    places.NumberPlaces(std::move(tableNumber));
     // A name the library refuses, or no point with an elevation, leaves the
     // library without the surface: that is no load.
     if (lf_surface_point_count(m_libraryName) == 0)
@@ -426,8 +438,7 @@ int CSurface::LoadTin(int preserveTin)
         uint32_t corner[3] {};
         bool usable = list[i].count >= 3;
         for (int k = 0; k < 3 && usable; ++k) {
-            const uint32_t slot = places.Slot(static_cast<uint32_t>(list[i].ids[k]));
-            corner[k] = slot != TinPlaces::kNoSlot ? tableNumber[slot] : TinPlaces::kNoSlot;
+            corner[k] = places.NumberOf(static_cast<uint32_t>(list[i].ids[k]));
             usable = corner[k] != TinPlaces::kNoSlot;
         }
         if (usable) {

@@ -62,8 +62,22 @@ struct FacesMesh {
                 const uint32_t a = tri[size_t((j + 1) % 3)], b = tri[size_t((j + 2) % 3)];
                 upper_edges[fill[std::max(a, b)]++] = uint64_t(std::min(a, b)) * 2 + (a > b ? 1 : 0);
             }
-        for (uint32_t u = 0; u < n; ++u)
-            std::sort(upper_edges.begin() + upper_first[u], upper_edges.begin() + upper_first[size_t(u) + 1]);
+        // A node has six edges or so: sorted in place by insertion.
+        for (uint32_t u = 0; u < n; ++u) {
+            uint64_t* const begin = upper_edges.data() + upper_first[u];
+            uint64_t* const end = upper_edges.data() + upper_first[size_t(u) + 1];
+            if (end - begin > 32) {
+                std::sort(begin, end);
+                continue;
+            }
+            for (uint64_t* at = begin + 1; at < end; ++at) {
+                const uint64_t key = *at;
+                uint64_t* to = at;
+                for (; to > begin && *(to - 1) > key; --to)
+                    *to = *(to - 1);
+                *to = key;
+            }
+        }
     }
 
     int index(int32_t t, uint32_t u) const
