@@ -80,6 +80,33 @@ struct FacesMesh {
         }
     }
 
+    // Marks each triangle record of the lists (numbered as own_build numbers
+    // them: node by node, pair by pair) shown when it is a triangle of the
+    // mesh and hidden when not (a gap of the hull). Two lower neighbours a,
+    // b of node i that follow each other counter-clockwise have no other
+    // neighbour between them, so their pair is a triangle exactly when one
+    // runs i -> a. Needs the edges by upper corner of the mesh's triangles;
+    // the number of records shown.
+    size_t MarkTriangleRecords(surf* s) const
+    {
+        size_t shown = 0;
+        uint32_t t = 0;
+        for (uint32_t i = 0; i < s->np; ++i) {
+            const uint64_t* const begin = upper_edges.data() + upper_first[i];
+            const uint64_t* const end = upper_edges.data() + upper_first[size_t(i) + 1];
+            const uint32_t start = i == 0 ? 0 : s->linex[i - 1];
+            for (uint32_t k = start + 1; k < s->linex[i] && t < s->nt; ++k, ++t) {
+                if (std::binary_search(begin, end, uint64_t(s->line[k - 1]) * 2 + 1)) {
+                    s->own[t].flag &= ~1u;
+                    ++shown;
+                } else {
+                    s->own[t].flag |= 1u;
+                }
+            }
+        }
+        return shown;
+    }
+
     int index(int32_t t, uint32_t u) const
     {
         const auto& tri = v[size_t(t)];
@@ -605,9 +632,19 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
     s->own = nullptr;
     if (own_build(s) != 0)
         return 1;
-    for (uint32_t t = 0; t < s->nt; ++t)
-        s->own[t].flag |= 1u;
-    for (size_t f = 0; f < kept_faces->size(); ++f) {
+    // Faces that are the mesh, none hidden, are its triangles: the records
+    // are marked in their own order. A count that differs from the faces'
+    // marks them face by face.
+    const bool all_shown = kept_faces == &mesh.v && mesh.upper_first.size() == size_t(s->np) + 1
+        && (kept_marks == nullptr
+            || std::none_of(kept_marks, kept_marks + count, [](unsigned char mark) { return mark != 0; }));
+    const bool marked = all_shown && mesh.MarkTriangleRecords(s) == kept_faces->size();
+    if (marked)
+        out.kept = kept_faces->size();
+    else
+        for (uint32_t t = 0; t < s->nt; ++t)
+            s->own[t].flag |= 1u;
+    for (size_t f = 0; f < kept_faces->size() && !marked; ++f) {
         // The face's record is its top corner's, at the pair that ends with
         // the corner before it counter-clockwise.
         const std::array<uint32_t, 3>& c = (*kept_faces)[f];
