@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CChain;
 
 // The TIN's points ("Pnts"), keyed by their whole "id": ids above 65,535
-// keep their own entries.
+// keep their own entries. A TIN holds a million points and more, so each is
+// a position in a flat list, not an element of its own.
 class CPnts : public CLandXmlElement {
 public:
     explicit CPnts(CLandXmlElement* parent = nullptr);
@@ -24,14 +26,14 @@ public:
     // [elevation]</P>", "</Pnts>".
     void WriteXml(CLandXmlWriter& writer) override;
 
-    // Files the point under `id`; a point held under that id before is
-    // freed. The set owns the point.
-    void Add(uint32_t id, CTinPoint* point);
-    int GetCount() const { return m_points.GetCount(); }
+    // Files the position under `id`, in place of one held under that id
+    // before; a coordinate at or below CCoordElement::kNoValue is unset.
+    void Add(uint32_t id, double northing, double easting, double elevation = CCoordElement::kNoValue);
+    int GetCount() const { return static_cast<int>(m_ids.size()); }
     // The point's position; false when the id is absent. `hasElevation`
     // says whether `elevation` was set.
     bool Lookup(uint32_t id, double& northing, double& easting, double& elevation, bool& hasElevation) const;
-    CTinPoint* Find(uint32_t id) const { return m_points.Find(id); }
+    bool Contains(uint32_t id) const { return SlotOf(id) != kNoSlot; }
     // The ids in ascending order.
     std::vector<uint32_t> SortedIds() const;
 
@@ -44,7 +46,22 @@ public:
     void ScaleCoordinates(double factor);
 
 private:
-    CLandXmlIdMap<CTinPoint, true> m_points;
+    struct Position {
+        double northing;
+        double easting;
+        double elevation;
+    };
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    uint32_t SlotOf(uint32_t id) const;
+
+    // By slot, in the order first filed.
+    std::vector<uint32_t> m_ids;
+    std::vector<Position> m_positions;
+    // Files number their points from about 1 to the count: an id below
+    // four times the count (and a margin) when it is filed finds its slot
+    // in a table, any other in a hash map.
+    std::vector<uint32_t> m_slotOfId;
+    std::unordered_map<uint32_t, uint32_t> m_slotOfSparseId;
 };
 
 // The TIN's faces ("Faces"): each three point ids, or four when the file

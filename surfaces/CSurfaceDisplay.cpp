@@ -183,24 +183,34 @@ public:
                 m_slotOf[m_ids[i]] = static_cast<uint32_t>(i);
         }
     }
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+
     // The place of the i-th id in ascending order.
     const Place& At(size_t i) const { return m_places[i]; }
-    const Place* Find(uint32_t id) const
+    // Gives the i-th id's place the number `number[i]` (kNoSlot: none);
+    // NumberOf then finds it in one look-up.
+    void NumberPlaces(std::vector<uint32_t> number)
     {
-        if (!m_slotOf.empty()) {
-            if (id >= m_slotOf.size() || m_slotOf[id] == kNoSlot)
-                return nullptr;
-            return &m_places[m_slotOf[id]];
-        }
+        if (!m_slotOf.empty())
+            for (size_t i = 0; i < m_ids.size(); ++i)
+                m_slotOf[m_ids[i]] = number[i];
+        m_number = std::move(number);
+    }
+    // The number given to the id's place, or kNoSlot.
+    uint32_t NumberOf(uint32_t id) const
+    {
+        if (!m_slotOf.empty())
+            return id < m_slotOf.size() ? m_slotOf[id] : kNoSlot;
         auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
-        return it != m_ids.end() && *it == id ? &m_places[size_t(it - m_ids.begin())] : nullptr;
+        return it != m_ids.end() && *it == id ? m_number[size_t(it - m_ids.begin())] : kNoSlot;
     }
 
 private:
-    static constexpr uint32_t kNoSlot = UINT32_MAX;
     const std::vector<uint32_t>& m_ids;
     std::vector<Place> m_places;
+    // By id (ids from about 1 to the count): the slot, then the number.
     std::vector<uint32_t> m_slotOf;
+    std::vector<uint32_t> m_number;
 };
 
 // The edges of a shell's faces in the faces' colours: one shell for each
@@ -361,21 +371,51 @@ int CSurface::LoadTin(int preserveTin)
     WholeBlock pointBlock(lf_point_block, ids.size());
     lf_begin_points(m_libraryName);
     m_pointsWithoutElevation = 0;
-    const TinPlaces places(*pnts, ids);
-    const size_t stepEvery = std::max<size_t>(1, ids.size() / 100);
+    TinPlaces places(*pnts, ids);
+    // The points go over in the library's own order, by northing and then
+    // easting (points at one place in ascending id order, as the library's
+    // stable sort leaves them), so that the library finds them in order.
+    // The points fed, in that order, are the table the faces' corners are
+    // numbered into: a corner is found among the surface's points once, not
+    // once for each face it is in.
+    struct Fed {
+        double northing, easting;
+        uint32_t slot;
+    };
+    std::vector<Fed> order;
+    order.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         // A point without elevation has no place in the surface.
         const TinPlaces::Place& place = places.At(i);
         if (place.hasElevation)
-            lf_add_point(place.easting, place.northing, place.elevation);
+            order.push_back({ place.northing, place.easting, static_cast<uint32_t>(i) });
         else
             ++m_pointsWithoutElevation;
-        if ((i + 1) % stepEvery == 0 && progress.Step()) {
+    }
+    std::sort(order.begin(), order.end(), [](const Fed& a, const Fed& b) {
+        if (a.northing != b.northing)
+            return a.northing < b.northing;
+        if (a.easting != b.easting)
+            return a.easting < b.easting;
+        return a.slot < b.slot;
+    });
+    std::vector<double> table;
+    std::vector<uint32_t> tableNumber(ids.size(), TinPlaces::kNoSlot);
+    table.reserve(order.size() * 2);
+    const size_t stepEvery = std::max<size_t>(1, order.size() / 100);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TinPlaces::Place& place = places.At(order[k].slot);
+        lf_add_point(place.easting, place.northing, place.elevation);
+        tableNumber[order[k].slot] = static_cast<uint32_t>(k);
+        table.push_back(place.easting);
+        table.push_back(place.northing);
+        if ((k + 1) % stepEvery == 0 && progress.Step()) {
             lf_end_points();
             return 0;
         }
     }
     lf_end_points();
+    places.NumberPlaces(std::move(tableNumber));
     // A name the library refuses, or no point with an elevation, leaves the
     // library without the surface: that is no load.
     if (lf_surface_point_count(m_libraryName) == 0)
@@ -388,29 +428,29 @@ int CSurface::LoadTin(int preserveTin)
     // The stored faces are the surface's triangles, as the file has them:
     // no point is added, and a face marked invisible stays out of the
     // surface.
-    std::vector<double> corners;
+    std::vector<uint32_t> corners;
     std::vector<unsigned char> hidden;
-    corners.reserve(list.size() * 9);
+    corners.reserve(list.size() * 3);
     hidden.reserve(list.size());
     const size_t faceStep = std::max<size_t>(1, list.size() / 100);
     bool cancelled = false;
     for (size_t i = 0; i < list.size() && !cancelled; ++i) {
-        const TinPlaces::Place* corner[3] {};
+        uint32_t corner[3] {};
         bool usable = list[i].count >= 3;
         for (int k = 0; k < 3 && usable; ++k) {
-            corner[k] = places.Find(static_cast<uint32_t>(list[i].ids[k]));
-            usable = corner[k] != nullptr && corner[k]->hasElevation;
+            corner[k] = places.NumberOf(static_cast<uint32_t>(list[i].ids[k]));
+            usable = corner[k] != TinPlaces::kNoSlot;
         }
         if (usable) {
-            for (const TinPlaces::Place* place : corner)
-                corners.insert(corners.end(), { place->easting, place->northing, place->elevation });
+            corners.insert(corners.end(), corner, corner + 3);
             hidden.push_back(list[i].invisible != 0 ? 1 : 0);
         }
         cancelled = (i + 1) % faceStep == 0 && progress.Step();
     }
     if (cancelled)
         return 0;
-    return lf_set_faces(m_libraryName, static_cast<long>(hidden.size()), corners.data(), hidden.data());
+    return lf_set_faces(m_libraryName, static_cast<long>(table.size() / 2), table.data(),
+        static_cast<long>(hidden.size()), corners.data(), hidden.data());
 }
 
 int CSurface::UpdateDisplay(int force)

@@ -25,7 +25,7 @@ const LandXmlEnumTable kSurfaceTypeTable = { 3, kSurfaceTypeValues };
 
 // The next white-space separated token of `text` from `pos`, or an empty
 // view at the end.
-std::string_view NextSurfaceToken(std::string_view text, size_t& pos)
+inline std::string_view NextSurfaceToken(std::string_view text, size_t& pos)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (pos < text.size() && blank(text[pos]))
@@ -36,16 +36,29 @@ std::string_view NextSurfaceToken(std::string_view text, size_t& pos)
     return text.substr(start, pos - start);
 }
 
-// A whole number from 0 to 2^31 - 1, the whole token.
-bool ParseSurfaceId(std::string_view token, int32_t& id)
+// A whole number from 0 to 2^31 - 1, the whole token: digits, with a minus
+// sign before a zero alone. Read digit by digit: a TIN names millions.
+inline bool ParseSurfaceId(std::string_view token, int32_t& id)
 {
-    if (token.empty())
+    const char* at = token.data();
+    const char* const end = at + token.size();
+    const bool negative = at != end && *at == '-';
+    if (negative)
+        ++at;
+    if (at == end)
         return false;
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error != std::errc() || end != token.data() + token.size() || value < 0)
+    uint64_t value = 0;
+    for (; at != end; ++at) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+        if (value > 2147483647u)
+            return false;
+    }
+    if (negative && value != 0)
         return false;
-    id = value;
+    id = static_cast<int32_t>(value);
     return true;
 }
 
@@ -90,44 +103,77 @@ CPnts::CPnts(CLandXmlElement* parent)
 void CPnts::WriteXml(CLandXmlWriter& writer)
 {
     writer.Write("<Pnts>");
+    // One point element writes each position's coordinates, as the point
+    // types all write theirs.
+    CTinPoint point;
     for (uint32_t id : SortedIds()) {
-        CTinPoint* point = m_points.Find(id);
+        const Position& position = m_positions[SlotOf(id)];
+        point.SetRawNorthing(position.northing);
+        point.SetRawEasting(position.easting);
+        point.SetRawElevation(position.elevation);
         writer.Write("<P id=\"");
         WriteSurfaceIdText(static_cast<int32_t>(id), writer);
         writer.Write("\">");
-        point->WriteCoordinates(writer);
+        point.WriteCoordinates(writer);
         writer.Write("</P>");
     }
     writer.Write("</Pnts>");
 }
 
-void CPnts::Add(uint32_t id, CTinPoint* point)
+uint32_t CPnts::SlotOf(uint32_t id) const
 {
-    point->SetParent(this);
-    point->SetId(static_cast<int>(id));
-    m_points.SetAt(id, point);
+    if (id < m_slotOfId.size() && m_slotOfId[id] != kNoSlot)
+        return m_slotOfId[id];
+    if (m_slotOfSparseId.empty())
+        return kNoSlot;
+    auto it = m_slotOfSparseId.find(id);
+    return it != m_slotOfSparseId.end() ? it->second : kNoSlot;
+}
+
+void CPnts::Add(uint32_t id, double northing, double easting, double elevation)
+{
+    const Position position { northing, easting, elevation };
+    if (const uint32_t slot = SlotOf(id); slot != kNoSlot) {
+        m_positions[slot] = position;
+        return;
+    }
+    const auto slot = static_cast<uint32_t>(m_ids.size());
+    m_ids.push_back(id);
+    m_positions.push_back(position);
+    if (size_t(id) < 4 * (m_ids.size() + 1024)) {
+        if (id >= m_slotOfId.size())
+            m_slotOfId.resize(std::max(size_t(id) + 1, m_slotOfId.size() * 2), kNoSlot);
+        m_slotOfId[id] = slot;
+    } else {
+        m_slotOfSparseId.emplace(id, slot);
+    }
 }
 
 bool CPnts::Lookup(uint32_t id, double& northing, double& easting, double& elevation, bool& hasElevation) const
 {
-    const CTinPoint* point = m_points.Find(id);
-    if (point == nullptr)
+    const uint32_t slot = SlotOf(id);
+    if (slot == kNoSlot)
         return false;
-    northing = point->GetRawNorthing();
-    easting = point->GetRawEasting();
-    hasElevation = point->HasElevation();
+    const Position& position = m_positions[slot];
+    northing = position.northing;
+    easting = position.easting;
+    hasElevation = position.elevation > CCoordElement::kNoValue;
     if (hasElevation)
-        elevation = point->GetRawElevation();
+        elevation = position.elevation;
     return true;
 }
 
 std::vector<uint32_t> CPnts::SortedIds() const
 {
     std::vector<uint32_t> ids;
-    ids.reserve(static_cast<size_t>(m_points.GetCount()));
-    for (const auto& entry : m_points)
-        if (entry.second != nullptr)
-            ids.push_back(entry.first);
+    ids.reserve(m_ids.size());
+    if (m_slotOfSparseId.empty()) {
+        for (size_t id = 0; id < m_slotOfId.size(); ++id)
+            if (m_slotOfId[id] != kNoSlot)
+                ids.push_back(static_cast<uint32_t>(id));
+        return ids;
+    }
+    ids = m_ids;
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -137,7 +183,7 @@ bool CPnts::ReadPoint(const char* idText, std::string_view content)
     int32_t id = 0;
     if (idText == nullptr || !ParseSurfaceId(idText, id))
         return false;
-    double values[3] {};
+    double values[3] { CCoordElement::kNoValue, CCoordElement::kNoValue, CCoordElement::kNoValue };
     int count = 0;
     size_t pos = 0;
     while (count < 3) {
@@ -148,25 +194,17 @@ bool CPnts::ReadPoint(const char* idText, std::string_view content)
     }
     if (count < 2)
         return false;
-    auto* point = new CTinPoint();
-    point->SetRawNorthing(values[0]);
-    point->SetRawEasting(values[1]);
-    if (count == 3)
-        point->SetRawElevation(values[2]);
-    Add(static_cast<uint32_t>(id), point);
+    Add(static_cast<uint32_t>(id), values[0], values[1], count == 3 ? values[2] : CCoordElement::kNoValue);
     return true;
 }
 
 void CPnts::ScaleCoordinates(double factor)
 {
-    auto scaled = [factor](double value) { return value > -99999999.0 ? value * factor : value; };
-    for (const auto& entry : m_points) {
-        CTinPoint* point = entry.second;
-        if (point == nullptr)
-            continue;
-        point->SetRawNorthing(scaled(point->GetRawNorthing()));
-        point->SetRawEasting(scaled(point->GetRawEasting()));
-        point->SetRawElevation(scaled(point->GetRawElevation()));
+    auto scaled = [factor](double value) { return value > CCoordElement::kNoValue ? value * factor : value; };
+    for (Position& position : m_positions) {
+        position.northing = scaled(position.northing);
+        position.easting = scaled(position.easting);
+        position.elevation = scaled(position.elevation);
     }
 }
 
@@ -296,7 +334,7 @@ int CDefinition::CountFacesWithMissingPoints() const
             continue;
         for (const CFaces::Face& face : entry.second->GetFaces()) {
             for (int i = 0; i < face.count; ++i) {
-                if (m_pnts == nullptr || m_pnts->Find(static_cast<uint32_t>(face.ids[i])) == nullptr) {
+                if (m_pnts == nullptr || !m_pnts->Contains(static_cast<uint32_t>(face.ids[i]))) {
                     ++missing;
                     break;
                 }

@@ -271,23 +271,22 @@ int lf_end_breaklines()
     return 1;
 }
 
-int lf_set_faces(const char* name, long count, const double* corners, const unsigned char* hidden)
+int lf_set_faces(const char* name, long placeCount, const double* places, long count, const uint32_t* corners,
+    const unsigned char* hidden)
 {
     if (name == nullptr || !EntrySelect(name, "23-6TRPPLJN"))
         return 0;
-    std::vector<lf_face> faces;
+    std::vector<lf_point> table;
     try {
-        faces.resize(static_cast<size_t>(std::max(0L, count)));
+        table.resize(static_cast<size_t>(std::max(0L, placeCount)));
     } catch (const std::bad_alloc&) {
         lf_no_memory();
         return 0;
     }
-    for (size_t f = 0; f < faces.size(); ++f) {
-        for (int j = 0; j < 3; ++j)
-            faces[f].corner[j] = { corners[f * 9 + j * 3], corners[f * 9 + j * 3 + 1], corners[f * 9 + j * 3 + 2] };
-        faces[f].hidden = hidden != nullptr && hidden[f] != 0;
-    }
-    return tin_build_faces(faces.data(), faces.size(), nullptr) == 0 ? 1 : 0;
+    for (size_t k = 0; k < table.size(); ++k)
+        table[k] = { places[k * 2], places[k * 2 + 1], 0.0 };
+    const size_t faces = static_cast<size_t>(std::max(0L, count));
+    return tin_build_faces_indexed(table.data(), table.size(), corners, hidden, faces, nullptr) == 0 ? 1 : 0;
 }
 
 int lf_add_single_point(const char* name, double x, double y, double z)

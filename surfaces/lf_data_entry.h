@@ -6,6 +6,7 @@
 // point makes its surface current first and leaves it current.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // Block capacities of the feeders (below 1: 100 points, 1000 vertices).
@@ -22,11 +23,14 @@ int lf_end_points();
 int lf_begin_breaklines(const char* name);
 int lf_add_breakline_vertex(int code, double x, double y, double z);
 int lf_end_breaklines();
-// The stored faces of the surface `name`, whose points are in: nine
-// coordinates (x, y, z of three corners) a face, and a hidden mark a face
-// (null: none hidden). The faces become the surface's triangles; 1, or 0
-// when the surface is not available or no TIN could be built.
-int lf_set_faces(const char* name, long count, const double* corners, const unsigned char* hidden);
+// The stored faces of the surface `name`, whose points are in: a table of
+// `placeCount` corner positions (x, y a place), three numbers into it a
+// face (each corner is the surface's point at that place), and a hidden
+// mark a face (null: none hidden). The faces become the surface's
+// triangles; 1, or 0 when the surface is not available or no TIN could be
+// built.
+int lf_set_faces(const char* name, long placeCount, const double* places, long count, const uint32_t* corners,
+    const unsigned char* hidden);
 // One more point for the surface, leaving the block capacity as it was.
 int lf_add_single_point(const char* name, double x, double y, double z);
 

@@ -39,6 +39,73 @@ struct FacesMesh {
     // away. A flip never touches a kept face (its edges are all kept), so
     // the two triangles it rebuilds are never kept ones.
     std::vector<char> face_kept;
+    // The triangles' edges by their upper corner: for node u, entries
+    // upper_first[u] .. upper_first[u + 1] - 1 of upper_edges, one for each
+    // triangle beside each of its edges to a lower node w, as w * 2 + 1
+    // when the triangle runs u -> w, w * 2 when w -> u; ascending.
+    std::vector<uint32_t> upper_first;
+    std::vector<uint64_t> upper_edges;
+
+    // Files the triangles' edges by their upper corner.
+    void EdgesByUpperCorner(uint32_t n)
+    {
+        upper_first.assign(size_t(n) + 1, 0);
+        for (const auto& tri : v)
+            for (int j = 0; j < 3; ++j)
+                ++upper_first[size_t(std::max(tri[size_t((j + 1) % 3)], tri[size_t((j + 2) % 3)])) + 1];
+        for (uint32_t u = 0; u < n; ++u)
+            upper_first[size_t(u) + 1] += upper_first[u];
+        upper_edges.resize(upper_first[n]);
+        std::vector<uint32_t> fill(upper_first.begin(), upper_first.end() - 1);
+        for (const auto& tri : v)
+            for (int j = 0; j < 3; ++j) {
+                const uint32_t a = tri[size_t((j + 1) % 3)], b = tri[size_t((j + 2) % 3)];
+                upper_edges[fill[std::max(a, b)]++] = uint64_t(std::min(a, b)) * 2 + (a > b ? 1 : 0);
+            }
+        // A node has six edges or so: sorted in place by insertion.
+        for (uint32_t u = 0; u < n; ++u) {
+            uint64_t* const begin = upper_edges.data() + upper_first[u];
+            uint64_t* const end = upper_edges.data() + upper_first[size_t(u) + 1];
+            if (end - begin > 32) {
+                std::sort(begin, end);
+                continue;
+            }
+            for (uint64_t* at = begin + 1; at < end; ++at) {
+                const uint64_t key = *at;
+                uint64_t* to = at;
+                for (; to > begin && *(to - 1) > key; --to)
+                    *to = *(to - 1);
+                *to = key;
+            }
+        }
+    }
+
+    // Marks each triangle record of the lists (numbered as own_build numbers
+    // them: node by node, pair by pair) shown when it is a triangle of the
+    // mesh and hidden when not (a gap of the hull). Two lower neighbours a,
+    // b of node i that follow each other counter-clockwise have no other
+    // neighbour between them, so their pair is a triangle exactly when one
+    // runs i -> a. Needs the edges by upper corner of the mesh's triangles;
+    // the number of records shown.
+    size_t MarkTriangleRecords(surf* s) const
+    {
+        size_t shown = 0;
+        uint32_t t = 0;
+        for (uint32_t i = 0; i < s->np; ++i) {
+            const uint64_t* const begin = upper_edges.data() + upper_first[i];
+            const uint64_t* const end = upper_edges.data() + upper_first[size_t(i) + 1];
+            const uint32_t start = i == 0 ? 0 : s->linex[i - 1];
+            for (uint32_t k = start + 1; k < s->linex[i] && t < s->nt; ++k, ++t) {
+                if (std::binary_search(begin, end, uint64_t(s->line[k - 1]) * 2 + 1)) {
+                    s->own[t].flag &= ~1u;
+                    ++shown;
+                } else {
+                    s->own[t].flag |= 1u;
+                }
+            }
+        }
+        return shown;
+    }
 
     int index(int32_t t, uint32_t u) const
     {
@@ -84,54 +151,53 @@ struct FacesMesh {
     // and the edges of one face alone a single loop that never turns
     // right, with as many faces as such a triangulation has. False, with
     // the mesh left empty, otherwise.
-    bool FromFaces(const surf* s, const std::vector<std::array<uint32_t, 3>>& faces)
+    bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>> faces)
     {
+        // Faces taken as they are need no flips: the mesh gets no
+        // neighbours, only its edges by their upper corner for the lists.
         p = s->point;
         const uint32_t n = s->np;
-        v.assign(faces.begin(), faces.end());
-        nb.assign(v.size(), { kNone, kNone, kNone });
-        face_kept.assign(v.size(), 0);
-        at.assign(n, kNone);
+        v = std::move(faces);
         auto fail = [&]() {
             v.clear();
-            nb.clear();
-            face_kept.clear();
+            upper_first.clear();
+            upper_edges.clear();
             return false;
         };
-        for (size_t t = 0; t < v.size(); ++t)
-            for (uint32_t u : v[t])
-                at[u] = static_cast<int32_t>(t);
-        for (uint32_t u = 0; u < n; ++u)
-            if (at[u] == kNone)
+        {
+            std::vector<char> corner(n, 0);
+            for (const auto& tri : v)
+                for (uint32_t u : tri)
+                    corner[u] = 1;
+            if (std::find(corner.begin(), corner.end(), 0) != corner.end())
                 return fail();
-        std::vector<std::pair<uint64_t, uint32_t>> sides;
-        sides.reserve(v.size() * 3);
-        for (size_t t = 0; t < v.size(); ++t)
-            for (uint32_t j = 0; j < 3; ++j)
-                sides.emplace_back(faces_edge_key(v[t][(j + 1) % 3], v[t][(j + 2) % 3]), uint32_t(t * 3 + j));
-        std::sort(sides.begin(), sides.end());
+        }
+        EdgesByUpperCorner(n);
+        // An edge's entries stand side by side: one is an edge of one face
+        // alone, on the boundary; two must run opposite ways; an edge of
+        // two faces turned the same way, or of three or more, is no
+        // triangulation.
         std::vector<uint32_t> boundary_next(n, kNoNext);
         size_t boundary = 0;
-        auto from = [&](uint32_t side) { return v[side / 3][(side % 3 + 1) % 3]; };
-        auto to = [&](uint32_t side) { return v[side / 3][(side % 3 + 2) % 3]; };
-        for (size_t i = 0; i < sides.size();) {
-            size_t j = i + 1;
-            while (j < sides.size() && sides[j].first == sides[i].first)
-                ++j;
-            const uint32_t a = sides[i].second;
-            if (j - i == 1) {
-                if (boundary_next[from(a)] != kNoNext)
+        for (uint32_t u = 0; u < n; ++u) {
+            const uint32_t end = upper_first[size_t(u) + 1];
+            for (uint32_t a = upper_first[u]; a < end;) {
+                const uint64_t w = upper_edges[a] / 2;
+                uint32_t b = a + 1;
+                while (b < end && upper_edges[b] / 2 == w)
+                    ++b;
+                if (b - a == 1) {
+                    const bool leaves = (upper_edges[a] & 1) != 0;
+                    const uint32_t from = leaves ? u : uint32_t(w), to = leaves ? uint32_t(w) : u;
+                    if (boundary_next[from] != kNoNext)
+                        return fail();
+                    boundary_next[from] = to;
+                    ++boundary;
+                } else if (b - a != 2 || upper_edges[a] == upper_edges[a + 1]) {
                     return fail();
-                boundary_next[from(a)] = to(a);
-                ++boundary;
-            } else {
-                const uint32_t b = sides[i + 1].second;
-                if (j - i != 2 || from(a) != to(b))
-                    return fail();
-                nb[a / 3][a % 3] = static_cast<int32_t>(b / 3);
-                nb[b / 3][b % 3] = static_cast<int32_t>(a / 3);
+                }
+                a = b;
             }
-            i = j;
         }
         if (boundary < 3 || v.size() + boundary + 2 != size_t(n) * 2)
             return fail();
@@ -303,16 +369,19 @@ struct FacesMesh {
     }
 
     // Back into the neighbour lists: each node's lower neighbours,
-    // counter-clockwise.
-    bool Lists(surf* s) const
+    // counter-clockwise, from the edges by their upper corner (filed here
+    // unless FromFaces filed them for the same triangles).
+    bool Lists(surf* s)
     {
+        try {
+            if (upper_first.size() != size_t(s->np) + 1)
+                EdgesByUpperCorner(s->np);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         return tin_store_lists(s, [&](uint32_t i, std::vector<uint32_t>& lower) {
-            Around(i, [&](int32_t t, int k) {
-                for (int j : { (k + 1) % 3, (k + 2) % 3 })
-                    if (v[size_t(t)][size_t(j)] < i)
-                        lower.push_back(v[size_t(t)][size_t(j)]);
-                return false;
-            });
+            for (uint32_t k = upper_first[i]; k < upper_first[size_t(i) + 1]; ++k)
+                lower.push_back(static_cast<uint32_t>(upper_edges[k] / 2));
         });
     }
 };
@@ -368,10 +437,40 @@ private:
     std::vector<uint32_t> m_slot;
 };
 
+// The surface's number of each place of the table, kNoPoint where it is
+// no point of the surface.
+std::vector<uint32_t> places_numbers(const surf* s, const lf_point* places, size_t place_count)
+{
+    std::vector<uint32_t> number(place_count);
+    // A table in the surface's own order (its points, fed sorted, none left
+    // out or merged) numbers itself.
+    size_t same = 0;
+    if (place_count == s->np)
+        while (same < place_count && places[same].x == s->point[same].x && places[same].y == s->point[same].y)
+            ++same;
+    if (same == place_count && place_count > 0) {
+        for (size_t k = 0; k < place_count; ++k)
+            number[k] = static_cast<uint32_t>(k);
+        return number;
+    }
+    const FacesPlaces place(s->point, s->np);
+    for (size_t k = 0; k < place_count; ++k)
+        number[k] = place.Find(places[k].x, places[k].y);
+    return number;
+}
+
+// The surface's number of a face's corner: kNoPoint also for a number
+// beyond the table.
+uint32_t corner_number(const std::vector<uint32_t>& number, uint32_t corner)
+{
+    return corner < number.size() ? number[corner] : kNoPoint;
+}
+
 // The surface's points in the library's order, without their TIN, and the
 // faces as its mesh when they triangulate the points' hull; false (the
 // points still in order) when they do not.
-bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
+bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces, size_t count,
+    FacesMesh& mesh)
 {
     tin_drop(s);
     if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
@@ -379,11 +478,11 @@ bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
     for (uint32_t i = 0; i < s->np; ++i)
         if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
             return false;
-    const FacesPlaces place(s->point, s->np);
+    const std::vector<uint32_t> number = places_numbers(s, places, place_count);
     std::vector<std::array<uint32_t, 3>> corners(count);
     for (size_t f = 0; f < count; ++f) {
         for (int j = 0; j < 3; ++j) {
-            corners[f][size_t(j)] = place.Find(faces[f].corner[j].x, faces[f].corner[j].y);
+            corners[f][size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
             if (corners[f][size_t(j)] == kNoPoint)
                 return false;
         }
@@ -393,70 +492,104 @@ bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
         if (turn < 0)
             std::swap(corners[f][1], corners[f][2]);
     }
-    return mesh.FromFaces(s, corners);
+    return mesh.FromFaces(s, std::move(corners));
 }
 
 } // namespace
 
 int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
 {
+    std::vector<lf_point> places;
+    std::vector<uint32_t> corners;
+    std::vector<unsigned char> hidden;
+    try {
+        places.reserve(count * 3);
+        corners.reserve(count * 3);
+        hidden.reserve(count);
+        for (size_t f = 0; f < count; ++f) {
+            for (const lf_point& corner : faces[f].corner) {
+                corners.push_back(static_cast<uint32_t>(places.size()));
+                places.push_back(corner);
+            }
+            hidden.push_back(faces[f].hidden ? 1 : 0);
+        }
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    return tin_build_faces_indexed(places.data(), places.size(), corners.data(), hidden.data(), count, report);
+}
+
+int tin_build_faces_indexed(const lf_point* places, size_t place_count, const uint32_t* faces,
+    const unsigned char* hidden, size_t count, lf_face_report* report)
+{
     surf* s = csrf;
     lf_face_report local;
     lf_face_report& out = report != nullptr ? *report : local;
     out = lf_face_report();
     FacesMesh mesh;
-    // The faces' triangles: 1 shown, 2 hidden, by triangle of the mesh.
+    // The faces' triangles and whether the file hid them; the mesh's own
+    // triangles when the faces are the mesh.
     std::vector<std::array<uint32_t, 3>> kept;
-    std::vector<char> kept_hidden;
+    std::vector<unsigned char> kept_hidden;
+    const std::vector<std::array<uint32_t, 3>>* kept_faces = &kept;
+    const unsigned char* kept_marks = nullptr;
+    auto is_hidden = [&](size_t f) { return hidden != nullptr && hidden[f] != 0; };
     try {
         // Faces that triangulate their points' hull, as surveying software
-        // writes a TIN, are the mesh as they are; others are set into the
-        // Delaunay triangulation of the points.
-        if (!faces_as_mesh(s, faces, count, mesh)) {
+        // writes a TIN, are the mesh as they are, each face kept as its
+        // triangle of the mesh; others are set into the Delaunay
+        // triangulation of the points.
+        if (faces_as_mesh(s, places, place_count, faces, count, mesh)) {
+            kept_faces = &mesh.v;
+            kept_marks = hidden;
+        } else {
             if (retin() != 0)
                 return 1;
             mesh = FacesMesh();
             if (!mesh.Build(s))
                 return 1;
-        }
-        const FacesPlaces place(s->point, s->np);
-        for (size_t f = 0; f < count; ++f) {
-            std::array<uint32_t, 3> corner {};
-            bool found = true;
-            for (int j = 0; j < 3 && found; ++j) {
-                corner[size_t(j)] = place.Find(faces[f].corner[j].x, faces[f].corner[j].y);
-                found = corner[size_t(j)] != kNoPoint;
+            const std::vector<uint32_t> number = places_numbers(s, places, place_count);
+            for (size_t f = 0; f < count; ++f) {
+                std::array<uint32_t, 3> corner {};
+                bool found = true;
+                for (int j = 0; j < 3 && found; ++j) {
+                    corner[size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
+                    found = corner[size_t(j)] != kNoPoint;
+                }
+                if (!found) {
+                    ++out.no_point;
+                    continue;
+                }
+                const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
+                if (turn == 0) {
+                    ++out.flat;
+                    continue;
+                }
+                if (turn < 0)
+                    std::swap(corner[1], corner[2]);
+                // Most faces are triangles of the Delaunay triangulation
+                // already.
+                int32_t t = mesh.EdgeTriangle(corner[0], corner[1]);
+                if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
+                    bool fits = true;
+                    for (int j = 0; j < 3 && fits; ++j)
+                        fits = mesh.Insert(corner[size_t(j)], corner[size_t((j + 1) % 3)]);
+                    // Its edges may be there and the face still not (a
+                    // point inside it, or a face over it).
+                    t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
+                }
+                // A face given twice overlaps itself.
+                if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]
+                    || mesh.face_kept[size_t(t)] != 0) {
+                    ++out.overlapping;
+                    continue;
+                }
+                mesh.face_kept[size_t(t)] = 1;
+                kept.push_back(corner);
+                kept_hidden.push_back(is_hidden(f) ? 1 : 0);
             }
-            if (!found) {
-                ++out.no_point;
-                continue;
-            }
-            const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
-            if (turn == 0) {
-                ++out.flat;
-                continue;
-            }
-            if (turn < 0)
-                std::swap(corner[1], corner[2]);
-            // Most faces are triangles of the Delaunay triangulation already.
-            int32_t t = mesh.EdgeTriangle(corner[0], corner[1]);
-            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
-                bool fits = true;
-                for (int j = 0; j < 3 && fits; ++j)
-                    fits = mesh.Insert(corner[size_t(j)], corner[size_t((j + 1) % 3)]);
-                // Its edges may be there and the face still not (a point
-                // inside it, or a face over it).
-                t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
-            }
-            // A face given twice overlaps itself.
-            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]
-                || mesh.face_kept[size_t(t)] != 0) {
-                ++out.overlapping;
-                continue;
-            }
-            mesh.face_kept[size_t(t)] = 1;
-            kept.push_back(corner);
-            kept_hidden.push_back(faces[f].hidden ? 1 : 0);
+            kept_marks = kept_hidden.data();
         }
         if (!mesh.Lists(s)) {
             lf_no_memory();
@@ -472,12 +605,22 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
     s->own = nullptr;
     if (own_build(s) != 0)
         return 1;
-    for (uint32_t t = 0; t < s->nt; ++t)
-        s->own[t].flag |= 1u;
-    for (size_t f = 0; f < kept.size(); ++f) {
+    // Faces that are the mesh, none hidden, are its triangles: the records
+    // are marked in their own order. A count that differs from the faces'
+    // marks them face by face.
+    const bool all_shown = kept_faces == &mesh.v && mesh.upper_first.size() == size_t(s->np) + 1
+        && (kept_marks == nullptr
+            || std::none_of(kept_marks, kept_marks + count, [](unsigned char mark) { return mark != 0; }));
+    const bool marked = all_shown && mesh.MarkTriangleRecords(s) == kept_faces->size();
+    if (marked)
+        out.kept = kept_faces->size();
+    else
+        for (uint32_t t = 0; t < s->nt; ++t)
+            s->own[t].flag |= 1u;
+    for (size_t f = 0; f < kept_faces->size() && !marked; ++f) {
         // The face's record is its top corner's, at the pair that ends with
         // the corner before it counter-clockwise.
-        const std::array<uint32_t, 3>& c = kept[f];
+        const std::array<uint32_t, 3>& c = (*kept_faces)[f];
         const int top = c[0] > c[1] ? (c[0] > c[2] ? 0 : 2) : (c[1] > c[2] ? 1 : 2);
         const uint32_t apex = c[size_t(top)], second = c[size_t((top + 2) % 3)];
         uint32_t position = UINT32_MAX;
@@ -491,7 +634,7 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
         const uint32_t record = tin_triangle_record(s, apex, position);
         if (record == UINT32_MAX)
             continue;
-        if (kept_hidden[f] != 0) {
+        if (kept_marks != nullptr && kept_marks[f] != 0) {
             ++out.hidden;
         } else {
             s->own[record].flag &= ~1u;

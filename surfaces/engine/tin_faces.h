@@ -8,6 +8,7 @@
 #include "surfaces/engine/lf_surf.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // One stored face: its three corners, and whether the file marked it
 // invisible (kept in the TIN, hidden like the hull's fill).
@@ -32,3 +33,11 @@ struct lf_face_report {
 // triangle of the TIN, every other triangle is hidden, and the surface is
 // marked SURF_FACES_KEPT. 0, or 1 when no TIN could be built.
 int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report);
+
+// The same build with the faces as numbers into a table of corner
+// positions: `corners` holds three numbers (below `place_count`) a face,
+// `hidden` a mark a face (null: none hidden). A file's TIN names each point
+// in about six faces; a table of its points lets each be found among the
+// surface's points once.
+int tin_build_faces_indexed(const lf_point* places, size_t place_count, const uint32_t* corners,
+    const unsigned char* hidden, size_t count, lf_face_report* report);

@@ -136,6 +136,36 @@ TEST_F(SurfaceDisplayTest, StoredFacesHoldWhateverTheirPointsAreNumbered)
     }
 }
 
+TEST_F(SurfaceDisplayTest, OfTwoPointsAtOnePlaceTheLowerIdIsTheSurfaces)
+{
+    // A second point at B's place (elevation 30), under a higher and under
+    // a lower id than B's (10): the surface takes the point of the lower id,
+    // wherever the file lists it; the stored faces still name B.
+    struct Case {
+        const char* extraPoint;
+        double southOfDiagonal; // at (10, -0.5): a quarter of B's elevation
+    };
+    const Case cases[] = {
+        { "<P id=\"9\">-2 10 30</P>", 2.5 },
+        { "<P id=\"0\">-2 10 30</P>", 7.5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extraPoint);
+        ResetDocument();
+        ResetLibrary();
+        theSurfaceManager.RemoveAll();
+        ASSERT_EQ(ReadQuad(c.extraPoint), 1) << errorText;
+        CSurface* quad = Surface("Set", "Quad Ground");
+        ASSERT_NE(quad, nullptr);
+        app.SetSurfacePreserveTin(1);
+        quad->SetMode(CSurface::kModeContours, true);
+        ASSERT_EQ(quad->UpdateDisplay(0), 1);
+        EXPECT_EQ(surf_find("QUADGROUND")->np, 4u);
+        EXPECT_NEAR(ElevationAt("QuadGround", 10, -0.5), c.southOfDiagonal, 1e-9);
+        EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 2.5, 1e-9);
+    }
+}
+
 TEST_F(SurfaceDisplayTest, ALandXmlLoadLeavesTheFeedersBlockSizesAsTheyWere)
 {
     // The load hands its points over in one block, and gives the feeders

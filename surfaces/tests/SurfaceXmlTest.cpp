@@ -286,6 +286,12 @@ TEST_F(SurfaceXmlTest, BrokenSurfaceContentIsPassedOverWithAMessage)
         { "<Surface name=\"A\"><Definition><Pnts><P>1 1 1</P><P id=\"1\">one two</P><P id=\"-3\">1 2 "
           "3</P><P id=\"4294967297\">1 2 3</P><P id=\"2\">5 5</P></Pnts></Definition></Surface>",
             1, 0, "A: 4 point(s)" },
+        // Ids at the edges of the range: the largest, leading zeros and a
+        // signed zero are ids; one beyond, a plus sign and a blank are not.
+        { "<Surface name=\"A\"><Definition><Pnts><P id=\"2147483647\">1 1 1</P><P id=\"2147483648\">1 1 "
+          "1</P><P id=\"-0\">2 1 1</P><P id=\"+5\">1 2 1</P><P id=\"007\">1 2 1</P><P id=\"8 \">1 2 1</P>"
+          "</Pnts><Faces><F>007 2147483647 -0</F><F>7 0 2147483648</F></Faces></Definition></Surface>",
+            3, 1, "A: 3 point(s)" },
         // "F" of two ids, of five ids, of text, naming one point twice.
         { "<Surface name=\"A\"><Definition><Pnts><P id=\"1\">1 1 1</P><P id=\"2\">2 1 1</P><P id=\"3\">1 2 "
           "1</P></Pnts><Faces><F>1 2</F><F>1 2 3 4 5</F><F>a b c</F><F>3 3 1</F><F>1 2 3</F></Faces>"
@@ -438,4 +444,46 @@ TEST_F(SurfaceXmlTest, AFaceMarkedInvisibleStaysSoThroughASave)
     ASSERT_EQ(faces->GetFaces().size(), 2u);
     EXPECT_EQ(faces->GetFaces()[0].invisible, 1);
     EXPECT_EQ(faces->GetFaces()[1].invisible, 0);
+}
+
+// Points filed under ids in any order: ids far beyond the count when they
+// come (9000 among the first points, 2^31 - 1), ids near the count, ids
+// repeated (the later point replaces the earlier, wherever it is kept);
+// every id found with its own point and listed once, in order.
+TEST_F(SurfaceXmlTest, PointsFiledInAnyIdOrderAreFoundByIdAndListedOnceInOrder)
+{
+    using Place = std::tuple<double, double, double>;
+    CPnts pnts;
+    std::map<uint32_t, Place> expected;
+    auto add = [&](uint32_t id, Place place) {
+        pnts.Add(id, std::get<0>(place), std::get<1>(place), std::get<2>(place));
+        expected[id] = place;
+    };
+    add(9000, { 1, 1, 1 });
+    add(3, { 3, 3, 3 });
+    add(2147483647, { 7, 7, 7 });
+    add(0, { 0, 0, -99999999.0 });
+    for (uint32_t id = 10; id < 3000; ++id)
+        add(id, { id, -double(id), id / 2.0 });
+    add(5000, { 5, 5, 5 });
+    add(9100, { 91, 91, 91 });
+    add(9000, { 9, 9, 9 });
+    add(3, { 4, 4, 4 });
+    add(2147483647, { 8, 8, 8 });
+    add(5000, { 6, 6, 6 });
+
+    std::map<uint32_t, Place> found;
+    const std::vector<uint32_t> ids = pnts.SortedIds();
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    for (uint32_t id : ids) {
+        double n = 0, e = 0, z = 0;
+        bool hasZ = false;
+        EXPECT_TRUE(pnts.Lookup(id, n, e, z, hasZ)) << id;
+        found[id] = { n, e, hasZ ? z : -99999999.0 };
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(ids.size(), expected.size());
+    EXPECT_EQ(pnts.GetCount(), static_cast<int>(expected.size()));
+    for (uint32_t absent : { 1u, 4u, 4999u, 9001u, 12000u, 2147483646u })
+        EXPECT_FALSE(pnts.Contains(absent)) << absent;
 }

@@ -190,24 +190,31 @@ TEST_F(TinFacesTest, FacesThatCoverTheHullAreTakenAsTheyAreAndBadOnesAreStillSor
         const char* what;
         std::vector<lf_face> extra;
         size_t overlapping;
+        int hidden = -1; // a face the file hides
     } cases[] = {
         { "the faces alone", {}, 0 },
         { "one repeated", { faces[7] }, 1 },
         { "one over two others", { Face(at(0, 0), at(2, 2), at(0, 2)) }, 1 },
+        { "one hidden", {}, 0, 12 },
+        { "one hidden, one repeated", { faces[7] }, 1, 12 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UsePoints(points);
         std::vector<lf_face> all = faces;
         all.insert(all.end(), c.extra.begin(), c.extra.end());
+        if (c.hidden >= 0)
+            all[size_t(c.hidden)].hidden = true;
         lf_face_report report;
         ASSERT_EQ(tin_build_faces(all.data(), all.size(), &report), 0);
         EXPECT_EQ(report.overlapping, c.overlapping);
+        EXPECT_EQ(report.hidden, c.hidden >= 0 ? 1u : 0u);
         EXPECT_EQ(csrf->np, points.size());
         ExpectValidTriangulation();
         std::set<std::array<std::pair<double, double>, 3>> expected;
-        for (const lf_face& f : faces)
-            expected.insert(Key(f));
+        for (size_t f = 0; f < faces.size(); ++f)
+            if (int(f) != c.hidden)
+                expected.insert(Key(faces[f]));
         EXPECT_EQ(Shown(), expected);
         // The stored diagonal: the plane of the face it bounds.
         lf_point mid { 1.0, 2.0, 0 };
@@ -232,4 +239,22 @@ TEST_F(TinFacesTest, FacesFoldedOverEachOtherAreNotTakenForTheHull)
     EXPECT_EQ(report.overlapping, 1u);
     ExpectValidTriangulation();
     EXPECT_EQ(Shown(), (std::set<std::array<std::pair<double, double>, 3>> { Key(faces[1]) }));
+}
+
+TEST_F(TinFacesTest, FacesNumberedIntoATableFindTheirCornersByPlace)
+{
+    // The table holds each point once, one of them twice and one place that
+    // is no point; faces name their corners by number, one beyond the table.
+    const lf_point a { 0, 0, 1 }, b { 4, 0, 2 }, c { 4, 3, 3 }, d { 0, 3, 4 };
+    UsePoints({ a, b, c, d });
+    const std::vector<lf_point> places = { c, a, b, d, a, { 9, 9, 0 } };
+    const std::vector<uint32_t> corners = { 1, 2, 0, /**/ 4, 0, 3, /**/ 1, 2, 5, /**/ 1, 2, 99 };
+    const std::vector<unsigned char> hidden = { 0, 1, 0, 0 };
+    lf_face_report report;
+    ASSERT_EQ(tin_build_faces_indexed(places.data(), places.size(), corners.data(), hidden.data(), 4, &report), 0);
+    EXPECT_EQ(report.kept, 1u);
+    EXPECT_EQ(report.hidden, 1u);
+    EXPECT_EQ(report.no_point, 2u);
+    ExpectValidTriangulation();
+    EXPECT_EQ(Shown(), (std::set<std::array<std::pair<double, double>, 3>> { Key(Face(a, b, c)) }));
 }
