@@ -33,7 +33,7 @@ inline HWND CreateBenchMapWindow(const char* className, int width, int height)
     wc.lpfnWndProc = BenchMapWindowProc;
     wc.lpszClassName = className;
     RegisterClass(&wc);
-    KeptForRun kept;
+    [[maybe_unused]] KeptForRun kept;
     HWND window = CreateWindowEx(
         0, className, "map", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
     CWnd::FromHandle(window);

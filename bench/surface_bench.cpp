@@ -36,7 +36,8 @@
 // Delaunay triangulation of its points, as surveying software writes them)
 // read, loaded into the library with its faces kept and shown on the map
 // as a shell with 1 m contours, against a bare expat parse of the same file
-// (goal: within 5 times); 1 m contours of a 10,000-point TIN against
+// (goal: within 5 times; each pair in fresh processes of their own, the
+// counters read_s, load_and_show_s and expat_s from the last pair); 1 m contours of a 10,000-point TIN against
 // matplotlib's tricontour of the same triangles (goal: within 2 times); and a project of 100,000 stored points with 2,000
 // figures from its points to the point-database surface's contours on the
 // map. Under KW_SURFACE_BENCH_SMALL (the suite's smoke run) these two take
@@ -47,6 +48,7 @@
 // "vs_baseline" is the median of the pairs' ratios.
 #include "CgalReference.h"
 #include "ExpatBaseline.h"
+#include "FreshProcess.h"
 #include "MapBenchSupport.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -806,6 +808,9 @@ struct BenchProgram {
     }
 };
 
+// Each pair runs in fresh processes of its own (the expat parse, then the
+// read with its load and show), as a user's first open of the file meets
+// it: three pairs, "vs_baseline" their median.
 void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
 {
     const int count = TinPointCount();
@@ -813,44 +818,57 @@ void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
     BenchProgram program;
     std::vector<double> ratios;
     for (auto _ : state) {
-        const double expat = expat_baseline::ExpatParseSeconds(path, state);
-        theLandXmlDocument.BuildDisplay(false);
-        auto start = std::chrono::steady_clock::now();
-        CLandXmlReader reader;
-        if (reader.ReadFile(CString(path.c_str()), &theLandXmlDocument) != 1) {
-            state.SkipWithError("the file was not read");
-            break;
+        const FreshResult baseline = RunInFreshProcess([&path, &state] {
+            FreshResult result;
+            result.seconds = expat_baseline::ExpatParseSeconds(path, state);
+            return result;
+        });
+        const FreshResult shown = RunInFreshProcess([&path, &program] {
+            FreshResult result;
+            auto fail = [&result](const char* why) {
+                std::snprintf(result.error, sizeof result.error, "%s", why);
+                return result;
+            };
+            theLandXmlDocument.BuildDisplay(false);
+            auto start = std::chrono::steady_clock::now();
+            CLandXmlReader reader;
+            if (reader.ReadFile(CString(path.c_str()), &theLandXmlDocument) != 1)
+                return fail("the file was not read");
+            const double read = Seconds(start);
+            auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Bench"));
+            CSurface* surface = set != nullptr ? set->GetSurfaceMap().Find("Bench Ground") : nullptr;
+            if (surface == nullptr)
+                return fail("no surface read");
+            surface->SetMode(CSurface::kModeSolid, true);
+            surface->SetMode(CSurface::kModeContours, true);
+            if (surface->UpdateDisplay(0) != 1 || surface->IsLoaded() != 1)
+                return fail("the surface did not load");
+            program.Paint();
+            result.seconds = Seconds(start);
+            const surf* held = surf_find("BENCHGROUND");
+            if (held == nullptr || held->nt == 0)
+                return fail("the library holds no TIN");
+            result.count = static_cast<long>(held->np);
+            result.extra = std::lround(read * 1e6);
+            return result;
+        });
+        if (baseline.error[0] != 0 || shown.error[0] != 0) {
+            state.SkipWithError(shown.error[0] != 0 ? shown.error : baseline.error);
+            return;
         }
-        const double read = Seconds(start);
-        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Bench"));
-        CSurface* surface = set != nullptr ? set->GetSurfaceMap().Find("Bench Ground") : nullptr;
-        if (surface == nullptr) {
-            state.SkipWithError("no surface read");
-            break;
-        }
-        surface->SetMode(CSurface::kModeSolid, true);
-        surface->SetMode(CSurface::kModeContours, true);
-        if (surface->UpdateDisplay(0) != 1 || surface->IsLoaded() != 1) {
-            state.SkipWithError("the surface did not load");
-            break;
-        }
-        program.Paint();
-        const double whole = Seconds(start);
-        const surf* held = surf_find("BENCHGROUND");
-        if (held == nullptr || held->np < static_cast<uint32_t>(count * 0.99)) {
+        if (shown.count < static_cast<long>(count * 0.99)) {
             state.SkipWithError("the library lacks the points");
-            break;
+            return;
         }
-        state.counters["points"] = held->np;
-        state.counters["triangles"] = held->nt;
-        state.counters["read_s"] = read;
-        state.counters["load_and_show_s"] = whole - read;
-        state.counters["expat_s"] = expat;
-        ratios.push_back(whole / expat);
+        state.counters["points"] = static_cast<double>(shown.count);
+        state.counters["read_s"] = static_cast<double>(shown.extra) / 1e6;
+        state.counters["load_and_show_s"] = shown.seconds - static_cast<double>(shown.extra) / 1e6;
+        state.counters["expat_s"] = baseline.seconds;
+        ratios.push_back(shown.seconds / baseline.seconds);
     }
     Median(state, ratios);
 }
-BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(3);
 
 // Contours at 1 m of a TIN of 10,000 random points on rolling ground,
 // traced through the pen, against matplotlib's tricontour of the
