@@ -1478,10 +1478,6 @@ void shiftPixels(cairo_surface_t* surface, int width, int height, int dx, int dy
     cairo_surface_mark_dirty(surface);
 }
 
-// Items whose drawing depends on whether a point lies in the window (an
-// arrow head at a line's end) reach this far into the part kept.
-constexpr int kSeamMargin = 16;
-
 } // namespace
 
 bool scene_render(SceneKey window, cairo_t* cr, int width, int height)
@@ -1518,24 +1514,17 @@ bool scene_render_retained(SceneKey window, cairo_surface_t* surface, int width,
     std::vector<bool> fixed;
     bool shift = before != nullptr && movedByWholePixels(*before, *now, dx, dy, fixed);
     if (shift) {
+        // The strips that came into view. The kit's own pixels (hairlines,
+        // marker sprites) do not depend on where the window's edge cut them;
+        // what cairo draws is drawn again below wherever it lies.
         if (dx > 0)
-            rects.push_back({ 0, 0, dx + kSeamMargin, height });
+            rects.push_back({ 0, 0, dx, height });
         else if (dx < 0)
-            rects.push_back({ width + dx - kSeamMargin, 0, width, height });
+            rects.push_back({ width + dx, 0, width, height });
         if (dy > 0)
-            rects.push_back({ 0, 0, width, dy + kSeamMargin });
+            rects.push_back({ 0, 0, width, dy });
         else if (dy < 0)
-            rects.push_back({ 0, height + dy - kSeamMargin, width, height });
-        // Cairo's drawing near the window's edge depends on where the edge
-        // cuts it: the edges the picture moved towards are drawn again.
-        if (dx > 0)
-            rects.push_back({ width - kSeamMargin, 0, width, height });
-        else if (dx < 0)
-            rects.push_back({ 0, 0, kSeamMargin, height });
-        if (dy > 0)
-            rects.push_back({ 0, height - kSeamMargin, width, height });
-        else if (dy < 0)
-            rects.push_back({ 0, 0, width, kSeamMargin });
+            rects.push_back({ 0, height + dy, width, height });
         std::vector<PixelRect> stayed, drawnByCairo;
         for (size_t i = 0; i < fixed.size(); ++i)
             itemReaches(walked->walker.layers[i], walked->walker, !fixed[i], fixed[i] ? stayed : drawnByCairo);

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-// Two pixels a world unit; the scene lies far from the origin, as survey
-// coordinates do.
+// Two pixels a world unit to lay the scene out; the scene lies far from the
+// origin, as survey coordinates do.
 constexpr double kPixelsPerUnit = 2.0;
 constexpr double kEast = 5000.0, kNorth = 8000.0;
 
@@ -152,14 +152,14 @@ public:
         scene_undefine_callback_name("arrow_when_inside");
     }
 
-    // A plan camera over (x, y) with the window's field.
+    // A plan camera over (x, y) with the window's field at pixelsPerUnit.
     void plan(double x, double y, double scale = 1.0)
     {
         SceneCamera c;
         c.target[0] = x, c.target[1] = y, c.target[2] = 0;
         c.position[0] = x, c.position[1] = y, c.position[2] = 100;
-        c.width = kWidth / kPixelsPerUnit * scale;
-        c.height = kHeight / kPixelsPerUnit * scale;
+        c.width = kWidth / pixelsPerUnit * scale;
+        c.height = kHeight / pixelsPerUnit * scale;
         scene_open_segment_by_key(scene);
         scene_set_camera(c);
         scene_close_segment();
@@ -198,30 +198,41 @@ public:
     SceneKey window = kSceneNoKey;
     SceneKey scene = kSceneNoKey;
     cairo_surface_t* kept = nullptr;
+    double pixelsPerUnit = kPixelsPerUnit;
 };
 
 } // namespace
 
 TEST_F(SceneRenderRetained, APanByWholePixelsMovesThePictureAndMatchesAWholeDrawing)
 {
-    EXPECT_FALSE(draw()); // nothing kept yet
-    EXPECT_EQ(differences(), 0);
     // Pixels right, left, down, up and aslant, each from where the last
-    // left the camera; long steps and short ones.
-    // A step across most of the window draws it whole.
+    // left the camera; long steps and short ones, then steps at random. A
+    // step across most of the window draws it whole.
     struct Step {
         int dx, dy;
         bool moved;
-    } steps[] = { { 30, 0, true }, { -30, 0, true }, { -1, 0, true }, { 0, 20, true }, { 0, -7, true },
+    };
+    std::vector<Step> steps { { 30, 0, true }, { -30, 0, true }, { -1, 0, true }, { 0, 20, true }, { 0, -7, true },
         { 23, -11, true }, { -50, 40, true }, { 639, 0, false } };
-    double x = kEast, y = kNorth;
-    for (const Step& step : steps) {
-        // The map moves right when the camera moves left.
-        x -= step.dx / kPixelsPerUnit;
-        y += step.dy / kPixelsPerUnit;
+    Lcg random;
+    for (int i = 0; i < 30; ++i)
+        steps.push_back({ static_cast<int>(random.next() * 81) - 40, static_cast<int>(random.next() * 61) - 30, true });
+    // A scale of two pixels a unit puts positions on halves and quarters,
+    // where rounding ties; 2.37 leaves every position between.
+    for (double scale : { 2.0, 2.37 }) {
+        pixelsPerUnit = scale;
+        double x = kEast, y = kNorth;
         plan(x, y);
-        EXPECT_EQ(draw(), step.moved) << step.dx << ", " << step.dy;
-        EXPECT_EQ(differences(), 0) << step.dx << ", " << step.dy;
+        EXPECT_FALSE(draw()) << scale; // zoomed: drawn whole
+        EXPECT_EQ(differences(), 0) << scale;
+        for (const Step& step : steps) {
+            // The map moves right when the camera moves left.
+            x -= step.dx / scale;
+            y += step.dy / scale;
+            plan(x, y);
+            EXPECT_EQ(draw(), step.moved) << scale << ": " << step.dx << ", " << step.dy;
+            EXPECT_EQ(differences(), 0) << scale << ": " << step.dx << ", " << step.dy;
+        }
     }
 }
 
