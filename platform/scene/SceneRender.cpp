@@ -799,7 +799,8 @@ template <typename T> Bounds boundsOf(const T* xy, uint32_t count)
 }
 
 // How far from its points an item's pixels can lie, generously. Callbacks
-// draw arrow heads a dozen pixels past a line's end.
+// draw arrow heads a dozen pixels past a line's end, and markers of their
+// own size.
 double strokeReach(const StrokeStyle& s)
 {
     return s.weight + (s.callback ? 16.0 : 2.0);
@@ -807,7 +808,7 @@ double strokeReach(const StrokeStyle& s)
 
 double markerReach(const MarkerStyle& s)
 {
-    return s.diameter / 2.0 + 4.0;
+    return (s.callback ? std::max(s.diameter, 32) : s.diameter) / 2.0 + 4.0;
 }
 
 double textReach(const TextItem& t)
@@ -1533,10 +1534,6 @@ bool scene_render_retained(SceneKey window, cairo_surface_t* surface, int width,
             rects.push_back(r.moved(dx, dy));
         }
         rects.insert(rects.end(), drawnByCairo.begin(), drawnByCairo.end());
-        // Many items to draw again (a whole drawing in window coordinates,
-        // a map of patterned lines) are cheaper drawn with everything.
-        if (rects.size() > 256)
-            rects.assign(1, { 0, 0, width, height });
         std::vector<PixelRect> inside;
         for (const PixelRect& r : rects) {
             const PixelRect c = r.within(width, height);
@@ -1544,18 +1541,30 @@ bool scene_render_retained(SceneKey window, cairo_surface_t* surface, int width,
                 inside.push_back(c);
         }
         rects.swap(inside);
-        joinRects(rects);
+        // Many items to draw again (a whole drawing in window coordinates,
+        // a map of patterned lines) are cheaper drawn with everything: each
+        // part drawn looks at every item.
+        if (rects.size() <= 128)
+            joinRects(rects);
+        if (rects.size() > 32)
+            rects.assign(1, { 0, 0, width, height });
         long area = 0;
         for (const PixelRect& r : rects)
             area += areaOf(r);
         // Drawing most of the window in parts costs more than drawing it once.
         shift = !rects.empty() && area * 4 < static_cast<long>(width) * height * 3;
     }
-    if (shift) {
+    // The scratch surface goes from picture to picture while the size stays.
+    if (before != nullptr && before->width == width && before->height == height)
         std::swap(now->scratch, before->scratch);
+    if (shift) {
         if (now->scratch == nullptr)
             now->scratch = cairo_image_surface_create(format, width, height);
         shift = cairo_surface_status(now->scratch) == CAIRO_STATUS_SUCCESS;
+        if (!shift) {
+            cairo_surface_destroy(now->scratch);
+            now->scratch = nullptr;
+        }
     }
     if (shift) {
         shiftPixels(surface, width, height, dx, dy);
