@@ -193,7 +193,8 @@ inline void mixBytes(uint64_t& h, const void* data, size_t size)
         mix(h, word);
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, p + i, size - i);
+    if (size > i)
+        std::memcpy(&tail, p + i, size - i);
     mix(h, tail);
 }
 
@@ -1381,6 +1382,9 @@ bool movedByWholePixels(
 
 PixelRect rectAround(double x0, double y0, double x1, double y1, double margin)
 {
+    // A position that is no number draws nowhere.
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
+        return { 0, 0, 0, 0 };
     auto toInt = [](double v) { return static_cast<int>(std::clamp(v, -1.0e7, 1.0e7)); };
     return { toInt(std::floor(x0 - margin)), toInt(std::floor(y0 - margin)), toInt(std::ceil(x1 + margin)) + 1,
         toInt(std::ceil(y1 + margin)) + 1 };
