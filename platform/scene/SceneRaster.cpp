@@ -25,10 +25,22 @@ inline void blendPixel(uint32_t* p, uint32_t rgb, uint32_t coverage)
     *p = a | rb | g;
 }
 
-inline void plot(const RasterTarget& t, int x, int y, uint32_t rgb, double coverage)
+// The pixels a drawing may reach: the target's, within its clip.
+struct PixelBounds {
+    int left, top, right, bottom; // right and bottom exclusive
+
+    explicit PixelBounds(const RasterTarget& t)
+        : left(std::max(t.clipLeft, 0))
+        , top(std::max(t.clipTop, 0))
+        , right(std::min(t.clipRight, t.width))
+        , bottom(std::min(t.clipBottom, t.height))
+    {
+    }
+};
+
+inline void plot(const RasterTarget& t, const PixelBounds& b, int x, int y, uint32_t rgb, double coverage)
 {
-    if (x < 0 || y < 0 || x >= t.width || y >= t.height || coverage <= 0.0 || x < t.clipLeft || y < t.clipTop
-        || x >= t.clipRight || y >= t.clipBottom)
+    if (x < b.left || y < b.top || x >= b.right || y >= b.bottom || coverage <= 0.0)
         return;
     auto* row = reinterpret_cast<uint32_t*>(t.data + static_cast<size_t>(y) * static_cast<size_t>(t.stride));
     blendPixel(row + x, rgb, static_cast<uint32_t>(coverage * 256.0 + 0.5));
@@ -174,8 +186,8 @@ namespace {
 void blitSpriteAt(const RasterTarget& t, const Sprite& sprite, int left, int top)
 {
     const int size = sprite.size;
-    const int x0 = std::max(t.clipLeft, 0), y0 = std::max(t.clipTop, 0);
-    const int x1 = std::min(t.clipRight, t.width), y1 = std::min(t.clipBottom, t.height);
+    const PixelBounds b(t);
+    const int x0 = b.left, y0 = b.top, x1 = b.right, y1 = b.bottom;
     if (left >= x1 || top >= y1 || left + size <= x0 || top + size <= y0)
         return;
     // Limits in the sprite's own rows and columns; a sprite wholly inside
@@ -233,6 +245,7 @@ void blitSprites(const RasterTarget& t, const std::vector<SpriteDraw>& draws)
     thread_local std::vector<uint32_t> starts;
     placed.clear();
     starts.assign(static_cast<size_t>(bands) + 1, 0);
+    const PixelBounds drawn(t);
     // Where each sprite lands and which bands it covers: counted, then
     // listed band by band in the order given.
     for (const SpriteDraw& draw : draws) {
@@ -240,8 +253,8 @@ void blitSprites(const RasterTarget& t, const std::vector<SpriteDraw>& draws)
         const Sprite& sprite = *draw.sprite;
         if (sprite.pixels == nullptr || !spriteCorner(sprite, draw.x, draw.y, left, top))
             continue;
-        if (left >= std::min(t.clipRight, t.width) || top >= std::min(t.clipBottom, t.height)
-            || left + sprite.size <= std::max(t.clipLeft, 0) || top + sprite.size <= std::max(t.clipTop, 0))
+        if (left >= drawn.right || top >= drawn.bottom || left + sprite.size <= drawn.left
+            || top + sprite.size <= drawn.top)
             continue;
         placed.push_back({ &sprite, left, top });
         const int b0 = std::max(top, 0) / kBandRows;
@@ -305,11 +318,12 @@ void drawHairline(const RasterTarget& t, double x0, double y0, double x1, double
     double dx = x1 - x0, dy = y1 - y0;
     double gradient = dx == 0.0 ? 1.0 : dy / dx;
     auto yAt = [&](double x) { return y0 + gradient * (x - x0); };
+    const PixelBounds bounds(t);
     auto put = [&](int a, int b, double c) {
         if (steep)
-            plot(t, b, a, rgb, c);
+            plot(t, bounds, b, a, rgb, c);
         else
-            plot(t, a, b, rgb, c);
+            plot(t, bounds, a, b, rgb, c);
     };
     // The ends (drawn only where they lie in the target).
     double xend = std::round(x0);

@@ -167,12 +167,13 @@ struct Layer {
     std::vector<ImageItem> images;
 };
 
-// Fingerprints: 64-bit words mixed in order.
+// Fingerprints: 64-bit words mixed in order. Each step is a bijection of
+// the fingerprint for a given word, so a change of any one word always
+// changes the fingerprint.
 inline void mix(uint64_t& h, uint64_t v)
 {
-    h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 31;
+    h = ((h << 5) | (h >> 59)) ^ v;
+    h *= 0x517CC1B727220A95ULL;
 }
 
 inline void mixDouble(uint64_t& h, double v)
@@ -241,14 +242,24 @@ inline bool project(
 inline double onPixelGrid(double v)
 {
     constexpr double kGrid = 1048576.0;
-    return std::nearbyint(v * kGrid) / kGrid;
+    // Adding and taking away 1.5 * 2^52 rounds to a whole number (to the
+    // nearest, as the default rounding does) without a library call; a
+    // position that far out is on a coarser grid already.
+    constexpr double kRound = 6755399441055744.0;
+    const double scaled = v * kGrid;
+    if (!(std::fabs(scaled) < 2251799813685248.0))
+        return v;
+    return ((scaled + kRound) - kRound) / kGrid;
 }
 
 class RenderWalker : public TreeWalker {
 public:
-    RenderWalker(int width, int height)
+    // With fingerprints, each layer's fingerprint is worked out as it is
+    // walked (for a picture kept between drawings).
+    RenderWalker(int width, int height, bool fingerprints = false)
         : width_(width)
         , height_(height)
+        , fingerprints_(fingerprints)
     {
     }
 
@@ -272,9 +283,11 @@ protected:
         Layer& layer = layers.back();
         objectToPixels_ = st.modellingIdentity ? layer.worldToPixels : st.modelling * layer.worldToPixels;
         perspective_ = layer.projector.perspective;
-        mix(layer.fingerprint, 6);
-        if (!st.modellingIdentity)
-            mixBytes(layer.fingerprint, st.modelling.m, sizeof st.modelling.m);
+        if (fingerprints_) {
+            mix(layer.fingerprint, 6);
+            if (!st.modellingIdentity)
+                mixBytes(layer.fingerprint, st.modelling.m, sizeof st.modelling.m);
+        }
         markerStyle_ = lineStyle_ = edgeStyle_ = -1;
         faceResolved_ = false;
     }
@@ -429,12 +442,14 @@ private:
     void addMarker(const NetState& st, double x, double y, double z, bool highlighted)
     {
         uint32_t style = markerStyleFor(st, highlighted);
-        uint64_t& h = layers.back().fingerprint;
-        mix(h, 1);
-        mixDouble(h, x);
-        mixDouble(h, y);
-        mixDouble(h, z);
-        mix(h, style);
+        if (fingerprints_) {
+            uint64_t& h = layers.back().fingerprint;
+            mix(h, 1);
+            mixDouble(h, x);
+            mixDouble(h, y);
+            mixDouble(h, z);
+            mix(h, style);
+        }
         double px, py, depth;
         if (!project(objectToPixels_, perspective_, x, y, z, px, py, depth))
             return;
@@ -447,10 +462,12 @@ private:
     void addPolyline(const std::vector<float>& points, uint32_t style, bool closed)
     {
         Layer& layer = layers.back();
-        mix(layer.fingerprint, 2);
-        mix(layer.fingerprint, style);
-        mix(layer.fingerprint, closed ? 1 : 0);
-        mixVector(layer.fingerprint, points);
+        if (fingerprints_) {
+            mix(layer.fingerprint, 2);
+            mix(layer.fingerprint, style);
+            mix(layer.fingerprint, closed ? 1 : 0);
+            mixVector(layer.fingerprint, points);
+        }
         size_t n = points.size() / 3;
         uint32_t runStart = static_cast<uint32_t>(layer.strokePoints.size() / 2);
         uint32_t runCount = 0;
@@ -514,26 +531,28 @@ private:
             return;
         Layer& layer = layers.back();
         resolveFace(st);
-        uint64_t& fp = layer.fingerprint;
-        mix(fp, 3);
-        mix(fp, st.visible);
-        mix(fp, highlighted ? 1 : 0);
-        mix(fp, faceRgb_);
-        mix(fp, reinterpret_cast<uintptr_t>(faceTexture_));
-        if (faceTexture_ != nullptr) {
-            mixString(fp, faceTexture_->options);
-            mixDouble(fp, faceTexture_->valueLow);
+        if (fingerprints_) {
+            uint64_t& fp = layer.fingerprint;
+            mix(fp, 3);
+            mix(fp, st.visible);
+            mix(fp, highlighted ? 1 : 0);
+            mix(fp, faceRgb_);
+            mix(fp, reinterpret_cast<uintptr_t>(faceTexture_));
+            if (faceTexture_ != nullptr) {
+                mixString(fp, faceTexture_->options);
+                mixDouble(fp, faceTexture_->valueLow);
+            }
+            if (st.light != nullptr)
+                mixBytes(fp, st.light, 3 * sizeof(double));
+            mixVector(fp, points);
+            mixVector(fp, faces);
+            if (extra != nullptr) {
+                mixVector(fp, extra->faceColors);
+                mixVector(fp, extra->vertexParams);
+            }
+            if ((st.visible & kLights) != 0 && !st.modellingIdentity)
+                mixBytes(fp, st.modelling.m, sizeof st.modelling.m);
         }
-        if (st.light != nullptr)
-            mixBytes(fp, st.light, 3 * sizeof(double));
-        mixVector(fp, points);
-        mixVector(fp, faces);
-        if (extra != nullptr) {
-            mixVector(fp, extra->faceColors);
-            mixVector(fp, extra->vertexParams);
-        }
-        if ((st.visible & kLights) != 0 && !st.modellingIdentity)
-            mixBytes(fp, st.modelling.m, sizeof st.modelling.m);
         size_t n = points.size() / 3;
         std::vector<double> px(n * 2), depth(n);
         std::vector<char> ok(n);
@@ -551,7 +570,8 @@ private:
         }
         const HighlightStyle& h = db().highlightStyle;
         uint32_t edgeStyle = showEdges ? strokeStyle(st, true, highlighted) : 0;
-        mix(fp, edgeStyle);
+        if (fingerprints_)
+            mix(layer.fingerprint, edgeStyle);
         int faceIndex = -1;
         bool faceOpen = false;
         for (size_t i = 0; i < faces.size();) {
@@ -702,10 +722,12 @@ private:
     void addText(const NetState& st, const GeometryData& g, bool highlighted)
     {
         uint64_t& h = layers.back().fingerprint;
-        mix(h, 4);
-        mixVector(h, g.points);
-        mixString(h, g.extra->text);
-        mix(h, highlighted ? 1 : 0);
+        if (fingerprints_) {
+            mix(h, 4);
+            mixVector(h, g.points);
+            mixString(h, g.extra->text);
+            mix(h, highlighted ? 1 : 0);
+        }
         double px, py, depth;
         if (!project(objectToPixels_, perspective_, g.points[0], g.points[1], g.points[2], px, py, depth))
             return;
@@ -746,21 +768,25 @@ private:
         const std::string& align = st.textAlignment ? *st.textAlignment : defaultTextAlignment();
         t.horizontal = align.size() > 0 ? align[0] : '*';
         t.vertical = align.size() > 1 ? align[1] : '*';
-        mixString(h, t.text);
-        mix(h, t.rgb);
-        mixDouble(h, t.size);
-        mixString(h, t.family);
-        mix(h, static_cast<unsigned char>(t.horizontal));
-        mix(h, static_cast<unsigned char>(t.vertical));
+        if (fingerprints_) {
+            mixString(h, t.text);
+            mix(h, t.rgb);
+            mixDouble(h, t.size);
+            mixString(h, t.family);
+            mix(h, static_cast<unsigned char>(t.horizontal));
+            mix(h, static_cast<unsigned char>(t.vertical));
+        }
         layers.back().texts.push_back(std::move(t));
     }
 
     void addImage(const GeometryData& g)
     {
-        uint64_t& h = layers.back().fingerprint;
-        mix(h, 5);
-        mixVector(h, g.points);
-        mix(h, g.extra ? reinterpret_cast<uintptr_t>(g.extra->image.get()) : 0);
+        if (fingerprints_) {
+            uint64_t& h = layers.back().fingerprint;
+            mix(h, 5);
+            mixVector(h, g.points);
+            mix(h, g.extra ? reinterpret_cast<uintptr_t>(g.extra->image.get()) : 0);
+        }
         double px, py, depth;
         if (!g.extra || !g.extra->image
             || !project(objectToPixels_, perspective_, g.points[0], g.points[1], g.points[2], px, py, depth))
@@ -770,6 +796,7 @@ private:
     }
 
     int width_, height_;
+    bool fingerprints_;
     int32_t layerCamera_ = -2;
     bool layerRightHanded_ = false;
     Matrix objectToPixels_;
@@ -1029,7 +1056,7 @@ bool drawSpriteMarkers(DrawState& ds, const Layer& layer, const RenderWalker& w,
     draws.clear();
     draws.reserve(layer.markers.size());
     for (const MarkerItem& m : layer.markers) {
-        if (ds.outside(m.x, m.y, m.x, m.y, markerReach(w.markerStyles[m.style])))
+        if (ds.culling && ds.outside(m.x, m.y, m.x, m.y, markerReach(w.markerStyles[m.style])))
             continue;
         Sprite& sprite = sprites[m.style];
         if (!sprite.surface)
@@ -1171,15 +1198,15 @@ struct WalkedWindow {
     RenderWalker walker;
     uint32_t background = 0;
 
-    WalkedWindow(int width, int height)
-        : walker(width, height)
+    WalkedWindow(int width, int height, bool fingerprints)
+        : walker(width, height, fingerprints)
     {
     }
 };
 
 // Walks the window segment's tree; false for a key that is not a segment or
 // a bad size.
-bool walkWindow(SceneKey window, int width, int height, std::unique_ptr<WalkedWindow>& out)
+bool walkWindow(SceneKey window, int width, int height, bool fingerprints, std::unique_ptr<WalkedWindow>& out)
 {
     Database& d = db();
     int32_t slot = d.segmentSlotOf(window);
@@ -1193,7 +1220,7 @@ bool walkWindow(SceneKey window, int width, int height, std::unique_ptr<WalkedWi
     NetState windowState = stateOf(d, chain);
     chain.pop_back();
     NetState above = stateOf(d, chain);
-    out = std::make_unique<WalkedWindow>(width, height);
+    out = std::make_unique<WalkedWindow>(width, height, fingerprints);
     out->walker.walk(slot, above);
     float background[3];
     resolveColor(windowState, kColorWindows, background);
@@ -1488,7 +1515,7 @@ void shiftPixels(cairo_surface_t* surface, int width, int height, int dx, int dy
 bool scene_render(SceneKey window, cairo_t* cr, int width, int height)
 {
     std::unique_ptr<WalkedWindow> walked;
-    if (!cr || !walkWindow(window, width, height, walked))
+    if (!cr || !walkWindow(window, width, height, false, walked))
         return false;
     cairo_save(cr);
     drawWalked(cr, *walked, width, height, {});
@@ -1508,7 +1535,7 @@ bool scene_render_retained(SceneKey window, cairo_surface_t* surface, int width,
     if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
         return false;
     std::unique_ptr<WalkedWindow> walked;
-    if (!walkWindow(window, width, height, walked))
+    if (!walkWindow(window, width, height, true, walked))
         return false;
     std::unique_ptr<RetainedPicture> now = describe(window, width, height, *walked);
     auto* before = static_cast<RetainedPicture*>(cairo_surface_get_user_data(surface, &kRetainedKey));
