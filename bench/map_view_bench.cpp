@@ -1,7 +1,8 @@
 // The map view at field scale, on a full-HD window: a full redraw of 100,000
 // coded points (labels by their density rule) and 10,000 figures with the
 // north arrow and scale bar on; a pick under the cursor; one pan and one zoom
-// step (each with its redraw); and spline figures drawn at every view
+// step (each with its redraw: a pan moves the window's kept picture and
+// draws what came into view); and spline figures drawn at every view
 // resolution step. Goals: redraw under 100 ms, pick under 5 ms, a pan or
 // zoom step under 50 ms.
 //
@@ -228,10 +229,15 @@ void BM_MapPanStep(benchmark::State& state)
         return;
     const std::uint64_t before = CountRedraws();
     int direction = 1;
+    long moved = 0;
     for (auto _ : state) {
         p.view->PanSteps(direction, 0);
         direction = -direction;
+        moved += p.view->LastRedrawMovedPicture() ? 1 : 0;
     }
+    // Steps that moved the kept picture and drew only what came into view
+    // (the rest were drawn whole).
+    state.counters["moved"] = static_cast<double>(moved);
     ExpectRedraws(state, p, before);
 }
 BENCHMARK(BM_MapPanStep)->Unit(benchmark::kMillisecond);

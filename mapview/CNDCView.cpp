@@ -3,6 +3,7 @@
 #include "foundation/cogo_point.h"
 #include "mapview/CMapPreviewWnd.h"
 #include "mapview/CNDCModel.h"
+#include "mapview/MapBackBuffer.h"
 #include "mapview/MapBitmaps.h"
 #include "mapview/NDCDrawCallbacks.h"
 #include "mapview/dp_geometry.h"
@@ -19,7 +20,6 @@
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 
-#include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -269,47 +269,20 @@ void CNDCView::SyncWindowSize()
 
 void CNDCView::PaintScene()
 {
-    PaintSegment(GetViewKey(), static_cast<HWND>(GetWindowHandle()));
+    if (!m_backBuffer)
+        m_backBuffer = std::make_unique<MapBackBuffer>();
+    m_backBuffer->Paint(GetViewKey(), static_cast<HWND>(GetWindowHandle()));
+}
+
+bool CNDCView::LastRedrawMovedPicture() const
+{
+    return m_backBuffer && m_backBuffer->LastPaintMoved();
 }
 
 void CNDCView::PaintSegment(SceneKey key, HWND hwnd)
 {
-    if (hwnd == nullptr || !::IsWindow(hwnd))
-        return;
-    RECT rc {};
-    ::GetClientRect(hwnd, &rc);
-    const int width = rc.right - rc.left;
-    const int height = rc.bottom - rc.top;
-    if (width <= 0 || height <= 0)
-        return;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    // The kit draws straight into the bitmap that is copied to the window.
-    HDC dc = ::GetDC(hwnd);
-    HDC memory = ::CreateCompatibleDC(dc);
-    void* bits = nullptr;
-    HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib != nullptr && bits != nullptr) {
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            static_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24, width, height, width * 4);
-        cairo_t* cr = cairo_create(surface);
-        scene_render(key, cr, width, height);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        cairo_surface_destroy(surface);
-        HGDIOBJ old = ::SelectObject(memory, dib);
-        ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        ::SelectObject(memory, old);
-    }
-    if (dib != nullptr)
-        ::DeleteObject(dib);
-    ::DeleteDC(memory);
-    ::ReleaseDC(hwnd, dc);
+    // A picture kept for this one drawing only.
+    MapBackBuffer().Paint(key, hwnd);
 }
 
 void CNDCView::PaintLabels()

@@ -38,6 +38,7 @@ class CLandXmlElement;
 class CCgPoint;
 class CNDCCameraView;
 class CMapPreviewWnd;
+class MapBackBuffer;
 class HBaseOperator;
 class HSelectionSet;
 struct cogo_point_rec;
@@ -146,6 +147,9 @@ public:
     void DeleteByKey(SceneKey key);
     SceneKey GetWorkareaKey() const { return m_workareaKey; }
     SceneKey GetHudKey() const { return m_hudKey; }
+    // Whether the last redraw moved the window's kept picture (a pan) and
+    // drew only what came into view.
+    bool LastRedrawMovedPicture() const;
 
     // The 256-entry colour map (index to RGB) on "/" (onRoot 1) or on the
     // open segment.
@@ -278,6 +282,7 @@ private:
     int m_lineSelect = 1;
     int m_sectionMode = 0;
     SceneKey m_hudKey = kSceneNoKey;
+    std::unique_ptr<MapBackBuffer> m_backBuffer;
     SceneKey m_workareaKey = kSceneNoKey;
     SceneKey m_orientationKey = kSceneNoKey;
     SceneKey m_targetKey = kSceneNoKey;

@@ -109,6 +109,63 @@ TEST_F(NDCCamera, ZoomAndPanStepsChangeTheFieldAndTarget)
     EXPECT_DOUBLE_EQ(camera().target[1], 20 + 15.0);
 }
 
+// A pan step moves the window's kept picture and draws only what came into
+// view: the window must show what a whole redraw at the new place shows,
+// pixel for pixel, the scale bar and north arrow staying where they were.
+TEST_F(NDCCamera, APanStepShowsWhatAWholeRedrawAtTheNewPlaceShows)
+{
+    ASSERT_NE(scene_open_segment_by_key(model->GetModelKey()), kSceneNoKey);
+    uint64_t state = 99;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53);
+    };
+    for (int i = 0; i < 600; ++i)
+        model->InsertMarker(5000 + next() * 160 - 80, 6000 + next() * 120 - 60, 10, 1);
+    for (int i = 0; i < 80; ++i) {
+        const double x = 5000 + next() * 160 - 80, y = 6000 + next() * 120 - 60;
+        model->RestartInk();
+        model->InkPoint(x, y, 10, 1);
+        model->InkPoint(x + 13, y + 5, 10, 1);
+        model->InkPoint(x + 4, y - 9, 10, 1);
+    }
+    scene_close_segment();
+    app->SetShowScaleBar(1);
+    view->SetViewDirection(2);
+    view->SetMapOrientation(0, "N 0\xB0");
+    const cogo_point_rec centre = point(5000, 6000, 10);
+    view->CenterOn(&centre, 0);
+    SceneCamera c = camera();
+    c.width = 100, c.height = 75; // 3.2 pixels a unit: a step is 32 pixels across, 24 down
+    setCamera(c);
+    view->Update(1);
+
+    auto pixels = [this] {
+        std::vector<COLORREF> out;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out.push_back(UiRenderedPixel(window, x, y));
+        return out;
+    };
+    pixels(); // the window's first paint, which redraws the map whole
+    const struct {
+        int x, y;
+    } steps[] = { { 1, 0 }, { 0, -1 }, { -1, 1 }, { -2, 0 } };
+    for (const auto& step : steps) {
+        view->PanSteps(step.x, step.y);
+        ASSERT_TRUE(view->LastRedrawMovedPicture()) << step.x << ", " << step.y;
+        const std::vector<COLORREF> panned = pixels();
+        ASSERT_TRUE(view->LastRedrawMovedPicture()); // reading the window drew nothing
+        view->Update(1);
+        ASSERT_FALSE(view->LastRedrawMovedPicture());
+        const std::vector<COLORREF> whole = pixels();
+        int differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            differ += panned[i] != whole[i] ? 1 : 0;
+        EXPECT_EQ(differ, 0) << step.x << ", " << step.y;
+    }
+}
+
 TEST_F(NDCCamera, FitCameraGrowsSmallScenesAndNeverLooksAwayFromTheData)
 {
     model->Reset();

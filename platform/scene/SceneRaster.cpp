@@ -25,9 +25,22 @@ inline void blendPixel(uint32_t* p, uint32_t rgb, uint32_t coverage)
     *p = a | rb | g;
 }
 
-inline void plot(const RasterTarget& t, int x, int y, uint32_t rgb, double coverage)
+// The pixels a drawing may reach: the target's, within its clip.
+struct PixelBounds {
+    int left, top, right, bottom; // right and bottom exclusive
+
+    explicit PixelBounds(const RasterTarget& t)
+        : left(std::max(t.clipLeft, 0))
+        , top(std::max(t.clipTop, 0))
+        , right(std::min(t.clipRight, t.width))
+        , bottom(std::min(t.clipBottom, t.height))
+    {
+    }
+};
+
+inline void plot(const RasterTarget& t, const PixelBounds& b, int x, int y, uint32_t rgb, double coverage)
 {
-    if (x < 0 || y < 0 || x >= t.width || y >= t.height || coverage <= 0.0)
+    if (x < b.left || y < b.top || x >= b.right || y >= b.bottom || coverage <= 0.0)
         return;
     auto* row = reinterpret_cast<uint32_t*>(t.data + static_cast<size_t>(y) * static_cast<size_t>(t.stride));
     blendPixel(row + x, rgb, static_cast<uint32_t>(coverage * 256.0 + 0.5));
@@ -109,16 +122,16 @@ namespace {
 // The target pixel of the sprite's top left corner for a symbol centred on
 // the pixel that holds (x, y); false for a position no target reaches
 // (also NaN), which is drawn nowhere.
-inline bool spriteCorner(const Sprite& sprite, float x, float y, int& left, int& top)
+inline bool spriteCorner(const Sprite& sprite, double x, double y, int& left, int& top)
 {
-    constexpr float kReach = 1.0e6f;
+    constexpr double kReach = 1.0e6;
     if (!(x > -kReach && x < kReach && y > -kReach && y < kReach))
         return false;
     // floor without a library call: the cast truncates towards zero.
     int px = static_cast<int>(x);
     int py = static_cast<int>(y);
-    px -= static_cast<float>(px) > x ? 1 : 0;
-    py -= static_cast<float>(py) > y ? 1 : 0;
+    px -= static_cast<double>(px) > x ? 1 : 0;
+    py -= static_cast<double>(py) > y ? 1 : 0;
     left = px - sprite.centre;
     top = py - sprite.centre;
     return true;
@@ -173,13 +186,15 @@ namespace {
 void blitSpriteAt(const RasterTarget& t, const Sprite& sprite, int left, int top)
 {
     const int size = sprite.size;
-    if (left >= t.width || top >= t.height || left + size <= 0 || top + size <= 0)
+    const PixelBounds b(t);
+    const int x0 = b.left, y0 = b.top, x1 = b.right, y1 = b.bottom;
+    if (left >= x1 || top >= y1 || left + size <= x0 || top + size <= y0)
         return;
     // Limits in the sprite's own rows and columns; a sprite wholly inside
-    // the target needs no clipping of its runs.
-    const bool whole = left >= 0 && top >= 0 && left + size <= t.width && top + size <= t.height;
-    const int firstRow = -top, endRow = t.height - top;
-    const int firstColumn = -left, endColumn = t.width - left;
+    // the target's drawn rectangle needs no clipping of its runs.
+    const bool whole = left >= x0 && top >= y0 && left + size <= x1 && top + size <= y1;
+    const int firstRow = y0 - top, endRow = y1 - top;
+    const int firstColumn = x0 - left, endColumn = x1 - left;
     uint8_t* origin = t.data + static_cast<ptrdiff_t>(top) * t.stride;
     for (const SpriteRun& run : sprite.runs) {
         int c0 = run.first;
@@ -205,7 +220,7 @@ void blitSpriteAt(const RasterTarget& t, const Sprite& sprite, int left, int top
 
 } // namespace
 
-void blitSprite(const RasterTarget& t, const Sprite& sprite, float x, float y)
+void blitSprite(const RasterTarget& t, const Sprite& sprite, double x, double y)
 {
     int left = 0, top = 0;
     if (sprite.pixels != nullptr && spriteCorner(sprite, x, y, left, top))
@@ -230,6 +245,7 @@ void blitSprites(const RasterTarget& t, const std::vector<SpriteDraw>& draws)
     thread_local std::vector<uint32_t> starts;
     placed.clear();
     starts.assign(static_cast<size_t>(bands) + 1, 0);
+    const PixelBounds drawn(t);
     // Where each sprite lands and which bands it covers: counted, then
     // listed band by band in the order given.
     for (const SpriteDraw& draw : draws) {
@@ -237,7 +253,8 @@ void blitSprites(const RasterTarget& t, const std::vector<SpriteDraw>& draws)
         const Sprite& sprite = *draw.sprite;
         if (sprite.pixels == nullptr || !spriteCorner(sprite, draw.x, draw.y, left, top))
             continue;
-        if (left >= t.width || top >= t.height || left + sprite.size <= 0 || top + sprite.size <= 0)
+        if (left >= drawn.right || top >= drawn.bottom || left + sprite.size <= drawn.left
+            || top + sprite.size <= drawn.top)
             continue;
         placed.push_back({ &sprite, left, top });
         const int b0 = std::max(top, 0) / kBandRows;
@@ -261,13 +278,19 @@ void blitSprites(const RasterTarget& t, const std::vector<SpriteDraw>& draws)
         RasterTarget band = t;
         band.data = t.data + static_cast<ptrdiff_t>(bandTop) * t.stride;
         band.height = std::min(kBandRows, t.height - bandTop);
+        band.clipTop = t.clipTop - bandTop;
+        band.clipBottom = t.clipBottom - bandTop;
+        if (band.clipTop >= band.height || band.clipBottom <= 0)
+            continue;
         for (uint32_t k = starts[static_cast<size_t>(b)]; k < starts[static_cast<size_t>(b) + 1]; ++k)
             blitSpriteAt(band, *banded[k].sprite, banded[k].left, banded[k].top);
     }
 }
 
 // Xiaolin Wu's line: two pixels across the line at each step, shared by how
-// far the line's centre lies from each.
+// far the line's centre lies from each. Every pixel's share is worked out
+// from the whole line, never from where the target's edge cut it: the same
+// line drawn on a target placed elsewhere gives the same pixels.
 void drawHairline(const RasterTarget& t, double x0, double y0, double x1, double y1, uint32_t rgb)
 {
     // Pixel (i, j) covers [i, i+1); its centre is at i + 0.5.
@@ -275,50 +298,62 @@ void drawHairline(const RasterTarget& t, double x0, double y0, double x1, double
     y0 -= 0.5;
     x1 -= 0.5;
     y1 -= 0.5;
-    if (!clipSegment(x0, y0, x1, y1, -1.0, -1.0, t.width, t.height))
+    // The part inside the target, which bounds the steps taken.
+    double cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
+    if (!clipSegment(cx0, cy0, cx1, cy1, -1.0, -1.0, t.width, t.height))
         return;
     bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
     if (steep) {
         std::swap(x0, y0);
         std::swap(x1, y1);
+        std::swap(cx0, cy0);
+        std::swap(cx1, cy1);
     }
     if (x0 > x1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
     }
+    if (cx0 > cx1)
+        std::swap(cx0, cx1);
     double dx = x1 - x0, dy = y1 - y0;
     double gradient = dx == 0.0 ? 1.0 : dy / dx;
+    auto yAt = [&](double x) { return y0 + gradient * (x - x0); };
+    const PixelBounds bounds(t);
     auto put = [&](int a, int b, double c) {
         if (steep)
-            plot(t, b, a, rgb, c);
+            plot(t, bounds, b, a, rgb, c);
         else
-            plot(t, a, b, rgb, c);
+            plot(t, bounds, a, b, rgb, c);
     };
-    // First end point.
+    // The ends (drawn only where they lie in the target).
     double xend = std::round(x0);
-    double yend = y0 + gradient * (xend - x0);
+    double yend = yAt(xend);
     double xgap = 1.0 - fpart(x0 + 0.5);
-    int xp1 = static_cast<int>(xend);
-    int yp1 = static_cast<int>(std::floor(yend));
-    put(xp1, yp1, (1.0 - fpart(yend)) * xgap);
-    put(xp1, yp1 + 1, fpart(yend) * xgap);
-    double intery = yend + gradient;
-    // Second end point.
-    xend = std::round(x1);
-    yend = y1 + gradient * (xend - x1);
-    xgap = fpart(x1 + 0.5);
-    int xp2 = static_cast<int>(xend);
-    int yp2 = static_cast<int>(std::floor(yend));
-    if (xp2 != xp1) {
-        put(xp2, yp2, (1.0 - fpart(yend)) * xgap);
-        put(xp2, yp2 + 1, fpart(yend) * xgap);
+    const double xp1 = xend;
+    if (xp1 >= cx0 - 1.0 && xp1 <= cx1 + 1.0) {
+        int yp1 = static_cast<int>(std::floor(yend));
+        put(static_cast<int>(xp1), yp1, (1.0 - fpart(yend)) * xgap);
+        put(static_cast<int>(xp1), yp1 + 1, fpart(yend) * xgap);
     }
-    for (int x = xp1 + 1; x < xp2; ++x) {
-        int y = static_cast<int>(std::floor(intery));
-        double f = intery - y;
-        put(x, y, 1.0 - f);
-        put(x, y + 1, f);
-        intery += gradient;
+    xend = std::round(x1);
+    yend = yAt(xend);
+    xgap = fpart(x1 + 0.5);
+    const double xp2 = xend;
+    if (xp2 != xp1 && xp2 >= cx0 - 1.0 && xp2 <= cx1 + 1.0) {
+        int yp2 = static_cast<int>(std::floor(yend));
+        put(static_cast<int>(xp2), yp2, (1.0 - fpart(yend)) * xgap);
+        put(static_cast<int>(xp2), yp2 + 1, fpart(yend) * xgap);
+    }
+    // The steps between them that the target holds.
+    const double first = std::max(xp1 + 1.0, std::floor(cx0) - 1.0);
+    const double last = std::min(xp2 - 1.0, std::ceil(cx1) + 1.0);
+    for (double x = first; x <= last; x += 1.0) {
+        const double intery = yAt(x);
+        const double floorY = std::floor(intery);
+        const double f = intery - floorY;
+        const int y = static_cast<int>(floorY);
+        put(static_cast<int>(x), y, 1.0 - f);
+        put(static_cast<int>(x), y + 1, f);
     }
 }
 

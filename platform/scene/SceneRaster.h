@@ -17,6 +17,13 @@ struct RasterTarget {
     int stride = 0;
     int width = 0;
     int height = 0;
+    // Drawing reaches only the pixels of this rectangle (left and top
+    // inclusive) within the target: a part of a picture redrawn alone gets
+    // exactly the pixels the whole picture's drawing gives there.
+    int clipLeft = 0;
+    int clipTop = 0;
+    int clipRight = 1 << 30;
+    int clipBottom = 1 << 30;
 
     // The target of a context when it draws straight onto an image surface
     // (identity transformation, no clip narrower than the surface); false
@@ -51,12 +58,12 @@ void prepareSprite(Sprite& sprite);
 // Draws the sprite's runs, clipped to the target, over its pixels. A sprite
 // wholly outside the target (or at a position no target reaches) costs a
 // few comparisons.
-void blitSprite(const RasterTarget& target, const Sprite& sprite, float x, float y);
+void blitSprite(const RasterTarget& target, const Sprite& sprite, double x, double y);
 // One sprite to draw centred on (x, y).
 struct SpriteDraw {
     const Sprite* sprite;
-    float x;
-    float y;
+    double x;
+    double y;
 };
 // Draws the sprites as blitSprite would one after the other, band of rows by
 // band of rows: markers come in no spatial order, and over a full-screen

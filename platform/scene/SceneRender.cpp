@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <tuple>
 
@@ -103,8 +105,10 @@ struct StrokeStyle {
     SceneDcPolylineCallback callback = nullptr;
 };
 
+// Pixel positions of markers and lines are kept in doubles: a picture moved
+// by whole pixels must round every one of them the same way it did before.
 struct MarkerItem {
-    float x, y;
+    double x, y;
     uint32_t style;
 };
 
@@ -146,9 +150,15 @@ struct ImageItem {
 struct Layer {
     Projector projector;
     Matrix worldToPixels;
+    int32_t cameraSlot = -1;
+    bool rightHanded = false;
+    // What the layer draws, apart from where its camera puts it on the
+    // window: the same fingerprint and a camera moved by whole pixels draw
+    // the same picture moved by those pixels.
+    uint64_t fingerprint = 0;
     std::vector<MarkerItem> markers;
     std::vector<StrokeItem> strokes;
-    std::vector<float> strokePoints;
+    std::vector<double> strokePoints;
     std::vector<FaceItem> faces;
     std::vector<Ring> rings;
     std::vector<float> facePoints;
@@ -156,6 +166,48 @@ struct Layer {
     std::vector<TextItem> texts;
     std::vector<ImageItem> images;
 };
+
+// Fingerprints: 64-bit words mixed in order. Each step is a bijection of
+// the fingerprint for a given word, so a change of any one word always
+// changes the fingerprint.
+inline void mix(uint64_t& h, uint64_t v)
+{
+    h = ((h << 5) | (h >> 59)) ^ v;
+    h *= 0x517CC1B727220A95ULL;
+}
+
+inline void mixDouble(uint64_t& h, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    mix(h, bits);
+}
+
+inline void mixBytes(uint64_t& h, const void* data, size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    mix(h, size);
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        mix(h, word);
+    }
+    uint64_t tail = 0;
+    if (size > i)
+        std::memcpy(&tail, p + i, size - i);
+    mix(h, tail);
+}
+
+template <typename T> inline void mixVector(uint64_t& h, const std::vector<T>& v)
+{
+    mixBytes(h, v.data(), v.size() * sizeof(T));
+}
+
+inline void mixString(uint64_t& h, const std::string& text)
+{
+    mixBytes(h, text.data(), text.size());
+}
 
 // Projects an object point to pixels through a combined matrix; false when it
 // lies behind a perspective eye. depth is the window z.
@@ -181,11 +233,33 @@ inline bool project(
     return true;
 }
 
+// A pixel position on a grid of a millionth of a pixel. A camera moved by
+// whole pixels moves every position by exactly those pixels (the rounding
+// error of the projection, far below the grid, is rounded away), so the
+// moved picture's pixels are the same pixels moved; without the grid a
+// position falling on a tie of the drawing's own rounding could go either
+// way.
+inline double onPixelGrid(double v)
+{
+    constexpr double kGrid = 1048576.0;
+    // Adding and taking away 1.5 * 2^52 rounds to a whole number (to the
+    // nearest, as the default rounding does) without a library call; a
+    // position that far out is on a coarser grid already.
+    constexpr double kRound = 6755399441055744.0;
+    const double scaled = v * kGrid;
+    if (!(std::fabs(scaled) < 2251799813685248.0))
+        return v;
+    return ((scaled + kRound) - kRound) / kGrid;
+}
+
 class RenderWalker : public TreeWalker {
 public:
-    RenderWalker(int width, int height)
+    // With fingerprints, each layer's fingerprint is worked out as it is
+    // walked (for a picture kept between drawings).
+    RenderWalker(int width, int height, bool fingerprints = false)
         : width_(width)
         , height_(height)
+        , fingerprints_(fingerprints)
     {
     }
 
@@ -201,12 +275,19 @@ protected:
             Layer& layer = layers.back();
             layer.projector = Projector::make(effectiveCamera(st), st.rightHanded, width_, height_);
             layer.worldToPixels = layer.projector.worldToWindow * layer.projector.windowToPixels;
+            layer.cameraSlot = st.cameraSlot;
+            layer.rightHanded = st.rightHanded;
             layerCamera_ = st.cameraSlot;
             layerRightHanded_ = st.rightHanded;
         }
         Layer& layer = layers.back();
         objectToPixels_ = st.modellingIdentity ? layer.worldToPixels : st.modelling * layer.worldToPixels;
         perspective_ = layer.projector.perspective;
+        if (fingerprints_) {
+            mix(layer.fingerprint, 6);
+            if (!st.modellingIdentity)
+                mixBytes(layer.fingerprint, st.modelling.m, sizeof st.modelling.m);
+        }
         markerStyle_ = lineStyle_ = edgeStyle_ = -1;
         faceResolved_ = false;
     }
@@ -360,19 +441,33 @@ private:
 
     void addMarker(const NetState& st, double x, double y, double z, bool highlighted)
     {
+        uint32_t style = markerStyleFor(st, highlighted);
+        if (fingerprints_) {
+            uint64_t& h = layers.back().fingerprint;
+            mix(h, 1);
+            mixDouble(h, x);
+            mixDouble(h, y);
+            mixDouble(h, z);
+            mix(h, style);
+        }
         double px, py, depth;
         if (!project(objectToPixels_, perspective_, x, y, z, px, py, depth))
             return;
-        uint32_t style = markerStyleFor(st, highlighted);
         double r = markerStyles[style].diameter / 2.0 + 2.0;
         if (px < -r || py < -r || px > width_ + r || py > height_ + r)
             return;
-        layers.back().markers.push_back({ static_cast<float>(px), static_cast<float>(py), style });
+        layers.back().markers.push_back({ onPixelGrid(px), onPixelGrid(py), style });
     }
 
     void addPolyline(const std::vector<float>& points, uint32_t style, bool closed)
     {
         Layer& layer = layers.back();
+        if (fingerprints_) {
+            mix(layer.fingerprint, 2);
+            mix(layer.fingerprint, style);
+            mix(layer.fingerprint, closed ? 1 : 0);
+            mixVector(layer.fingerprint, points);
+        }
         size_t n = points.size() / 3;
         uint32_t runStart = static_cast<uint32_t>(layer.strokePoints.size() / 2);
         uint32_t runCount = 0;
@@ -393,8 +488,8 @@ private:
                 finish(false);
                 continue;
             }
-            layer.strokePoints.push_back(static_cast<float>(px));
-            layer.strokePoints.push_back(static_cast<float>(py));
+            layer.strokePoints.push_back(onPixelGrid(px));
+            layer.strokePoints.push_back(onPixelGrid(py));
             ++runCount;
         }
         finish(closed && !broken);
@@ -436,6 +531,28 @@ private:
             return;
         Layer& layer = layers.back();
         resolveFace(st);
+        if (fingerprints_) {
+            uint64_t& fp = layer.fingerprint;
+            mix(fp, 3);
+            mix(fp, st.visible);
+            mix(fp, highlighted ? 1 : 0);
+            mix(fp, faceRgb_);
+            mix(fp, reinterpret_cast<uintptr_t>(faceTexture_));
+            if (faceTexture_ != nullptr) {
+                mixString(fp, faceTexture_->options);
+                mixDouble(fp, faceTexture_->valueLow);
+            }
+            if (st.light != nullptr)
+                mixBytes(fp, st.light, 3 * sizeof(double));
+            mixVector(fp, points);
+            mixVector(fp, faces);
+            if (extra != nullptr) {
+                mixVector(fp, extra->faceColors);
+                mixVector(fp, extra->vertexParams);
+            }
+            if ((st.visible & kLights) != 0 && !st.modellingIdentity)
+                mixBytes(fp, st.modelling.m, sizeof st.modelling.m);
+        }
         size_t n = points.size() / 3;
         std::vector<double> px(n * 2), depth(n);
         std::vector<char> ok(n);
@@ -453,6 +570,8 @@ private:
         }
         const HighlightStyle& h = db().highlightStyle;
         uint32_t edgeStyle = showEdges ? strokeStyle(st, true, highlighted) : 0;
+        if (fingerprints_)
+            mix(layer.fingerprint, edgeStyle);
         int faceIndex = -1;
         bool faceOpen = false;
         for (size_t i = 0; i < faces.size();) {
@@ -473,8 +592,8 @@ private:
             if (showEdges) {
                 uint32_t first = static_cast<uint32_t>(layer.strokePoints.size() / 2);
                 for (int k = 0; k < count; ++k) {
-                    layer.strokePoints.push_back(static_cast<float>(px[static_cast<size_t>(idx[k]) * 2]));
-                    layer.strokePoints.push_back(static_cast<float>(px[static_cast<size_t>(idx[k]) * 2 + 1]));
+                    layer.strokePoints.push_back(onPixelGrid(px[static_cast<size_t>(idx[k]) * 2]));
+                    layer.strokePoints.push_back(onPixelGrid(px[static_cast<size_t>(idx[k]) * 2 + 1]));
                 }
                 layer.strokes.push_back({ first, static_cast<uint32_t>(count), edgeStyle, true });
             }
@@ -602,6 +721,13 @@ private:
 
     void addText(const NetState& st, const GeometryData& g, bool highlighted)
     {
+        uint64_t& h = layers.back().fingerprint;
+        if (fingerprints_) {
+            mix(h, 4);
+            mixVector(h, g.points);
+            mixString(h, g.extra->text);
+            mix(h, highlighted ? 1 : 0);
+        }
         double px, py, depth;
         if (!project(objectToPixels_, perspective_, g.points[0], g.points[1], g.points[2], px, py, depth))
             return;
@@ -642,11 +768,25 @@ private:
         const std::string& align = st.textAlignment ? *st.textAlignment : defaultTextAlignment();
         t.horizontal = align.size() > 0 ? align[0] : '*';
         t.vertical = align.size() > 1 ? align[1] : '*';
+        if (fingerprints_) {
+            mixString(h, t.text);
+            mix(h, t.rgb);
+            mixDouble(h, t.size);
+            mixString(h, t.family);
+            mix(h, static_cast<unsigned char>(t.horizontal));
+            mix(h, static_cast<unsigned char>(t.vertical));
+        }
         layers.back().texts.push_back(std::move(t));
     }
 
     void addImage(const GeometryData& g)
     {
+        if (fingerprints_) {
+            uint64_t& h = layers.back().fingerprint;
+            mix(h, 5);
+            mixVector(h, g.points);
+            mix(h, g.extra ? reinterpret_cast<uintptr_t>(g.extra->image.get()) : 0);
+        }
         double px, py, depth;
         if (!g.extra || !g.extra->image
             || !project(objectToPixels_, perspective_, g.points[0], g.points[1], g.points[2], px, py, depth))
@@ -656,6 +796,7 @@ private:
     }
 
     int width_, height_;
+    bool fingerprints_;
     int32_t layerCamera_ = -2;
     bool layerRightHanded_ = false;
     Matrix objectToPixels_;
@@ -668,6 +809,41 @@ private:
     std::map<std::tuple<uint32_t, float, std::string, uintptr_t>, uint32_t> strokeIndex_;
 };
 
+// The box around count points (x, y pairs), count at least 1.
+struct Bounds {
+    double x0, y0, x1, y1;
+};
+
+template <typename T> Bounds boundsOf(const T* xy, uint32_t count)
+{
+    Bounds b { xy[0], xy[1], xy[0], xy[1] };
+    for (uint32_t i = 1; i < count; ++i) {
+        b.x0 = std::min(b.x0, static_cast<double>(xy[i * 2]));
+        b.x1 = std::max(b.x1, static_cast<double>(xy[i * 2]));
+        b.y0 = std::min(b.y0, static_cast<double>(xy[i * 2 + 1]));
+        b.y1 = std::max(b.y1, static_cast<double>(xy[i * 2 + 1]));
+    }
+    return b;
+}
+
+// How far from its points an item's pixels can lie, generously. Callbacks
+// draw arrow heads a dozen pixels past a line's end, and markers of their
+// own size.
+double strokeReach(const StrokeStyle& s)
+{
+    return s.weight + (s.callback ? 16.0 : 2.0);
+}
+
+double markerReach(const MarkerStyle& s)
+{
+    return (s.callback ? std::max(s.diameter, 32) : s.diameter) / 2.0 + 4.0;
+}
+
+double textReach(const TextItem& t)
+{
+    return t.size * (static_cast<double>(t.text.size()) + 2.0);
+}
+
 // What the standard drawing of a callback needs besides the public context.
 struct DrawState {
     cairo_t* cr = nullptr;
@@ -676,6 +852,17 @@ struct DrawState {
     bool direct = false; // pixels written since cairo last drew
     const StrokeStyle* stroke = nullptr;
     const MarkerStyle* marker = nullptr;
+    // When only part of the window is drawn: its pixels, and items that
+    // cannot reach them are skipped.
+    bool culling = false;
+    double cullLeft = 0, cullTop = 0, cullRight = 0, cullBottom = 0;
+
+    bool outside(double x0, double y0, double x1, double y1, double margin) const
+    {
+        return culling
+            && (x1 + margin < cullLeft || y1 + margin < cullTop || x0 - margin > cullRight
+                || y0 - margin > cullBottom);
+    }
 
     void useCairo()
     {
@@ -693,7 +880,7 @@ struct DrawState {
     }
 };
 
-void strokeWithCairo(DrawState& ds, const float* xy, uint32_t count, bool closed, uint32_t rgb, double weight,
+void strokeWithCairo(DrawState& ds, const double* xy, uint32_t count, bool closed, uint32_t rgb, double weight,
     const std::string& pattern)
 {
     cairo_t* cr = ds.cr;
@@ -712,7 +899,7 @@ void strokeWithCairo(DrawState& ds, const float* xy, uint32_t count, bool closed
     cairo_set_dash(cr, nullptr, 0, 0.0);
 }
 
-void drawStroke(DrawState& ds, const float* xy, uint32_t count, bool closed, const StrokeStyle& s)
+void drawStroke(DrawState& ds, const double* xy, uint32_t count, bool closed, const StrokeStyle& s)
 {
     if (ds.fast && s.weight <= 1.0f && dashesOf(s.pattern).empty()) {
         ds.usePixels();
@@ -851,8 +1038,10 @@ void drawTexts(DrawState& ds, const Layer& layer)
     if (layer.texts.empty())
         return;
     ds.useCairo();
-    for (const TextItem& t : layer.texts)
-        drawText(ds.cr, t);
+    for (const TextItem& t : layer.texts) {
+        if (!ds.outside(t.x, t.y, t.x, t.y, textReach(t)))
+            drawText(ds.cr, t);
+    }
 }
 
 // The layer's markers as sprites in one pass; false (nothing drawn) when a
@@ -867,6 +1056,8 @@ bool drawSpriteMarkers(DrawState& ds, const Layer& layer, const RenderWalker& w,
     draws.clear();
     draws.reserve(layer.markers.size());
     for (const MarkerItem& m : layer.markers) {
+        if (ds.culling && ds.outside(m.x, m.y, m.x, m.y, markerReach(w.markerStyles[m.style])))
+            continue;
         Sprite& sprite = sprites[m.style];
         if (!sprite.surface)
             sprite = makeSprite(w.markerStyles[m.style]);
@@ -896,6 +1087,13 @@ void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int wid
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         for (uint32_t i : order) {
             const FaceItem& f = layer.faces[i];
+            if (ds.culling) {
+                // The outer ring holds the holes.
+                const Ring& ring = layer.rings[f.firstRing];
+                const Bounds b = boundsOf(&layer.facePoints[ring.first * 2], ring.count);
+                if (ds.outside(b.x0, b.y0, b.x1, b.y1, 2.0))
+                    continue;
+            }
             if (f.texture) {
                 drawTexturedFace(ds, layer, f);
                 continue;
@@ -917,11 +1115,16 @@ void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int wid
     // Lines and edges.
     for (const StrokeItem& s : layer.strokes) {
         const StrokeStyle& style = w.strokeStyles[s.style];
-        const float* xy = &layer.strokePoints[s.first * 2];
+        const double* xy = &layer.strokePoints[s.first * 2];
+        if (ds.culling) {
+            const Bounds b = boundsOf(xy, s.count);
+            if (ds.outside(b.x0, b.y0, b.x1, b.y1, strokeReach(style)))
+                continue;
+        }
         if (style.callback) {
             std::vector<SceneDcPoint> points(s.count + (s.closed ? 1 : 0));
             for (uint32_t i = 0; i < s.count; ++i)
-                points[i] = { xy[i * 2], xy[i * 2 + 1], 0.0f };
+                points[i] = { static_cast<float>(xy[i * 2]), static_cast<float>(xy[i * 2 + 1]), 0.0f };
             if (s.closed)
                 points[s.count] = points[0];
             SceneDcContext dc;
@@ -936,6 +1139,8 @@ void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int wid
     }
     // Images, pixel for pixel, centred on their positions.
     for (const ImageItem& im : layer.images) {
+        if (ds.outside(im.x, im.y, im.x, im.y, std::max(im.image->width, im.image->height) / 2.0 + 2.0))
+            continue;
         cairo_surface_t* surface = im.image->cairoSurface();
         if (!surface)
             continue;
@@ -954,6 +1159,8 @@ void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int wid
     }
     for (const MarkerItem& m : layer.markers) {
         const MarkerStyle& style = w.markerStyles[m.style];
+        if (ds.outside(m.x, m.y, m.x, m.y, markerReach(style)))
+            continue;
         if (style.callback) {
             SceneDcContext dc;
             fillContext(dc, ds, width, height, style.rgb);
@@ -961,7 +1168,7 @@ void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int wid
             dc.devicePixelFactor = style.pixelFactor;
             dc.markerPixelSize = style.diameter;
             dc.markerDrawnSize = static_cast<int>(style.markerSize + 0.5f);
-            SceneDcPoint p { m.x, m.y, 0.0f };
+            SceneDcPoint p { static_cast<float>(m.x), static_cast<float>(m.y), 0.0f };
             ds.marker = &style;
             style.callback(&dc, &p);
             ds.marker = nullptr;
@@ -984,11 +1191,26 @@ void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int wid
 
 } // namespace
 
-bool scene_render(SceneKey window, cairo_t* cr, int width, int height)
+namespace {
+
+// A window's tree walked and ready to draw.
+struct WalkedWindow {
+    RenderWalker walker;
+    uint32_t background = 0;
+
+    WalkedWindow(int width, int height, bool fingerprints)
+        : walker(width, height, fingerprints)
+    {
+    }
+};
+
+// Walks the window segment's tree; false for a key that is not a segment or
+// a bad size.
+bool walkWindow(SceneKey window, int width, int height, bool fingerprints, std::unique_ptr<WalkedWindow>& out)
 {
     Database& d = db();
     int32_t slot = d.segmentSlotOf(window);
-    if (slot < 0 || !cr || width <= 0 || height <= 0)
+    if (slot < 0 || width <= 0 || height <= 0)
         return false;
     SegmentData& s = d.segment(slot);
     s.windowWidth = width;
@@ -998,29 +1220,398 @@ bool scene_render(SceneKey window, cairo_t* cr, int width, int height)
     NetState windowState = stateOf(d, chain);
     chain.pop_back();
     NetState above = stateOf(d, chain);
-
-    RenderWalker walker(width, height);
-    walker.walk(slot, above);
-
-    cairo_save(cr);
+    out = std::make_unique<WalkedWindow>(width, height, fingerprints);
+    out->walker.walk(slot, above);
     float background[3];
     resolveColor(windowState, kColorWindows, background);
-    setSource(cr, packRgb(background));
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_fill(cr);
+    out->background = packRgb(background);
+    return true;
+}
 
+struct PixelRect {
+    int left, top, right, bottom; // right and bottom exclusive
+
+    bool empty() const { return right <= left || bottom <= top; }
+    PixelRect moved(int dx, int dy) const { return { left + dx, top + dy, right + dx, bottom + dy }; }
+    PixelRect within(int width, int height) const
+    {
+        return { std::max(left, 0), std::max(top, 0), std::min(right, width), std::min(bottom, height) };
+    }
+};
+
+// Draws the walked window whole; or, given rectangles, draws each on the
+// scratch surface and copies it from there to the target: only the pixels
+// of the rectangles change there, and they are the pixels a whole drawing
+// gives. Cairo's anti-aliasing of a path depends on the clip and the
+// surface's edges, so what cairo draws is drawn whole, unclipped, on a
+// surface of the window's size; the pixels the kit writes itself are
+// clipped to the rectangle.
+void drawWalked(cairo_t* cr, WalkedWindow& w, int width, int height, const std::vector<PixelRect>& rects,
+    cairo_surface_t* target = nullptr)
+{
     DrawState ds;
     ds.cr = cr;
-    ds.fast = RasterTarget::of(cr, width, height, ds.raster);
-    std::vector<Sprite> sprites(walker.markerStyles.size());
-    for (const Layer& layer : walker.layers)
-        drawLayer(ds, layer, walker, width, height, sprites);
-    ds.useCairo();
+    RasterTarget whole;
+    const bool fast = RasterTarget::of(cr, width, height, whole);
+    std::vector<Sprite> sprites(w.walker.markerStyles.size());
+    const std::vector<PixelRect> all { { 0, 0, width, height } };
+    for (const PixelRect& rect : rects.empty() ? all : rects) {
+        cairo_save(cr);
+        cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        setSource(cr, w.background);
+        cairo_fill(cr);
+        ds.fast = fast;
+        ds.raster = whole;
+        ds.raster.clipLeft = rect.left;
+        ds.raster.clipTop = rect.top;
+        ds.raster.clipRight = rect.right;
+        ds.raster.clipBottom = rect.bottom;
+        ds.direct = false;
+        ds.culling = !rects.empty();
+        ds.cullLeft = rect.left;
+        ds.cullTop = rect.top;
+        ds.cullRight = rect.right;
+        ds.cullBottom = rect.bottom;
+        for (const Layer& layer : w.walker.layers)
+            drawLayer(ds, layer, w.walker, width, height, sprites);
+        ds.useCairo();
+        cairo_restore(cr);
+        if (target != nullptr) {
+            cairo_surface_t* scratch = cairo_get_target(cr);
+            cairo_surface_flush(scratch);
+            cairo_surface_flush(target);
+            const unsigned char* from = cairo_image_surface_get_data(scratch);
+            unsigned char* to = cairo_image_surface_get_data(target);
+            const int fromStride = cairo_image_surface_get_stride(scratch);
+            const int toStride = cairo_image_surface_get_stride(target);
+            for (int y = rect.top; y < rect.bottom; ++y)
+                std::memcpy(to + static_cast<ptrdiff_t>(y) * toStride + rect.left * 4,
+                    from + static_cast<ptrdiff_t>(y) * fromStride + rect.left * 4,
+                    static_cast<size_t>(rect.right - rect.left) * 4);
+            cairo_surface_mark_dirty(target);
+        }
+    }
     for (Sprite& sprite : sprites) {
         if (sprite.surface)
             cairo_surface_destroy(sprite.surface);
     }
+}
+
+// What a retained picture was drawn from, kept on its surface.
+struct RetainedLayer {
+    int32_t cameraSlot;
+    bool rightHanded;
+    bool perspective;
+    Matrix worldToPixels;
+    uint64_t fingerprint;
+};
+
+struct RetainedPicture {
+    SceneKey window = kSceneNoKey;
+    int width = 0, height = 0;
+    uint64_t styles = 0;
+    std::vector<RetainedLayer> layers;
+    // Where the parts drawn again are drawn first; made at the first pan.
+    cairo_surface_t* scratch = nullptr;
+
+    RetainedPicture() = default;
+    RetainedPicture(const RetainedPicture&) = delete;
+    RetainedPicture& operator=(const RetainedPicture&) = delete;
+    ~RetainedPicture()
+    {
+        if (scratch != nullptr)
+            cairo_surface_destroy(scratch);
+    }
+};
+
+const cairo_user_data_key_t kRetainedKey {};
+
+// The styles and the window colour of a walk, which every layer's
+// fingerprint refers to.
+uint64_t stylesFingerprint(const WalkedWindow& w)
+{
+    uint64_t h = 0;
+    mix(h, w.background);
+    for (const MarkerStyle& m : w.walker.markerStyles) {
+        mixString(h, m.symbol);
+        mix(h, static_cast<uint64_t>(m.diameter));
+        mix(h, m.rgb);
+        mix(h, reinterpret_cast<uintptr_t>(m.callback));
+        mixDouble(h, m.markerSize);
+        mixDouble(h, m.pixelFactor);
+    }
+    for (const StrokeStyle& s : w.walker.strokeStyles) {
+        mix(h, s.rgb);
+        mixDouble(h, s.weight);
+        mixString(h, s.pattern);
+        mix(h, reinterpret_cast<uintptr_t>(s.callback));
+    }
+    return h;
+}
+
+std::unique_ptr<RetainedPicture> describe(SceneKey window, int width, int height, const WalkedWindow& w)
+{
+    auto picture = std::make_unique<RetainedPicture>();
+    picture->window = window;
+    picture->width = width;
+    picture->height = height;
+    picture->styles = stylesFingerprint(w);
+    for (const Layer& layer : w.walker.layers)
+        picture->layers.push_back({ layer.cameraSlot, layer.rightHanded, layer.projector.perspective,
+            layer.worldToPixels, layer.fingerprint });
+    return picture;
+}
+
+// Whether the new picture is the old one with some layers moved by the
+// same whole pixels (dx, dy) and the others where they were; fixed[i] tells
+// which layers stayed.
+bool movedByWholePixels(
+    const RetainedPicture& before, const RetainedPicture& now, int& dx, int& dy, std::vector<bool>& fixed)
+{
+    if (before.window != now.window || before.width != now.width || before.height != now.height
+        || before.styles != now.styles || before.layers.size() != now.layers.size())
+        return false;
+    bool moved = false;
+    fixed.assign(now.layers.size(), false);
+    for (size_t i = 0; i < now.layers.size(); ++i) {
+        const RetainedLayer& a = before.layers[i];
+        const RetainedLayer& b = now.layers[i];
+        if (a.cameraSlot != b.cameraSlot || a.rightHanded != b.rightHanded || a.fingerprint != b.fingerprint)
+            return false;
+        if (std::memcmp(a.worldToPixels.m, b.worldToPixels.m, sizeof a.worldToPixels.m) == 0) {
+            fixed[i] = true;
+            continue;
+        }
+        if (a.perspective || b.perspective)
+            return false;
+        // Everything but the window translation the same (to rounding).
+        for (int k = 0; k < 16; ++k) {
+            if (k == 12 || k == 13)
+                continue;
+            const double x = a.worldToPixels.m[k], y = b.worldToPixels.m[k];
+            if (std::fabs(x - y) > 1e-12 * std::max(1.0, std::max(std::fabs(x), std::fabs(y))))
+                return false;
+        }
+        const double tx = b.worldToPixels.m[12] - a.worldToPixels.m[12];
+        const double ty = b.worldToPixels.m[13] - a.worldToPixels.m[13];
+        const double rx = std::round(tx), ry = std::round(ty);
+        if (std::fabs(tx - rx) > 1e-6 || std::fabs(ty - ry) > 1e-6 || std::fabs(rx) >= now.width
+            || std::fabs(ry) >= now.height)
+            return false;
+        if (moved && (static_cast<int>(rx) != dx || static_cast<int>(ry) != dy))
+            return false;
+        dx = static_cast<int>(rx);
+        dy = static_cast<int>(ry);
+        moved = true;
+    }
+    return moved && (dx != 0 || dy != 0);
+}
+
+PixelRect rectAround(double x0, double y0, double x1, double y1, double margin)
+{
+    // A position that is no number draws nowhere.
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
+        return { 0, 0, 0, 0 };
+    auto toInt = [](double v) { return static_cast<int>(std::clamp(v, -1.0e7, 1.0e7)); };
+    return { toInt(std::floor(x0 - margin)), toInt(std::floor(y0 - margin)), toInt(std::ceil(x1 + margin)) + 1,
+        toInt(std::ceil(y1 + margin)) + 1 };
+}
+
+// Whether the kit writes a stroke's pixels itself (a hairline).
+bool drawnAsHairline(const StrokeStyle& s)
+{
+    return s.callback == nullptr && s.weight <= 1.0f && dashesOf(s.pattern).empty();
+}
+
+// The pixels each of a layer's items can reach, generously; with onlyCairo,
+// those of the items cairo draws. A layer that stays where it was on the
+// window is drawn again there and where its old pixels moved to. Cairo's
+// anti-aliasing of a moved path is not the same pixels moved (its rounding
+// depends on where on the window the path lies): what cairo draws in a
+// layer that moved is drawn again.
+void itemReaches(const Layer& layer, const RenderWalker& w, bool onlyCairo, std::vector<PixelRect>& out)
+{
+    for (const MarkerItem& m : layer.markers) {
+        if (!onlyCairo || w.markerStyles[m.style].callback != nullptr)
+            out.push_back(rectAround(m.x, m.y, m.x, m.y, markerReach(w.markerStyles[m.style])));
+    }
+    for (const StrokeItem& s : layer.strokes) {
+        if (onlyCairo && drawnAsHairline(w.strokeStyles[s.style]))
+            continue;
+        const Bounds b = boundsOf(&layer.strokePoints[s.first * 2], s.count);
+        out.push_back(rectAround(b.x0, b.y0, b.x1, b.y1, strokeReach(w.strokeStyles[s.style])));
+    }
+    for (const Ring& ring : layer.rings) {
+        const Bounds b = boundsOf(&layer.facePoints[ring.first * 2], ring.count);
+        out.push_back(rectAround(b.x0, b.y0, b.x1, b.y1, 2.0));
+    }
+    for (const TextItem& t : layer.texts)
+        // No glyph is wider than its size (an em), nor reaches farther than
+        // twice its size above or below the line.
+        out.push_back(rectAround(t.x - t.size * (static_cast<double>(t.text.size()) + 1.0), t.y - t.size * 2.0,
+            t.x + t.size * (static_cast<double>(t.text.size()) + 1.0), t.y + t.size * 2.0, 2.0));
+    for (const ImageItem& im : layer.images)
+        out.push_back(rectAround(im.x, im.y, im.x, im.y, std::max(im.image->width, im.image->height) / 2.0 + 2.0));
+}
+
+long areaOf(const PixelRect& r)
+{
+    return static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+}
+
+// Joins rectangles where one drawing of both costs about what two would:
+// few are drawn, and few pixels twice.
+void joinRects(std::vector<PixelRect>& rects)
+{
+    constexpr long kSlack = 4096;
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; ++i) {
+            for (size_t k = i + 1; k < rects.size(); ++k) {
+                PixelRect& a = rects[i];
+                const PixelRect& b = rects[k];
+                const PixelRect both { std::min(a.left, b.left), std::min(a.top, b.top),
+                    std::max(a.right, b.right), std::max(a.bottom, b.bottom) };
+                if (areaOf(both) > areaOf(a) + areaOf(b) + kSlack)
+                    continue;
+                a = both;
+                rects.erase(rects.begin() + static_cast<ptrdiff_t>(k));
+                joined = true;
+                break;
+            }
+        }
+    }
+}
+
+// Moves the image's pixels by (dx, dy); what comes into view keeps its old
+// pixels until drawn.
+void shiftPixels(cairo_surface_t* surface, int width, int height, int dx, int dy)
+{
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int columns = width - std::abs(dx);
+    const int from = std::max(-dx, 0), to = std::max(dx, 0);
+    auto moveRow = [&](int y) {
+        const int source = y - dy;
+        if (source < 0 || source >= height)
+            return;
+        std::memmove(data + static_cast<ptrdiff_t>(y) * stride + to * 4,
+            data + static_cast<ptrdiff_t>(source) * stride + from * 4, static_cast<size_t>(columns) * 4);
+    };
+    if (dy > 0) {
+        for (int y = height - 1; y >= 0; --y)
+            moveRow(y);
+    } else {
+        for (int y = 0; y < height; ++y)
+            moveRow(y);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+} // namespace
+
+bool scene_render(SceneKey window, cairo_t* cr, int width, int height)
+{
+    std::unique_ptr<WalkedWindow> walked;
+    if (!cr || !walkWindow(window, width, height, false, walked))
+        return false;
+    cairo_save(cr);
+    drawWalked(cr, *walked, width, height, {});
     cairo_restore(cr);
+    return true;
+}
+
+bool scene_render_retained(SceneKey window, cairo_surface_t* surface, int width, int height, bool* moved)
+{
+    if (moved != nullptr)
+        *moved = false;
+    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE
+        || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
+        || cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
+        return false;
+    std::unique_ptr<WalkedWindow> walked;
+    if (!walkWindow(window, width, height, true, walked))
+        return false;
+    std::unique_ptr<RetainedPicture> now = describe(window, width, height, *walked);
+    auto* before = static_cast<RetainedPicture*>(cairo_surface_get_user_data(surface, &kRetainedKey));
+    // What has to be drawn: everything, or, when the picture only moved,
+    // the strips that came into view and what stayed in place.
+    std::vector<PixelRect> rects;
+    int dx = 0, dy = 0;
+    std::vector<bool> fixed;
+    bool shift = before != nullptr && movedByWholePixels(*before, *now, dx, dy, fixed);
+    if (shift) {
+        // The strips that came into view. The kit's own pixels (hairlines,
+        // marker sprites) do not depend on where the window's edge cut them;
+        // what cairo draws is drawn again below wherever it lies.
+        if (dx > 0)
+            rects.push_back({ 0, 0, dx, height });
+        else if (dx < 0)
+            rects.push_back({ width + dx, 0, width, height });
+        if (dy > 0)
+            rects.push_back({ 0, 0, width, dy });
+        else if (dy < 0)
+            rects.push_back({ 0, height + dy, width, height });
+        std::vector<PixelRect> stayed, drawnByCairo;
+        for (size_t i = 0; i < fixed.size(); ++i)
+            itemReaches(walked->walker.layers[i], walked->walker, !fixed[i], fixed[i] ? stayed : drawnByCairo);
+        for (const PixelRect& r : stayed) {
+            rects.push_back(r);
+            rects.push_back(r.moved(dx, dy));
+        }
+        rects.insert(rects.end(), drawnByCairo.begin(), drawnByCairo.end());
+        std::vector<PixelRect> inside;
+        for (const PixelRect& r : rects) {
+            const PixelRect c = r.within(width, height);
+            if (!c.empty())
+                inside.push_back(c);
+        }
+        rects.swap(inside);
+        // Many items to draw again (a whole drawing in window coordinates,
+        // a map of patterned lines) are cheaper drawn with everything: each
+        // part drawn looks at every item.
+        if (rects.size() <= 128)
+            joinRects(rects);
+        if (rects.size() > 32)
+            rects.assign(1, { 0, 0, width, height });
+        long area = 0;
+        for (const PixelRect& r : rects)
+            area += areaOf(r);
+        // Drawing most of the window in parts costs more than drawing it once.
+        shift = !rects.empty() && area * 4 < static_cast<long>(width) * height * 3;
+    }
+    // The scratch surface goes from picture to picture while the size stays.
+    if (before != nullptr && before->width == width && before->height == height)
+        std::swap(now->scratch, before->scratch);
+    if (shift) {
+        if (now->scratch == nullptr)
+            now->scratch = cairo_image_surface_create(format, width, height);
+        shift = cairo_surface_status(now->scratch) == CAIRO_STATUS_SUCCESS;
+        if (!shift) {
+            cairo_surface_destroy(now->scratch);
+            now->scratch = nullptr;
+        }
+    }
+    if (shift) {
+        shiftPixels(surface, width, height, dx, dy);
+        cairo_t* cr = cairo_create(now->scratch);
+        drawWalked(cr, *walked, width, height, rects, surface);
+        cairo_destroy(cr);
+    } else {
+        cairo_t* cr = cairo_create(surface);
+        drawWalked(cr, *walked, width, height, {});
+        cairo_destroy(cr);
+    }
+    cairo_surface_flush(surface);
+    cairo_surface_set_user_data(
+        surface, &kRetainedKey, now.release(), [](void* p) { delete static_cast<RetainedPicture*>(p); });
+    if (moved != nullptr)
+        *moved = shift;
     return true;
 }
 
@@ -1098,7 +1689,7 @@ void scene_dc_draw_polyline(SceneDcContext* dc, int count, const SceneDcPoint* p
     if (!dc || !dc->internal || count < 2 || !points)
         return;
     DrawState& ds = *static_cast<DrawState*>(dc->internal);
-    std::vector<float> xy(static_cast<size_t>(count) * 2);
+    std::vector<double> xy(static_cast<size_t>(count) * 2);
     for (int i = 0; i < count; ++i) {
         xy[static_cast<size_t>(i) * 2] = points[i].x;
         xy[static_cast<size_t>(i) * 2 + 1] = points[i].y;

@@ -20,6 +20,20 @@
 // window colour. False for a key that is not a segment or a bad size.
 bool scene_render(SceneKey window, cairo_t* cr, int width, int height);
 
+// Draws the window segment's tree into an RGB24 or ARGB32 image surface of
+// exactly width by height pixels that holds what the last call drew there
+// (and nothing else has drawn on since). When the only change since then is
+// a camera moved by whole pixels (a pan), the kept pixels are moved and only
+// the strips that came into view, what stayed in place on the window (an
+// overlay) and what cairo draws (patterned and wide lines, faces, text,
+// callbacks) are drawn again; the picture is the one a whole drawing gives,
+// pixel for pixel. When those parts would cover most of the window, or
+// anything else changed, the picture is drawn whole. *moved, when given,
+// tells whether the pixels were moved. False for a key that is not a
+// segment or a surface that does not fit.
+bool scene_render_retained(
+    SceneKey window, cairo_surface_t* surface, int width, int height, bool* moved = nullptr);
+
 // "redraw everything" marks a segment (or, by name, "/" for all windows) as
 // needing a redraw; scene_update_display then calls the display handler that
 // the window layer installed, which draws what it hosts.
