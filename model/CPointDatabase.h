@@ -23,6 +23,7 @@
 #include "platform/base/CString.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -157,7 +158,11 @@ private:
 
     std::unique_ptr<CCgPoints> m_ownPoints;
     CCgPoints* m_collection = nullptr;
-    std::unordered_map<int32_t, CCgPoint*> m_handles;
+    // The point of each handle from m_firstHandle on (null once released);
+    // released handles at the front are dropped, so the list spans the
+    // live handles only.
+    std::deque<CCgPoint*> m_byHandle;
+    int32_t m_firstHandle = 1;
     // Points in the order they got their handles; released entries are
     // null until the next walk compacts the list.
     mutable std::vector<CCgPoint*> m_order;

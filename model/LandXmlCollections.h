@@ -333,12 +333,15 @@ public:
     }
     // Files the element under the key. An owning map deletes a different
     // element that the key held, so that no element is left without an
-    // owner.
-    void SetAt(const CString& key, T* value)
+    // owner. True when the key held a different element.
+    bool SetAt(const CString& key, T* value)
     {
         ++m_changes;
         bool added = false;
-        Assign(m_map.FindOrAdd(key, added), added, value);
+        auto& entry = m_map.FindOrAdd(key, added);
+        const bool replaced = !added && entry.second != value;
+        Assign(entry, added, value);
+        return replaced;
     }
     // Files each of `count` elements under keyOf(element), in order, as
     // SetAt would one by one, but faster (see LandXmlNameTable::AppendAll);
