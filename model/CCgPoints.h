@@ -242,6 +242,8 @@ public:
 
 private:
     int Store(CCgPoint* point, bool known);
+    // MakeTimeStamp's text, kept for the second it names.
+    static const CString& TimeStampNow();
     void IndexPosition(CCgPoint* point);
     // Builds the index of plan positions when it is not built or no longer
     // files every point of the map.

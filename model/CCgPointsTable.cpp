@@ -229,7 +229,7 @@ int CCgPoints::Store(CCgPoint* point, bool known)
 {
     if (!m_hasTable && m_memoryStore) {
         if (!known) {
-            point->SetTimeStamp(MakeTimeStamp());
+            point->SetTimeStampText(TimeStampNow().str());
             // AddToMap files its position.
             AddToMap(point);
         } else {
@@ -246,7 +246,7 @@ int CCgPoints::Store(CCgPoint* point, bool known)
         // Write commits the record.
         result = m_table.Seek(id) ? m_table.Write(point) : 0;
     } else {
-        point->SetTimeStamp(MakeTimeStamp());
+        point->SetTimeStampText(TimeStampNow().str());
         result = m_table.Append(point);
         // The append is only on disk once flushed: a flush that fails is a
         // failed store, and the point does not join the map.
@@ -482,6 +482,11 @@ void CCgPoints::RelinkFeatureCodes()
 }
 
 CString CCgPoints::MakeTimeStamp()
+{
+    return TimeStampNow();
+}
+
+const CString& CCgPoints::TimeStampNow()
 {
     // An import stores a million points in a few seconds: the text is made
     // once for each second, not once for each point.

@@ -469,15 +469,21 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
     if (record->id[0] == '\0')
         return 0;
     CCgPoints* points = GetCollection();
-    CCgPoint* point = FindPoint(record->id);
-    std::unique_ptr<CCgPoint> fresh;
+    const CString id(record->id);
+    // The point a store most often makes is made while the name index is
+    // fetched for the look-up: a large project's index lies far beyond the
+    // cache, and each new ID's place in it is somewhere else.
+    points->GetPointMap().PrefetchKey(id);
+    std::unique_ptr<CCgPoint> fresh = std::make_unique<CCgPoint>(points);
+    CCgPoint* point = points->GetPointMap().Find(id);
+    if (point != nullptr)
+        fresh.reset();
     const int32_t callerLink = record->link;
     if (point == nullptr) {
-        fresh = std::make_unique<CCgPoint>(points);
-        // The new point is named by the record's ID even when the record
-        // still links to the point it was copied from.
-        fresh->SetName(record->id);
         RegisterPoint(fresh.get());
+        // The new point is named by the record's ID (FromCogoPoint adopts
+        // it with the link cleared) even when the record still links to
+        // the point it was copied from.
         record->link = 0;
         fresh->FromCogoPoint(record, 1);
         point = fresh.get();

@@ -95,6 +95,9 @@ public:
                 return &entry;
         }
     }
+    // Starts fetching the index slot where a look-up of the key begins,
+    // for a look-up a little later.
+    void PrefetchKey(const CString& key) const { Prefetch(HashOf(key)); }
     // The entry of the key, appended (with a null element) when missing.
     Entry& FindOrAdd(const CString& key, bool& added)
     {
@@ -325,6 +328,9 @@ public:
         value = entry->second;
         return true;
     }
+    // Starts fetching from memory what a look-up of the key reads first,
+    // so that work done in between overlaps the wait.
+    void PrefetchKey(const CString& key) const { m_map.PrefetchKey(key); }
     // The element filed under the key, or null.
     T* Find(const CString& key) const
     {
