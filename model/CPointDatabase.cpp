@@ -230,6 +230,22 @@ CCgPoint* CPointDatabase::AddPoint(std::unique_ptr<CCgPoint> point)
     return raw;
 }
 
+void CPointDatabase::FetchPointIds(const char* const* ids, size_t count) const
+{
+    const CCgPoints::PointMap& map = GetCollection()->GetPointMap();
+    for (size_t i = 0; i < count; ++i)
+        if (ids[i] != nullptr && *ids[i] != '\0')
+            map.FetchKeySlot(CString(ids[i]));
+}
+
+void CPointDatabase::ReservePoints(size_t count)
+{
+    CCgPoints::PointMap& map = GetCollection()->GetPointMap();
+    map.Reserve(static_cast<size_t>(map.GetCount()) + count);
+    m_order.reserve(m_order.size() + count);
+    m_orderHandles.reserve(m_orderHandles.size() + count);
+}
+
 bool CPointDatabase::RemovePoint(const char* id)
 {
     CCgPoint* point = FindPoint(id);
@@ -469,17 +485,11 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
     if (record->id[0] == '\0')
         return 0;
     CCgPoints* points = GetCollection();
-    const CString id(record->id);
-    // The point a store most often makes is made while the name index is
-    // fetched for the look-up: a large project's index lies far beyond the
-    // cache, and each new ID's place in it is somewhere else.
-    points->GetPointMap().PrefetchKey(id);
-    std::unique_ptr<CCgPoint> fresh = std::make_unique<CCgPoint>(points);
-    CCgPoint* point = points->GetPointMap().Find(id);
-    if (point != nullptr)
-        fresh.reset();
+    CCgPoint* point = FindPoint(record->id);
+    std::unique_ptr<CCgPoint> fresh;
     const int32_t callerLink = record->link;
     if (point == nullptr) {
+        fresh = std::make_unique<CCgPoint>(points);
         RegisterPoint(fresh.get());
         // The new point is named by the record's ID (FromCogoPoint adopts
         // it with the link cleared) even when the record still links to

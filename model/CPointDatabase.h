@@ -75,6 +75,14 @@ public:
     // it a handle. None (and the point is deleted) when a point of that ID
     // is already stored, since an ID names one point.
     CCgPoint* AddPoint(std::unique_ptr<CCgPoint> point);
+    // Reads from memory what the look-ups of these IDs read first, all at
+    // once, so that a caller about to store a run of points has the waits
+    // overlap instead of meeting them one by one (a large project's index
+    // lies far beyond the cache).
+    void FetchPointIds(const char* const* ids, size_t count) const;
+    // Makes room at once for `count` more points (an import that can tell
+    // about how many it brings), instead of growing step by step.
+    void ReservePoints(size_t count);
     // Removes the point from the collection (its table record included)
     // and deletes it; its handle stops resolving.
     bool RemovePoint(const char* id);

@@ -95,9 +95,16 @@ public:
                 return &entry;
         }
     }
-    // Starts fetching the index slot where a look-up of the key begins,
-    // for a look-up a little later.
-    void PrefetchKey(const CString& key) const { Prefetch(HashOf(key)); }
+    // Reads the index slot where a look-up of the key begins, so that the
+    // look-up a little later finds it in the cache. A caller that reads the
+    // slots of a run of keys one after the other has their waits on memory
+    // overlap (a prefetch hint was found to be dropped where the index
+    // lies beyond the address cache, as a large one does).
+    void FetchKeySlot(const CString& key) const
+    {
+        if (!m_slots.empty())
+            (void)*static_cast<const volatile uint64_t*>(&m_slots[HashOf(key) & Mask()]);
+    }
     // The entry of the key, appended (with a null element) when missing.
     Entry& FindOrAdd(const CString& key, bool& added)
     {
@@ -328,9 +335,9 @@ public:
         value = entry->second;
         return true;
     }
-    // Starts fetching from memory what a look-up of the key reads first,
-    // so that work done in between overlaps the wait.
-    void PrefetchKey(const CString& key) const { m_map.PrefetchKey(key); }
+    // Reads from memory what a look-up of the key reads first (see
+    // LandXmlNameTable::FetchKeySlot).
+    void FetchKeySlot(const CString& key) const { m_map.FetchKeySlot(key); }
     // The element filed under the key, or null.
     T* Find(const CString& key) const
     {
