@@ -19,6 +19,12 @@
 //
 // The points live in the point database's own in-memory collection: the
 // comparison is of the file's handling against the store, not of the disk.
+//
+// Measured, runs alternated with the code before at a load of 2-3: the
+// import 0.57-1.05 s against 1.53-1.89 s, "vs_plain" 1.17, 1.69, 2.03
+// against 3.15, 4.53, 3.66 (the plain read itself moves between 0.34 and
+// 0.52 s from run to run). What the import still spends is mostly the
+// kernel's fresh pages for a million points and the name index's memory.
 // The suite's smoke run (KW_EXCHANGE_BENCH_SMALL set) uses 20,000 points.
 #include "exchange/AsciiCoordinateFile.h"
 #include "exchange/CExportCoordsDlg.h"
