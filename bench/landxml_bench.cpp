@@ -29,6 +29,15 @@
 // index still misses), and faulting each 2 MB block of points in at once
 // with MADV_POPULATE_WRITE (the kernel's work per page stays the same).
 //
+// After the point's texts moved inside the point (no heap copy of a
+// description), each pending point's name was noted while it was at hand
+// and the name index's slots were read in groups of sixteen plain loads
+// (a prefetch hint was found to be dropped on this machine where the
+// address misses the address cache, so the earlier try could not help):
+// 1.81, 1.66, 1.78 against 2.08, 1.94, 2.06 for the code before, runs
+// alternated at a load of 2-3. The rest is as above: expat about half,
+// fresh pages for the points, markers.
+//
 // A file of one long attribute (4, 8 and 15 MB, below the reader's limit
 // of 16 MB for one value) is read to show that one token costs time in
 // proportion to its length: "ms_per_MB" stays about the same from row to

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -272,7 +273,17 @@ int CImportCoordsDlg::ReadCoordinateFile()
     ImportConverter converter(caption);
 
     std::string line;
-    AsciiCoordinateLine parsed;
+    constexpr int kSampleLines = 1024;
+    // Lines are read and parsed a few dozen ahead of their storing, and the
+    // point index reads the places of their IDs all at once: the index of a
+    // large project lies far beyond the cache, and the look-ups' waits on
+    // memory then overlap instead of coming one by one. Parsing changes
+    // nothing, so the points are stored, and bad lines asked about, in the
+    // file's order as before.
+    constexpr size_t kAhead = 32;
+    std::vector<AsciiCoordinateLine> ahead(kAhead);
+    std::vector<int64_t> bytesAfter(kAhead, 0);
+    std::vector<const char*> ids(kAhead, nullptr);
     int lineNumber = 0;
     int stored = 0;
     int64_t sinceUpdate = 0;
@@ -280,89 +291,119 @@ int CImportCoordsDlg::ReadCoordinateFile()
     if (format.HasHeader())
         reader.Next(line);
     bool firstData = true;
-    while (reader.Next(line)) {
-        sinceUpdate += reader.GetBytesRead() - lastBytes;
-        lastBytes = reader.GetBytesRead();
-        // Blank lines are no lines of the file.
-        if (line.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        ParseAsciiCoordinateLine(line, format, parsed);
-        ++lineNumber;
-        // A header line in a file of a layout without one names the fields.
-        if (firstData) {
-            firstData = false;
-            if (CString(parsed.point.id).CompareNoCase("ID") == 0 && !cogo_is_valid(parsed.point.north)
-                && !cogo_is_valid(parsed.point.east) && parsed.fields >= 3) {
-                --lineNumber;
+    bool stop = false;
+    while (!stop) {
+        size_t count = 0;
+        while (count < kAhead && reader.Next(line)) {
+            // Blank lines are no lines of the file.
+            if (line.find_first_not_of(" \t") == std::string::npos)
+                continue;
+            ParseAsciiCoordinateLine(line, format, ahead[count]);
+            bytesAfter[count] = reader.GetBytesRead();
+            ids[count] = ahead[count].point.id;
+            ++count;
+        }
+        if (count == 0)
+            break;
+        database->FetchPointIds(ids.data(), count);
+        for (size_t i = 0; i < count; ++i) {
+            AsciiCoordinateLine& parsed = ahead[i];
+            sinceUpdate += bytesAfter[i] - lastBytes;
+            lastBytes = bytesAfter[i];
+            ++lineNumber;
+            if (lineNumber == kSampleLines) {
+                // The lines read so far tell about how many the rest of the
+                // file holds: the points' index makes room for them all at
+                // once instead of growing by copies.
+                const int64_t read = std::max<int64_t>(bytesAfter[i], 1);
+                const int64_t expected = (size - read) * kSampleLines / read;
+                if (expected > 0)
+                    database->ReservePoints(static_cast<size_t>(expected + expected / 16));
+            }
+            // A header line in a file of a layout without one names the
+            // fields.
+            if (firstData) {
+                firstData = false;
+                if (CString(parsed.point.id).CompareNoCase("ID") == 0 && !cogo_is_valid(parsed.point.north)
+                    && !cogo_is_valid(parsed.point.east) && parsed.fields >= 3) {
+                    --lineNumber;
+                    continue;
+                }
+            }
+            cogo_point_rec& record = parsed.point;
+            bool bad = parsed.bad || parsed.fields < 3;
+            bool outside = false;
+            if (!bad && format.IsExtended() && parsed.NeedsGridFromGeodetic()) {
+                CCoordSysConverter* service = converter.Get();
+                double north = 0.0, east = 0.0, elevation = 0.0;
+                const int result = service == nullptr
+                    ? CCoordSysConverter::kFailed
+                    : service->GeodeticToGrid(parsed.gnss.latitude, parsed.gnss.longitude,
+                        toMetres(parsed.gnss.height), &north, &east, &elevation);
+                if (result == CCoordSysConverter::kFailed) {
+                    bad = true;
+                } else {
+                    outside = result == CCoordSysConverter::kOutsideRange;
+                    record.north = toProject(north);
+                    record.east = toProject(east);
+                    record.elevation = toProject(elevation);
+                }
+            }
+            if (bad) {
+                if (!AskToContinue(lineNumber)) {
+                    stop = true;
+                    break;
+                }
                 continue;
             }
-        }
-        cogo_point_rec& record = parsed.point;
-        bool bad = parsed.bad || parsed.fields < 3;
-        bool outside = false;
-        if (!bad && format.IsExtended() && parsed.NeedsGridFromGeodetic()) {
-            CCoordSysConverter* service = converter.Get();
-            double north = 0.0, east = 0.0, elevation = 0.0;
-            const int result = service == nullptr
-                ? CCoordSysConverter::kFailed
-                : service->GeodeticToGrid(parsed.gnss.latitude, parsed.gnss.longitude, toMetres(parsed.gnss.height),
-                    &north, &east, &elevation);
-            if (result == CCoordSysConverter::kFailed) {
-                bad = true;
+            // A point replaced is written as the crew's edit: processing
+            // never lets a plain store record replace an observed or
+            // adjusted point.
+            CCgPoint* replaced = m_overwrite == 1 && m_writeRaw == 1 ? database->FindPoint(record.id) : nullptr;
+            if (database->StorePoint(&record, m_overwrite == 1 ? 1 : 0, 0, m_role, 1, 0, 0, 0, 0, 0) != 1) {
+                if (!AskToContinue(lineNumber)) {
+                    stop = true;
+                    break;
+                }
+                continue;
+            }
+            if (!parsed.HasGeodetic()) {
+                if (replaced != nullptr)
+                    raw->WriteEditedPoint(replaced);
+                else if (m_writeRaw == 1)
+                    raw->WriteStorePoint(&record);
             } else {
-                outside = result == CCoordSysConverter::kOutsideRange;
-                record.north = toProject(north);
-                record.east = toProject(east);
-                record.elevation = toProject(elevation);
+                if (CCgPoint* point = database->FindPoint(record.id))
+                    point->SetGnssData(parsed.gnss.latitude, parsed.gnss.longitude, toMetres(parsed.gnss.height),
+                        toMetres(parsed.gnss.latitudeStdDev), toMetres(parsed.gnss.longitudeStdDev),
+                        toMetres(parsed.gnss.heightStdDev));
+                if (m_writeRaw == 1) {
+                    SYSTEMTIME now;
+                    GetLocalTime(&now);
+                    RawGnssEpoch epoch {};
+                    epoch.time = now.wHour * 10000.0 + now.wMinute * 100.0 + now.wSecond;
+                    epoch.latitude = parsed.gnss.latitude;
+                    epoch.longitude = parsed.gnss.longitude;
+                    epoch.height = parsed.gnss.height;
+                    epoch.sdNorth = parsed.gnss.latitudeStdDev;
+                    epoch.sdEast = parsed.gnss.longitudeStdDev;
+                    epoch.sdVertical = parsed.gnss.heightStdDev;
+                    raw->WriteEpoch(epoch);
+                    raw->WriteGnssStorePoint(&record);
+                }
             }
-        }
-        if (bad) {
-            if (!AskToContinue(lineNumber))
-                break;
-            continue;
-        }
-        // A point replaced is written as the crew's edit: processing never
-        // lets a plain store record replace an observed or adjusted point.
-        CCgPoint* replaced = m_overwrite == 1 && m_writeRaw == 1 ? database->FindPoint(record.id) : nullptr;
-        if (database->StorePoint(&record, m_overwrite == 1 ? 1 : 0, 0, m_role, 1, 0, 0, 0, 0, 0) != 1) {
-            if (!AskToContinue(lineNumber))
-                break;
-            continue;
-        }
-        if (!parsed.HasGeodetic()) {
-            if (replaced != nullptr)
-                raw->WriteEditedPoint(replaced);
-            else if (m_writeRaw == 1)
-                raw->WriteStorePoint(&record);
-        } else {
-            if (CCgPoint* point = database->FindPoint(record.id))
-                point->SetGnssData(parsed.gnss.latitude, parsed.gnss.longitude, toMetres(parsed.gnss.height),
-                    toMetres(parsed.gnss.latitudeStdDev), toMetres(parsed.gnss.longitudeStdDev),
-                    toMetres(parsed.gnss.heightStdDev));
-            if (m_writeRaw == 1) {
-                SYSTEMTIME now;
-                GetLocalTime(&now);
-                RawGnssEpoch epoch {};
-                epoch.time = now.wHour * 10000.0 + now.wMinute * 100.0 + now.wSecond;
-                epoch.latitude = parsed.gnss.latitude;
-                epoch.longitude = parsed.gnss.longitude;
-                epoch.height = parsed.gnss.height;
-                epoch.sdNorth = parsed.gnss.latitudeStdDev;
-                epoch.sdEast = parsed.gnss.longitudeStdDev;
-                epoch.sdVertical = parsed.gnss.heightStdDev;
-                raw->WriteEpoch(epoch);
-                raw->WriteGnssStorePoint(&record);
+            ++stored;
+            if (outside)
+                ++m_outsideRange;
+            if (sinceUpdate > interval) {
+                sinceUpdate = 0;
+                progress->SetPos(static_cast<int>(std::min<int64_t>(bytesAfter[i], 0x7fffffff)));
+                progress->PumpMessages();
+                if (progress->IsCancelled()) {
+                    stop = true;
+                    break;
+                }
             }
-        }
-        ++stored;
-        if (outside)
-            ++m_outsideRange;
-        if (sinceUpdate > interval) {
-            sinceUpdate = 0;
-            progress->SetPos(static_cast<int>(std::min<int64_t>(reader.GetBytesRead(), 0x7fffffff)));
-            progress->PumpMessages();
-            if (progress->IsCancelled())
-                break;
         }
     }
     reader.Close();

@@ -438,13 +438,29 @@ int cogo_fcf_save(const char* path)
     return WriteFileAtomic(ResolvePathNoCase(CString(path)), out) ? 1 : 0;
 }
 
+namespace {
+
+// Whether the name field equals `name` ignoring case, as CompareNoCase
+// compares, without a copy of the field: every stored point looks its
+// code up in the list.
+template <size_t N> bool FieldEqualsNoCase(const char (&field)[N], const char* name)
+{
+    size_t i = 0;
+    for (; i < N && field[i] != '\0'; ++i)
+        if (name[i] == '\0' || Cp1252ToLower(field[i]) != Cp1252ToLower(name[i]))
+            return false;
+    return name[i] == '\0';
+}
+
+} // namespace
+
 fcf_feature_rec* cogo_fcf_find(const char* name)
 {
     if (name == nullptr || *name == '\0')
         return g_list.head;
     int i = 0;
     for (fcf_feature_rec* e = g_list.head; e != nullptr; e = e->next, ++i) {
-        if (CString(FieldText(e->name)).CompareNoCase(name) == 0) {
+        if (FieldEqualsNoCase(e->name, name)) {
             g_list.index = i;
             return e;
         }

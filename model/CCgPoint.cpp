@@ -17,13 +17,19 @@
 namespace {
 
 // Copies text cut to the field's capacity (one byte is the terminator).
-template <size_t N> void CopyCut(char (&field)[N], const CString& text)
+template <size_t N> void CopyCut(char (&field)[N], std::string_view text)
 {
-    size_t n = static_cast<size_t>(text.GetLength());
+    size_t n = text.size();
     if (n > N - 1)
         n = N - 1;
-    std::memcpy(field, static_cast<const char*>(text), n);
+    std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, N - n);
+}
+
+// The text of a record's field, up to its first NUL (or its whole size).
+template <size_t N> std::string_view FieldText(const char (&field)[N])
+{
+    return std::string_view(field, ::strnlen(field, N));
 }
 
 } // namespace
@@ -85,9 +91,9 @@ void CCgPoint::ToCogoPoint(cogo_point_rec* rec) const
         return;
     // The code/description field carries the code; the LandXML desc stands
     // in for a missing code.
-    CopyCut(rec->code, HasCode() ? GetCode() : HasDesc() ? GetDesc() : CString());
-    CopyCut(rec->note, m_note);
-    CopyCut(rec->id, GetName());
+    CopyCut(rec->code, HasCode() ? CodeText() : HasDesc() ? DescText() : std::string_view());
+    CopyCut(rec->note, m_note.View());
+    CopyCut(rec->id, NameText());
     rec->east = GetX();
     rec->north = GetY();
     rec->elevation = GetZ();
@@ -108,11 +114,11 @@ CCgPoint* CCgPoint::FromCogoPoint(cogo_point_rec* rec, int adopt)
     if (rec == nullptr)
         return nullptr;
     if (rec->link == 0 && adopt == 1) {
-        SetName(rec->id);
+        SetNameText(FieldText(rec->id));
         rec->link = m_handle;
     }
-    SetCode(rec->code);
-    SetNote(rec->note);
+    SetCodeText(FieldText(rec->code));
+    m_note.Assign(FieldText(rec->note));
     SetY(rec->north);
     SetX(rec->east);
     SetZ(rec->elevation);
@@ -246,9 +252,9 @@ void CCgPoint::GetDescription(CString& text)
         text += GetDtmAttributeTypeName(GetDTMAttribute());
     }
     text += "\r\n";
-    if (!m_note.IsEmpty()) {
+    if (!m_note.Empty()) {
         text += LoadStr(27484, "Note: ");
-        text += m_note;
+        text += GetNote();
     }
 }
 

@@ -46,10 +46,10 @@ public:
     void ReadContent(const char* text) override;
 
     // The note is present exactly when it is not empty.
-    CString GetNote() const { return m_note; }
-    void SetNote(const CString& note) { m_note = note; }
-    bool HasNote() const { return !m_note.IsEmpty(); }
-    void ClearNote() { m_note.Empty(); }
+    CString GetNote() const { return CString(m_note.View()); }
+    void SetNote(const CString& note) { m_note.Assign(note.str()); }
+    bool HasNote() const { return !m_note.Empty(); }
+    void ClearNote() { m_note.Clear(); }
 
     // The stored easting, northing and elevation (no pntRef look-up); the
     // setters store any value unchanged and leave pntRef alone.
@@ -198,7 +198,7 @@ private:
     int m_pntSurv = 0;
     int m_zoneNumber = 0;
     int32_t m_handle = 0;
-    CString m_note;
+    CompactText m_note;
     CPointDatabase* m_handleIssuer = nullptr;
     fcf_feature_rec* m_featureCode = nullptr;
     RareFields<Extras> m_extras;

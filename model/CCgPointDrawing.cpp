@@ -9,6 +9,7 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/dp_geometry.h"
+#include "platform/base/ResourceText.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 
@@ -37,6 +38,36 @@ void CCgPoint::DrawMarker()
         SetSegmentKey(key);
 }
 
+namespace {
+
+// The "No Desc" text of the program's language, looked up again only when
+// the application or its language changes: an import draws a million
+// points, and many of their codes may be missing from the list.
+const CString& NoDescText()
+{
+    struct Cached {
+        const CKestrelwickApp* app = nullptr;
+        WORD language = 0;
+        bool attached = false;
+        bool made = false;
+        CString text;
+    };
+    thread_local Cached cached;
+    const CKestrelwickApp* app = GetApp();
+    const WORD language = app != nullptr ? app->GetLanguage() : 0;
+    const bool attached = ResourceTableAttached();
+    if (!cached.made || cached.app != app || cached.language != language || cached.attached != attached) {
+        cached.text = LoadStr(22087, "No Desc");
+        cached.app = app;
+        cached.language = language;
+        cached.attached = attached;
+        cached.made = true;
+    }
+    return cached.text;
+}
+
+} // namespace
+
 void CCgPoint::DrawStyled()
 {
     const CString styleKey = HasCode() ? GetCode() : CString();
@@ -44,7 +75,7 @@ void CCgPoint::DrawStyled()
         m_featureCode = cogo_fcf_find(styleKey);
         // Points whose code is not in the library take the "No Desc" record.
         if (m_featureCode == nullptr)
-            m_featureCode = cogo_fcf_find(LoadStr(22087, "No Desc"));
+            m_featureCode = cogo_fcf_find(NoDescText());
     }
     CKestrelwickApp* app = GetApp();
     CLandXmlElement* parent = GetParent();

@@ -10,6 +10,8 @@
 #include "shell/KestrelwickApp.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 void CCgPoint::SetOID(const CString& oid)
 {
@@ -102,18 +104,19 @@ void CCgPoint::WriteXml(CLandXmlWriter& writer)
     if (HasName()) {
         CKestrelwickApp* app = GetApp();
         if (app != nullptr && app->GetLxmlPrefixIds() != 0) {
-            const CString& prefix = HasCode() && !CodeText().IsEmpty() ? CodeText() : kNoDescMark;
-            writer.WriteAttribute("name", (prefix + NameText()).str());
+            std::string prefixed(HasCode() && !CodeText().empty() ? CodeText() : std::string_view(kNoDescMark.str()));
+            prefixed += NameText();
+            writer.WriteAttribute("name", prefixed);
         } else {
-            writer.WriteAttribute("name", NameText().str());
+            writer.WriteAttribute("name", NameText());
         }
     }
     if (HasDesc())
-        writer.WriteAttribute("desc", (DescText().str() == noDesc.str() ? kNoDescMark : DescText()).str());
-    else if (!m_note.IsEmpty())
-        writer.WriteAttribute("desc", m_note.str());
+        writer.WriteAttribute("desc", DescText() == noDesc.str() ? std::string_view(kNoDescMark.str()) : DescText());
+    else if (!m_note.Empty())
+        writer.WriteAttribute("desc", m_note.View());
     if (HasCode())
-        writer.WriteAttribute("code", (CodeText().str() == noDesc.str() ? kNoDescMark : CodeText()).str());
+        writer.WriteAttribute("code", CodeText() == noDesc.str() ? std::string_view(kNoDescMark.str()) : CodeText());
     // The enumeration texts are words of the schema, written as markup.
     if (HasPointGeometry())
         writer.WriteMarkupAttribute("pointGeometry", GetPointGeometryTypeName(GetPointGeometry()));
@@ -121,12 +124,12 @@ void CCgPoint::WriteXml(CLandXmlWriter& writer)
     // feature code decides whether the point enters the terrain model.
     int dtm = GetDTMAttribute();
     if (!HasDTMAttribute() || dtm == 1) {
-        fcf_feature_rec* feature = cogo_fcf_find_or_first(CodeText());
+        fcf_feature_rec* feature = cogo_fcf_find_or_first(std::string(CodeText()).c_str());
         dtm = feature != nullptr && feature->no_dtm != 0 ? 2 : 12;
     }
     writer.WriteMarkupAttribute("DTMAttribute", GetDtmAttributeTypeName(dtm));
     if (HasTimeStamp())
-        writer.WriteAttribute("timeStamp", TimeStampText().str());
+        writer.WriteAttribute("timeStamp", TimeStampText());
     if (HasRole())
         writer.WriteMarkupAttribute("role", GetPointRoleName(GetRole()));
     writer.Write(">");

@@ -122,6 +122,9 @@ public:
     // (stamped with the time) after which the map holds the point. 1 on
     // success; with auto-flush on, success means the table is flushed.
     int StorePoint(CCgPoint* point);
+    // StorePoint for a point whose ID the caller has just found not stored
+    // (the look-up is not made again).
+    int StoreNewPoint(CCgPoint* point);
     // Rewrites the record of a known point; a refused write says so.
     int SavePoint(CCgPoint* point);
     // Renames a known point in its record; 1 only when the record was
@@ -238,6 +241,9 @@ public:
     int SelectPoint(CCgPoint*& point, int mode, const CString& caption);
 
 private:
+    int Store(CCgPoint* point, bool known);
+    // MakeTimeStamp's text, kept for the second it names.
+    static const CString& TimeStampNow();
     void IndexPosition(CCgPoint* point);
     // Builds the index of plan positions when it is not built or no longer
     // files every point of the map.

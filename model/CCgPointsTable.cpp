@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <utility>
 #include <vector>
@@ -176,11 +177,8 @@ void CCgPoints::AddToMap(CCgPoint* point)
         return;
     // No record yet: the table order is not concerned, unless the ID held
     // another point, which the map now deletes.
-    const CString name = point->GetName();
-    CCgPoint* held = m_points.Find(name);
     const uint64_t before = m_points.GetChangeCount();
-    m_points.SetAt(name, point);
-    if (held != nullptr && held != point)
+    if (m_points.SetAt(point->GetName(), point))
         m_tableOrder.Clear();
     else
         m_tableOrder.Follow(before, m_points.GetChangeCount());
@@ -239,17 +237,30 @@ int CCgPoints::StorePoint(CCgPoint* point)
 {
     if (point == nullptr)
         return 0;
-    CString id = point->GetName();
-    bool known = m_points.Find(id) != nullptr;
+    return Store(point, m_points.Find(point->GetName()) != nullptr);
+}
+
+int CCgPoints::StoreNewPoint(CCgPoint* point)
+{
+    if (point == nullptr)
+        return 0;
+    return Store(point, false);
+}
+
+int CCgPoints::Store(CCgPoint* point, bool known)
+{
     if (!m_hasTable && m_memoryStore) {
         if (!known) {
-            point->SetTimeStamp(MakeTimeStamp());
+            point->SetTimeStampText(TimeStampNow().str());
+            // AddToMap files its position.
             AddToMap(point);
+        } else {
+            IndexPosition(point);
         }
-        IndexPosition(point);
         point->DrawStyled();
         return 1;
     }
+    const CString id = point->GetName();
     if (!HasOpenTable())
         return 0;
     int result = 0;
@@ -257,7 +268,7 @@ int CCgPoints::StorePoint(CCgPoint* point)
         // Write commits the record.
         result = m_table.Seek(id) ? m_table.Write(point) : 0;
     } else {
-        point->SetTimeStamp(MakeTimeStamp());
+        point->SetTimeStampText(TimeStampNow().str());
         result = m_table.Append(point);
         // The append is only on disk once flushed: a flush that fails is a
         // failed store, and the point does not join the map.
@@ -494,10 +505,28 @@ void CCgPoints::RelinkFeatureCodes()
 
 CString CCgPoints::MakeTimeStamp()
 {
-    SYSTEMTIME now {};
-    GetLocalTime(&now);
-    CString text;
-    text.Format("%04u-%02u-%02uT%02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-        now.wSecond);
+    return TimeStampNow();
+}
+
+const CString& CCgPoints::TimeStampNow()
+{
+    // An import stores a million points in a few seconds: the text is made
+    // once for each second, not once for each point.
+    thread_local std::time_t second = 0;
+    thread_local CString text;
+    const std::time_t now = CurrentTime();
+    if (now != second || text.IsEmpty()) {
+        std::tm local {};
+        localtime_r(&now, &local);
+        SYSTEMTIME time {};
+        time.wYear = static_cast<WORD>(local.tm_year + 1900);
+        time.wMonth = static_cast<WORD>(local.tm_mon + 1);
+        time.wDay = static_cast<WORD>(local.tm_mday);
+        time.wHour = static_cast<WORD>(local.tm_hour);
+        time.wMinute = static_cast<WORD>(local.tm_min);
+        time.wSecond = static_cast<WORD>(local.tm_sec);
+        text = FormatIsoLocal(time);
+        second = now;
+    }
     return text;
 }

@@ -118,9 +118,10 @@ CLandXmlPoint& CLandXmlPoint::operator=(const CLandXmlPoint& other)
 {
     if (this == &other)
         return *this;
-    m_name.Empty();
-    m_desc.Empty();
-    m_code.Empty();
+    m_name.Clear();
+    m_desc.Clear();
+    m_code.Clear();
+    m_timeStamp.Clear();
     m_rare.Reset();
     m_state = m_pointGeometry = m_dtmAttribute = m_role = 0;
     m_hasName = m_hasDesc = m_hasCode = m_hasState = m_hasPntRef = false;
@@ -161,22 +162,32 @@ void CLandXmlPoint::CopyAttributesFrom(const CLandXmlPoint& other)
 
 void CLandXmlPoint::SetName(CString name)
 {
-    m_name = std::move(name);
-    if (!m_name.IsEmpty())
+    SetNameText(name.str());
+}
+
+void CLandXmlPoint::SetNameText(std::string_view name)
+{
+    m_name.Assign(name);
+    if (!m_name.Empty())
         m_hasName = true;
 }
 
 void CLandXmlPoint::SetDesc(CString desc)
 {
-    m_desc = std::move(desc);
-    if (!m_desc.IsEmpty())
+    m_desc.Assign(desc.str());
+    if (!m_desc.Empty())
         m_hasDesc = true;
 }
 
 void CLandXmlPoint::SetCode(CString code)
 {
-    m_code = std::move(code);
-    if (!m_code.IsEmpty())
+    SetCodeText(code.str());
+}
+
+void CLandXmlPoint::SetCodeText(std::string_view code)
+{
+    m_code.Assign(code);
+    if (!m_code.Empty())
         m_hasCode = true;
 }
 
@@ -210,9 +221,14 @@ void CLandXmlPoint::SetDTMAttribute(int attribute)
 
 void CLandXmlPoint::SetTimeStamp(CString timeStamp)
 {
-    if (timeStamp.IsEmpty())
+    SetTimeStampText(timeStamp.str());
+}
+
+void CLandXmlPoint::SetTimeStampText(std::string_view timeStamp)
+{
+    if (timeStamp.empty())
         return;
-    m_rare.Set(&RareTexts::timeStamp, std::move(timeStamp));
+    m_timeStamp.Assign(timeStamp);
     m_hasTimeStamp = true;
 }
 
@@ -305,17 +321,20 @@ void CLandXmlPoint::GetCogoXyz(cogo_point_rec* record) const
 
 void CLandXmlPoint::GetDescription(CString& text)
 {
-    text = m_name + "  " + m_desc;
+    std::string joined(m_name.View());
+    joined += "  ";
+    joined += m_desc.View();
+    text = CString(joined);
 }
 
 void CLandXmlPoint::WriteXml(CLandXmlWriter& writer)
 {
     if (HasName())
-        WriteXmlAttribute("name", m_name, writer);
+        WriteXmlAttribute("name", GetName(), writer);
     if (HasDesc())
-        WriteXmlAttribute("desc", m_desc, writer);
+        WriteXmlAttribute("desc", GetDesc(), writer);
     if (HasCode())
-        WriteXmlAttribute("code", m_code, writer);
+        WriteXmlAttribute("code", GetCode(), writer);
     if (HasState()) {
         writer.Write(" state=\"");
         WriteStateType(m_state, writer);
@@ -334,7 +353,7 @@ void CLandXmlPoint::WriteXml(CLandXmlWriter& writer)
         writer.Write("\"");
     }
     if (HasTimeStamp())
-        WriteXmlAttribute("timeStamp", TimeStampText(), writer);
+        WriteXmlAttribute("timeStamp", GetTimeStamp(), writer);
     if (HasRole()) {
         writer.Write(" role=\"");
         WritePointRole(m_role, writer);
@@ -353,12 +372,25 @@ void CLandXmlPoint::ReadAttributes(LandXmlAttributes attributes)
         = { { "name", "desc", "code", "pntRef", "timeStamp", "DTMAttribute", "pointGeometry", "role" } };
     const char* values[kCount];
     FindAttributeValues(attributes, kNames, values);
+    // As SetName, SetDesc and SetCode with the converted values, but a
+    // plain ASCII value goes into the point without a copy on the way.
+    auto readText = [](CompactText& field, bool& present, const char* value) {
+        const char* p = value;
+        while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80)
+            ++p;
+        if (*p == '\0')
+            field.Assign(std::string_view(value, static_cast<size_t>(p - value)));
+        else
+            field.Assign(AttributeText(value).str());
+        if (!field.Empty())
+            present = true;
+    };
     if (values[kName] != nullptr)
-        SetName(AttributeText(values[kName]));
+        readText(m_name, m_hasName, values[kName]);
     if (values[kDesc] != nullptr)
-        SetDesc(AttributeText(values[kDesc]));
+        readText(m_desc, m_hasDesc, values[kDesc]);
     if (values[kCode] != nullptr)
-        SetCode(AttributeText(values[kCode]));
+        readText(m_code, m_hasCode, values[kCode]);
     if (values[kPntRef] != nullptr)
         SetPntRef(AttributeText(values[kPntRef]));
     if (values[kTimeStamp] != nullptr)

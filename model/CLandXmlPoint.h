@@ -9,6 +9,7 @@
 #pragma once
 
 #include "model/CCoordElement.h"
+#include "model/CompactText.h"
 #include "model/RareFields.h"
 
 struct cogo_point_rec;
@@ -43,15 +44,15 @@ public:
 
     // name, desc and code: the text is always stored; it becomes present
     // only when it is not empty.
-    virtual CString GetName() const { return m_name; }
+    virtual CString GetName() const { return CString(m_name.View()); }
     virtual void SetName(CString name);
     virtual bool HasName() const { return m_hasName; }
     virtual void ClearName() { m_hasName = false; }
-    virtual CString GetDesc() const { return m_desc; }
+    virtual CString GetDesc() const { return CString(m_desc.View()); }
     virtual void SetDesc(CString desc);
     virtual bool HasDesc() const { return m_hasDesc; }
     virtual void ClearDesc() { m_hasDesc = false; }
-    virtual CString GetCode() const { return m_code; }
+    virtual CString GetCode() const { return CString(m_code.View()); }
     virtual void SetCode(CString code);
     virtual bool HasCode() const { return m_hasCode; }
     virtual void ClearCode() { m_hasCode = false; }
@@ -74,9 +75,12 @@ public:
     virtual bool HasDTMAttribute() const { return m_hasDtmAttribute; }
     virtual void ClearDTMAttribute() { m_hasDtmAttribute = false; }
     // An empty time stamp is ignored.
-    virtual CString GetTimeStamp() const { return m_rare.Get(&RareTexts::timeStamp); }
+    virtual CString GetTimeStamp() const { return CString(m_timeStamp.View()); }
     virtual void SetTimeStamp(CString timeStamp);
     virtual bool HasTimeStamp() const { return m_hasTimeStamp; }
+    // SetTimeStamp without a copy of the text on the way (a store stamps
+    // every point).
+    void SetTimeStampText(std::string_view timeStamp);
     virtual void ClearTimeStamp() { m_hasTimeStamp = false; }
     virtual int GetRole() const { return m_role; }
     virtual void SetRole(int role);
@@ -102,20 +106,26 @@ public:
 
 protected:
     // The stored texts without a copy, for writers of derived elements.
-    const CString& NameText() const { return m_name; }
-    const CString& DescText() const { return m_desc; }
-    const CString& CodeText() const { return m_code; }
-    const CString& TimeStampText() const { return m_rare.Get(&RareTexts::timeStamp); }
+    std::string_view NameText() const { return m_name.View(); }
+    std::string_view DescText() const { return m_desc.View(); }
+    std::string_view CodeText() const { return m_code.View(); }
+    std::string_view TimeStampText() const { return m_timeStamp.View(); }
+    // SetName and SetCode without a copy of the text on the way.
+    void SetNameText(std::string_view name);
+    void SetCodeText(std::string_view code);
 
 private:
     void CopyAttributesFrom(const CLandXmlPoint& other);
 
-    CString m_name;
-    CString m_desc;
-    CString m_code;
-    // The texts few points carry.
+    // The texts are held inside the point as far as they fit (see
+    // CompactText): a file of half a million points would otherwise make
+    // half a million copies of a description on the heap.
+    CompactText m_name;
+    CompactText m_desc;
+    CompactText m_code;
+    CompactText m_timeStamp;
+    // The text few points carry.
     struct RareTexts {
-        CString timeStamp;
         CString pntRef;
     };
     RareFields<RareTexts> m_rare;

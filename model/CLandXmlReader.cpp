@@ -696,11 +696,12 @@ void CLandXmlReader::FilePendingPoints()
         return;
     // Pending points belong to the set they were read in, which is still
     // the current one: a set's points are filed before another set starts.
-    // Each is filed under its name as it now stands; a later point of the
-    // same name replaces an earlier one.
-    m_cgPoints->GetPointMap().SetAll(m_pendingPoints.data(), m_pendingPoints.size(),
-        [](const CCgPoint* point) { return point->GetName(); });
+    // Each is filed under the name its element gave it (nothing renames a
+    // point while the file is read); a later point of the same name
+    // replaces an earlier one.
+    m_cgPoints->GetPointMap().SetAll(m_pendingPoints.data(), m_pendingNames.data(), m_pendingPoints.size());
     m_pendingPoints.clear();
+    m_pendingNames.clear();
 }
 
 void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes)
@@ -740,6 +741,7 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
             m_cgPoint = point;
             point->ReadAttributes(attributes);
             NamePoint(point, pointName);
+            m_pendingNames.push_back(point->GetName());
         }
         break;
     case kCgPoints: {

@@ -234,6 +234,8 @@ private:
     // at once: the name index is then sized once for all of them, instead
     // of being rebuilt each time it fills up.
     std::vector<CCgPoint*, HugePageAllocator<CCgPoint*>> m_pendingPoints;
+    // The name of each pending point, noted as its element starts.
+    std::vector<CString, HugePageAllocator<CString>> m_pendingNames;
     CUnits* m_units = nullptr;
     CImperial* m_imperial = nullptr;
     CMetric* m_metric = nullptr;

@@ -69,9 +69,10 @@ CPointDatabase::~CPointDatabase()
 {
     // Points that outlive the front (those of an attached collection) must
     // not call back into it.
-    for (auto& entry : m_handles)
-        entry.second->SetHandle(entry.first, nullptr);
-    m_handles.clear();
+    for (size_t i = 0; i < m_byHandle.size(); ++i)
+        if (m_byHandle[i] != nullptr)
+            m_byHandle[i]->SetHandle(m_firstHandle + static_cast<int32_t>(i), nullptr);
+    m_byHandle.clear();
     m_ownPoints.reset();
     if (m_collection != nullptr && m_collection->GetPointDatabase() == this)
         m_collection->SetPointDatabase(nullptr);
@@ -85,7 +86,6 @@ void CPointDatabase::AttachCollection(CCgPoints* collection)
     collection->SetPointDatabase(this);
     // A project's whole table registers at once: room for it is made once.
     const size_t count = static_cast<size_t>(collection->GetPointMap().GetCount());
-    m_handles.reserve(m_handles.size() + count);
     m_order.reserve(m_order.size() + count);
     m_orderHandles.reserve(m_orderHandles.size() + count);
     for (const auto& entry : collection->GetPointMap())
@@ -182,17 +182,23 @@ void CPointDatabase::RegisterPoint(CCgPoint* point)
         return;
     int32_t handle = m_nextHandle++;
     point->SetHandle(handle, this);
-    m_handles[handle] = point;
+    m_byHandle.push_back(point);
     m_order.push_back(point);
     m_orderHandles.push_back(handle);
 }
 
 void CPointDatabase::ReleaseHandle(int32_t handle, CCgPoint* point)
 {
-    auto it = m_handles.find(handle);
-    if (it == m_handles.end() || it->second != point)
+    if (handle < m_firstHandle || handle - m_firstHandle >= static_cast<int64_t>(m_byHandle.size()))
         return;
-    m_handles.erase(it);
+    CCgPoint*& held = m_byHandle[static_cast<size_t>(handle - m_firstHandle)];
+    if (held != point)
+        return;
+    held = nullptr;
+    while (!m_byHandle.empty() && m_byHandle.front() == nullptr) {
+        m_byHandle.pop_front();
+        ++m_firstHandle;
+    }
     // The order list is compacted lazily; the newest point is the common
     // case (a refused store, an undo) and leaves at once.
     if (!m_order.empty() && m_order.back() == point) {
@@ -224,6 +230,22 @@ CCgPoint* CPointDatabase::AddPoint(std::unique_ptr<CCgPoint> point)
     return raw;
 }
 
+void CPointDatabase::FetchPointIds(const char* const* ids, size_t count) const
+{
+    const CCgPoints::PointMap& map = GetCollection()->GetPointMap();
+    for (size_t i = 0; i < count; ++i)
+        if (ids[i] != nullptr && *ids[i] != '\0')
+            map.FetchKeySlot(CString(ids[i]));
+}
+
+void CPointDatabase::ReservePoints(size_t count)
+{
+    CCgPoints::PointMap& map = GetCollection()->GetPointMap();
+    map.Reserve(static_cast<size_t>(map.GetCount()) + count);
+    m_order.reserve(m_order.size() + count);
+    m_orderHandles.reserve(m_orderHandles.size() + count);
+}
+
 bool CPointDatabase::RemovePoint(const char* id)
 {
     CCgPoint* point = FindPoint(id);
@@ -235,10 +257,9 @@ bool CPointDatabase::RemovePoint(const char* id)
 
 CCgPoint* CPointDatabase::FromHandle(int32_t handle) const
 {
-    if (handle <= 0)
+    if (handle <= 0 || handle < m_firstHandle || handle - m_firstHandle >= static_cast<int64_t>(m_byHandle.size()))
         return nullptr;
-    auto it = m_handles.find(handle);
-    return it != m_handles.end() ? it->second : nullptr;
+    return m_byHandle[static_cast<size_t>(handle - m_firstHandle)];
 }
 
 int CPointDatabase::GetPointRecord(cogo_point_rec* record, const char* id) const
@@ -469,10 +490,10 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
     const int32_t callerLink = record->link;
     if (point == nullptr) {
         fresh = std::make_unique<CCgPoint>(points);
-        // The new point is named by the record's ID even when the record
-        // still links to the point it was copied from.
-        fresh->SetName(record->id);
         RegisterPoint(fresh.get());
+        // The new point is named by the record's ID (FromCogoPoint adopts
+        // it with the link cleared) even when the record still links to
+        // the point it was copied from.
         record->link = 0;
         fresh->FromCogoPoint(record, 1);
         point = fresh.get();
@@ -498,7 +519,7 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
     if (zone > 0)
         point->SetZoneNumber(zone);
 
-    int result = points->StorePoint(point);
+    int result = fresh != nullptr ? points->StoreNewPoint(point) : points->StorePoint(point);
     const bool isNew = fresh != nullptr;
     if (fresh != nullptr) {
         if (result == 1) {

@@ -23,6 +23,7 @@
 #include "platform/base/CString.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +75,14 @@ public:
     // it a handle. None (and the point is deleted) when a point of that ID
     // is already stored, since an ID names one point.
     CCgPoint* AddPoint(std::unique_ptr<CCgPoint> point);
+    // Reads from memory what the look-ups of these IDs read first, all at
+    // once, so that a caller about to store a run of points has the waits
+    // overlap instead of meeting them one by one (a large project's index
+    // lies far beyond the cache).
+    void FetchPointIds(const char* const* ids, size_t count) const;
+    // Makes room at once for `count` more points (an import that can tell
+    // about how many it brings), instead of growing step by step.
+    void ReservePoints(size_t count);
     // Removes the point from the collection (its table record included)
     // and deletes it; its handle stops resolving.
     bool RemovePoint(const char* id);
@@ -157,7 +166,11 @@ private:
 
     std::unique_ptr<CCgPoints> m_ownPoints;
     CCgPoints* m_collection = nullptr;
-    std::unordered_map<int32_t, CCgPoint*> m_handles;
+    // The point of each handle from m_firstHandle on (null once released);
+    // released handles at the front are dropped, so the list spans the
+    // live handles only.
+    std::deque<CCgPoint*> m_byHandle;
+    int32_t m_firstHandle = 1;
     // Points in the order they got their handles; released entries are
     // null until the next walk compacts the list.
     mutable std::vector<CCgPoint*> m_order;

@@ -95,6 +95,10 @@ public:
                 return &entry;
         }
     }
+    // Reads the index slot where a look-up of the key begins (FetchSlot);
+    // a caller that reads the slots of a run of keys one after the other
+    // has their waits on memory overlap.
+    void FetchKeySlot(const CString& key) const { FetchSlot(HashOf(key)); }
     // The entry of the key, appended (with a null element) when missing.
     Entry& FindOrAdd(const CString& key, bool& added)
     {
@@ -120,8 +124,8 @@ public:
     // came earlier in the run, keeps its first entry: replace(entry,
     // element) is called with that entry instead, as when FindOrAdd finds
     // a key. The entries are made in one pass that walks the elements in
-    // order, then indexed in a second that fetches the index's slots from
-    // memory a few entries ahead, instead of waiting on memory key by key.
+    // order, then indexed in a second that reads the index's slots for a
+    // group of entries at once, instead of waiting on memory key by key.
     template <class Make, class Replace> void AppendAll(size_t count, Make make, Replace replace)
     {
         size_t start = m_entries.size();
@@ -133,24 +137,29 @@ public:
             uint32_t hash = HashOf(made.first);
             m_entries.push_back(Entry { std::move(made.first), made.second, hash });
         }
-        constexpr size_t kAhead = 16;
+        constexpr size_t kGroup = 16;
         size_t end = m_entries.size();
         std::vector<size_t> repeated;
-        for (size_t position = start; position < end; ++position) {
-            if (position + kAhead < end)
-                Prefetch(m_entries[position + kAhead].hash);
-            const Entry& entry = m_entries[position];
-            for (size_t i = entry.hash & Mask();; i = (i + 1) & Mask()) {
-                uint64_t slot = m_slots[i];
-                if (slot == 0) {
-                    m_slots[i] = MakeSlot(entry.hash, position);
-                    break;
-                }
-                Entry& first = m_entries[Position(slot)];
-                if (SlotHash(slot) == entry.hash && first.first == entry.first) {
-                    replace(first, entry.second);
-                    repeated.push_back(position);
-                    break;
+        for (size_t group = start; group < end; group += kGroup) {
+            const size_t groupEnd = std::min(end, group + kGroup);
+            // The slots of a group are read together first, so that their
+            // waits on memory overlap.
+            for (size_t position = group; position < groupEnd; ++position)
+                FetchSlot(m_entries[position].hash);
+            for (size_t position = group; position < groupEnd; ++position) {
+                const Entry& entry = m_entries[position];
+                for (size_t i = entry.hash & Mask();; i = (i + 1) & Mask()) {
+                    uint64_t slot = m_slots[i];
+                    if (slot == 0) {
+                        m_slots[i] = MakeSlot(entry.hash, position);
+                        break;
+                    }
+                    Entry& first = m_entries[Position(slot)];
+                    if (SlotHash(slot) == entry.hash && first.first == entry.first) {
+                        replace(first, entry.second);
+                        repeated.push_back(position);
+                        break;
+                    }
                 }
             }
         }
@@ -222,14 +231,16 @@ private:
         size_t hash = std::hash<std::string_view>()(std::string_view(key.str()));
         return static_cast<uint32_t>(hash ^ (hash >> 32));
     }
-    // Starts loading the index slot where the search for a key of that
-    // hash begins, so that a look-up a little later finds it in the cache.
-    // The index of a large table lies far beyond the cache: without this,
-    // filing hundreds of thousands of keys waits on memory for each one.
-    void Prefetch(uint32_t hash) const
+    // Reads the index slot where the search for a key of that hash begins,
+    // so that a look-up a little later finds it in the cache. The index of
+    // a large table lies far beyond the cache (and its addresses beyond the
+    // address cache, where a prefetch hint was found to be dropped): slots
+    // read one after the other have their waits on memory overlap, where
+    // filing key by key waits for each one.
+    void FetchSlot(uint32_t hash) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[hash & Mask()]);
+            (void)*static_cast<const volatile uint64_t*>(&m_slots[hash & Mask()]);
     }
 
     // A slot holds the hash in its upper half and the position + 1 in its
@@ -325,6 +336,9 @@ public:
         value = entry->second;
         return true;
     }
+    // Reads from memory what a look-up of the key reads first (see
+    // LandXmlNameTable::FetchKeySlot).
+    void FetchKeySlot(const CString& key) const { m_map.FetchKeySlot(key); }
     // The element filed under the key, or null.
     T* Find(const CString& key) const
     {
@@ -333,12 +347,15 @@ public:
     }
     // Files the element under the key. An owning map deletes a different
     // element that the key held, so that no element is left without an
-    // owner.
-    void SetAt(const CString& key, T* value)
+    // owner. True when the key held a different element.
+    bool SetAt(const CString& key, T* value)
     {
         ++m_changes;
         bool added = false;
-        Assign(m_map.FindOrAdd(key, added), added, value);
+        auto& entry = m_map.FindOrAdd(key, added);
+        const bool replaced = !added && entry.second != value;
+        Assign(entry, added, value);
+        return replaced;
     }
     // Files each of `count` elements under keyOf(element), in order, as
     // SetAt would one by one, but faster (see LandXmlNameTable::AppendAll);
@@ -348,6 +365,16 @@ public:
         ++m_changes;
         m_map.AppendAll(
             count, [&](size_t i) { return std::pair<CString, T*>(keyOf(elements[i]), elements[i]); },
+            [](typename Map::Entry& entry, T* element) { Assign(entry, false, element); });
+    }
+    // The same with the keys made beforehand: keys[i] (moved from) files
+    // elements[i]. A caller that notes each key while its element is at
+    // hand spares the walk over elements long out of the cache.
+    void SetAll(T* const* elements, CString* keys, size_t count)
+    {
+        ++m_changes;
+        m_map.AppendAll(
+            count, [&](size_t i) { return std::pair<CString, T*>(std::move(keys[i]), elements[i]); },
             [](typename Map::Entry& entry, T* element) { Assign(entry, false, element); });
     }
     // The key's place in the walk order, or -1.

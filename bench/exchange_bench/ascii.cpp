@@ -19,6 +19,18 @@
 //
 // The points live in the point database's own in-memory collection: the
 // comparison is of the file's handling against the store, not of the disk.
+//
+// Measured, runs alternated with the code before at a load of 2-3: the
+// import 0.57-1.05 s against 1.53-1.89 s, "vs_plain" 1.17, 1.69, 2.03
+// against 3.15, 4.53, 3.66 (the plain read itself moves between 0.34 and
+// 0.52 s from run to run). What the import still spends is mostly the
+// kernel's fresh pages for a million points and the name index's memory.
+// A prefetch hint for the index made no difference (it is dropped where
+// the address misses the address cache); plain loads of a batch's index
+// places, one after the other, do overlap. A thread of the point pool's
+// own that faulted the next slab's pages in ahead took the page faults
+// off the import's thread but made it no faster: the slabs' mapping and
+// unmapping then flush the importing thread's address cache as well.
 // The suite's smoke run (KW_EXCHANGE_BENCH_SMALL set) uses 20,000 points.
 #include "exchange/AsciiCoordinateFile.h"
 #include "exchange/CExportCoordsDlg.h"

@@ -344,3 +344,46 @@ TEST(CLandXmlPoint, CopyTakesWhatTheSourceHas)
     EXPECT_EQ(target.GetRawElevation(), 99);
     EXPECT_EQ(target.GetName(), "5");
 }
+
+TEST(CLandXmlPoint, TextsOfEveryLengthSurviveSettingCopyingAndReading)
+{
+    // Texts up to 22 bytes are held inside the point and longer ones apart:
+    // either side of that edge, empty, and a text in Windows-1252 from UTF-8.
+    const std::string lengths[] = { "", "E", std::string(22, 'd'), std::string(23, 'd'), std::string(300, 'x'),
+        "edge of pavement" };
+    for (const std::string& text : lengths) {
+        CCgPoint point;
+        point.SetName(text.c_str());
+        point.SetDesc(text.c_str());
+        point.SetCode(text.c_str());
+        point.SetNote(text.c_str());
+        point.SetTimeStamp(text.c_str());
+        EXPECT_EQ(point.HasDesc(), !text.empty()) << text.size();
+        EXPECT_EQ(std::string(point.GetDesc()), text);
+        CCgPoint copy;
+        copy.CopyFrom(point);
+        copy.SetDesc(copy.GetDesc()); // a text set from itself
+        EXPECT_EQ(std::string(copy.GetName()), text);
+        EXPECT_EQ(std::string(copy.GetDesc()), text);
+        EXPECT_EQ(std::string(copy.GetCode()), text);
+        EXPECT_EQ(std::string(copy.GetNote()), text);
+        // Assignment drops what the target held, whatever its length.
+        CLandXmlPoint assigned;
+        assigned.SetDesc(std::string(40, 'o').c_str());
+        assigned = point;
+        EXPECT_EQ(std::string(assigned.GetDesc()), text);
+        EXPECT_EQ(std::string(assigned.GetTimeStamp()), text);
+        cogo_point_rec record {};
+        point.ToCogoPoint(&record);
+        EXPECT_EQ(std::string(record.note), text.substr(0, sizeof record.note - 1));
+
+        CLandXmlPoint read;
+        read.ReadAttributes(Attributes { "name", text.c_str(), "desc", text.c_str(), "code", text.c_str() });
+        EXPECT_EQ(std::string(read.GetName()), text);
+        EXPECT_EQ(std::string(read.GetDesc()), text);
+        EXPECT_EQ(read.HasCode(), !text.empty());
+    }
+    CLandXmlPoint accented;
+    accented.ReadAttributes(Attributes { "desc", "caf\xC3\xA9 au coin de la rue du ch\xC3\xA2teau" });
+    EXPECT_EQ(std::string(accented.GetDesc()), "caf\xE9 au coin de la rue du ch\xE2teau");
+}

@@ -2,12 +2,16 @@
 // by ID, handles, the point-ID acceptance rule and its error report.
 #include "model/CPointDatabase.h"
 #include "model/CCgPoint.h"
+#include "platform/base/DateTime.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,4 +197,54 @@ TEST_F(PointDatabase, NextFreeIdSkipsTheStoredOnes)
     EXPECT_EQ(from, "1002");
     EXPECT_TRUE(m_db.PointIdExists("PT10"));
     EXPECT_FALSE(m_db.PointIdExists("PT11"));
+}
+
+TEST_F(PointDatabase, HandlesResolveInAnyOrderOfRelease)
+{
+    // Released handles at the front, in the middle and at the end: every
+    // point still held resolves, every released handle resolves to none.
+    std::vector<CCgPoint*> points;
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 6; ++i) {
+        points.push_back(m_db.AddPoint(NewPoint(std::to_string(i).c_str())));
+        ASSERT_NE(points.back(), nullptr);
+        handles.push_back(points.back()->GetHandle());
+    }
+    for (int released : { 0, 3, 1, 5 })
+        EXPECT_TRUE(m_db.RemovePoint(std::to_string(released).c_str()));
+    for (int i = 0; i < 6; ++i) {
+        const bool held = i == 2 || i == 4;
+        EXPECT_EQ(m_db.FromHandle(handles[i]), held ? points[i] : nullptr) << i;
+    }
+    CCgPoint* later = m_db.AddPoint(NewPoint("7"));
+    ASSERT_NE(later, nullptr);
+    EXPECT_GT(later->GetHandle(), handles.back());
+    EXPECT_EQ(m_db.FromHandle(later->GetHandle()), later);
+    EXPECT_EQ(m_db.FromHandle(handles.back() + 100), nullptr);
+}
+
+TEST_F(PointDatabase, EachStoreIsStampedWithTheSecondItHappensIn)
+{
+    auto storeAt = [this](int second, const char* id) {
+        std::tm when {};
+        when.tm_year = 2024 - 1900;
+        when.tm_mon = 4;
+        when.tm_mday = 1;
+        when.tm_hour = 10;
+        when.tm_min = 22;
+        when.tm_sec = second;
+        when.tm_isdst = -1;
+        SetClockOverride(std::mktime(&when));
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        std::snprintf(record.id, sizeof record.id, "%s", id);
+        EXPECT_EQ(m_db.StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0), 1);
+    };
+    storeAt(31, "A");
+    storeAt(31, "B");
+    storeAt(32, "C");
+    SetClockOverride(0);
+    EXPECT_EQ(std::string(m_db.FindPoint("A")->GetTimeStamp()), "2024-05-01T10:22:31");
+    EXPECT_EQ(std::string(m_db.FindPoint("B")->GetTimeStamp()), "2024-05-01T10:22:31");
+    EXPECT_EQ(std::string(m_db.FindPoint("C")->GetTimeStamp()), "2024-05-01T10:22:32");
 }
