@@ -291,7 +291,13 @@ void CDlgShootBm::OnOK()
         raw->WriteInstrumentHeights(m_instrumentHeight != nullptr ? *m_instrumentHeight : 0.0,
             m_observation != nullptr ? m_observation->target_height : 0.0, 0);
         raw->WriteRemoteElevation(&record, m_observation, m_benchmarkElevation);
-        raw->WriteStorePoint(&record);
+        // The crew's edit of the station: a rebuild replays it over the
+        // point whatever it was (a plain store record never replaces an
+        // observed point).
+        if (CCgPoint* stored = database->FindPoint(record.id))
+            raw->WriteEditedPoint(stored);
+        else
+            raw->WriteStorePoint(&record);
     }
     CXGDialog::OnOK();
 }

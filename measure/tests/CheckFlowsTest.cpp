@@ -365,6 +365,34 @@ TEST_F(Benchmark, SetElevationCarriesTheBenchmarkToTheStationAndRecordsIt)
     EXPECT_EQ(lines[2].rfind("SP,PN10,", 0), 0u) << lines[2];
 }
 
+// An observed station's new elevation is written as the crew's edit, which
+// a rebuild replays over the observed point with its role and survey type.
+TEST_F(Benchmark, AnObservedStationsNewElevationIsRecordedAsAnEdit)
+{
+    CCgPoint* station = database->FindPoint("10");
+    ASSERT_NE(station, nullptr);
+    station->SetPntSurv(CRawFile::kPointSurveySideShot);
+    setup->StartBenchmark();
+    cogo_obs_rec o = Sight();
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<CDlgShootBm>();
+        ASSERT_NE(d, nullptr);
+        Type(d, CDlgShootBm::IdElevation, "100.000");
+        Type(d, CDlgShootBm::IdInstrumentHeight, "1.600");
+        scripted.answers.push_back(IDYES);
+        d->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    setup->ObserveBenchmark(&o);
+    station = database->FindPoint("10");
+    ASSERT_NE(station, nullptr);
+    EXPECT_NEAR(station->GetZ(), 102.245, 1e-6);
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_EQ(lines.size(), 3u) << (lines.empty() ? "" : lines[0]);
+    EXPECT_EQ(lines[2].rfind("AP,PN10,", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find("EL102.245"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find(",PT3"), std::string::npos) << lines[2];
+}
+
 TEST_F(Benchmark, UnchangedHeightsWriteNoHeightsRecord)
 {
     raw->WriteInstrumentHeights(1.5, 1.5, 1);
