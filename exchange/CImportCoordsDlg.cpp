@@ -390,6 +390,10 @@ int CImportCoordsDlg::ReadCoordinateFile()
                     epoch.sdVertical = parsed.gnss.heightStdDev;
                     raw->WriteEpoch(epoch);
                     raw->WriteGnssStorePoint(&record);
+                    // Processing stores a GNSS point over no observed one:
+                    // the replaced point follows as the crew's edit.
+                    if (replaced != nullptr)
+                        raw->WriteEditedPoint(replaced);
                 }
             }
             ++stored;

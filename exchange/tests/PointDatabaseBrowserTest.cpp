@@ -746,6 +746,20 @@ TEST_F(PointBrowser, AStoreOverAnExistingIdComesBackFromARebuild)
     ExpectRebuildGivesTheProjectsPoints(rawPath);
 }
 
+// The coordinate import with "Overwrite" on, of an Extended line with its
+// WGS84 position, over an observed point: the rebuild gives the imported
+// point, not the observation.
+TEST_F(PointBrowser, AGnssImportOverAnObservedPointComesBackFromARebuild)
+{
+    const CString rawPath = RecordObservedPoint(kMoreShots);
+    ASSERT_FALSE(HasFatalFailure());
+    app->SetPromptNewDesc(0);
+    Import("11,1540,2540,9,GNSSIMP,,52.1,-1.2,100,0.01,0.01,0.02\r\n", AsciiCoordinateFormat::kExtended, 1, 1);
+    ASSERT_DOUBLE_EQ(db.FindPoint("11")->GetY(), 1540.0);
+    ASSERT_EQ(std::string(db.FindPoint("11")->GetCode()), "GNSSIMP");
+    ExpectRebuildGivesTheProjectsPoints(rawPath);
+}
+
 // Rotate/translate/scale, its Restore and the local transformation keep
 // the roles and survey types of the points they move: an observed point, a
 // point a traverse adjustment moved, one entered by hand. A rebuild from
