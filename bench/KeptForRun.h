@@ -39,6 +39,6 @@ private:
 template <class T, class... Args>
 T* MakeKeptForRun(Args&&... args)
 {
-    KeptForRun kept;
+    [[maybe_unused]] KeptForRun kept;
     return new T(std::forward<Args>(args)...);
 }

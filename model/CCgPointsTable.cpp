@@ -516,16 +516,7 @@ const CString& CCgPoints::TimeStampNow()
     thread_local CString text;
     const std::time_t now = CurrentTime();
     if (now != second || text.IsEmpty()) {
-        std::tm local {};
-        localtime_r(&now, &local);
-        SYSTEMTIME time {};
-        time.wYear = static_cast<WORD>(local.tm_year + 1900);
-        time.wMonth = static_cast<WORD>(local.tm_mon + 1);
-        time.wDay = static_cast<WORD>(local.tm_mday);
-        time.wHour = static_cast<WORD>(local.tm_hour);
-        time.wMinute = static_cast<WORD>(local.tm_min);
-        time.wSecond = static_cast<WORD>(local.tm_sec);
-        text = FormatIsoLocal(time);
+        text = FormatIsoLocal(LocalSystemTime(now));
         second = now;
     }
     return text;

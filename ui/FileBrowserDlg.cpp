@@ -1,6 +1,7 @@
 #include "ui/FileBrowserDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/PathUtil.h"
 #include "platform/win/FileListing.h"
 #include "shell/DlgResults.h"
@@ -46,17 +47,9 @@ KW_REGISTER_DIALOG_TEMPLATE(MakeFileBrowserTemplate);
 // formatting fails is left out.
 CString FormatModified(std::time_t modified)
 {
-    std::tm local {};
-    if (::localtime_r(&modified, &local) == nullptr)
+    const SYSTEMTIME t = LocalSystemTime(modified);
+    if (t.wYear == 0)
         return CString();
-    SYSTEMTIME t {};
-    t.wYear = static_cast<WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<WORD>(local.tm_mon + 1);
-    t.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-    t.wDay = static_cast<WORD>(local.tm_mday);
-    t.wHour = static_cast<WORD>(local.tm_hour);
-    t.wMinute = static_cast<WORD>(local.tm_min);
-    t.wSecond = static_cast<WORD>(local.tm_sec);
     char date[64] = "";
     char time[64] = "";
     CString text;

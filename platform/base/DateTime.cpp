@@ -24,16 +24,24 @@ void GetLocalTime(SYSTEMTIME* out)
         millis = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(tp.time_since_epoch()).count() % 1000);
     }
-    std::tm tm {};
-    localtime_r(&now, &tm);
-    out->wYear = static_cast<WORD>(tm.tm_year + 1900);
-    out->wMonth = static_cast<WORD>(tm.tm_mon + 1);
-    out->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
-    out->wDay = static_cast<WORD>(tm.tm_mday);
-    out->wHour = static_cast<WORD>(tm.tm_hour);
-    out->wMinute = static_cast<WORD>(tm.tm_min);
-    out->wSecond = static_cast<WORD>(tm.tm_sec);
+    *out = LocalSystemTime(now);
     out->wMilliseconds = static_cast<WORD>(millis);
+}
+
+SYSTEMTIME LocalSystemTime(std::time_t moment)
+{
+    SYSTEMTIME out {};
+    std::tm tm {};
+    if (localtime_r(&moment, &tm) == nullptr)
+        return out;
+    out.wYear = static_cast<WORD>(tm.tm_year + 1900);
+    out.wMonth = static_cast<WORD>(tm.tm_mon + 1);
+    out.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+    out.wDay = static_cast<WORD>(tm.tm_mday);
+    out.wHour = static_cast<WORD>(tm.tm_hour);
+    out.wMinute = static_cast<WORD>(tm.tm_min);
+    out.wSecond = static_cast<WORD>(tm.tm_sec);
+    return out;
 }
 
 DWORD GetTickCount()

@@ -19,6 +19,9 @@ struct SYSTEMTIME {
 };
 
 void GetLocalTime(SYSTEMTIME* out);
+// The local calendar time of a moment, to the second (no milliseconds); all
+// zero when the moment has no local time.
+SYSTEMTIME LocalSystemTime(std::time_t moment);
 // Milliseconds since an arbitrary start; wraps like the 32-bit Windows count.
 DWORD GetTickCount();
 
