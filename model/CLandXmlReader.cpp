@@ -595,7 +595,7 @@ bool CLandXmlReader::UsesParseThread(long fileSize)
 {
     // Tests make every read take one way or the other, so that both are
     // read with the same files.
-    static const char* const forced = std::getenv("KW_LANDXML_PARSE_THREAD");
+    const char* forced = std::getenv("KW_LANDXML_PARSE_THREAD");
     if (forced != nullptr && *forced != 0)
         return *forced == '1';
     return fileSize >= kParseThreadMinBytes;
