@@ -335,6 +335,12 @@ LandXmlFeedResult LandXmlParseThread::Replay(const LandXmlReplayTarget& target)
                 break;
             }
         }
+        // A block grown for one huge event goes back to the usual size, so
+        // that a file of many keeps no more than the usual blocks.
+        if (block->size > kBlockBytes) {
+            block->bytes.reset(new char[kBlockBytes]);
+            block->size = kBlockBytes;
+        }
         std::lock_guard lock(m_mutex);
         block->used = 0;
         m_free.push_back(block);

@@ -6,14 +6,17 @@
 
 #include "model/CCgPoints.h"
 #include "model/CLandXmlReader.h"
+#include "model/LandXmlParseThread.h"
 
 #include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 using namespace landxml_test;
 
@@ -181,6 +184,100 @@ TEST_F(LandXmlParseThreadTest, ARefusalAndALineTakenFromTheEventMatch)
     EXPECT_NE(threaded.messages[0].find("Zones at line 4, outside a GradeSurface"), std::string::npos)
         << threaded.messages[0];
     ExpectSameBothWays(stray);
+}
+
+// A file of `points` CgPoints, one a line after two lines of head.
+std::string WritePointsFile(const std::string& path, int points)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "<LandXML>\n<CgPoints name=\"P\">\n";
+    for (int i = 1; i <= points; ++i)
+        out << "<CgPoint name=\"" << i << "\" desc=\"edge of pavement\">5000.125 1000.25 50.5</CgPoint>\n";
+    out << "</CgPoints>\n</LandXML>\n";
+    return path;
+}
+
+// Counts the replayed events; the start handler throws or stops the
+// thread at a given start tag.
+struct Counter {
+    LandXmlParseThread* thread = nullptr;
+    int starts = 0;
+    int texts = 0;
+    int ends = 0;
+    int throwAt = 0;
+    int stopAt = 0;
+    int line = 0;
+    long position = 0;
+    std::vector<int> startLines;
+
+    LandXmlReplayTarget Target()
+    {
+        return { this,
+            [](void* self, const char*, const char**) {
+                auto* counter = static_cast<Counter*>(self);
+                ++counter->starts;
+                counter->startLines.push_back(counter->line);
+                if (counter->starts == counter->throwAt)
+                    throw std::runtime_error("handler failed");
+                if (counter->starts == counter->stopAt)
+                    counter->thread->Stop();
+            },
+            [](void* self, const char*) { ++static_cast<Counter*>(self)->ends; },
+            [](void* self, const char*, int) { ++static_cast<Counter*>(self)->texts; }, &line, &position };
+    }
+};
+
+TEST_F(LandXmlParseThreadTest, TheThreadReplaysEveryEventWithItsLineAndIsJoined)
+{
+    // About 12 MB: more than the blocks the parser thread may run ahead by.
+    const std::string path = WritePointsFile(PathIn("many.xml"), 200000);
+    const int threadsBefore = ThreadCount();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    Counter counter;
+    LandXmlFeedResult result;
+    {
+        LandXmlParseThread thread(file);
+        counter.thread = &thread;
+        result = thread.Replay(counter.Target());
+        EXPECT_EQ(ThreadCount(), threadsBefore);
+    }
+    std::fclose(file);
+    EXPECT_EQ(result.status, LandXmlFeedResult::Status::kDone);
+    EXPECT_EQ(counter.starts, 200002);
+    EXPECT_EQ(counter.ends, 200002);
+    EXPECT_EQ(counter.position, static_cast<long>(std::filesystem::file_size(path)));
+    ASSERT_EQ(counter.startLines.size(), 200002u);
+    EXPECT_EQ(counter.startLines[0], 1);
+    EXPECT_EQ(counter.startLines[1], 2);
+    EXPECT_EQ(counter.startLines[150000], 150001);
+}
+
+TEST_F(LandXmlParseThreadTest, AStopOrAnExceptionInAHandlerEndsAndJoinsTheThread)
+{
+    const std::string path = WritePointsFile(PathIn("many.xml"), 200000);
+    const int threadsBefore = ThreadCount();
+    for (bool throws : { false, true }) {
+        SCOPED_TRACE(throws ? "exception" : "stop");
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        Counter counter;
+        (throws ? counter.throwAt : counter.stopAt) = 1000;
+        {
+            LandXmlParseThread thread(file);
+            counter.thread = &thread;
+            if (throws)
+                EXPECT_THROW(thread.Replay(counter.Target()), std::runtime_error);
+            else
+                thread.Replay(counter.Target());
+        }
+        std::fclose(file);
+        // Nothing is replayed after the event that stopped the read, and
+        // the parser thread, held up by the full queue, was woken and
+        // joined.
+        EXPECT_EQ(counter.starts, 1000);
+        EXPECT_EQ(ThreadCount(), threadsBefore);
+    }
 }
 
 } // namespace
