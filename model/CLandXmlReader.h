@@ -1,5 +1,7 @@
 // Reads a LandXML file into the document's element tree. expat parses the
-// file in chunks; at each start tag the reader makes (or finds, for named
+// file in chunks (a large file on a thread of its own, whose events are
+// replayed here in order, so that the parse overlaps building the model;
+// LandXmlParseThread.h); at each start tag the reader makes (or finds, for named
 // collections) the element of the tag's kind, hooks it to the current
 // element of its parent's kind and lets it read its attributes; at each end
 // tag it hands the element its text and runs its end-of-element hook.
