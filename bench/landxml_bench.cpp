@@ -38,6 +38,12 @@
 // alternated at a load of 2-3. The rest is as above: expat about half,
 // fresh pages for the points, markers.
 //
+// With expat on a thread of its own (files from 1 MB on), copying each
+// event into blocks that the reading thread replays into the model, the
+// parse overlaps the building of the model: 1.45, 1.45, 1.54 against 2.02,
+// 2.36, 1.92 for the same program with the parse on the reading thread
+// (KW_LANDXML_PARSE_THREAD=0), runs alternated at a load of 2.
+//
 // A file of one long attribute (4, 8 and 15 MB, below the reader's limit
 // of 16 MB for one value) is read to show that one token costs time in
 // proportion to its length: "ms_per_MB" stays about the same from row to

@@ -10,6 +10,7 @@
 #include "model/CParcels.h"
 #include "model/CUnits.h"
 #include "model/LandXmlReadUnits.h"
+#include "model/LandXmlParseThread.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
 #include "platform/scene/SceneGeometry.h"
@@ -29,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
@@ -161,21 +163,6 @@ enum : int {
 // The text of the file's current element as the program's Windows-1252
 // text (numbers, mostly plain ASCII, pass unchanged).
 CString ContentText(std::string_view text);
-
-// A document that declares "WINDOWS-1252" is one expat does not know by
-// that name. Its bytes are decoded as Windows-1252, so that every byte
-// reaches the model as the same Windows-1252 character it was in the file.
-int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
-{
-    if (name == nullptr || strcasecmp(name, "WINDOWS-1252") != 0)
-        return XML_STATUS_ERROR;
-    for (int i = 0; i < 256; ++i)
-        info->map[i] = static_cast<int>(Cp1252ToCodePoint(static_cast<unsigned char>(i)));
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return XML_STATUS_OK;
-}
 
 // Elements whose character data is their value (coordinates, point lists,
 // face vertices). Only their own text is kept: what stands in a child
@@ -361,21 +348,12 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
         return 0;
     }
 
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (parser == nullptr) {
-        std::fclose(file);
-        return 0;
-    }
-    XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, OnStartElement, OnEndElement);
-    XML_SetCharacterDataHandler(parser, OnCharacterData);
-    XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
-    m_parser = parser;
     m_fileSize = static_cast<long>(status.st_size);
     m_filePosition = 0;
+    m_eventLine = 1;
 
     int result = 1;
-    {
+    try {
         // The Cancel button does not stop the read: the elements read so
         // far would be a part of the file that looks whole.
         CProgressWindow progress(AfxGetMainWnd(), LoadStr(27847, "Loading LandXML"), 0, 1);
@@ -384,55 +362,61 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
         m_progressStep = m_fileSize / 100;
         m_progressThreshold = m_fileSize - m_progressStep;
 
-        // The parser scans an unfinished token again from its start each
-        // time it is fed. While a token is unfinished, it gets at least as
-        // many new bytes as it already holds, so that a token of n bytes is
-        // scanned in about 2n steps, not n * n / 8096; one beyond the
-        // value limit is refused.
-        uint64_t fed = 0;
-        size_t pending = 0;
-        for (;;) {
-            const size_t want = std::max(kChunkSize, pending);
-            // The file is read straight into the parser's own buffer. No
-            // buffer means the parser ran out of memory.
-            void* buffer = XML_GetBuffer(parser, static_cast<int>(want));
-            size_t count = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
-            m_filePosition += static_cast<long>(count);
-            bool final = count < want;
-            if (buffer == nullptr
-                || XML_ParseBuffer(parser, static_cast<int>(count), final ? 1 : 0) == XML_STATUS_ERROR) {
-                if (m_refusal.IsEmpty()) {
-                    m_errorText.Format(LoadFormatStr(27848, "%s at line %d\n"),
-                        buffer == nullptr ? "out of memory" : XML_ErrorString(XML_GetErrorCode(parser)),
-                        static_cast<int>(XML_GetCurrentLineNumber(parser)));
-                    m_errorText.TrimRight("\n");
-                }
-                result = 0;
-                break;
+        LandXmlFeedResult fed;
+        if (UsesParseThread(m_fileSize)) {
+            // The parse runs on a thread of its own, ahead of the model
+            // being built here from its events.
+            LandXmlParseThread parseThread(file);
+            m_parseThread = &parseThread;
+            fed = parseThread.Replay(
+                { this, OnStartElement, OnEndElement, OnCharacterData, &m_eventLine, &m_filePosition });
+            m_parseThread = nullptr;
+        } else {
+            m_parser = CreateLandXmlParser(this, OnStartElement, OnEndElement, OnCharacterData);
+            if (m_parser == nullptr) {
+                m_progress = nullptr;
+                std::fclose(file);
+                return 0;
             }
-            if (final)
-                break;
-            fed += count;
-            const XML_Index done = XML_GetCurrentByteIndex(parser);
-            pending = done >= 0 && static_cast<uint64_t>(done) <= fed ? static_cast<size_t>(fed - done) : 0;
-            if (pending > kMaxValueBytes) {
-                CString text;
-                text.Format("The LandXML file %s was not read: the tag at line %d is longer than %d MB.",
-                    static_cast<const char*>(path), static_cast<int>(XML_GetCurrentLineNumber(parser)),
-                    static_cast<int>(kMaxValueBytes >> 20));
-                Refuse(text);
-                result = 0;
-                break;
-            }
+            fed = FeedLandXmlParser(
+                m_parser, file,
+                [](void* reader, size_t count) {
+                    static_cast<CLandXmlReader*>(reader)->m_filePosition += static_cast<long>(count);
+                },
+                this);
+            XML_ParserFree(static_cast<XML_Parser>(m_parser));
+            m_parser = nullptr;
         }
+        if (fed.status == LandXmlFeedResult::Status::kParseError) {
+            if (m_refusal.IsEmpty()) {
+                m_errorText.Format(LoadFormatStr(27848, "%s at line %d\n"), fed.message.c_str(), fed.line);
+                m_errorText.TrimRight("\n");
+            }
+            result = 0;
+        } else if (fed.status == LandXmlFeedResult::Status::kTagTooLong) {
+            CString text;
+            text.Format("The LandXML file %s was not read: the tag at line %d is longer than %d MB.",
+                static_cast<const char*>(path), fed.line, static_cast<int>(kMaxValueBytes >> 20));
+            Refuse(text);
+        }
+        // A refusal stops the parser; on its own thread it may have read to
+        // the end before the event that was refused was replayed.
+        if (!m_refusal.IsEmpty())
+            result = 0;
         m_progress = nullptr;
+    } catch (...) {
+        m_progress = nullptr;
+        m_parseThread = nullptr;
+        if (m_parser != nullptr)
+            XML_ParserFree(static_cast<XML_Parser>(m_parser));
+        m_parser = nullptr;
+        std::fclose(file);
+        throw;
     }
     if (!m_refusal.IsEmpty())
         m_errorText = m_refusal;
     if (!m_errorText.IsEmpty())
         CResourceLog::SetSource(__FILE__, __LINE__)->Write(3, m_errorText);
-    XML_ParserFree(parser);
-    m_parser = nullptr;
     std::fclose(file);
     // The points read before an error stay, filed as any others.
     FinishRead();
@@ -596,6 +580,25 @@ void CLandXmlReader::Refuse(const CString& text)
         m_refusal = text;
     if (m_parser != nullptr)
         XML_StopParser(static_cast<XML_Parser>(m_parser), XML_FALSE);
+    if (m_parseThread != nullptr)
+        m_parseThread->Stop();
+}
+
+int CLandXmlReader::CurrentLine() const
+{
+    // The parser thread's events carry the line they were found on.
+    return m_parser != nullptr ? static_cast<int>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(m_parser)))
+                               : m_eventLine;
+}
+
+bool CLandXmlReader::UsesParseThread(long fileSize)
+{
+    // Tests make every read take one way or the other, so that both are
+    // read with the same files.
+    const char* forced = std::getenv("KW_LANDXML_PARSE_THREAD");
+    if (forced != nullptr && *forced != 0)
+        return *forced == '1';
+    return fileSize >= kParseThreadMinBytes;
 }
 
 void CLandXmlReader::UpdateProgress()
@@ -677,7 +680,7 @@ void CLandXmlReader::OnCharacterData(void* userData, const char* text, int lengt
         message.Format("The LandXML file %s was not read: the text of the %s element at line %d is longer than "
                        "%d MB.",
             static_cast<const char*>(reader->m_path), GetElementName(reader->m_openTypes.back()),
-            static_cast<int>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(reader->m_parser))),
+            reader->CurrentLine(),
             static_cast<int>(kMaxValueBytes >> 20));
         reader->Refuse(message);
         return;

@@ -1,5 +1,7 @@
 // Reads a LandXML file into the document's element tree. expat parses the
-// file in chunks; at each start tag the reader makes (or finds, for named
+// file in chunks (a large file on a thread of its own, whose events are
+// replayed here in order, so that the parse overlaps building the model;
+// LandXmlParseThread.h); at each start tag the reader makes (or finds, for named
 // collections) the element of the tag's kind, hooks it to the current
 // element of its parent's kind and lets it read its attributes; at each end
 // tag it hands the element its text and runs its end-of-element hook.
@@ -53,6 +55,7 @@ class CEnd;
 class CImperial;
 class CLandXmlDocument;
 class CLine;
+class LandXmlParseThread;
 class CMetric;
 class CParcel;
 class CParcels;
@@ -81,6 +84,9 @@ public:
     // The most one value may hold: a tag with its attributes, or the text
     // that an element keeps (a point's coordinates, ...).
     static constexpr size_t kMaxValueBytes = size_t(16) << 20;
+    // Files from this size on are parsed on a thread of their own, ahead of
+    // the model being built from what it found.
+    static constexpr long kParseThreadMinBytes = long(1) << 20;
 
     CLandXmlReader();
     ~CLandXmlReader();
@@ -143,6 +149,12 @@ private:
     // Steps the progress window when another hundredth of the file is read.
     void UpdateProgress();
     void SetProgressMessage(const char* text);
+    // The line of the file being read (the parser's, or the one the parser
+    // thread found the event being replayed on).
+    int CurrentLine() const;
+    // Whether a file of this size is parsed on a thread of its own (the
+    // environment's KW_LANDXML_PARSE_THREAD, 1 or 0, decides for tests).
+    static bool UsesParseThread(long fileSize);
     // Stops the parser for a reason of the reader's own, which becomes the
     // error text and is shown when the read ends.
     void Refuse(const CString& text);
@@ -179,7 +191,10 @@ private:
 
     CLandXmlDocument* m_target = nullptr;
     CString m_path;
+    // The parser when it runs on this thread, else the parser thread.
     void* m_parser = nullptr;
+    LandXmlParseThread* m_parseThread = nullptr;
+    int m_eventLine = 1;
     long m_fileSize = 0;
     long m_filePosition = 0;
     CProgressWindow* m_progress = nullptr;

@@ -39,9 +39,7 @@ void CLandXmlReader::NoteDroppedTemplateElement(
 {
     CString note;
     CString name;
-    const int line = m_parser != nullptr
-        ? static_cast<int>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(m_parser)))
-        : 0;
+    const int line = CurrentLine();
     if (FindXmlAttribute(name, "name", attributes) && !name.IsEmpty())
         note.Format(
             "%s \"%s\" at line %d, outside a %s", what, static_cast<const char*>(name), line, outside);
