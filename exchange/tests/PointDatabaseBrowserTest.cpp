@@ -229,7 +229,6 @@ protected:
         return [] {
             auto* edit = ActiveDialog<CDlgEditPnts>();
             ASSERT_NE(edit, nullptr);
-            editing = edit;
             UiClickCenter(edit->GetDlgItem(CDlgEditPnts::IdNote)->GetSafeHwnd());
         };
     }
@@ -247,24 +246,16 @@ protected:
             UiClickCenter(::GetDlgItem(note->GetSafeHwnd(), IDOK));
         };
     }
-    // Store in the edit dialog. When a note dialog run from it closes, the
-    // window layer hands the activation to the browser (the edit dialog is
-    // still disabled as the note dialog hides), which then lies on top: the
-    // edit dialog is brought back in front first.
+    // Store in the edit dialog, which is active again when a note dialog
+    // run from it has closed.
     static std::function<void()> StoreEdit()
     {
         return [] {
             auto* edit = ActiveDialog<CDlgEditPnts>();
-            if (edit == nullptr && editing != nullptr) {
-                edit = editing;
-                edit->SetActiveWindow();
-            }
             ASSERT_NE(edit, nullptr);
             UiClickCenter(edit->GetButton1()->GetSafeHwnd());
         };
     }
-    // The edit dialog the last step found active.
-    static inline CDlgEditPnts* editing = nullptr;
 
     // In the store dialog of a new point: its ID, northing and easting
     // typed, then Store.
@@ -649,8 +640,7 @@ TEST_F(PointBrowser, NotesEditedInTheNoteDialogAndRolesComeBackFromARebuild)
     RunSteps({ [] {
                   auto* edit = ActiveDialog<CDlgEditPnts>();
                   ASSERT_NE(edit, nullptr);
-                  editing = edit;
-                  UiClickCenter(edit->GetDlgItem(CDlgEditPnts::IdAdvanced)->GetSafeHwnd());
+                        UiClickCenter(edit->GetDlgItem(CDlgEditPnts::IdAdvanced)->GetSafeHwnd());
               },
         [] {
             auto* advanced = ActiveDialog<CPointAdvancedDlg>();

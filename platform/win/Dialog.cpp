@@ -6,10 +6,33 @@
 #include "platform/win/WinApp.h"
 #include "platform/win/impl/Core.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+namespace {
+
+// The modal dialogs of this thread whose owners DoModal disabled, with
+// those owners, innermost last.
+thread_local std::vector<std::pair<HWND, HWND>> t_disabledOwners;
+
+// Enables the owner DoModal disabled for the dialog, once; forgets it.
+void EnableDisabledOwner(HWND dialog)
+{
+    auto it = std::find_if(t_disabledOwners.begin(), t_disabledOwners.end(),
+        [dialog](const std::pair<HWND, HWND>& entry) { return entry.first == dialog; });
+    if (it == t_disabledOwners.end())
+        return;
+    const HWND owner = it->second;
+    t_disabledOwners.erase(it);
+    ::EnableWindow(owner, TRUE);
+}
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOK)
@@ -102,6 +125,8 @@ int CDialog::DoModal()
     winimpl::PendingAttach() = this;
     HWND hwnd = CreateDialogFromTemplate(copy, owner, nullptr, 0);
     winimpl::PendingAttach() = nullptr;
+    if (enableOwner && hwnd != nullptr)
+        t_disabledOwners.emplace_back(hwnd, owner);
     if (hwnd != nullptr && m_hWnd == hwnd && (m_nFlags & WF_CONTINUEMODAL)) {
         DWORD flags = MLF_SHOWONIDLE;
         if (GetStyle() & DS_NOIDLEMSG)
@@ -112,8 +137,10 @@ int CDialog::DoModal()
     if (m_hWnd != nullptr)
         SetWindowPos(
             nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    if (enableOwner)
+    if (enableOwner) {
+        EnableDisabledOwner(hwnd);
         ::EnableWindow(owner, TRUE);
+    }
     if (owner != nullptr && (::GetActiveWindow() == m_hWnd || ::GetActiveWindow() == nullptr))
         ::SetActiveWindow(owner);
     if (m_hWnd != nullptr)
@@ -160,8 +187,13 @@ void CDialog::OnCancel()
 
 void CDialog::EndDialog(int result)
 {
-    if (m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL))
+    if (m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL)) {
         EndModalLoop(result);
+        // The owner is enabled before the dialog hides, as Windows does,
+        // so that the activation returns to it (a dialog run from another
+        // dialog gives way to that dialog, not to a window behind both).
+        EnableDisabledOwner(m_hWnd);
+    }
     ::EndDialog(m_hWnd, result);
 }
 
