@@ -344,7 +344,7 @@ void CResectionToolbar::OnStorePoint()
     CDlgEditPnts dialog;
     if (dialog.StorePoint(&station, 1, nullptr, nullptr, CString()) != IDOK)
         return;
-    WriteRawRecords(station);
+    WriteRawRecords(station, dialog);
     if (m_solver.FindBacksightObservation() != nullptr)
         StartOrientation(station);
     Redraw(1);
@@ -355,7 +355,7 @@ void CResectionToolbar::OnStorePoint()
     }
 }
 
-void CResectionToolbar::WriteRawRecords(const cogo_point_rec& station)
+void CResectionToolbar::WriteRawRecords(const cogo_point_rec& station, const CDlgEditPnts& stored)
 {
     CKestrelwickApp* app = GetApp();
     CRawFile* raw = app->GetRawFile();
@@ -392,7 +392,9 @@ void CResectionToolbar::WriteRawRecords(const cogo_point_rec& station)
         units->FormatDistance(m_solver.GetStdDevNorth(), 0, 0, 0, -1).c_str(),
         units->FormatDistance(m_solver.GetStdDevEast(), 0, 0, 0, -1).c_str());
     raw->WriteNote(deviations);
-    raw->WriteStorePoint(&station);
+    // A station stored over a point of its ID is the crew's edit, which a
+    // rebuild replays over whatever the point was.
+    stored.WriteStoredRecord(&station);
 }
 
 void CResectionToolbar::StartOrientation(const cogo_point_rec& station)

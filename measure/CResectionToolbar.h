@@ -16,6 +16,7 @@
 #include <memory>
 
 class CCgPoint;
+class CDlgEditPnts;
 class CResectionResultDlg;
 
 class CResectionToolbar : public CXGToolbar, public CLandXmlElement {
@@ -90,7 +91,7 @@ private:
     void Layout();
     void UpdateButtons();
     void WriteTexts();
-    void WriteRawRecords(const cogo_point_rec& station);
+    void WriteRawRecords(const cogo_point_rec& station, const CDlgEditPnts& stored);
     void StartOrientation(const cogo_point_rec& station);
 
     CToolButton m_storeButton;

@@ -341,6 +341,34 @@ TEST_F(ResectionBar, CancellingTheStoreWritesNothingAndKeepsTheBar)
     EXPECT_EQ(bar->GetSolver().GetObservationCount(), 3);
 }
 
+// A resection stored over an observed point of the station's ID writes the
+// crew's edit, which a rebuild replays over the observed point.
+TEST_F(ResectionBar, AStationStoredOverAnObservedPointIsRecordedAsAnEdit)
+{
+    CCgPoint* observed = Store(Point("100", 2990.0, 4990.0, 99.0, "OLD"), 1);
+    ASSERT_NE(observed, nullptr);
+    observed->SetPntSurv(CRawFile::kPointSurveySideShot);
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    ASSERT_EQ(bar->GetSolver().IsValid(), 1);
+    scripted.answers = { IDYES };
+    RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); },
+        [] { ActiveDialog<COrientResultDlg>()->GetButton1()->SendMessage(BM_CLICK); } });
+    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    CCgPoint* stored = database->FindPoint("100");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetEasting(), kResE, 1e-4);
+    const std::vector<std::string> written = LinesFrom("--Resection Pnt");
+    ASSERT_GE(written.size(), 2u);
+    // The edit record, with the role and survey type the project now
+    // gives the point (a plain SP would leave the observed point standing).
+    EXPECT_NE(written[1].find("PN100,N 3000.0000,E 5000.0000,"), std::string::npos) << written[1];
+    const std::string roles
+        = ",RL" + std::to_string(stored->GetRole()) + ",PT" + std::to_string(stored->GetPntSurv()) + ",";
+    EXPECT_NE(written[1].find(roles), std::string::npos) << written[1];
+}
+
 TEST_F(ResectionBar, WithoutABacksightTheStationIsStoredButNotOriented)
 {
     for (int i = 0; i < 3; ++i)
