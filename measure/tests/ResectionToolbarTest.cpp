@@ -75,6 +75,15 @@ protected:
         bar->AddMeasurement(ResReading(kControl[index], withDistance));
         UiPumpUntilIdle();
     }
+    // Store on the bar with the three control points shot: the store
+    // dialog's Store, then the orientation on the backsight accepted.
+    void StoreAndOrient()
+    {
+        RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); },
+            [] { ActiveDialog<COrientResultDlg>()->GetButton1()->SendMessage(BM_CLICK); } });
+        UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
     int Sketch(const char* filter) { return CountInMapWorkarea(map.view, "sketch/resection", filter); }
     // The line patterns of the sketch's styled pieces, sorted.
     std::vector<std::string> SketchPatterns()
@@ -282,10 +291,7 @@ TEST_F(ResectionBar, StorePointWritesTheResectionAndOrientsOnTheBacksight)
     for (int i = 0; i < 3; ++i)
         Shoot(i);
     ASSERT_EQ(bar->GetSolver().IsValid(), 1);
-    RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); },
-        [] { ActiveDialog<COrientResultDlg>()->GetButton1()->SendMessage(BM_CLICK); } });
-    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
-    UiPumpUntilIdle();
+    StoreAndOrient();
 
     CCgPoint* stored = database->FindPoint("100");
     ASSERT_NE(stored, nullptr);
@@ -352,10 +358,7 @@ TEST_F(ResectionBar, AStationStoredOverAnObservedPointIsRecordedAsAnEdit)
         Shoot(i);
     ASSERT_EQ(bar->GetSolver().IsValid(), 1);
     scripted.answers = { IDYES };
-    RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); },
-        [] { ActiveDialog<COrientResultDlg>()->GetButton1()->SendMessage(BM_CLICK); } });
-    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
-    UiPumpUntilIdle();
+    StoreAndOrient();
     CCgPoint* stored = database->FindPoint("100");
     ASSERT_NE(stored, nullptr);
     EXPECT_NEAR(stored->GetEasting(), kResE, 1e-4);
