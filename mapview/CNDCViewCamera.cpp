@@ -445,8 +445,19 @@ void CNDCView::PanSteps(int stepsX, int stepsY, SceneKey segment)
     if (scene_open_segment_by_key(key) != kSceneNoKey) {
         SceneCamera camera;
         scene_show_camera(&camera);
-        const double sx = stepsX * camera.width / 10.0;
-        const double sy = stepsY * camera.height / 10.0;
+        double sx = stepsX * camera.width / 10.0;
+        double sy = stepsY * camera.height / 10.0;
+        // A step is a tenth of the field, taken to the nearest whole pixel
+        // of the window: the map then moves its drawn picture instead of
+        // drawing it all again.
+        RECT client {};
+        HWND hwnd = static_cast<HWND>(GetWindowHandle());
+        if (segment == kSceneNoKey && hwnd != nullptr && ::GetClientRect(hwnd, &client) && camera.width > 0
+            && camera.height > 0 && client.right > 0 && client.bottom > 0) {
+            const double perUnit = std::min(client.right / camera.width, client.bottom / camera.height);
+            sx = std::round(sx * perUnit) / perUnit;
+            sy = std::round(sy * perUnit) / perUnit;
+        }
         const double tz = camera.target[2];
         scene_set_camera_target(camera.target[0] - sx, camera.target[1] - sy, 0.0);
         scene_set_camera_position(camera.position[0] - sx, camera.position[1] - sy, camera.position[2] - tz);

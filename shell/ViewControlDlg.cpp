@@ -582,7 +582,8 @@ BOOL CViewControlDlg::PreTranslateMessage(MSG* msg)
             view->ZoomStep(dy < 0 ? 1 : 0);
         else if (m_mouseMode == MousePan || m_mouseMode == MouseZoom)
             view->PanSteps(dx, dy);
-        view->Update(0);
+        // Each step redraws the map itself: a second redraw of an unchanged
+        // map would draw it whole again after a pan moved its picture.
     }
     return TRUE;
 }

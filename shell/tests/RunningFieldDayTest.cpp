@@ -29,6 +29,7 @@
 #include "shell/DlgStart.h"
 #include "records/CProjectReviewDlg.h"
 #include "shell/KestrelwickView.h"
+#include "shell/ViewControlDlg.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
@@ -42,6 +43,8 @@
 #include "shell/ReportViewerDlg.h"
 #include "shell/TopoToolbar1.h"
 #include "cogotools/CInverseToolbar.h"
+#include "mapview/CNDCView.h"
+#include "platform/scene/SceneCamera.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
@@ -702,6 +705,60 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     ClickButton(stake->GetDlgItem(CStakeBar::IDC_CLOSE_STAKING));
     UiPumpUntilIdle();
     EXPECT_EQ(frame->GetToolbarMode(), 3);
+
+    // Pan switched on and the map moved with the arrow keys, as a crew
+    // moves it: after each step the window shows what a whole redraw at
+    // the new place shows, pixel for pixel. A step of whole pixels moves
+    // the kept picture and draws only what came into view.
+    if (CWnd* panButton = frame->GetViewControls()->GetDlgItem(CViewControlDlg::IdPan);
+        panButton != nullptr && panButton->IsWindowVisible()) {
+        // A second after the project opened its map draws (the ready timer).
+        UiAdvanceClock(1100);
+        UiPumpUntilIdle();
+        ASSERT_EQ(app->IsReady(), 1);
+        ClickButton(panButton);
+        UiPumpUntilIdle();
+        ASSERT_EQ(frame->GetProjectView()->GetMouseMode(), 6);
+        HWND mapWindow = frame->GetProjectView()->GetSafeHwnd();
+        RECT client {};
+        ::GetClientRect(mapWindow, &client);
+        auto pixels = [&] {
+            std::vector<COLORREF> out;
+            for (int y = 0; y < client.bottom; ++y)
+                for (int x = 0; x < client.right; ++x)
+                    out.push_back(UiRenderedPixel(mapWindow, x, y));
+            return out;
+        };
+        CNDCView* map = GetAppMapView();
+        auto camera = [map] {
+            SceneCamera c;
+            scene_show_camera_by_key(map->GetSceneKey(), &c);
+            return c;
+        };
+        int moved = 0;
+        for (UINT key : { UINT(VK_LEFT), UINT(VK_UP), UINT(VK_LEFT), UINT(VK_DOWN), UINT(VK_RIGHT) }) {
+            SCOPED_TRACE(key);
+            const SceneCamera before = camera();
+            UiKeyPress(key);
+            UiPumpUntilIdle();
+            const SceneCamera after = camera();
+            EXPECT_TRUE(after.target[0] != before.target[0] || after.target[1] != before.target[1]);
+            moved += map->LastRedrawMovedPicture() ? 1 : 0;
+        }
+        // Each step moved the kept picture.
+        EXPECT_EQ(moved, 5);
+        const std::vector<COLORREF> stepped = pixels();
+        map->Update(1);
+        UiPumpUntilIdle();
+        const std::vector<COLORREF> whole = pixels();
+        ASSERT_EQ(stepped.size(), whole.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            differ += stepped[i] != whole[i] ? 1 : 0;
+        EXPECT_EQ(differ, 0u);
+        ClickButton(panButton);
+        UiPumpUntilIdle();
+    }
 
     // The day ends: Exit from the main menu, answered Yes. The next morning
     // the program starts again, the project is opened from the project
