@@ -292,10 +292,9 @@ int CDrawToolbar::StoreNewPoint(cogo_point_rec* record)
     CSetupManager* setup = app != nullptr ? app->GetSetupManager() : nullptr;
     if (points == nullptr || setup == nullptr)
         return 0;
-    char id[40] = {};
+    char id[sizeof record->id] = {};
     setup->GetCurrentPointId(id);
-    std::memset(record->id, 0, sizeof record->id);
-    std::strncpy(record->id, id, sizeof record->id - 1);
+    std::memcpy(record->id, id, sizeof record->id);
     record->link = 0;
     const int stored = points->StorePoint(
         record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 0, 0, 0, 0, 1);

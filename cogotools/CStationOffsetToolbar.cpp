@@ -643,10 +643,9 @@ void CStationOffsetToolbar::StoreOffsetLine(FigureRecord* line, bool closed)
             if (node->next == nullptr && made != nullptr && closed) {
                 record = firstRecord;
             } else {
-                char id[40] = {};
+                char id[sizeof record.id] = {};
                 setup->GetCurrentPointId(id);
-                std::memset(record.id, 0, sizeof record.id);
-                std::strncpy(record.id, id, sizeof record.id - 1);
+                std::memcpy(record.id, id, sizeof record.id);
                 record.link = 0;
                 record.status = 0;
                 if (points->StorePoint(&record, 0, 1, 6, 0, 0, 0, 0, 0, 1) == 0) {

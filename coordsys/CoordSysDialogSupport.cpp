@@ -21,6 +21,13 @@ void CopyName(char* buffer, size_t size, const char* text)
 {
     if (buffer == nullptr || size == 0)
         return;
-    std::strncpy(buffer, text != nullptr ? text : "", size - 1);
-    buffer[size - 1] = '\0';
+    // A name cut short would name another system or file: one that does not
+    // fit leaves the buffer empty (nothing chosen).
+    const char* name = text != nullptr ? text : "";
+    const size_t length = std::strlen(name);
+    if (length >= size) {
+        buffer[0] = '\0';
+        return;
+    }
+    std::memcpy(buffer, name, length + 1);
 }

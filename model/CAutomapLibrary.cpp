@@ -494,7 +494,10 @@ int CAutomapLibrary::Load(const char* path)
         if (record == nullptr || record == previous)
             break;
         ++count;
-        std::snprintf(record->num, sizeof record->num, "%d", count);
+        // The number field holds four digits: an entry past 9999 keeps it
+        // empty rather than show a number cut to another entry's.
+        if (count <= 9999)
+            std::snprintf(record->num, sizeof record->num, "%u", static_cast<unsigned>(count) % 10000u);
         ReadStyle(record, line);
         previous = record;
         auto* entry = new CAutomapEntry();

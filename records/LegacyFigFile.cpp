@@ -31,7 +31,7 @@ int32_t GetI32(const unsigned char* p)
 struct Header {
     int16_t number;
     int16_t sequence;
-    char description[37];
+    char description[36];
     unsigned char reserved[8];
     char code[10];
     uint32_t flags;
@@ -48,8 +48,9 @@ int ReadHeader(std::FILE* file, Header& header)
         return -1;
     header.number = static_cast<int16_t>(GetU16(bytes));
     header.sequence = static_cast<int16_t>(GetU16(bytes + 2));
-    std::memcpy(header.description, bytes + 4, 36);
-    header.description[36] = '\0';
+    // The name field is a NUL-terminated text of 36 bytes: 35 characters at most.
+    std::memcpy(header.description, bytes + 4, sizeof header.description - 1);
+    header.description[sizeof header.description - 1] = '\0';
     std::memcpy(header.reserved, bytes + 40, 8);
     std::memcpy(header.code, bytes + 48, 9);
     header.code[9] = '\0';

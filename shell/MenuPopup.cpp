@@ -1,5 +1,7 @@
 #include "shell/MenuPopup.h"
 
+#include <algorithm>
+
 CMenuPopup::CMenuPopup()
 {
     m_menu.CreatePopupMenu();
@@ -18,7 +20,7 @@ int CMenuPopup::Build(const std::vector<CString>& texts, int title, int checked)
     CClientDC dc(main);
     int widest = 0;
     int heights = 0;
-    const size_t count = texts.size() < MaxItems ? texts.size() : MaxItems;
+    const size_t count = std::min(texts.size(), static_cast<size_t>(MaxItems));
     for (size_t n = 0; n < count; ++n) {
         const int i = static_cast<int>(n);
         BOOL added;

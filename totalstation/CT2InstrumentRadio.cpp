@@ -84,9 +84,14 @@ int CT2Instrument::StartRadio()
         m_model.StatusPoll.length = -1;
         m_model.TiltRead.length = -1;
         m_model.motorised = 0;
-        char init[sizeof m_model.Init.text];
-        std::snprintf(init, sizeof init, "%s%s", m_model.Init.text, "ZB21027\x03");
-        SetCommandText(m_model.Init, init);
+        // The unit's start command follows the instrument's own; a start
+        // text with no room for it fails the link rather than send it cut.
+        static const char kUnitInit[] = "ZB21027\x03";
+        const size_t have = std::strlen(m_model.Init.text);
+        if (have + sizeof kUnitInit > sizeof m_model.Init.text)
+            return 0;
+        std::memcpy(m_model.Init.text + have, kUnitInit, sizeof kUnitInit);
+        m_model.Init.length = static_cast<int>(have + sizeof kUnitInit - 1);
         SetCommandText(m_model.LevelStart, "N078\x03" "F323116\x03");
         SetCommandText(m_model.LevelStop, "N078\x03" "F123118\x03");
         SetCommandText(m_model.AngleRead, "Angle\x03");

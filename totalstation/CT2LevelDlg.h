@@ -22,7 +22,9 @@ public:
         IdLength = 2653
     };
     // The vial's picture: its centre and the bubble's travel in pixels.
-    enum : int { VialCentre = 48, VialTravel = 46, BarPosition = 130, VialSize = 140 };
+    enum : int { VialCentre = 48, BarPosition = 130, VialSize = 140 };
+    // How far the bubble moves from the vial's centre, in pixels.
+    static constexpr double VialTravel = 46.0;
 
     explicit CT2LevelDlg(CWnd* parent = nullptr);
 

@@ -49,7 +49,9 @@ void CSettingsTree::CreateFonts()
     lf.lfWeight = metrics.lfMenuFont.lfWeight;
     lf.lfItalic = metrics.lfMenuFont.lfItalic;
     lf.lfCharSet = metrics.lfMenuFont.lfCharSet;
-    std::strncpy(lf.lfFaceName, metrics.lfMenuFont.lfFaceName, sizeof lf.lfFaceName - 1);
+    static_assert(sizeof lf.lfFaceName == sizeof metrics.lfMenuFont.lfFaceName);
+    std::memcpy(lf.lfFaceName, metrics.lfMenuFont.lfFaceName, sizeof lf.lfFaceName);
+    lf.lfFaceName[sizeof lf.lfFaceName - 1] = '\0';
     // With a Western or symbol menu font the rows use Tahoma; the window
     // layer maps that name to the installed face with Tahoma's metrics.
     if (metrics.lfMenuFont.lfCharSet == ANSI_CHARSET || metrics.lfMenuFont.lfCharSet == DEFAULT_CHARSET

@@ -171,8 +171,9 @@ TEST_F(CoordSysSettingsDlgTest, ASouthOrientedSystemAsksToTurnTheMap)
             EXPECT_EQ(answers.boxes[0].caption, CString("Coordinate System Settings"));
         }
         EXPECT_EQ(app->GetCoordinatesOriented(), c.after);
-        if (std::string(c.system) == "EPSG:2048")
+        if (std::string(c.system) == "EPSG:2048") {
             EXPECT_EQ(shownGroup, group);
+        }
     }
 }
 

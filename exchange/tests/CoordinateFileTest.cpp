@@ -293,8 +293,9 @@ TEST_F(CoordinateFileTest, PointListChoosesPointsInIdOrder)
         }
         EXPECT_EQ(ids, c.ids);
         // No points, no header: the file is empty.
-        if (c.count == 0)
+        if (c.count == 0) {
             EXPECT_EQ(Content(path), "");
+        }
     }
 }
 

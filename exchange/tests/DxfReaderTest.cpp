@@ -177,8 +177,9 @@ void ExpectDrawnAsOgrReads(const std::vector<Drawn>& drawn, const std::vector<Og
                                   (d.kind == "arc" && i != 1) || (d.kind == "circle" && i == 0);
             if (endPoint) {
                 EXPECT_LT(bestVertex, 1e-6) << where;
-                if (d.kind != "arc")
+                if (d.kind != "arc") {
                     EXPECT_LT(bestZ, 1e-6) << where;
+                }
             }
         }
     }

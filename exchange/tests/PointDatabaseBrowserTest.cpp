@@ -177,8 +177,9 @@ protected:
         EXPECT_TRUE(AppendFileDurable(rawPath, text + more));
         EXPECT_TRUE(raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate));
         EXPECT_NE(db.FindPoint("10"), nullptr);
-        if (db.FindPoint("10") != nullptr)
+        if (db.FindPoint("10") != nullptr) {
             EXPECT_EQ(db.FindPoint("10")->GetPntSurv(), CRawFile::kPointSurveySideShot);
+        }
         return rawPath;
     }
 

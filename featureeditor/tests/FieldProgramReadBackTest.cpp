@@ -145,8 +145,9 @@ TEST_F(FieldProgramReadBack, ReadsEveryKindOfAttributeOfATwoHundredFeatureList)
     EXPECT_EQ(WriteFeatureListText(read), WriteFeatureListText(list));
     for (size_t f = 0; f < list.size(); ++f)
         for (size_t a = 0; a < list[f].attributes.size(); ++a)
-            if (list[f].attributes[a].Kind() != AttributeKind::Numeric)
+            if (list[f].attributes[a].Kind() != AttributeKind::Numeric) {
                 EXPECT_EQ(read[f].attributes[a], list[f].attributes[a]);
+            }
     EXPECT_TRUE(boxes.shown.empty());
 }
 

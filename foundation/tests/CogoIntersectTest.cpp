@@ -387,8 +387,9 @@ TEST_F(CogoIntersect, TwoPointResectionElevationFromTheStationsThatHaveOne)
             1);
         EXPECT_NEAR(result.elevation, c.expected, 1e-9)
             << c.elevation1 << " " << c.elevation2 << " " << c.choice;
-        if (c.elevation1 == cogo_no_value || c.elevation2 == cogo_no_value)
+        if (c.elevation1 == cogo_no_value || c.elevation2 == cogo_no_value) {
             EXPECT_EQ(half, cogo_no_value);
+        }
     }
 }
 

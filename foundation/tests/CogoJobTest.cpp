@@ -21,8 +21,9 @@ TEST(CogoJobSettings, ClearZeroesTheRecordAndSetsScaleOne)
     const auto* bytes = reinterpret_cast<const unsigned char*>(&job);
     size_t scaleAt = offsetof(cogo_job_rec, scale_factor);
     for (size_t i = 0; i < sizeof job; ++i) {
-        if (i < scaleAt || i >= scaleAt + sizeof(double))
+        if (i < scaleAt || i >= scaleAt + sizeof(double)) {
             ASSERT_EQ(bytes[i], 0) << "byte " << i;
+        }
     }
     cogo_job_settings_clear(nullptr);
 }

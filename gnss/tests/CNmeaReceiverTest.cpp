@@ -138,8 +138,9 @@ TEST(NmeaReceiverTest, GgaQualityGivesTypeSigmasAndHeight)
     for (const Case& c : cases) {
         NmeaDriver d;
         d.store.GetProfile().AntennaHeight = 2.0;
-        if (c.gsa)
+        if (c.gsa) {
             EXPECT_EQ(d.Feed(WithChecksum("$GPGSA,A,3,01,02,03,04,,,,,,,,,1.8,0.9,1.5")), 1);
+        }
         char gga[200];
         snprintf(gga, sizeof gga, "$GPGGA,123519.00,4916.45,N,12311.12,W,%d,08,0.9,100.0,M,-30.0,M,1.5,0042",
             c.quality);
@@ -285,8 +286,9 @@ void ReplayAgainstGpsd(const std::string& name, int expectedReports, int expecte
             CGnssSolution s = d.Solution();
             EXPECT_NEAR(s.Latitude, lat, 1e-9) << line;
             EXPECT_NEAR(s.Longitude, lon, 1e-9) << line;
-            if (hasAlt)
+            if (hasAlt) {
                 EXPECT_NEAR(s.Height, alt, 0.001) << line;
+            }
             ++reports;
         }
     }

@@ -384,8 +384,9 @@ TEST_F(NDCView, SketchMarkersAreSizedInScreenPixelsNotByTheWindowHeight)
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
-        if (c.size == 4)
+        if (c.size == 4) {
             EXPECT_TRUE(UiRenderWindowToPng(window, outputPath("sketch_marker_size4.png").c_str()));
+        }
         ASSERT_GE(right, left) << "size " << c.size;
         EXPECT_NEAR(right - left + 1, c.across, 1) << "size " << c.size;
         EXPECT_NEAR((left + right) / 2.0, width / 2.0, 1.5) << "size " << c.size;

@@ -218,8 +218,9 @@ TEST_F(CheckFlows, CheckPointDeltasAreKnownMinusMeasuredInTheUsersAxisOrder)
         const std::string elevationDelta = cogo_is_valid(c.knownElevation) ? Distance(-0.005).c_str() : "N/A";
         EXPECT_EQ(notes[4].substr(notes[4].size() - elevationDelta.size()), elevationDelta) << notes[4];
         EXPECT_EQ(notes[5], std::string("  Check Point dHorizontal:  ") + deltas[3].c_str());
-        if (c.withObservation)
+        if (c.withObservation) {
             EXPECT_EQ(notes[6].rfind("  Observed Values:          HA ", 0), 0u) << notes[6];
+        }
         start = Lines(rawPath).size();
     }
     units->SetCoordinateOrder(1);

@@ -112,8 +112,9 @@ TEST_P(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
     } });
     setup->ReviewBacksightCheck(&check);
     const double noise = 2.0 * GetParam().angleNoiseSeconds / 3600.0;
-    if (!Noisy())
+    if (!Noisy()) {
         EXPECT_EQ(angleError, units->FormatAngle(drift, 0, 0, 0, -1));
+    }
     EXPECT_NEAR(current->GetReferences().horizontal_angle, drift, 1.0 / 3600.0 + noise);
     EXPECT_LT(current->GetReferences().zenith_angle, 180.0);
 

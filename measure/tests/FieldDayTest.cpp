@@ -79,8 +79,9 @@ TEST_P(FieldDay, SideShotsLineArcAndATraverseShot)
         cogo_obs_rec o {};
         ASSERT_EQ(instrument->Measure(&o, 1), 1) << i << " status " << instrument->GetMeasureStatus();
         ASSERT_EQ(setup->StoreSideshotAuto(&o), 1) << i;
-        if (i == 5)
-            EXPECT_EQ(app->GetLineMode(), 2332); // one point on the arc
+        if (i == 5) {
+            EXPECT_EQ(app->GetLineMode(), 2332);
+        } // one point on the arc
     }
     EXPECT_EQ(CurrentId(), "120");
 

@@ -170,8 +170,9 @@ TEST_F(OrientationTest, AnAppliedOrientationBecomesTheCurrentSetupWithItsRecords
         const size_t before = Content(rawPath).size();
         ASSERT_EQ(setup->ApplyOrientation(), 1);
         EXPECT_EQ(scripted.shown.size(), static_cast<size_t>(c.questions)) << c.o.horizontal_angle;
-        if (c.questions == 1)
+        if (c.questions == 1) {
             EXPECT_EQ(Boxes()[0], "Store the point observed at the backsight?");
+        }
         CT2Setup* current = setup->GetCurrentSetup();
         ASSERT_NE(current->GetStationPoint(), nullptr);
         EXPECT_STREQ(current->GetStationPoint()->GetName(), "1");
@@ -654,8 +655,9 @@ TEST_F(PlateSettingTest, ThePlateIsSetOnlyFromAStableReading)
         const int applied = setup->ApplyOrientation();
         const std::string sent = fake.Received().substr(sentBefore);
         EXPECT_EQ(sent.find("PUT/21") != std::string::npos, *c.sent != '\0') << t2test::Printable(sent);
-        if (*c.sent != '\0')
+        if (*c.sent != '\0') {
             EXPECT_NE(sent.find(c.sent), std::string::npos) << t2test::Printable(sent);
+        }
         if (*c.message == '\0') {
             EXPECT_EQ(applied, 1);
             EXPECT_TRUE(scripted.shown.empty());

@@ -313,8 +313,9 @@ TEST_F(ResectionSolverTest, DegenerateGeometryFailsWithAMessageAndNeverANonFinit
         else
             EXPECT_TRUE(std::isfinite(s.GetStdDevEast()) && std::isfinite(s.GetStdDevNorth()));
         EXPECT_EQ(result, 0) << static_cast<const char*>(s.GetMessage());
-        if (c.says != nullptr)
+        if (c.says != nullptr) {
             EXPECT_EQ(std::string(s.GetMessage()).rfind(c.says, 0), 0u) << static_cast<const char*>(s.GetMessage());
+        }
     }
 }
 

@@ -213,9 +213,10 @@ TEST_F(StoreEditPoint, DescriptionCharacters)
         cogo_point_rec record = Point(id.c_str(), 5.0, 5.0, 0.0, c.description);
         const int result = Run(dialog, record, 4 | CDlgEditPnts::FlagKeepId, { [] { Ok(); } });
         EXPECT_EQ(result == IDOK, c.stored) << c.description;
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_EQ(Messages(),
                 std::vector<std::string>({ "An invalid character has been used for the description." }));
+        }
     }
 }
 

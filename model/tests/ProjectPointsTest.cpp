@@ -383,8 +383,9 @@ TEST_F(ProjectPoints, FilteredStepsMatchSteppingOneAtATime)
                 cogo_point_rec step = Record(from, 0, 0);
                 const int found = m_db.StepToPoint(&step, up, accept);
                 EXPECT_EQ(found == 1 ? std::string(step.id) : std::string(), expected);
-                if (found != 1)
+                if (found != 1) {
                     EXPECT_STREQ(step.id, from) << "a failed step leaves the record";
+                }
             }
         }
     }

@@ -10,11 +10,12 @@ constexpr size_t kAlignment = 16;
 // The header's room at the start of each slab; blocks follow it.
 constexpr size_t kHeaderRoom = 64;
 
-struct FreeBlock {
+} // namespace
+
+// A block given back holds the link to the next one given back.
+struct SlabPool::FreeBlock {
     FreeBlock* next;
 };
-
-} // namespace
 
 struct SlabPool::Slab {
     Slab* prev = nullptr;

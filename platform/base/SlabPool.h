@@ -44,6 +44,7 @@ public:
 
 private:
     struct Slab;
+    struct FreeBlock;
     Slab* NewSlab();
     static void Link(Slab*& head, Slab* slab);
     static void Unlink(Slab*& head, Slab* slab);

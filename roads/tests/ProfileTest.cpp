@@ -352,8 +352,6 @@ TEST_F(ProfileDrawingTest, The3DLineFollowsTheRoadAtTheDesignElevation)
     EXPECT_EQ(line.markers, 4);
     // The curve's middle vertex: 200 m up the road, at 3.5.
     const std::vector<float>& curve = line.polylines[1];
-    cogo_point_rec expected = PlanPoint(1000.0, 2200.0);
-    expected.elevation = 3.5;
     cogo_point_rec drawn = PlanPoint(curve[3 * 128], curve[3 * 128 + 1]);
     drawn.elevation = curve[3 * 128 + 2];
     // The map draws relative to its origin; the differences between two
@@ -441,8 +439,9 @@ TEST_F(ProfileDrawingTest, ThePlotRendersAtPhoneAndDesktopSizes)
         }
         EXPECT_GT(inked, 0) << width;
         const std::string name = "profile_plot_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-        if (TestPicturesWanted())
+        if (TestPicturesWanted()) {
             EXPECT_EQ(cairo_surface_write_to_png(surface, TestOutputPath(name.c_str()).c_str()), CAIRO_STATUS_SUCCESS);
+        }
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
         scene_delete_by_key(window);

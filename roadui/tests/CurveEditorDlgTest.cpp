@@ -309,8 +309,9 @@ TEST_F(CurveEditorDlgTest, CalculatorStartsEmptyAndStoresThePt)
         const std::string text = Text(grid, row);
         EXPECT_EQ(text.find("nan"), std::string::npos) << row;
         EXPECT_EQ(text.find("inf"), std::string::npos) << row;
-        if (!dialog->IsRowEditable(row) && row != CCurveEditorDlg::RowDirection)
+        if (!dialog->IsRowEditable(row) && row != CCurveEditorDlg::RowDirection) {
             EXPECT_EQ(text, "") << row;
+        }
     }
     dialog->Invalidate();
     UiPumpUntilIdle();

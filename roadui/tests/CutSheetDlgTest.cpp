@@ -182,8 +182,9 @@ TEST_F(CutSheetTest, EachKindWritesItsLayoutAndShowsIt)
         EXPECT_EQ(viewerFixedRows, 1);
         ASSERT_EQ(viewerRows.size(), expected.size());
         EXPECT_EQ(viewerRows[0][0], "Station" == std::string(c.header).substr(0, 7) ? "Station" : "Design Pt");
-        if (c.kind == 3)
-            EXPECT_EQ(viewerRows[1][0], " "); // the point row's empty station shows blank
+        if (c.kind == 3) {
+            EXPECT_EQ(viewerRows[1][0], " ");
+        } // the point row's empty station shows blank
     }
     EXPECT_TRUE(shown.empty());
 }

@@ -521,9 +521,10 @@ TEST_F(GradeModelEditorDlgTest, OnTheDesktopTheGridShowsItsRowsBesideTheSectionV
     ASSERT_TRUE(sectionView->GetCheck());
     dialog->Invalidate();
     UiPumpUntilIdle();
-    if (const char* write = std::getenv("KW_WRITE_PNG"); write != nullptr && std::string(write) == "1")
+    if (const char* write = std::getenv("KW_WRITE_PNG"); write != nullptr && std::string(write) == "1") {
         EXPECT_TRUE(UiRenderWindowToPng(
             dialog->GetSafeHwnd(), TestOutputPath("roadui_template_desktop_placed.png").c_str()));
+    }
     auto rectOf = [&](CWnd* w) {
         CRect r;
         w->GetWindowRect(&r);

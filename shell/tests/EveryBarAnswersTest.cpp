@@ -145,8 +145,9 @@ TEST_P(EveryBarAnswersTest, NoButtonIsGreyForWantOfAHandler)
     // Every bar the frame makes was shown once (the third coding bar is
     // never shown).
     for (int slot = 0; slot < CMainFrame::BarCount; ++slot)
-        if (slot != CMainFrame::BarTopo3)
+        if (slot != CMainFrame::BarTopo3) {
             EXPECT_TRUE(seen.count(slot)) << kBarNames[slot] << " was never shown";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryBarAnswersTest, ::testing::ValuesIn(kLayouts),

@@ -338,8 +338,9 @@ TEST_F(MainFrameTest, EveryToolClosesSafelyTwiceOrWithoutHavingOpened)
         tools[i + 1].show(1);
         const int front = frame->GetToolbarMode();
         tools[i].show(0);
-        if (front == tools[i + 1].mode)
+        if (front == tools[i + 1].mode) {
             EXPECT_EQ(frame->GetToolbarMode(), front);
+        }
         tools[i + 1].show(0);
         tools[i].show(0);
         UiPumpUntilIdle();
@@ -455,8 +456,9 @@ TEST_F(MainFrameTest, TheKeyPadKeyIsUsedUpInEveryModeAndOtherKeysGoOn)
             msg.message = WM_KEYDOWN;
             msg.wParam = key;
             const BOOL used = frame->PreTranslateMessage(&msg);
-            if (static_cast<int>(key) == keyPadKey)
+            if (static_cast<int>(key) == keyPadKey) {
                 EXPECT_TRUE(used) << mode;
+            }
         }
     }
     frame->SetToolbarMode(3);

@@ -360,8 +360,9 @@ TEST_F(ProjectDocumentTest, BadProjectsDoNotOpenAndChangeNothingOnDisk)
         EXPECT_TRUE(doc->GetProjectFolder().IsEmpty());
         EXPECT_TRUE(app->GetProjectFolder().IsEmpty());
         ASSERT_FALSE(boxes->boxes.empty());
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_STREQ(boxes->boxes[0].text, c.message);
+        }
         // A failed open is followed by an empty document, which writes nothing.
         doc->OnNewDocument();
         EXPECT_EQ(Snapshot(data), before);

@@ -141,8 +141,9 @@ TEST_F(ShortcutsTest, KeyNamesAndSettingsValues)
              Value { "zz", false, 0 }, Value { "0xFF", false, 0 } }) {
         int key = -1;
         EXPECT_EQ(CKeyMap::ParseKeyValue(v.text, &key), v.read) << v.text;
-        if (v.read)
+        if (v.read) {
             EXPECT_EQ(key, v.key) << v.text;
+        }
     }
 }
 

@@ -66,13 +66,15 @@ TEST_F(StakeGnssWalk, TheRoverWalksOntoTheDesignPoint)
         char text[32];
         std::snprintf(text, sizeof text, "%.3fm", std::fabs(along));
         // On the point the side of a sub-millimetre difference is noise.
-        if (std::fabs(along) >= 0.0005)
+        if (std::fabs(along) >= 0.0005) {
             EXPECT_STREQ(page.labels[0], along >= 0.0 ? "North" : "South");
+        }
         EXPECT_STREQ(page.values[0], text);
         EXPECT_EQ(page.colours[0], std::fabs(along) <= 0.03 ? CStakeBar::kGreen : CStakeBar::kRed);
         std::snprintf(text, sizeof text, "%.3fm", std::fabs(offset));
-        if (std::fabs(offset) >= 0.0005)
+        if (std::fabs(offset) >= 0.0005) {
             EXPECT_STREQ(page.labels[1], offset > 0.0 ? "East" : "West");
+        }
         EXPECT_STREQ(page.values[1], text);
         EXPECT_STREQ(page.labels[2], "Cut");
         EXPECT_STREQ(page.values[2], "0.200m");

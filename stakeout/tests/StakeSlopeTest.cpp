@@ -152,8 +152,9 @@ TEST_F(StakeSlopeTest, TheCatchPointLiesWhereTheSlopeMeetsTheGround)
         // At the last shot, 7 out: the ground against the slope there.
         const double design = cut ? kHingeElevation + 7.0 / (slope != 0.0 ? slope : 1e-11)
                                   : kHingeElevation - 7.0 / slope;
-        if (c.cutSlope != 0.0 || !cut)
+        if (c.cutSlope != 0.0 || !cut) {
             EXPECT_NEAR(bar.GetCutFill(), c.ground - design, 1e-6);
+        }
         EXPECT_NEAR(bar.GetDistance(), 7.0 - run, 1e-6);
 
         // On the catch point: no distance and grade.

@@ -60,8 +60,9 @@ TEST_F(DrapeTest, SegmentAgainstEdgeCases)
             EXPECT_NEAR(hit.x.x, c.x, 1e-12);
             EXPECT_EQ(hit.x.y, 0);
         }
-        if (c.result > 0)
+        if (c.result > 0) {
             EXPECT_NEAR(hit.edge_z, c.edge_z, 1e-12);
+        }
     }
     const lf_seg_hit overlap = seg_edge_intersect(s, e, { 2, 0, 1 }, { 20, 0, 1 });
     EXPECT_EQ(overlap.y.x, 10) << "the segment's end where the edge runs past it";

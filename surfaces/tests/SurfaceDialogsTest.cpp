@@ -49,8 +49,9 @@ protected:
         ResetSurfaceEngine();
         cad_set_support_folder(folder.c_str());
         for (const lf_support_file& file : lf_support_files())
-            if (std::strcmp(file.name, "msgfile.qlb") == 0)
+            if (std::strcmp(file.name, "msgfile.qlb") == 0) {
                 ASSERT_TRUE(lf_msg_parse(file.bytes, file.size));
+            }
         lf_settings_reset();
         app->SetAppDirectory(CString(folder.c_str()));
         CUnitsSettings* units = app->GetUnitsSettings();

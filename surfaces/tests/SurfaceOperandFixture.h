@@ -39,8 +39,9 @@ protected:
     static surf* AddSurface(const char* name, const std::vector<lf_point>& points, bool tin = true)
     {
         return AddBuilt(name, points, [&] {
-            if (tin)
+            if (tin) {
                 EXPECT_EQ(retin(), 0) << name;
+            }
         });
     }
     // Registers a surface of these points built with one breakline.

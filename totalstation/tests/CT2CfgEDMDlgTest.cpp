@@ -145,8 +145,9 @@ TEST_F(T2EdmPage, TypedNumbersAreReadFromTheirLeadingDigits)
             shown = ItemText(d, c.box);
         });
         EXPECT_DOUBLE_EQ(c.stored(), c.expected);
-        if (c.shown != nullptr)
+        if (c.shown != nullptr) {
             EXPECT_EQ(shown, c.shown);
+        }
     }
 }
 

@@ -47,14 +47,16 @@ TEST_F(ToolbarTest, CompactRowsOnlyWhenASearchButtonMeetsAShortBar)
         EXPECT_EQ(bar->GetButton(CT2DialogBar::IdSearch) != nullptr, search);
         EXPECT_EQ(Place(CT2DialogBar::IdTargetHeight).Height(), c.compact);
         EXPECT_EQ(Place(CT2DialogBar::IdEdm).Height(), c.compact);
-        if (search)
+        if (search) {
             EXPECT_EQ(Place(CT2DialogBar::IdSearch).Height(), c.compact);
+        }
         EXPECT_EQ(Place(CT2DialogBar::IdMeasureMode).Height(), 32);
         // The measure button follows the EDM button and, where the bar
         // leaves room, takes the rest down to a pixel above the bottom.
         EXPECT_EQ(Place(CT2DialogBar::IdMeasure).top, Place(CT2DialogBar::IdEdm).bottom + 1);
-        if (c.compact == 19 || !search)
+        if (c.compact == 19 || !search) {
             EXPECT_EQ(Place(CT2DialogBar::IdMeasure).bottom, c.height - 1);
+        }
         EXPECT_EQ(Place(CT2DialogBar::IdTracking).Width(), 60 / 2 - 2);
         EXPECT_EQ(Place(CT2DialogBar::IdSettings).left, 30);
         host.DestroyWindow();
@@ -167,6 +169,9 @@ TEST_F(ToolbarTest, LockClicksReleaseThenSearchWithRelockOnceThenWithout)
         EXPECT_STREQ(Text(CT2DialogBar::IdSearch), "No Lock");
         before = fake.Received().size();
         bar->OnSearch();
+        // The bytes reach the device through the pseudo-terminal after the
+        // call returns: wait for the search command itself.
+        ASSERT_TRUE(fake.WaitForReceivedAfter(before, "%R1Q,9029,", 2000)) << Printable(fake.Received().substr(before));
         const std::string sent = fake.Received().substr(before);
         const size_t search = sent.find("%R1Q,9029,");
         ASSERT_NE(search, std::string::npos) << Printable(sent);
@@ -500,8 +505,9 @@ TEST_F(MeasureTest, EveryModeHandsItsObservationOn)
         setup->calls.clear();
         Measure(c.mode);
         EXPECT_EQ(setup->Names(), c.calls) << "mode " << c.mode;
-        if (!setup->calls.empty() && setup->calls.back().name != "MoveInstrument")
+        if (!setup->calls.empty() && setup->calls.back().name != "MoveInstrument") {
             EXPECT_TRUE(setup->calls.back().withObservation) << c.mode;
+        }
     }
     EXPECT_TRUE(boxes.shown.empty()) << BoxTexts()[0];
     // Angles only in mode 16: no distance was asked for.

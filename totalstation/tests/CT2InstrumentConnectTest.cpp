@@ -346,8 +346,9 @@ TEST_F(T2Connect, TheConnectionMessagesAsShown)
         FakeSerialDevice fake;
         AimAt(instrument, fake, 0x80002); // "5600": one test of one second
         SerialPort holder;
-        if (c.holdThePort)
+        if (c.holdThePort) {
             ASSERT_EQ(holder.Open(fake.DevicePath()), SerialPort::Opened);
+        }
         bool rendered = false;
         UiQueueIdleAction([&] {
             rendered = UiRenderScreenToPng(TestOutputPath(c.picture).c_str());

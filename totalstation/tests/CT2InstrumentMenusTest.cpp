@@ -101,8 +101,9 @@ TEST_F(T2Menus, TheEntriesFollowWhatTheModelCanDo)
             expected.push_back("Miscellaneous Settings");
         expected.push_back("Instrument Disconnect");
         EXPECT_EQ(entries, expected);
-        if (!c.entries.empty())
+        if (!c.entries.empty()) {
             EXPECT_EQ(entries, c.entries);
+        }
         t2->Disconnect();
     }
 }

@@ -29,7 +29,7 @@ struct ScriptedReplies {
     std::vector<std::string> replies;
     bool allAtOnce = false;
     // A whole line (ending in the trigger) this entry leaves unanswered.
-    std::string unless;
+    std::string unless {};
 };
 
 class Responder {

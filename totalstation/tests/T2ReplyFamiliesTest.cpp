@@ -408,8 +408,9 @@ TEST_F(T2Replies, GsiOnlineWordsAndErrors)
         { "31..08+00012345", 1, 0.12345 }, { "31..02+00012345", 0, 0 }, { "31..00+0001234", 0, 0 } };
     for (const auto& d : distances) {
         EXPECT_EQ(Feed("GET/M/WI31\r\n", d.word), d.result) << d.word;
-        if (d.result == 1)
+        if (d.result == 1) {
             EXPECT_NEAR(instrument.GetSlopeDist(), d.metres, 1e-9) << d.word;
+        }
     }
     // Errors.
     EXPECT_EQ(Feed("GET/M/WI31\r\n", "@W139"), 1);
@@ -562,13 +563,15 @@ TEST_F(T2Replies, GsiWordWidthComesFromItsLength)
         // The online commands ask for one word.
         Model(0x10002);
         EXPECT_EQ(Feed("GET/M/WI21\r\n", word), w.taken ? 1 : 0) << word;
-        if (w.taken)
+        if (w.taken) {
             EXPECT_NEAR(instrument.GetHorzAngle(), dms, 1e-9) << word;
+        }
         // The GSI-8 stream, beside a good zenith word.
         Model(0x10004);
         EXPECT_EQ(Feed("p\r\n", word + " 22.324+09000000"), w.taken ? 1 : 0) << word;
-        if (w.taken)
+        if (w.taken) {
             EXPECT_NEAR(instrument.GetHorzAngle(), dms, 1e-9) << word;
+        }
     }
 }
 

@@ -213,12 +213,14 @@ TEST_F(GridCheckTest, AParentThatRefusesTheChangeKeepsTheTick)
     // Each attempt was offered, ticked, to the parent.
     ASSERT_EQ(CountNotes(GVN_ENDLABELEDIT), 2);
     for (const GridNote& n : host.notes) {
-        if (n.code == GVN_ENDLABELEDIT)
+        if (n.code == GVN_ENDLABELEDIT) {
             EXPECT_TRUE(n.checked);
+        }
     }
     // The click was still reported, with the tick as it stayed.
     for (const GridNote& n : host.notes) {
-        if (n.code == NM_CLICK)
+        if (n.code == NM_CLICK) {
             EXPECT_FALSE(n.checked);
+        }
     }
 }

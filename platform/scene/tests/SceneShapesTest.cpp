@@ -489,7 +489,8 @@ TEST_F(SceneShapes, RendersEveryKindIntoAPicture)
     EXPECT_EQ(AtWorld(0, 20), kRed); // ellipse
     EXPECT_EQ(AtWorld(15, -25), kRed); // surface
     EXPECT_EQ(AtWorld(70, -25), kRed); // cylinder top
-    if (TestPicturesWanted())
+    if (TestPicturesWanted()) {
         ASSERT_EQ(cairo_surface_write_to_png(surface, TestOutputPath("scene_shapes.png").c_str()),
             CAIRO_STATUS_SUCCESS);
+    }
 }

@@ -136,9 +136,14 @@ std::string FakeSerialDevice::Received() const
 
 bool FakeSerialDevice::WaitForReceived(const std::string& text, int timeoutMs) const
 {
+    return WaitForReceivedAfter(0, text, timeoutMs);
+}
+
+bool FakeSerialDevice::WaitForReceivedAfter(size_t from, const std::string& text, int timeoutMs) const
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-        [&] { return m_received.find(text) != std::string::npos; });
+        [&] { return m_received.size() > from && m_received.find(text, from) != std::string::npos; });
 }
 
 bool FakeSerialDevice::WaitUntilTaken(int timeoutMs) const

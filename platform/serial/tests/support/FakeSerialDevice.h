@@ -60,6 +60,9 @@ public:
     std::string Received() const;
     // Waits (real time) until Received() contains `text`.
     bool WaitForReceived(const std::string& text, int timeoutMs) const;
+    // The same for what arrived from offset `from` of Received() on: a
+    // command sent again is seen only when it arrives again.
+    bool WaitForReceivedAfter(size_t from, const std::string& text, int timeoutMs) const;
     // Waits (real time) until all the device sent has also been read by the
     // program from its side.
     bool WaitUntilTaken(int timeoutMs) const;
