@@ -22,7 +22,9 @@ template <size_t N> void CopyCut(char (&field)[N], std::string_view text)
     size_t n = text.size();
     if (n > N - 1)
         n = N - 1;
-    std::memcpy(field, text.data(), n);
+    // An empty text may have no storage at all: memcpy must not see its null.
+    if (n > 0)
+        std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, N - n);
 }
 

@@ -87,7 +87,8 @@ public:
         out += name.size();
         *out++ = '=';
         *out++ = '"';
-        std::memcpy(out, value.data(), value.size());
+        if (!value.empty())
+            std::memcpy(out, value.data(), value.size());
         out += value.size();
         *out++ = '"';
         Commit(out);
@@ -152,6 +153,8 @@ private:
     {
         if (m_capacity - m_size < count)
             Grow(count);
+        if (count == 0)
+            return;
         std::memcpy(m_data.get() + m_size, bytes, count);
         m_size += count;
     }
