@@ -103,7 +103,7 @@ private:
 // (the first rule whose command comes first in what arrived). The first
 // time `lateCommand` arrives its answer is held back, as by a measurement
 // that takes longer than the program waits: it goes out when the next
-// other command arrives, just before that command's own answer. The
+// other command arrives, some time before that command's own answer. The
 // program's repeats of the late command, and commands no rule answers,
 // are not heard.
 class SequentialInstrument {
@@ -173,6 +173,9 @@ private:
                     m_fake.Send(held);
                     held.clear();
                     m_lateSent = true;
+                    // Then it measures what was asked next, which takes
+                    // its time.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
                 m_fake.Send(rule->second);
             }

@@ -46,7 +46,7 @@ TEST_P(T2LateReply, TheShotAtTheNextTargetNeverStoresTheLateAnswer)
 {
     const LateCase& c = GetParam();
     ManualClock clock;
-    ClockDriver driver(clock);
+    ClockDriver driver(clock, 10);
     SequentialInstrument device(fake, c.late);
     device.SetReply(c.angles, c.anglesAtA);
     device.SetReply(c.late, c.lateAtA);
@@ -70,6 +70,23 @@ TEST_P(T2LateReply, TheShotAtTheNextTargetNeverStoresTheLateAnswer)
     ASSERT_EQ(result, 1) << c.name << " status " << instrument.GetLastError() << " " << Printable(fake.Received());
     EXPECT_NEAR(atB.horizontal_angle, c.horizontalB, 1e-9) << c.name;
     EXPECT_NEAR(atB.zenith_angle, c.zenithB, 1e-9) << c.name;
+    instrument.Disconnect();
+}
+
+class T2FailedShot : public T2FakeFixture { };
+
+// A shot that fails never reports "the awaited value arrived": the GSI-8
+// answers the distance request with angles only, and the failure is the
+// distance's.
+TEST_F(T2FailedShot, AFailedDistanceReportsADistanceError)
+{
+    AimAt(instrument, fake, 0x10004);
+    fake.Answer("p\r\n", "21.324+01000000 22.324+09000000\r");
+    fake.Answer("u\r\n", "21.324+01000000 22.324+09000000\r");
+    ASSERT_EQ(instrument.Connect(), 1);
+    cogo_obs_rec obs {};
+    EXPECT_EQ(instrument.Measure(&obs, 1), 0);
+    EXPECT_EQ(instrument.GetLastError(), 64);
     instrument.Disconnect();
 }
 
