@@ -215,6 +215,13 @@ double cogo_dms_separated_to_degrees(const char* text)
     return sign * (parts[0] + parts[1] / 60.0 + parts[2] / 3600.0);
 }
 
+double cogo_dms_parts_to_degrees(double degrees, double minutes, double seconds)
+{
+    if (!(minutes >= 0.0 && minutes < 60.0 && seconds >= 0.0 && seconds < 60.0))
+        return cogo_no_value;
+    return degrees + minutes / 60.0 + seconds / 3600.0;
+}
+
 double cogo_packed_dms_to_degrees(double value)
 {
     if (!cogo_is_valid(value))
@@ -226,9 +233,18 @@ double cogo_packed_dms_to_degrees(double value)
     double magnitude = std::fabs(value);
     double whole = std::trunc(magnitude);
     double turned = cogo_normalize_azimuth(whole);
+    // The digits after the point as written to ten places, so 12.0060 is 60
+    // seconds however the double rounds.
     char text[64];
-    std::snprintf(text, sizeof text, "%.10lf", turned + (magnitude - whole));
-    return sign * cogo_dms_text_to_degrees(text);
+    std::snprintf(text, sizeof text, "%.10lf", magnitude - whole);
+    const char* point = std::strchr(text, '.');
+    if (text[0] != '0' || point == nullptr)
+        return cogo_no_value; // the fraction rounded up to a whole one
+    const char* d = point + 1;
+    double minutes = (d[0] - '0') * 10 + (d[1] - '0');
+    double seconds = (d[2] - '0') * 10 + (d[3] - '0') + ReadNumber(std::string("0.") + (d + 4));
+    double degrees = cogo_dms_parts_to_degrees(turned, minutes, seconds);
+    return cogo_is_valid(degrees) ? sign * degrees : cogo_no_value;
 }
 
 // A distance with its unit mark ('m' in metres, an apostrophe for feet);

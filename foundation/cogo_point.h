@@ -73,7 +73,15 @@ double cogo_angle_difference(double first, double second);
 void cogo_dms_text(double angle, int second_decimals, char* buffer);
 double cogo_dms_text_to_degrees(const char* text);
 double cogo_dms_separated_to_degrees(const char* text);
+// A packed DDD.MMSS value in degrees; the no-value mark when its minutes or
+// seconds are 60 or more (see cogo_dms_parts_to_degrees).
 double cogo_packed_dms_to_degrees(double value);
+// Degrees, minutes and seconds (none negative) as decimal degrees, or the
+// no-value mark when the minutes or the seconds are 60 or more: no angle is
+// written so, and a damaged digit (45 minutes arriving as 75) must fail
+// rather than move the angle. Every reader of sexagesimal fields composes
+// its angle here.
+double cogo_dms_parts_to_degrees(double degrees, double minutes, double seconds);
 // The buffer holds 32 bytes; at most 12 decimals are written.
 void cogo_distance_text(char* buffer, int extra_decimals, double value);
 

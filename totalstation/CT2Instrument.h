@@ -214,6 +214,12 @@ public:
     int FinishDistance();
     int GetDistanceWait() const;
     int GetLastError() const { return m_lastError; }
+    // The status of a shot that needed the remote control after its own
+    // port was lost (the instrument port still works).
+    static constexpr int kStatusRcLinkLost = 4096;
+    // 1 once the remote control's own port was lost (until the next
+    // Connect).
+    int IsRcLinkLost() const { return m_rcPortDead.load() ? 1 : 0; }
     void SetDefaultMeasureKind(int kind) { m_defaultMeasureKind = kind; }
     int GetDefaultMeasureKind() const { return m_defaultMeasureKind; }
     // Distance limits and tolerances by kind: 1 minimum, 2 maximum, 3
@@ -528,10 +534,15 @@ private:
     // The reader thread saw the link go silent (kept until the next
     // connection).
     bool m_wentInactive = false;
-    // Set when a port reported COM_DEAD (a pulled cable, a device switched
-    // off): every wait ends at once and nothing more is sent until the
-    // next Connect.
+    // Set when the instrument port reported COM_DEAD (a pulled cable, a
+    // device switched off): every wait ends at once and nothing more is
+    // sent until the next Connect.
     std::atomic<bool> m_portDead { false };
+    // The same for the remote control's own port: only its waits end and
+    // only its sends stop; the instrument goes on measuring.
+    std::atomic<bool> m_rcPortDead { false };
+    // The port whose reply the sender awaits now (0 instrument, 1 RC).
+    std::atomic<int> m_waitPort { 0 };
     // Alternates the resends of search and turn commands across parts.
     bool m_resendNow = true;
     // Computed on the user-interface thread and the status thread alike.
@@ -564,6 +575,10 @@ private:
     static void SetCommandText(T2Command& command, const char* text);
     int ParseTopconAngles(const char* line, int zenithStart, int horizontalSign, int secondsDigits, double* zenith,
         double* horizontal) const;
+    // The parse result for angles ParseTopconAngles did not read: an
+    // unknown unit letter is an angle error (the wait runs on as for a
+    // robotic frame), a damaged reply is only ignored.
+    int RefusedAngles(int read);
     int SendPlain(const char* text, int timeout, int cancellable, const CString& caption, const CString& message,
         int* cancelled = nullptr);
     int SendFinal(const char* text, int timeout, const CString& caption);

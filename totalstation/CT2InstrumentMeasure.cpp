@@ -160,6 +160,10 @@ int CT2Instrument::MeasureAngles(cogo_obs_rec* obs)
         obs->zenith_angle = m_vertAngle;
         return 1;
     }
+    // A failure never reports "the awaited value arrived" (a reply to
+    // another command may have set it): the angles did not.
+    if (m_measureStatus == 1)
+        m_measureStatus = 256;
     return 0;
 }
 
@@ -186,6 +190,8 @@ int CT2Instrument::MeasureDistance(cogo_obs_rec* obs)
         obs->slope_distance = m_slopeDist;
         return 1;
     }
+    if (m_measureStatus == 1)
+        m_measureStatus = 64;
     return 0;
 }
 
@@ -258,8 +264,11 @@ int CT2Instrument::Measure(cogo_obs_rec* obs, int kind)
         m_measureStatus = 1;
         m_horzAngle = m_vertAngle = m_slopeDist = kUnset;
         if (m_currentProfile.Search.SearchAuto == 1 && m_lockState.load() == 0 && m_atrEnabled == 0
-            && IsReflectorlessMode(mode) == 0 && kind == 1 && CanSearch())
+            && IsReflectorlessMode(mode) == 0 && kind == 1 && CanSearch()) {
             result = Search(0, nullptr);
+            if (result == 0)
+                m_lastError = m_measureStatus == 1 ? 512 : m_measureStatus.load();
+        }
         bool trackingWasOn = false;
         if (m_trackingOn == 1) {
             SetTracking(0, 1);
@@ -301,7 +310,7 @@ int CT2Instrument::Measure(cogo_obs_rec* obs, int kind)
                     result = 0;
                 }
             } else {
-                m_lastError = m_measureStatus;
+                m_lastError = m_measureStatus == 1 ? 64 : m_measureStatus.load();
                 result = 0;
             }
         }

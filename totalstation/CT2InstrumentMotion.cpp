@@ -316,6 +316,12 @@ int CT2Instrument::PrepareRcSearch(int mode, char* prepare, char* search)
     const T2PortSettings& port2 = m_currentProfile.Ports[1];
     if (port2.port == 0)
         return 0;
+    // The RC's own port was pulled: the search cannot start, and the crew
+    // is told it is the RC link, not the instrument, that is gone.
+    if ((port1.port != port2.port || port1.port == -1) && m_rcPortDead.load()) {
+        m_measureStatus = kStatusRcLinkLost;
+        return 0;
+    }
     NamedMutexLock lock(m_sendMutex.get(), 4000);
     if (!lock.IsHeld())
         return 0;

@@ -57,6 +57,7 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
     if (text == nullptr || m_responseEvent == nullptr)
         return 0;
     CGPSSerial& port = portIndex == 1 ? *m_rcPort : *m_instrumentPort;
+    const std::atomic<bool>& portDead = portIndex == 1 ? m_rcPortDead : m_portDead;
     if (timeout == 0)
         timeout = m_model.timeout;
     const int inactivityWas = m_instrumentPort->IsInactivityCheckOn();
@@ -102,7 +103,8 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
         }
         m_responseEvent->Reset();
-        if (m_portDead.load()) {
+        m_waitPort.store(portIndex);
+        if (portDead.load()) {
             // Nothing answers a dead port: no write, no wait.
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
@@ -174,7 +176,7 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             m_lastCommand[0] = '\0';
         }
         // The port died during the wait: what ended it was no answer.
-        if (m_portDead.load())
+        if (portDead.load())
             answered = false;
         if (waited) {
             anyAnswered = anyAnswered || answered;
@@ -216,6 +218,17 @@ void CT2Instrument::ReaderLoop()
             continue;
         buffer[std::min(std::max(length, 0), kBufferSize)] = '\0';
         const bool dead = std::strncmp(buffer, "COM_DEAD", 8) == 0;
+        if (port == 1 && (dead || std::strncmp(buffer, "COM_INACTIVE", 12) == 0)) {
+            // The remote control's port: the instrument is still there on
+            // its own port. Only a wait for the RC ends, and later RC
+            // sends are skipped.
+            if (dead) {
+                m_rcPortDead.store(true);
+                if (m_responseEvent && m_waitPort.load() == 1)
+                    m_responseEvent->Set();
+            }
+            continue;
+        }
         if (dead || std::strncmp(buffer, "COM_INACTIVE", 12) == 0) {
             if (m_connected.load() == 1) {
                 m_connected.store(0);

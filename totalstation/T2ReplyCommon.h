@@ -3,6 +3,8 @@
 // (angles to degrees, distances to metres).
 #pragma once
 
+#include "foundation/cogo_point.h"
+
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -75,6 +77,18 @@ inline int CleanLine(char* line, bool blanksToCommas)
     return static_cast<int>(n);
 }
 
+// Degrees, minutes and seconds of a sexagesimal field composed by the one
+// rule every reader shares (cogo_dms_parts_to_degrees); false, leaving
+// `out` alone, when the minutes or seconds are 60 or more.
+inline bool DmsDegrees(double degrees, double minutes, double seconds, double* out)
+{
+    const double value = cogo_dms_parts_to_degrees(degrees, minutes, seconds);
+    if (value == kUnset)
+        return false;
+    *out = value;
+    return true;
+}
+
 // A number read from a reply as an int: cut to the int range (a reply may
 // hold any digits), 0 for a NaN.
 inline int ToInt(double value)
@@ -92,7 +106,8 @@ inline int ToInt(double value)
 // folded into one turn, two digits of minutes, two of seconds, then
 // decimals of seconds (a single remaining digit counts as tens). Read from
 // the `length` characters of the text, so no binary rounding enters; false
-// for anything but an optional sign, digits and one point.
+// for anything but an optional sign, digits and one point, and for minutes
+// or seconds of 60 or more.
 inline bool PackedTextToDegrees(const char* text, size_t length, double* degrees)
 {
     const char* p = text;
@@ -145,16 +160,17 @@ inline bool PackedTextToDegrees(const char* text, size_t length, double* degrees
         return false;
     if (whole >= 360.0)
         whole = std::fmod(whole, 360.0);
-    const double minutesValue = minutes;
-    const double secondsValue = seconds + fraction;
-    *degrees = sign * (whole + minutesValue / 60.0 + secondsValue / 3600.0);
+    double magnitude = 0.0;
+    if (!DmsDegrees(whole, minutes, seconds + fraction, &magnitude))
+        return false;
+    *degrees = sign * magnitude;
     return true;
 }
 
-// A number made only of digits, point and signs, read in place as a
-// decimal by the shared locale-free leading-number rules ("1.2.3" is 1.2,
-// "+-1" is 0); false for an empty text or any other character (a blank, an
-// exponent, a unit letter).
+// A number of an optional sign, digits with at most one point and at least
+// one digit, read in place as a decimal; false for anything else (a lone
+// sign or point, a second point or sign, a blank, an exponent, a unit
+// letter), so a damaged field never reads as its leading part.
 bool StrictNumber(const char* text, size_t length, double* out);
 
 // The longest text a reply field is read from: a text of this many

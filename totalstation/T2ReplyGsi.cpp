@@ -53,9 +53,12 @@ bool ReadGsiWord(const char* text, GsiWord* word)
     long long index = 0;
     if (!DigitsAt(text, static_cast<int>(n), offset, offset + 1, &index))
         return false;
+    const char sign = text[6 + offset];
+    if (sign != '+' && sign != '-')
+        return false;
     word->index = static_cast<int>(index);
     word->unit = text[5 + offset];
-    word->sign = text[6 + offset];
+    word->sign = sign;
     word->data = std::string_view(text + 7 + offset, digits);
     return true;
 }
@@ -132,7 +135,8 @@ bool ReadDigits(std::string_view digits, long long* value)
     return !digits.empty() && DigitRun(digits.data(), digits.size(), value);
 }
 
-// DDDMMSSs of the last eight data digits, in degrees.
+// DDDMMSSs of the last eight data digits, in degrees; false for minutes
+// or seconds of 60 or more.
 bool SexagesimalDegrees(std::string_view data, double* degrees)
 {
     if (data.size() < 8)
@@ -143,8 +147,7 @@ bool SexagesimalDegrees(std::string_view data, double* degrees)
     const double d = static_cast<double>(packed / 100000);
     const double m = static_cast<double>(packed / 1000 % 100);
     const double tenths = static_cast<double>(packed % 1000);
-    *degrees = d + m / 60.0 + (tenths / 10.0) / 3600.0;
-    return true;
+    return DmsDegrees(d, m, tenths / 10.0, degrees);
 }
 
 // A distance word's value in metres; false for an unknown unit code.
@@ -338,6 +341,10 @@ int CT2Instrument::ParseGsi8Reply(char* line, int length)
     // A distance word present but cut or damaged: the measurement fails
     // with the distance error, never as a success without its distance.
     bool distanceDamaged = false;
+    // Any distance word, read or not: the angles request ("p") is never
+    // answered by one, which can only be the late answer of a distance
+    // shot at the target before.
+    bool distanceWord = false;
     for (const char* p = line; *p != '\0';) {
         while (*p == ' ')
             ++p;
@@ -345,6 +352,7 @@ int CT2Instrument::ParseGsi8Reply(char* line, int length)
             break;
         GsiWord word;
         const bool read = ReadGsiWord(p, &word);
+        distanceWord = distanceWord || StartsWith(p[0] == '*' ? p + 1 : p, "31");
         if (!read || (word.index == 31 && !AllDigits(word.data))) {
             distanceDamaged = distanceDamaged || StartsWith(p[0] == '*' ? p + 1 : p, "31");
         } else if (word.index == 21 || word.index == 22 || word.index == 31) {
@@ -367,7 +375,7 @@ int CT2Instrument::ParseGsi8Reply(char* line, int length)
         p += std::strcspn(p, " ");
     }
     const bool angles = horizontal != kUnset && zenith != kUnset;
-    if (PendingIs("p\r\n") && angles) {
+    if (PendingIs("p\r\n") && angles && !distanceWord) {
         m_horzAngle = horizontal;
         m_vertAngle = zenith;
         m_measureStatus = 1;
@@ -407,16 +415,25 @@ int CT2Instrument::ParseDistoReply(char* line, int length)
         if (*p == '\0')
             break;
         const int n = static_cast<int>(std::strcspn(p, " "));
-        long long digits = 0, a = 0, b = 0, c = 0;
-        if (n >= 15 && StartsWith(p, "31") && p[5] >= '0' && p[5] <= '9' && DigitsAt(p, n, 7, 14, &digits)) {
-            double value = static_cast<double>(digits);
+        // Read as every GSI word is (GSI-8 or GSI-16, sign included), so a
+        // word of another length or with a damaged digit is ignored.
+        GsiWord word;
+        long long digits = 0;
+        const bool read = ReadGsiWord(p, &word) && ReadDigits(word.data, &digits);
+        if (read && word.index == 31 && word.unit >= '0' && word.unit <= '9') {
+            const double value = static_cast<double>(digits);
+            // The last columns of the data, by count from its end (inches
+            // and 32nds are the last four digits in either width).
+            const std::string_view data = word.data;
+            const size_t size = data.size();
+            long long a = 0, b = 0, c = 0;
             double metres = 0.0;
-            switch (p[5]) {
+            switch (word.unit) {
             case '1': metres = value / 100.0 * kFoot; break;
             case '2': metres = value / 10.0 / 12.0 * kFoot; break;
             case '3':
-                DigitsAt(p, n, 7, 12, &a);
-                DigitsAt(p, n, 13, 14, &b);
+                ReadDigits(data.substr(0, size - 2), &a);
+                ReadDigits(data.substr(size - 2), &b);
                 metres = (static_cast<double>(b) / 32.0 + static_cast<double>(a)) / 12.0 * kFoot;
                 break;
             case '5': metres = value / 100.0; break;
@@ -424,21 +441,23 @@ int CT2Instrument::ParseDistoReply(char* line, int length)
             case '7': metres = value / 10000.0 * kFoot; break;
             case '8': metres = value / 100000.0; break;
             case '9':
-                DigitsAt(p, n, 7, 10, &a);
-                DigitsAt(p, n, 11, 12, &b);
-                DigitsAt(p, n, 13, 14, &c);
+                ReadDigits(data.substr(0, size - 4), &a);
+                ReadDigits(data.substr(size - 4, 2), &b);
+                ReadDigits(data.substr(size - 2), &c);
                 metres = (static_cast<double>(a)
                              + (static_cast<double>(b) + static_cast<double>(c) / 32.0) / 12.0)
                     * kFoot;
                 break;
             default: metres = value / 1000.0; break;
             }
+            if (word.sign == '-')
+                metres = -metres;
             T2LaserReading reading = GetLaserReading();
             reading.distance = MetresToProject(metres);
             if (GetDistanceListener() != nullptr && m_instrumentPort->IsOpen())
                 m_instrumentPort->Write("cfm\r\n", 0.0, 0.0, 5);
             StoreLaserReading(reading, 0);
-        } else if (n >= 15 && StartsWith(p, "50") && DigitsAt(p, n, 7, 14, &digits)) {
+        } else if (read && word.index == 50) {
             static const struct {
                 int key;
                 double direction;

@@ -54,7 +54,10 @@ bool LabelNumber(int label, const char* text, size_t size, double* value)
     double number = 0.0;
     if (!Number(text, size, &number))
         return false;
-    *value = cogo_packed_dms_to_degrees(number);
+    const double degrees = cogo_packed_dms_to_degrees(number);
+    if (degrees == kUnset)
+        return false;
+    *value = degrees;
     return true;
 }
 
@@ -83,6 +86,10 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
     double number = 0.0;
     if ((PendingStarts("RG,7") && StartsWith(line, "7=")) || (PendingStarts("RG,8") && StartsWith(line, "8="))
         || (PendingStarts("RG,9") && StartsWith(line, "9="))) {
+        // The reply of a single label holds only that label: more labels
+        // are the late answer of a whole read ("RG") at the target before.
+        if (std::strchr(line, '=') != std::strrchr(line, '='))
+            return result;
         n = std::strcspn(line, ", ");
         line[n] = '\0';
         if (!LabelValue(line, n, &label, &value, &valueSize) || !LabelNumber(label, value, valueSize, &number))
@@ -160,7 +167,8 @@ int CT2Instrument::Parse5600Reply(char* line, int length)
         m_measureStatus = 1;
         return 1;
     }
-    if (label == 9) {
+    // The distance answers the whole read, never a single angle's.
+    if (label == 9 && !PendingStarts("RG,7") && !PendingStarts("RG,8")) {
         m_slopeDist = ProjectToMetres(number);
         StoreTrackedCopy(0);
         m_measureStatus = 1;
@@ -196,6 +204,12 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
                 *p = '0';
         }
         const ReplyFields fields(line, n, ',');
+        // The angles request is never answered by a record holding a
+        // distance (label 9): that is the late record of a distance shot.
+        if (pending == "Angle"sv)
+            for (int i = 1; i + 1 < fields.Count(); i += 2)
+                if (fields.IntOrZero(i) == 9)
+                    return 0;
         for (int i = 1; i + 1 < fields.Count(); i += 2) {
             double label = 0.0;
             if (!fields.Number(i, &label) || !fields.Number(i + 1, &number))
@@ -414,8 +428,14 @@ int CT2Instrument::ParsePentaxReply(char* line, int length)
                     return 1;
                 }
         }
-        m_horzAngle = dms[0][0] + dms[0][1] / 60.0 + dms[0][2] / 3600.0;
-        m_vertAngle = dms[1][0] + dms[1][1] / 60.0 + dms[1][2] / 3600.0;
+        double horizontal = 0.0, zenith = 0.0;
+        if (!DmsDegrees(dms[0][0], dms[0][1], dms[0][2], &horizontal)
+            || !DmsDegrees(dms[1][0], dms[1][1], dms[1][2], &zenith)) {
+            m_measureStatus = 256;
+            return 1;
+        }
+        m_horzAngle = horizontal;
+        m_vertAngle = zenith;
         m_measureStatus = 1;
         return 1;
     }

@@ -58,8 +58,7 @@ bool NikonAngle(std::string_view digits, double* degrees)
     const int n = static_cast<int>(digits.size());
     if (n != 9 || !DigitsAt(s, n, 0, 3, &d) || !DigitsAt(s, n, 4, 5, &m) || !DigitsAt(s, n, 6, 8, &t))
         return false;
-    *degrees = static_cast<double>(d) + static_cast<double>(m) / 60.0 + (static_cast<double>(t) / 10.0) / 3600.0;
-    return true;
+    return DmsDegrees(static_cast<double>(d), static_cast<double>(m), static_cast<double>(t) / 10.0, degrees);
 }
 
 } // namespace
@@ -172,6 +171,9 @@ int CT2Instrument::ParseEltaReply(char* line, int length)
         int distanceUnit = 0; // 0 the project unit, 1 metres, 2 feet
         std::string_view angleUnit = "DMS";
         std::string_view previous;
+        // The angles request ("FMW") is never answered with a distance: a
+        // reply holding "SD" is the late answer of a measure-all.
+        bool distanceToken = false;
         for (const char* p = line; *p != '\0';) {
             while (*p == ' ')
                 ++p;
@@ -191,6 +193,8 @@ int CT2Instrument::ParseEltaReply(char* line, int length)
                 zenith = number;
                 zenithToken = token;
             }
+            if (token == "SD"sv)
+                distanceToken = true;
             if (token == "m"sv)
                 distanceUnit = 1;
             else if (token == "ft"sv)
@@ -210,19 +214,18 @@ int CT2Instrument::ParseEltaReply(char* line, int length)
                 return value * kGonToDegrees;
             if (angleUnit == "mil"sv)
                 return value * kMilToDegrees;
-            // DMS: whole degrees, minutes from the last four to last three
-            // characters, seconds from the last two.
-            double degrees = std::trunc(value);
-            double minutes = 0.0, seconds = 0.0;
-            if (token.size() >= 4) {
-                StrictNumber(token.data() + token.size() - 4, 2, &minutes);
-                StrictNumber(token.data() + token.size() - 2, 2, &seconds);
-            }
-            return degrees + minutes / 60.0 + seconds / 3600.0;
+            // DMS: packed DDD.MMSS, two digits of minutes and two of
+            // seconds after the point, further digits the seconds'
+            // decimals (123.45305 is 45 minutes 30.5 seconds); minutes or
+            // seconds of 60 or more leave the angle unread.
+            double degrees = kUnset;
+            if (!PackedTextToDegrees(token.data(), token.size(), &degrees))
+                return kUnset;
+            return degrees;
         };
         horizontal = convert(horizontal, horizontalToken);
         zenith = convert(zenith, zenithToken);
-        if (horizontal == kUnset || zenith == kUnset || (all && slope == kUnset))
+        if (horizontal == kUnset || zenith == kUnset || (all && slope == kUnset) || (!all && distanceToken))
             return 0;
         m_horzAngle = horizontal;
         m_vertAngle = zenith;

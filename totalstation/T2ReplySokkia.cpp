@@ -24,6 +24,17 @@ namespace {
 constexpr char kDc1 = 0x11;
 constexpr int kMeasureCommandId = 2587;
 
+// A packed DDD.MMSS value in degrees; false for minutes or seconds of 60
+// or more.
+bool PackedValue(double value, double* degrees)
+{
+    const double read = cogo_packed_dms_to_degrees(value);
+    if (read == kUnset)
+        return false;
+    *degrees = read;
+    return true;
+}
+
 // Field n as packed DDD.MMSS: read from its text when the reply writes the
 // point (divisor 1), else a whole number of `divisor` parts.
 bool PackedField(const ReplyFields& fields, int n, double divisor, double* degrees)
@@ -33,8 +44,16 @@ bool PackedField(const ReplyFields& fields, int n, double divisor, double* degre
     double value = 0.0;
     if (!fields.Number(n, &value))
         return false;
-    *degrees = cogo_packed_dms_to_degrees(value / divisor);
-    return true;
+    return PackedValue(value / divisor, degrees);
+}
+
+// An angle-stream line: a number in field 0 (the distance), so a reply of
+// the command set ("Ea", "Ee", "A", "B", "C", "D...") arriving late, after
+// its wait ran out, is never read as the angles of the next request.
+bool IsStreamLine(const ReplyFields& fields)
+{
+    double distance = 0.0;
+    return fields.Count() >= 3 && fields.Number(0, &distance);
 }
 
 CString FieldText(const ReplyFields& fields, int n)
@@ -188,7 +207,7 @@ int CT2Instrument::ParseSetReply(char* line, int length)
             RemoveGuideLight();
         return 0;
     }
-    if ((m_lastCommand[0] == '\0' || m_lastCommand[0] == kDc1) && fields.Count() >= 3) {
+    if ((m_lastCommand[0] == '\0' || m_lastCommand[0] == kDc1) && IsStreamLine(fields)) {
         double v = 0.0, h = 0.0;
         if (!PackedField(fields, 1, 10000.0, &v) || !PackedField(fields, 2, 10000.0, &h))
             return 0;
@@ -257,10 +276,13 @@ int CT2Instrument::ParseAngleStream(char* line, int length)
     }
     if (count < 3)
         return 0;
-    const double s = values[0], v = values[1], h = values[2];
+    const double s = values[0];
+    double v = 0.0, h = 0.0;
+    if (!PackedValue(values[1] / 10000.0, &v) || !PackedValue(values[2] / 10000.0, &h))
+        return 0;
     m_slopeDist = ProjectToMetres(s / 1000.0);
-    m_vertAngle = cogo_packed_dms_to_degrees(v / 10000.0);
-    m_horzAngle = cogo_packed_dms_to_degrees(h / 10000.0);
+    m_vertAngle = v;
+    m_horzAngle = h;
     m_measureStatus = 1;
     StoreTrackedCopy(0);
     return 1;
@@ -274,7 +296,7 @@ int CT2Instrument::ParseFoifReply(char* line, int length)
         return 1;
     if (line[0] == kNak)
         return 0;
-    if (m_lastCommand[0] == '\0' && fields.Count() >= 3) {
+    if (m_lastCommand[0] == '\0' && IsStreamLine(fields)) {
         double v = 0.0, h = 0.0;
         if (!PackedField(fields, 1, 10000.0, &v) || !PackedField(fields, 2, 10000.0, &h))
             return 0;

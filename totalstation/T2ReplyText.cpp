@@ -32,12 +32,13 @@ namespace t2reply {
 
 bool StrictNumber(const char* text, size_t length, double* out)
 {
-    // Replies' numbers are short plain decimals (a sign, digits, a point,
-    // digits): such a number is gathered as a whole number of up to 2^53
+    // A number is an optional sign, digits with at most one point, and at
+    // least one digit: anything else ("-", ".", "12.3.4", "12-345") is a
+    // damaged field and fails as a whole, never as its leading part.
+    // Plain short decimals are gathered as a whole number of up to 2^53
     // and a count of decimals, and dividing the two exact values rounds
-    // once, to the same double the full reader gives. Anything else (a
-    // second point or sign, more digits) is checked character by character
-    // and left to the full reader.
+    // once, to the same double the full reader gives; longer ones are left
+    // to the full reader.
     static constexpr double kPowers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
         1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
     if (length == 0)
@@ -47,27 +48,22 @@ bool StrictNumber(const char* text, size_t length, double* out)
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
-    const char* first = p;
     unsigned long long whole = 0;
-    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+    int digits = 0;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits)
         whole = whole * 10 + static_cast<unsigned>(*p - '0');
-    const char* point = p;
     int decimals = 0;
-    if (p < end && *p == '.' && p > first) {
-        for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+    if (p < end && *p == '.') {
+        for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++decimals)
             whole = whole * 10 + static_cast<unsigned>(*p - '0');
-        decimals = static_cast<int>(p - point - 1);
+        digits += decimals;
     }
-    const int digits = static_cast<int>(p - first) - (point < p ? 1 : 0);
-    if (p == end && p > first && digits <= 18 && whole <= (1ULL << 53) && decimals <= 22) {
+    if (p != end || digits == 0)
+        return false;
+    if (digits <= 18 && whole <= (1ULL << 53) && decimals <= 22) {
         const double value = decimals > 0 ? static_cast<double>(whole) / kPowers[decimals] : static_cast<double>(whole);
         *out = negative ? -value : value;
         return true;
-    }
-    for (p = text; p < end; ++p) {
-        const char c = *p;
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
-            return false;
     }
     *out = LeadingDouble(text, length);
     return true;

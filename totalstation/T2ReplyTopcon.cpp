@@ -32,27 +32,31 @@ bool Is(const char* pending, const char* command)
 }
 
 // An angle of a frame by its unit letter: "d" DDD MM SSs (seconds in
-// tenths unless `wholeSeconds`), "g" gon and "m" mil in eight digits.
+// tenths unless `wholeSeconds`), "g" gon and "m" mil in as many digits
+// (eight, or seven with whole seconds) with one decimal fewer for whole
+// seconds: DDD.DDDDD gon and DDDD.DDDD mil in eight digits, DDD.DDDD and
+// DDDD.DDD in seven.
 bool FrameAngle(const char* frame, int length, int start, char unit, bool wholeSeconds, double* degrees)
 {
     long long a = 0, b = 0, c = 0, all = 0;
+    const int last = start + (wholeSeconds ? 6 : 7);
+    const double scale = wholeSeconds ? 10.0 : 1.0;
     switch (unit) {
     case 'd':
         if (!DigitsAt(frame, length, start, start + 2, &a) || !DigitsAt(frame, length, start + 3, start + 4, &b)
             || !DigitsAt(frame, length, start + 5, start + (wholeSeconds ? 6 : 7), &c))
             return false;
-        *degrees = static_cast<double>(a) + static_cast<double>(b) / 60.0
-            + (wholeSeconds ? static_cast<double>(c) : static_cast<double>(c) / 10.0) / 3600.0;
-        return true;
+        return DmsDegrees(static_cast<double>(a), static_cast<double>(b),
+            wholeSeconds ? static_cast<double>(c) : static_cast<double>(c) / 10.0, degrees);
     case 'g':
-        if (!DigitsAt(frame, length, start, start + 7, &all))
+        if (!DigitsAt(frame, length, start, last, &all))
             return false;
-        *degrees = static_cast<double>(all) / 100000.0 * kGonToDegrees;
+        *degrees = static_cast<double>(all) * scale / 100000.0 * kGonToDegrees;
         return true;
     case 'm':
-        if (!DigitsAt(frame, length, start, start + 7, &all))
+        if (!DigitsAt(frame, length, start, last, &all))
             return false;
-        *degrees = static_cast<double>(all) / 10000.0 * kMilToDegrees;
+        *degrees = static_cast<double>(all) * scale / 10000.0 * kMilToDegrees;
         return true;
     default: return false;
     }
@@ -70,7 +74,8 @@ bool FrameTilt(const char* frame, int length, int signColumn, char unit, double*
         if (!DigitsAt(frame, length, signColumn + 1, signColumn + 2, &minutes)
             || !DigitsAt(frame, length, signColumn + 3, signColumn + 5, &tenths))
             return false;
-        value = static_cast<double>(minutes) / 60.0 + static_cast<double>(tenths) / 10.0 / 3600.0;
+        if (!DmsDegrees(0.0, static_cast<double>(minutes), static_cast<double>(tenths) / 10.0, &value))
+            return false;
     } else if (unit == 'g' || unit == 'm') {
         if (!DigitsAt(frame, length, signColumn + 1, signColumn + 5, &all))
             return false;
@@ -356,15 +361,25 @@ int CT2Instrument::ParseTopconRoboticReply(char* line, int length, int port)
 }
 
 // Angles of the "'" (tenths of seconds) and "<" (whole seconds) replies:
-// zenith first, then the horizontal angle's sign and the horizontal angle.
+// zenith first, then the horizontal angle's sign and the horizontal angle,
+// then the unit letter the instrument is set to ("d", "g" or "m", as in
+// the robotic frames; a reply that ends before it is sexagesimal). 1 read,
+// 0 a damaged reply, -1 a unit letter no reading is known for.
 int CT2Instrument::ParseTopconAngles(const char* line, int zenithStart, int signColumn, int secondsDigits,
     double* zenith, double* horizontal) const
 {
     const int n = static_cast<int>(std::strlen(line));
     const bool whole = secondsDigits == 2;
-    if (!FrameAngle(line, n, zenithStart, 'd', whole, zenith) || signColumn >= n
+    const int unitColumn = signColumn + (whole ? 8 : 9);
+    char unit = 'd';
+    if (n > unitColumn) {
+        unit = line[unitColumn];
+        if (unit != 'd' && unit != 'g' && unit != 'm')
+            return -1;
+    }
+    if (!FrameAngle(line, n, zenithStart, unit, whole, zenith) || signColumn >= n
         || (line[signColumn] != '+' && line[signColumn] != '-')
-        || !FrameAngle(line, n, signColumn + 1, 'd', whole, horizontal))
+        || !FrameAngle(line, n, signColumn + 1, unit, whole, horizontal))
         return 0;
     *horizontal = SignedHorizontal(*horizontal, line[signColumn]);
     return 1;
@@ -386,6 +401,13 @@ static bool TopconDistance(const char* line, double* metres)
     double d = static_cast<double>(value) / (fine ? 10000.0 : 1000.0);
     *metres = unit == 'f' ? d * kFoot : d;
     return true;
+}
+
+int CT2Instrument::RefusedAngles(int read)
+{
+    if (read < 0)
+        m_measureStatus = 256;
+    return 0;
 }
 
 int CT2Instrument::ParseTopconReply(char* line, int length)
@@ -435,8 +457,9 @@ int CT2Instrument::ParseTopconReply(char* line, int length)
     if ((line[0] == '\'' || line[0] == '<') && Is(p, "C067\x03")) {
         double zenith = 0.0, horizontal = 0.0;
         const bool tenths = line[0] == '\'';
-        if (ParseTopconAngles(line, 1, tenths ? 9 : 8, tenths ? 3 : 2, &zenith, &horizontal) != 1)
-            return 0;
+        const int read = ParseTopconAngles(line, 1, tenths ? 9 : 8, tenths ? 3 : 2, &zenith, &horizontal);
+        if (read != 1)
+            return RefusedAngles(read);
         m_vertAngle = zenith;
         m_horzAngle = horizontal;
         m_measureStatus = 1;
@@ -472,8 +495,9 @@ int CT2Instrument::ParseSouthReply(char* line, int length)
     if ((line[0] == '\'' || line[0] == '<') && Is(p, "C067\x03\r\n")) {
         double zenith = 0.0, horizontal = 0.0;
         const bool tenths = line[0] == '\'';
-        if (ParseTopconAngles(line, 1, tenths ? 9 : 8, tenths ? 3 : 2, &zenith, &horizontal) != 1)
-            return 0;
+        const int read = ParseTopconAngles(line, 1, tenths ? 9 : 8, tenths ? 3 : 2, &zenith, &horizontal);
+        if (read != 1)
+            return RefusedAngles(read);
         m_vertAngle = zenith;
         m_horzAngle = horizontal;
         m_measureStatus = 1;
@@ -481,8 +505,11 @@ int CT2Instrument::ParseSouthReply(char* line, int length)
     }
     if (line[0] == '?' && Is(p, "C067\x03\r\n")) {
         double distance = 0.0, zenith = 0.0, horizontal = 0.0;
-        if (!TopconDistance(line, &distance) || ParseTopconAngles(line, 11, 18, 2, &zenith, &horizontal) != 1)
+        if (!TopconDistance(line, &distance))
             return 0;
+        const int read = ParseTopconAngles(line, 11, 18, 2, &zenith, &horizontal);
+        if (read != 1)
+            return RefusedAngles(read);
         m_slopeDist = distance;
         m_vertAngle = zenith;
         m_horzAngle = horizontal;

@@ -241,6 +241,40 @@ TEST(CogoAngles, PackedValueToDegreesKeepsItsSignAndWrapsWholeTurns)
     EXPECT_EQ(cogo_packed_dms_to_degrees(kNaN), cogo_no_value);
 }
 
+// Minutes or seconds of 60 or more are no angle: a damaged digit (45
+// minutes arriving as 75) fails rather than moving the angle by 30 minutes.
+TEST(CogoAngles, SexagesimalPartsOfSixtyOrMoreAreRefused)
+{
+    struct Case {
+        double packed;
+        double degrees; // cogo_no_value: refused
+    };
+    const Case cases[] = {
+        { 123.4500, Dms(123, 45, 0) },
+        { 123.7500, cogo_no_value },
+        { 123.5959, Dms(123, 59, 59) },
+        { 123.59599, Dms(123, 59, 59.9) },
+        { 123.6000, cogo_no_value },
+        { 123.0060, cogo_no_value },
+        { 123.00601, cogo_no_value },
+        { 12.0061, cogo_no_value },
+        { -12.7500, cogo_no_value },
+        { 359.59599, Dms(359, 59, 59.9) },
+        { 0.0, 0.0 },
+    };
+    for (const Case& c : cases) {
+        if (c.degrees == cogo_no_value)
+            EXPECT_EQ(cogo_packed_dms_to_degrees(c.packed), cogo_no_value) << c.packed;
+        else
+            EXPECT_NEAR(cogo_packed_dms_to_degrees(c.packed), c.degrees, 1e-9) << c.packed;
+    }
+    EXPECT_DOUBLE_EQ(cogo_dms_parts_to_degrees(359, 59, 59.9), 359.0 + 59.0 / 60.0 + 59.9 / 3600.0);
+    EXPECT_EQ(cogo_dms_parts_to_degrees(10, 60, 0), cogo_no_value);
+    EXPECT_EQ(cogo_dms_parts_to_degrees(10, 0, 60), cogo_no_value);
+    EXPECT_EQ(cogo_dms_parts_to_degrees(10, -1, 0), cogo_no_value);
+    EXPECT_EQ(cogo_dms_parts_to_degrees(10, 0, kNaN), cogo_no_value);
+}
+
 TEST_F(CogoAngleText, DistanceTextCarriesTheUnitMark)
 {
     struct Case {

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace t2test {
@@ -93,6 +94,128 @@ private:
     FakeSerialDevice& m_fake;
     std::mutex m_lock;
     std::vector<Entry> m_scripts;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// An instrument that works on one command at a time and answers in the
+// order it was asked, as real instruments do. Each rule answers a command
+// (the first rule whose command comes first in what arrived). The first
+// time `lateCommand` arrives its answer is held back, as by a measurement
+// that takes longer than the program waits: it goes out when the next
+// other command arrives, some time before that command's own answer. The
+// program's repeats of the late command, and commands no rule answers,
+// are not heard.
+class SequentialInstrument {
+public:
+    SequentialInstrument(FakeSerialDevice& fake, std::string lateCommand)
+        : m_fake(fake)
+        , m_late(std::move(lateCommand))
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~SequentialInstrument() { Stop(); }
+    SequentialInstrument(const SequentialInstrument&) = delete;
+    SequentialInstrument& operator=(const SequentialInstrument&) = delete;
+
+    // From now on `command` is answered with `reply` (the crew turned to
+    // another target, say).
+    void SetReply(const std::string& command, const std::string& reply)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto& rule : m_rules)
+            if (rule.first == command) {
+                rule.second = reply;
+                return;
+            }
+        m_rules.push_back({ command, reply });
+    }
+    // Whether the late answer went out.
+    bool LateAnswerSent() const { return m_lateSent.load(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void Run()
+    {
+        size_t from = 0;
+        bool lateTaken = false;
+        std::string held;
+        while (!m_stop) {
+            const std::string received = m_fake.Received();
+            for (;;) {
+                std::lock_guard<std::mutex> lock(m_lock);
+                size_t first = std::string::npos;
+                const std::pair<std::string, std::string>* rule = nullptr;
+                for (const auto& r : m_rules) {
+                    const size_t at = received.find(r.first, from);
+                    if (at < first) {
+                        first = at;
+                        rule = &r;
+                    }
+                }
+                if (rule == nullptr)
+                    break;
+                from = first + rule->first.size();
+                if (rule->first == m_late) {
+                    if (!lateTaken) {
+                        lateTaken = true;
+                        held = rule->second;
+                    }
+                    if (!held.empty())
+                        continue; // busy with it: the repeat is not heard
+                }
+                if (!held.empty()) {
+                    m_fake.Send(held);
+                    held.clear();
+                    m_lateSent = true;
+                    // Then it measures what was asked next, which takes
+                    // its time.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                m_fake.Send(rule->second);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    FakeSerialDevice& m_fake;
+    const std::string m_late;
+    std::mutex m_lock;
+    std::vector<std::pair<std::string, std::string>> m_rules;
+    std::atomic<bool> m_lateSent { false };
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// Moves the manual clock on while it lives (a slice at a time, each real
+// millisecond), so the program's time-outs run out in a fraction of their
+// real length while a fake's answers, which take real time, still arrive
+// well within them.
+class ClockDriver {
+public:
+    explicit ClockDriver(ManualClock& clock, uint64_t sliceMs = 20)
+        : m_thread([this, &clock, sliceMs] {
+            while (!m_stop) {
+                clock.Advance(sliceMs);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
+    {
+    }
+    ~ClockDriver()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    ClockDriver(const ClockDriver&) = delete;
+    ClockDriver& operator=(const ClockDriver&) = delete;
+
+private:
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };

@@ -582,6 +582,54 @@ TEST_F(T2Robotic, RemoteControlOnItsOwnPortConnectsAndSearches)
     EXPECT_EQ(instrument.GetRcPort().IsOpen(), 0);
 }
 
+// The remote control's adapter pulled: the instrument on its own port is
+// still there and measures; only what needs the RC fails, and says so;
+// connecting again without the RC works.
+TEST_F(T2Robotic, PullingTheRemoteControlsCableLeavesTheInstrumentMeasuring)
+{
+    FakeSerialDevice rc;
+    AimRemoteControl(rc, "RC-3");
+    rc.Answer("\x02I1072\x03", "\x02I21\x03");
+    instrument.GetCurrentProfile().Search.SearchMode = 4096;
+    std::string angles(39, '0');
+    angles[0] = 'Q';
+    angles.replace(1, 7, "0903000");
+    angles[9] = '+';
+    angles.replace(10, 7, "1234530");
+    angles[30] = 'd';
+    angles[31] = ' ';
+    fake.Answer("C32066\x03", angles + "\x03");
+    fake.Answer("\x03", "006\x03");
+    ASSERT_EQ(Connect(), 1);
+    instrument.SetStatusPaused(1);
+    ASSERT_EQ(instrument.GetRcPort().IsOpen(), 1);
+
+    rc.HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return instrument.IsRcLinkLost() == 1; }));
+    EXPECT_EQ(instrument.IsConnected(), 1);
+    cogo_obs_rec obs {};
+    const size_t before = fake.Received().size();
+    ASSERT_EQ(instrument.Measure(&obs, 2), 1) << instrument.GetLastError();
+    EXPECT_NE(fake.Received().find("C32066\x03", before), std::string::npos);
+    EXPECT_NEAR(obs.horizontal_angle, 123 + 45 / 60.0 + 30 / 3600.0, 1e-9);
+    EXPECT_NEAR(obs.zenith_angle, 90.5, 1e-9);
+
+    // The search needs the RC: it fails at once, naming the RC link.
+    instrument.SetLockState(0);
+    EXPECT_EQ(instrument.Search(0, nullptr), 0);
+    EXPECT_EQ(instrument.GetMeasureStatus(), CT2Instrument::kStatusRcLinkLost);
+    EXPECT_EQ(instrument.IsConnected(), 1);
+
+    instrument.Disconnect();
+    instrument.GetCurrentProfile().Ports[1].port = 0;
+    ASSERT_EQ(Connect(), 1);
+    instrument.SetStatusPaused(1);
+    EXPECT_EQ(instrument.IsRcLinkLost(), 0);
+    ASSERT_EQ(instrument.Measure(&obs, 2), 1) << instrument.GetLastError();
+    EXPECT_NEAR(obs.zenith_angle, 90.5, 1e-9);
+    instrument.Disconnect();
+}
+
 // RC-2: the remote control on its own port starts the search, the
 // instrument reports "QR" and whether it found the prism.
 TEST_F(T2Robotic, Rc2SearchStartsOnTheRemoteControlsPort)

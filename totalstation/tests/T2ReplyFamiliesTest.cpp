@@ -173,9 +173,11 @@ TEST_F(T2Replies, SrxRemoteKeyMeasuresOnlyWhenAMeasureButtonPressWould)
 TEST_F(T2Replies, SetAdvancedStreamSelectableTargetAndParameters)
 {
     Model(0x40002);
-    EXPECT_EQ(Feed("", "0 0901234 1234567"), 1);
+    EXPECT_EQ(Feed("", "0 0901234 1234557"), 1);
     EXPECT_NEAR(instrument.GetVertAngle(), 90 + 12 / 60.0 + 34 / 3600.0, 1e-9);
-    EXPECT_NEAR(instrument.GetHorzAngle(), 123 + 45 / 60.0 + 67 / 3600.0, 1e-9);
+    EXPECT_NEAR(instrument.GetHorzAngle(), 123 + 45 / 60.0 + 57 / 3600.0, 1e-9);
+    // 67 seconds: no angle.
+    EXPECT_EQ(Feed("", "0 0901234 1234567"), 0);
     EXPECT_EQ(Feed("", "0 09O1234 1234567"), 0);
     // A "C," reply opens the reflectorless and sheet modes.
     EXPECT_EQ(instrument.GetModel().EdmModes[2].length, 0);

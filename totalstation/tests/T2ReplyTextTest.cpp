@@ -66,14 +66,32 @@ TEST(T2ReplyText, NumbersAreStrict)
     EXPECT_EQ(CT2Instrument::GetFieldInt("99999999999", ',', 0, &whole), 0);
 }
 
-// Plain decimals take a short way; every number must still read as the
-// full leading-number reader reads it, to the last bit.
+// A damaged field fails as a whole: a lone sign or point, a second point
+// or sign, a sign inside the digits. None of these is its leading part.
+TEST(T2ReplyText, DamagedNumbersAreRefusedWhole)
+{
+    const char* const damaged[] = { "-", "+", ".", "-.", "+.", "1.2.3", "12.3.4", "1-2", "12-345", "+-1", "-+1", "--1",
+        "++1", "12.5+", "12.5-", "1..2", "..5", "-1.2.3" };
+    for (const char* text : damaged) {
+        double value = 99.0;
+        EXPECT_EQ(CT2Instrument::GetFieldDouble(text, ',', 0, &value), 0) << text;
+        EXPECT_EQ(value, 99.0) << text;
+        EXPECT_EQ(CT2Instrument::GetSubstringDouble(text, 0, static_cast<int>(std::strlen(text)) - 1, &value), 0)
+            << text;
+        int whole = 42;
+        EXPECT_EQ(CT2Instrument::GetFieldInt(text, ',', 0, &whole), 0) << text;
+        EXPECT_EQ(whole, 42) << text;
+    }
+}
+
+// Plain decimals take a short way; every well-formed number must still
+// read as the full leading-number reader reads it, to the last bit.
 TEST(T2ReplyText, NumbersReadAsTheFullReaderReadsThem)
 {
-    const char* const fixed[] = { "5", "5.", "-0", "+0.0", "1.2.3", "+-1", "-+1", "--1", "+", "-", ".", ".5", "-.5",
-        "0.1", "0.3", "123.4530", "9007199254740993", "9007199254740992.5", "0.30000000000000004",
-        "1234567890123456789", "0.0000000000000000000001", "0.00000000000000000000001", "179769313486231570000000",
-        "1-2", "12.5+", "000000000000000000000012.5" };
+    const char* const fixed[] = { "5", "5.", "-0", "+0.0", ".5", "-.5", "+.5", "0.1", "0.3", "123.4530",
+        "9007199254740993", "9007199254740992.5", "0.30000000000000004", "1234567890123456789",
+        "0.0000000000000000000001", "0.00000000000000000000001", "179769313486231570000000",
+        "000000000000000000000012.5" };
     auto expectSame = [](const std::string& text) {
         double value = 99.0;
         ASSERT_EQ(CT2Instrument::GetFieldDouble(text.c_str(), ',', 0, &value), 1) << text;
@@ -118,6 +136,11 @@ TEST(T2ReplyText, PackedAnglesReadAsDegreesMinutesSeconds)
         { "12.34", true, 12.0 + 34.0 / 60.0 },
         { "12.345", true, 12.0 + 34.0 / 60.0 + 50.0 / 3600.0 },
         { "12.345678", true, 12.0 + 34.0 / 60.0 + 56.78 / 3600.0 },
+        { "359.595999", true, 359.0 + 59.0 / 60.0 + 59.99 / 3600.0 },
+        { "123.7500", false, 0.0 }, // 75 minutes: a damaged digit
+        { "123.4560", false, 0.0 }, // 60 seconds
+        { "123.456001", false, 0.0 },
+        { "12.7", false, 0.0 }, // a single digit counts as tens: 70 minutes
         { "12", true, 12.0 },
         { "12.", true, 12.0 },
         { "", false, 0.0 },
@@ -169,7 +192,11 @@ TEST(T2ReplyText, PackedAnglesReadAsThePlainReadingReadsThem)
             return false;
         if (whole >= 360.0)
             whole = std::fmod(whole, 360.0);
-        *degrees = sign * (whole + (d[0] * 10 + d[1]) / 60.0 + (d[2] * 10 + d[3] + fraction) / 3600.0);
+        const double minutes = d[0] * 10 + d[1];
+        const double seconds = d[2] * 10 + d[3] + fraction;
+        if (minutes >= 60.0 || seconds >= 60.0)
+            return false;
+        *degrees = sign * (whole + minutes / 60.0 + seconds / 3600.0);
         return true;
     };
     auto expectSame = [&](const std::string& text) {
