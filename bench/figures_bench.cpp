@@ -33,10 +33,14 @@
 
 namespace {
 
+// The suite's smoke run (KW_FIGURES_BENCH_SMALL) takes a tenth of the
+// figures and of the added points: each added point is two syncs of the
+// table, which a busy disk makes seconds, and a tenth shows the same faults.
+const bool kSmall = std::getenv("KW_FIGURES_BENCH_SMALL") != nullptr;
 constexpr int kPoints = 10000;
-constexpr int kFigures = 500;
+const int kFigures = kSmall ? 50 : 500;
 constexpr int kNodesPerFigure = 100;
-constexpr int kAdded = 1000;
+const int kAdded = kSmall ? 100 : 1000;
 
 struct Project {
     std::string folder;
