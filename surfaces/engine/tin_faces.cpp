@@ -472,8 +472,9 @@ uint32_t corner_number(const std::vector<uint32_t>& number, uint32_t corner)
 // The surface's points in the library's order, without their TIN, and the
 // faces as its mesh when they triangulate the points' hull; false (the
 // points still in order) when they do not.
-bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces, size_t count,
-    FacesMesh& mesh)
+bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces,
+    const unsigned char* hidden, size_t count, FacesMesh& mesh, size_t& no_point,
+    std::vector<unsigned char>& mesh_hidden)
 {
     tin_drop(s);
     if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
@@ -482,18 +483,32 @@ bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const ui
         if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
             return false;
     const std::vector<uint32_t> number = places_numbers(s, places, place_count);
-    std::vector<std::array<uint32_t, 3>> corners(count);
+    std::vector<std::array<uint32_t, 3>> corners;
+    corners.reserve(count);
+    no_point = 0;
+    mesh_hidden.clear();
     for (size_t f = 0; f < count; ++f) {
-        for (int j = 0; j < 3; ++j) {
-            corners[f][size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
-            if (corners[f][size_t(j)] == kNoPoint)
-                return false;
+        std::array<uint32_t, 3> corner {};
+        bool found = true;
+        for (int j = 0; j < 3 && found; ++j) {
+            corner[size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
+            found = corner[size_t(j)] != kNoPoint;
         }
-        const int turn = tin_orient(s->point[corners[f][0]], s->point[corners[f][1]], s->point[corners[f][2]]);
+        // A face naming a point the file does not have is no face of its
+        // surface, and is counted as left out.
+        if (!found) {
+            if (no_point++ == 0 && hidden != nullptr)
+                mesh_hidden.assign(hidden, hidden + f);
+            continue;
+        }
+        const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
         if (turn == 0)
             return false;
         if (turn < 0)
-            std::swap(corners[f][1], corners[f][2]);
+            std::swap(corner[1], corner[2]);
+        corners.push_back(corner);
+        if (no_point > 0 && hidden != nullptr)
+            mesh_hidden.push_back(hidden[f]);
     }
     return mesh.FromFaces(s, std::move(corners));
 }
@@ -593,10 +608,13 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
         // writes a TIN, are the mesh as they are, each face kept as its
         // triangle of the mesh; others are set into the Delaunay
         // triangulation of the points.
-        if (faces_as_mesh(s, places, place_count, faces, count, mesh)) {
+        size_t no_point = 0;
+        if (faces_as_mesh(s, places, place_count, faces, hidden, count, mesh, no_point, kept_hidden)) {
             kept_faces = &mesh.v;
-            kept_marks = hidden;
+            kept_marks = no_point > 0 && hidden != nullptr ? kept_hidden.data() : hidden;
+            out.no_point = no_point;
         } else {
+            kept_hidden.clear();
             if (retin() != 0) {
                 // A file whose points all lie at one place, or on one line,
                 // would otherwise load as nothing without a word.
@@ -671,7 +689,8 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
     // marks them face by face.
     const bool all_shown = kept_faces == &mesh.v && mesh.upper_first.size() == size_t(s->np) + 1
         && (kept_marks == nullptr
-            || std::none_of(kept_marks, kept_marks + count, [](unsigned char mark) { return mark != 0; }));
+            || std::none_of(
+                kept_marks, kept_marks + kept_faces->size(), [](unsigned char mark) { return mark != 0; }));
     const bool marked = all_shown && mesh.MarkTriangleRecords(s) == kept_faces->size();
     if (marked)
         out.kept = kept_faces->size();

@@ -416,14 +416,14 @@ struct FacesFile {
             f[j] = { points[k[j]].x, points[k[j]].y, points[k[j]].z };
         faces.push_back(f);
     }
-    int Load(const char* name) const
+    int Load(const char* name, const std::vector<unsigned char>& hidden = {}) const
     {
         lf_begin_points(name);
         for (const lf_point& p : points)
             lf_add_point(p.x, p.y, p.z);
         lf_end_points();
         return lf_set_faces(name, static_cast<long>(places.size() / 2), places.data(),
-            static_cast<long>(corners.size() / 3), corners.data(), nullptr);
+            static_cast<long>(corners.size() / 3), corners.data(), hidden.empty() ? nullptr : hidden.data());
     }
 };
 
@@ -465,6 +465,18 @@ std::string BoxesText(const ScriptedMessageBoxes& boxes)
     return all;
 }
 
+long ShownTriangles(const char* name)
+{
+    double x0, y0, z0, x1, y1, z1;
+    long points = 0, breaklines = 0, triangles = 0, size = 0;
+    lf_surface_stats stats {};
+    CString description;
+    EXPECT_EQ(lf_surface_info(name, &x0, &y0, &z0, &x1, &y1, &z1, &points, &breaklines, &triangles, &stats,
+                  &description, &size),
+        1);
+    return triangles;
+}
+
 TEST_F(SurfaceOneAnswerTest, APointNoFaceNamesIsLeftOutWithAMessageAndEveryFaceStays)
 {
     for (const Settings& settings : kSettings) {
@@ -478,15 +490,7 @@ TEST_F(SurfaceOneAnswerTest, APointNoFaceNamesIsLeftOutWithAMessageAndEveryFaceS
         const surf* s = surf_find("STRAY");
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->np, 16u);
-        long triangles = 0;
-        double x0, y0, z0, x1, y1, z1;
-        long points = 0, breaklines = 0, size = 0;
-        lf_surface_stats stats {};
-        CString description;
-        ASSERT_EQ(lf_surface_info("STRAY", &x0, &y0, &z0, &x1, &y1, &z1, &points, &breaklines, &triangles, &stats,
-                      &description, &size),
-            1);
-        EXPECT_EQ(triangles, 18);
+        EXPECT_EQ(ShownTriangles("STRAY"), 18);
         int wrong = 0;
         for (double x = 0.5; x < 30; x += 1.7)
             for (double y = 0.5; y < 30; y += 1.3) {
@@ -499,6 +503,32 @@ TEST_F(SurfaceOneAnswerTest, APointNoFaceNamesIsLeftOutWithAMessageAndEveryFaceS
         EXPECT_NE(BoxesText(boxes).find("1 points that no face names were left out"), std::string::npos)
             << BoxesText(boxes);
     }
+}
+
+TEST_F(SurfaceOneAnswerTest, AFaceNamingNoPointIsCountedInTheLoadsMessageAndTheOthersKeepTheirMarks)
+{
+    Use(kSettings[0]);
+    FacesFile file = Lattice3();
+    // First a face naming a point the file lacks (as the program hands
+    // one over: a number past the table), then the lattice with its second
+    // face marked invisible.
+    file.corners.insert(file.corners.begin(), { 0, 1, UINT32_MAX });
+    std::vector<unsigned char> hidden(file.corners.size() / 3, 0);
+    hidden[2] = 1;
+    ASSERT_EQ(file.Load("GAPPY", hidden), 1);
+    EXPECT_EQ(ShownTriangles("GAPPY"), 17);
+    const std::string text = BoxesText(boxes);
+    EXPECT_NE(text.find("1 stored faces were left out: 1 name no point of the surface"), std::string::npos) << text;
+    // The invisible face is no surface; the face beside it is.
+    double z = 0;
+    const Face& invisible = file.faces[1];
+    EXPECT_EQ(lf_elevation_at("GAPPY", (invisible[0].x + invisible[1].x + invisible[2].x) / 3,
+                  (invisible[0].y + invisible[1].y + invisible[2].y) / 3, &z),
+        0);
+    const Face& shown = file.faces[0];
+    EXPECT_EQ(lf_elevation_at("GAPPY", (shown[0].x + shown[1].x + shown[2].x) / 3,
+                  (shown[0].y + shown[1].y + shown[2].y) / 3, &z),
+        1);
 }
 
 TEST_F(SurfaceOneAnswerTest, PointsMergedAtOnePlanPositionAreNamedInTheLoadsMessage)
