@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -360,8 +361,86 @@ std::pair<double, double> vol_fan(const std::vector<lf_point>& p)
     return { area, volume };
 }
 
-vol_piece vol_piece_inside(
-    const lf_point tri[3], const std::vector<lf_bvertex>& boundary, double orientation, const vol_record& box)
+// The boundary's edges by bands of y: a triangle that no edge comes near
+// is wholly inside or wholly outside, which one crossing count decides,
+// and only the few triangles the boundary passes through are clipped.
+class vol_boundary_index {
+public:
+    vol_boundary_index(const std::vector<lf_bvertex>& polygon, const vol_record& box)
+        : m_polygon(polygon)
+        , m_low(box.min_y)
+    {
+        const size_t n = polygon.size();
+        const size_t bands = std::max<size_t>(1, n);
+        const double height = box.max_y - box.min_y;
+        m_step = height > 0 ? height / double(bands) : 1;
+        m_first.assign(bands + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<uint32_t> fill(m_first.begin(), m_first.end() - 1);
+            for (size_t e = 0; e < n; ++e) {
+                const lf_bvertex& a = polygon[e];
+                const lf_bvertex& b = polygon[(e + 1) % n];
+                const size_t from = Band(std::min(a.y, b.y)), to = Band(std::max(a.y, b.y));
+                for (size_t k = from; k <= to; ++k) {
+                    if (pass == 0)
+                        ++m_first[k + 1];
+                    else
+                        m_edge[fill[k]++] = static_cast<uint32_t>(e);
+                }
+            }
+            if (pass == 0) {
+                for (size_t k = 0; k < bands; ++k)
+                    m_first[k + 1] += m_first[k];
+                m_edge.resize(m_first[bands]);
+            }
+        }
+    }
+    // Whether an edge's box meets the box given.
+    bool Near(double low_x, double high_x, double low_y, double high_y) const
+    {
+        const size_t n = m_polygon.size();
+        for (size_t k = Band(low_y), last = Band(high_y); k <= last; ++k)
+            for (uint32_t i = m_first[k]; i < m_first[k + 1]; ++i) {
+                const lf_bvertex& a = m_polygon[m_edge[i]];
+                const lf_bvertex& b = m_polygon[(m_edge[i] + 1) % n];
+                if (std::max(a.x, b.x) >= low_x && std::min(a.x, b.x) <= high_x && std::max(a.y, b.y) >= low_y
+                    && std::min(a.y, b.y) <= high_y)
+                    return true;
+            }
+        return false;
+    }
+    // Whether (x, y), near no edge, lies inside: the edges crossed by the
+    // ray to its east.
+    bool Inside(double x, double y) const
+    {
+        const size_t n = m_polygon.size();
+        const size_t k = Band(y);
+        bool inside = false;
+        for (uint32_t i = m_first[k]; i < m_first[k + 1]; ++i) {
+            const lf_bvertex& a = m_polygon[m_edge[i]];
+            const lf_bvertex& b = m_polygon[(m_edge[i] + 1) % n];
+            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+        }
+        return inside;
+    }
+
+private:
+    size_t Band(double y) const
+    {
+        const double at = (y - m_low) / m_step;
+        const size_t last = m_first.size() - 2;
+        return at <= 0 ? 0 : at >= double(last) ? last : static_cast<size_t>(at);
+    }
+    const std::vector<lf_bvertex>& m_polygon;
+    double m_low;
+    double m_step = 1;
+    std::vector<uint32_t> m_first;
+    std::vector<uint32_t> m_edge;
+};
+
+vol_piece vol_piece_inside(const lf_point tri[3], const std::vector<lf_bvertex>& boundary, double orientation,
+    const vol_record& box, const vol_boundary_index& index)
 {
     vol_piece piece;
     const double low_x = std::min({ tri[0].x, tri[1].x, tri[2].x });
@@ -370,6 +449,13 @@ vol_piece vol_piece_inside(
     const double high_y = std::max({ tri[0].y, tri[1].y, tri[2].y });
     if (high_x < box.min_x || low_x > box.max_x || high_y < box.min_y || low_y > box.max_y)
         return piece;
+    if (!index.Near(low_x, high_x, low_y, high_y)) {
+        if (!index.Inside((tri[0].x + tri[1].x + tri[2].x) / 3, (tri[0].y + tri[1].y + tri[2].y) / 3))
+            return piece;
+        piece.area = tri_plan_area(tri);
+        prism_volume(tri, true, &piece.positive, &piece.negative);
+        return piece;
+    }
     lf_point t[3] = { tri[0], tri[1], tri[2] };
     const double det = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
     if (det == 0)
@@ -829,6 +915,15 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
     const bool visibility = (work->flags & SURF_OWN_VISIBILITY) != 0 && work->own != nullptr;
     const size_t outside = boundaries, all = boundaries + 1;
     size_t inside_pieces = 0;
+    std::unique_ptr<vol_boundary_index> index;
+    if (with_boundary) {
+        try {
+            index = std::make_unique<vol_boundary_index>(polygon, records[0]);
+        } catch (const std::bad_alloc&) {
+            lf_no_memory();
+            return vol_fail("Out of memory.");
+        }
+    }
     if (vol_has_tin(work)) {
         uint32_t shown_point = UINT32_MAX;
         auto add = [](vol_record& r, double pos, double neg, double plan) {
@@ -850,7 +945,7 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
             add(records[all], pos, neg, plan);
             vol_piece inside;
             if (with_boundary) {
-                inside = vol_piece_inside(tri, polygon, orientation, records[0]);
+                inside = vol_piece_inside(tri, polygon, orientation, records[0], *index);
                 if (inside.area > 0) {
                     ++inside_pieces;
                     if (inside.positive != 0 || inside.negative != 0)
