@@ -234,6 +234,26 @@ TEST_F(SurfaceOneAnswerTest, EveryVolumeOfASurfaceWithAHoleCoversItsFacesOnly)
             1);
         EXPECT_NEAR(v.area, whole_area, 1e-6);
         EXPECT_NEAR(v.positive, whole_volume, 1e-6 * whole_volume);
+        // Against a flat surface at the datum: the same faces' volume.
+        lf_begin_points("BASE");
+        for (const double x : { -10.0, 60.0 })
+            for (const double y : { -10.0, 60.0 })
+                lf_add_point(x, y, datum);
+        lf_end_points();
+        Show("BASE");
+        Show("LATTICE");
+        ASSERT_EQ(
+            lf_volume_surfaces("LATTICE", "BASE", 0, &v.positive, &v.negative, &v.net, &v.thickness, &v.area), 1);
+        EXPECT_NEAR(v.area, whole_area, 1e-6) << "against a surface";
+        EXPECT_NEAR(v.positive, whole_volume, 1e-6 * whole_volume) << "against a surface";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto [area, volume] = FacesInside(faces, c.boundary, datum);
+            Show("LATTICE");
+            v = AreaVolume("LATTICE", "BASE", 0, c.boundary);
+            EXPECT_NEAR(v.area, area, 1e-6 * area) << "against a surface";
+            EXPECT_NEAR(v.positive, volume, 1e-6 * volume) << "against a surface";
+        }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             const auto [area, volume] = FacesInside(faces, c.boundary, datum);
