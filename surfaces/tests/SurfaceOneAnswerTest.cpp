@@ -13,6 +13,7 @@
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_settings_volume.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -263,6 +264,22 @@ TEST_F(SurfaceOneAnswerTest, EveryVolumeOfASurfaceWithAHoleCoversItsFacesOnly)
             EXPECT_NEAR(v.positive, volume, 1e-6 * volume);
             EXPECT_NEAR(v.negative, 0, 1e-9);
         }
+        // Drawn clockwise, and a concave boundary (an L: two rectangles).
+        Plan clockwise = Square(5, 45);
+        std::reverse(clockwise.begin(), clockwise.end());
+        const auto [across_area, across_volume] = FacesInside(faces, Square(5, 45), datum);
+        Show("LATTICE");
+        v = AreaVolume("LATTICE", "", datum, clockwise);
+        EXPECT_NEAR(v.area, across_area, 1e-6 * across_area) << "clockwise";
+        EXPECT_NEAR(v.positive, across_volume, 1e-6 * across_volume) << "clockwise";
+        const Plan l_shape = { { 5, 5 }, { 45, 5 }, { 45, 25 }, { 25, 25 }, { 25, 45 }, { 5, 45 } };
+        const auto [low_area, low_volume] = FacesInside(faces, { { 5, 5 }, { 45, 5 }, { 45, 25 }, { 5, 25 } }, datum);
+        const auto [left_area, left_volume]
+            = FacesInside(faces, { { 5, 25 }, { 25, 25 }, { 25, 45 }, { 5, 45 } }, datum);
+        Show("LATTICE");
+        v = AreaVolume("LATTICE", "", datum, l_shape);
+        EXPECT_NEAR(v.area, low_area + left_area, 1e-6 * (low_area + left_area)) << "L";
+        EXPECT_NEAR(v.positive, low_volume + left_volume, 1e-6 * (low_volume + left_volume)) << "L";
         // The case: the square 5..45 is 1,600 m^2 of which 900 are
         // the hole.
         EXPECT_NEAR(FacesInside(faces, Square(5, 45), datum).first, 700, 1e-9);
