@@ -69,11 +69,17 @@ bool vol_has_tin(const surf* s)
     return s != nullptr && s->point != nullptr && s->linex != nullptr && s->line != nullptr && s->np >= 3;
 }
 
+// A surface whose own TIN there is or can be made.
+bool vol_has_points(const surf* s)
+{
+    return s != nullptr && s->point != nullptr && s->np >= 3;
+}
+
 // Detaches the two surfaces' gridded TINs for the making of the difference
 // surface, and puts them back on every way out.
 struct vol_tgrids_set_aside {
-    surf* first = vol_first != nullptr && vol_has_tin(vol_first) ? vol_first->tgrid : nullptr;
-    surf* second = vol_second != nullptr && vol_has_tin(vol_second) ? vol_second->tgrid : nullptr;
+    surf* first = vol_has_points(vol_first) ? vol_first->tgrid : nullptr;
+    surf* second = vol_has_points(vol_second) ? vol_second->tgrid : nullptr;
     vol_tgrids_set_aside()
     {
         if (first != nullptr)
