@@ -417,5 +417,9 @@ int CImportCoordsDlg::ReadCoordinateFile()
     raw->EndBatch();
     raw->Close();
     progress.reset();
+    // The points went in without the surface built from them: it is built
+    // again once, so what it shows and what a volume uses include them.
+    if (stored > 0)
+        database->RefreshSurface();
     return stored;
 }

@@ -689,6 +689,12 @@ void CPointDatabase::UpdateSurface(bool isNew, bool dtmChanged, const cogo_point
     }
 }
 
+void CPointDatabase::RefreshSurface() const
+{
+    if (CSurface* surface = LoadedSurface())
+        surface->UpdateDisplay(1);
+}
+
 void CPointDatabase::ClearSetup() const
 {
     CKestrelwickApp* app = GetApp();

@@ -154,6 +154,10 @@ public:
     static bool IsSafeAttachmentName(const char* id);
     // Forgets the run's answer to the duplicate-point question.
     static void ResetDuplicatePointAnswer();
+    // Builds the loaded point-database surface again from the stored
+    // points: a batch that stores points without touching the surface
+    // point by point (an import) calls it once at its end.
+    void RefreshSurface() const;
 
 private:
     void DeleteAttachments(const CCgPoint* point) const;

@@ -441,10 +441,12 @@ int CSurface::LoadTin(int preserveTin)
             corner[k] = places.NumberOf(static_cast<uint32_t>(list[i].ids[k]));
             usable = corner[k] != TinPlaces::kNoSlot;
         }
-        if (usable) {
-            corners.insert(corners.end(), corner, corner + 3);
-            hidden.push_back(list[i].invisible != 0 ? 1 : 0);
-        }
+        // A face naming a point the file lacks goes over naming none of the
+        // table's places, so that the load's message counts it.
+        if (!usable)
+            corner[0] = corner[1] = corner[2] = UINT32_MAX;
+        corners.insert(corners.end(), corner, corner + 3);
+        hidden.push_back(usable && list[i].invisible != 0 ? 1 : 0);
         cancelled = (i + 1) % faceStep == 0 && progress.Step();
     }
     if (cancelled)

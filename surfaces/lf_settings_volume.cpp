@@ -317,8 +317,15 @@ int lf_surface_info(const char* name, double* minX, double* minY, double* minZ, 
         *points = static_cast<long>(s->np);
     if (breaklines != nullptr)
         *breaklines = static_cast<long>(s->nb);
-    if (triangles != nullptr)
-        *triangles = static_cast<long>(s->nt);
+    if (triangles != nullptr) {
+        // The surface's triangles: those hidden (outside stored faces or a
+        // boundary) are no part of it.
+        long shown = static_cast<long>(s->nt);
+        if ((s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr)
+            for (uint32_t t = 0; t < s->nt; ++t)
+                shown -= (s->own[t].flag & 1u) != 0 ? 1 : 0;
+        *triangles = shown;
+    }
     // The display arrays are built as the information is asked, so the
     // shell shown next is this surface's.
     lf_build_tin_shell(wanted.c_str());

@@ -6,6 +6,12 @@
 
 #include "exchange/CExportCoordsDlg.h"
 #include "exchange/CImportCoordsDlg.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/CSurfaceManager.h"
+#include "surfaces/CSurfaces.h"
+#include "surfaces/engine/lf_surf.h"
 #include "platform/win/UiDriver.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "ui/FileBrowserDlg.h"
@@ -251,6 +257,46 @@ TEST_F(CoordsDialogsTest, ImportStartsOnlyWithAFileAndStoresWithTheChosenRole)
     EXPECT_EQ(database->FindPoint("P2")->GetRole(), 7);
     // The browser starts next time where this file was.
     EXPECT_EQ(std::string(dialog.GetFolder()), folder);
+}
+
+TEST_F(CoordsDialogsTest, AnImportReachesTheShownPointDatabaseSurface)
+{
+    CCgPoints projectPoints;
+    projectPoints.SetMemoryStore(true);
+    theLandXmlDocument.SetProjectPoints(&projectPoints);
+    database->AttachCollection(&projectPoints);
+    for (int i = 0; i < 4; ++i)
+        Store(Point(("S" + std::to_string(i)).c_str(), 5000.0 + 50 * (i / 2), 1000.0 + 50 * (i % 2), 100.0, "GND"));
+    CSurface* surface = CSurfaces::MakePointDatabaseSurface(theLandXmlDocument.GetSurfaceCollection());
+    ASSERT_NE(surface, nullptr);
+    surface->SetMode(CSurface::kModeContours, true);
+    ASSERT_EQ(surface->UpdateDisplay(0), 1);
+    ASSERT_NE(surf_find("POINTDATABASE"), nullptr);
+    EXPECT_EQ(surf_find("POINTDATABASE")->np, 4u);
+
+    std::string lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "P" + std::to_string(i) + "," + std::to_string(5005 + 2 * i) + "," + std::to_string(1005 + 2 * i)
+            + ",10" + std::to_string(i % 5) + ",A\r\n";
+    WriteBytes(PathOf("in.csv"), lines);
+    CImportCoordsDlg dialog;
+    dialog.SetFolder(PathOf(""));
+    RunSteps({
+        [&] {
+            UiClickCenter(dialog.GetBrowseButton().GetSafeHwnd());
+            WhenOpening("in.csv", [&] { ClickButton1(dialog); });
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_NE(database->FindPoint("P19"), nullptr);
+    const surf* held = surf_find("POINTDATABASE");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->np, 24u);
+
+    database->AttachCollection(nullptr);
+    theLandXmlDocument.SetProjectPoints(nullptr);
+    theSurfaceManager.RemoveAll();
+    surf_registry_reset();
 }
 
 TEST_F(CoordsDialogsTest, PicturesAtTheThreeSizes)

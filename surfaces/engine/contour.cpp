@@ -1,5 +1,5 @@
 #include "surfaces/engine/contour.h"
-
+#include "platform/base/WinTypes.h"
 #include "surfaces/engine/cls_colour.h"
 #include "surfaces/engine/grid_build.h"
 #include "surfaces/engine/gtin.h"
@@ -364,7 +364,12 @@ bool ContourLevelFile(double low, double high, std::vector<double>& levels, std:
                 j = k;
             }
         }
-        values.push_back(std::strtod(text.substr(i, j - i).c_str(), nullptr));
+        // A lone sign or point ("-", "+", ".") is no number, not level 0.
+        const std::string word = text.substr(i, j - i);
+        char* parsed_to = nullptr;
+        const double value = std::strtod(word.c_str(), &parsed_to);
+        if (parsed_to != word.c_str())
+            values.push_back(value);
         i = j;
     }
     if (values.size() >= 2)
@@ -510,6 +515,9 @@ void ContourTin(surf* s)
 
 } // namespace
 
+// More levels than this at the user's interval are no contour map.
+constexpr double kMostContourLevels = 10000;
+
 bool contour_levels(double low, double high, std::vector<double>& levels, std::vector<int>& colours)
 {
     levels.clear();
@@ -527,9 +535,24 @@ bool contour_levels(double low, double high, std::vector<double>& levels, std::v
                     colours[i] = by_mode[i];
         }
     } else {
-        interval = lf_opt.interval > 0 ? lf_opt.interval : tidy_interval((high - low) / (lf_opt.levels != 0 ? lf_opt.levels : 16));
+        const double automatic = tidy_interval((high - low) / (lf_opt.levels != 0 ? lf_opt.levels : 16));
+        interval = lf_opt.interval > 0 ? lf_opt.interval : automatic;
         if (!(interval > 0))
             return false;
+        // One mistyped elevation far off the others would make the user's
+        // interval trace a level for every step up to it: past a sane number
+        // the automatic interval is taken, and the user is told.
+        const double from = lf_opt.usecntrg ? std::max(low, lf_opt.mincont) : low;
+        const double to = lf_opt.usecntrg ? std::min(high, lf_opt.maxcont) : high;
+        const double count = to >= from ? std::floor(to / interval) - std::ceil(from / interval) + 1 : 0;
+        if (lf_opt.interval > 0 && count > kMostContourLevels && automatic > 0) {
+            lf_message_box(lf_format("Contours every %s between %s and %s would be %s levels: the interval %s "
+                                     "was used instead. An elevation far off the others may be mistyped.",
+                lf_num_text_g(interval), lf_num_text_g(low), lf_num_text_g(high), lf_num_text_g(count),
+                lf_num_text_g(automatic)).c_str(),
+                MB_OK | MB_ICONWARNING);
+            interval = automatic;
+        }
         long long first = static_cast<long long>(low / interval - 1);
         while (first * interval < low)
             ++first;
@@ -743,6 +766,12 @@ void contour_output(int closed, int method)
     pen_run_start();
     const double kept_interval = lf_opt.interval;
     int choice = method < 0 || method > 3 ? 3 : method;
+    // Contours are the TIN's whatever keeps the gridded TIN for drawing:
+    // the lattice draped on the faces bends every straight contour it
+    // crosses, and a contour the user reads may not differ from the TIN's.
+    const bool tin = (s->linex != nullptr && s->line != nullptr) || (s->point != nullptr && s->np >= 3);
+    if (tin && (choice == 2 || (choice == 3 && s->grid == nullptr)))
+        choice = 0;
     if (choice == 3) {
         if (s->tgrid != nullptr)
             choice = 2;

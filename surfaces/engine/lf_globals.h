@@ -96,6 +96,11 @@ struct lf_engine_state {
     bool densify_cut_short = false;
     // Each duplicate breakline vertex is shown while this is on.
     bool report_duplicates = true;
+    // Points merged into another at their plan position although their
+    // heights differ, counted by the point sort for the caller that says
+    // so, and the first such position.
+    size_t merged_heights = 0;
+    lf_point merged_at {};
 
     // Point and breakline input: the point array grows by `lf_block`
     // points (below 1: 1000); its capacity, whether it may still grow,

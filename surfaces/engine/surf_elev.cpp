@@ -188,6 +188,18 @@ double tin_triangle_interp()
     }
     if (!std::isfinite(z))
         return linear;
+    // An enforced breakline is the surveyor's line: on it the surface is the
+    // line itself (stake-out reads it there). The blend fades out towards
+    // breakline nodes by the plain weights, so it meets the line without a
+    // step and stays continuous from triangle to triangle.
+    if (s->nb > 0 && s->bmap != nullptr) {
+        const double plain[3] = { wa, wb, wc };
+        double keep = 0;
+        for (int i = 0; i < 3; ++i)
+            if (node_mark(s, nodes[i]) == 0)
+                keep += plain[i];
+        z = linear + std::clamp(keep, 0.0, 1.0) * (z - linear);
+    }
     // The slopes at the nodes are estimates: next to a breakline, or in a
     // sliver whose far node has a wild slope, they can carry the blend far
     // above or below the triangle. The surface never leaves the range of

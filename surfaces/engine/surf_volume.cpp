@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -67,6 +68,35 @@ bool vol_has_tin(const surf* s)
 {
     return s != nullptr && s->point != nullptr && s->linex != nullptr && s->line != nullptr && s->np >= 3;
 }
+
+// A surface whose own TIN there is or can be made.
+bool vol_has_points(const surf* s)
+{
+    return s != nullptr && s->point != nullptr && s->np >= 3;
+}
+
+// Detaches the two surfaces' gridded TINs for the making of the difference
+// surface, and puts them back on every way out.
+struct vol_tgrids_set_aside {
+    surf* first = vol_has_points(vol_first) ? vol_first->tgrid : nullptr;
+    surf* second = vol_has_points(vol_second) ? vol_second->tgrid : nullptr;
+    vol_tgrids_set_aside()
+    {
+        if (first != nullptr)
+            vol_first->tgrid = nullptr;
+        if (second != nullptr)
+            vol_second->tgrid = nullptr;
+    }
+    ~vol_tgrids_set_aside()
+    {
+        if (first != nullptr)
+            vol_first->tgrid = first;
+        if (second != nullptr)
+            vol_second->tgrid = second;
+    }
+    vol_tgrids_set_aside(const vol_tgrids_set_aside&) = delete;
+    vol_tgrids_set_aside& operator=(const vol_tgrids_set_aside&) = delete;
+};
 
 void vol_make_current(surf* s)
 {
@@ -297,6 +327,178 @@ template <class Visit> void vol_each_triangle(const surf* s, Visit visit)
             visit(t, i, s->line[k], s->line[k + 1]);
 }
 
+// The part of a triangle inside the boundary polygon: its prisms above and
+// below zero and its plan area. The triangle's plane is exact over the
+// part, so the sums are the overlay's, not an approximation by centroids.
+struct vol_piece {
+    double positive = 0;
+    double negative = 0;
+    double area = 0;
+};
+
+// Keeps the part of a polygon where `side` (linear over it) is 0 or more.
+template <class Side> void vol_clip(std::vector<lf_point>& polygon, std::vector<lf_point>& out, Side side)
+{
+    out.clear();
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i) {
+        const lf_point& a = polygon[i];
+        const lf_point& b = polygon[(i + 1) % n];
+        const double sa = side(a), sb = side(b);
+        if (sa >= 0)
+            out.push_back(a);
+        if ((sa > 0 && sb < 0) || (sa < 0 && sb > 0)) {
+            const double f = sa / (sa - sb);
+            out.push_back({ a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z) });
+        }
+    }
+    polygon.swap(out);
+}
+
+// Signed plan area and signed prism volume of a polygon whose z is linear.
+std::pair<double, double> vol_fan(const std::vector<lf_point>& p)
+{
+    double area = 0, volume = 0;
+    for (size_t i = 1; i + 1 < p.size(); ++i) {
+        const double a = ((p[i].x - p[0].x) * (p[i + 1].y - p[0].y) - (p[i + 1].x - p[0].x) * (p[i].y - p[0].y)) / 2;
+        area += a;
+        volume += a * (p[0].z + p[i].z + p[i + 1].z) / 3;
+    }
+    return { area, volume };
+}
+
+// The boundary's edges by bands of y: a triangle that no edge comes near
+// is wholly inside or wholly outside, which one crossing count decides,
+// and only the few triangles the boundary passes through are clipped.
+class vol_boundary_index {
+public:
+    vol_boundary_index(const std::vector<lf_bvertex>& polygon, const vol_record& box)
+        : m_polygon(polygon)
+        , m_low(box.min_y)
+    {
+        const size_t n = polygon.size();
+        const size_t bands = std::max<size_t>(1, n);
+        const double height = box.max_y - box.min_y;
+        m_step = height > 0 ? height / double(bands) : 1;
+        m_first.assign(bands + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<uint32_t> fill(m_first.begin(), m_first.end() - 1);
+            for (size_t e = 0; e < n; ++e) {
+                const lf_bvertex& a = polygon[e];
+                const lf_bvertex& b = polygon[(e + 1) % n];
+                const size_t from = Band(std::min(a.y, b.y)), to = Band(std::max(a.y, b.y));
+                for (size_t k = from; k <= to; ++k) {
+                    if (pass == 0)
+                        ++m_first[k + 1];
+                    else
+                        m_edge[fill[k]++] = static_cast<uint32_t>(e);
+                }
+            }
+            if (pass == 0) {
+                for (size_t k = 0; k < bands; ++k)
+                    m_first[k + 1] += m_first[k];
+                m_edge.resize(m_first[bands]);
+            }
+        }
+    }
+    // Whether an edge's box meets the box given.
+    bool Near(double low_x, double high_x, double low_y, double high_y) const
+    {
+        const size_t n = m_polygon.size();
+        for (size_t k = Band(low_y), last = Band(high_y); k <= last; ++k)
+            for (uint32_t i = m_first[k]; i < m_first[k + 1]; ++i) {
+                const lf_bvertex& a = m_polygon[m_edge[i]];
+                const lf_bvertex& b = m_polygon[(m_edge[i] + 1) % n];
+                if (std::max(a.x, b.x) >= low_x && std::min(a.x, b.x) <= high_x && std::max(a.y, b.y) >= low_y
+                    && std::min(a.y, b.y) <= high_y)
+                    return true;
+            }
+        return false;
+    }
+    // Whether (x, y), near no edge, lies inside: the edges crossed by the
+    // ray to its east.
+    bool Inside(double x, double y) const
+    {
+        const size_t n = m_polygon.size();
+        const size_t k = Band(y);
+        bool inside = false;
+        for (uint32_t i = m_first[k]; i < m_first[k + 1]; ++i) {
+            const lf_bvertex& a = m_polygon[m_edge[i]];
+            const lf_bvertex& b = m_polygon[(m_edge[i] + 1) % n];
+            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+        }
+        return inside;
+    }
+
+private:
+    size_t Band(double y) const
+    {
+        const double at = (y - m_low) / m_step;
+        const size_t last = m_first.size() - 2;
+        return at <= 0 ? 0 : at >= double(last) ? last : static_cast<size_t>(at);
+    }
+    const std::vector<lf_bvertex>& m_polygon;
+    double m_low;
+    double m_step = 1;
+    std::vector<uint32_t> m_first;
+    std::vector<uint32_t> m_edge;
+};
+
+vol_piece vol_piece_inside(const lf_point tri[3], const std::vector<lf_bvertex>& boundary, double orientation,
+    const vol_record& box, const vol_boundary_index& index)
+{
+    vol_piece piece;
+    const double low_x = std::min({ tri[0].x, tri[1].x, tri[2].x });
+    const double high_x = std::max({ tri[0].x, tri[1].x, tri[2].x });
+    const double low_y = std::min({ tri[0].y, tri[1].y, tri[2].y });
+    const double high_y = std::max({ tri[0].y, tri[1].y, tri[2].y });
+    if (high_x < box.min_x || low_x > box.max_x || high_y < box.min_y || low_y > box.max_y)
+        return piece;
+    if (!index.Near(low_x, high_x, low_y, high_y)) {
+        if (!index.Inside((tri[0].x + tri[1].x + tri[2].x) / 3, (tri[0].y + tri[1].y + tri[2].y) / 3))
+            return piece;
+        piece.area = tri_plan_area(tri);
+        prism_volume(tri, true, &piece.positive, &piece.negative);
+        return piece;
+    }
+    lf_point t[3] = { tri[0], tri[1], tri[2] };
+    const double det = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+    if (det == 0)
+        return piece;
+    if (det < 0)
+        std::swap(t[1], t[2]);
+    // The plane through the corners, carried to the boundary's vertices.
+    const double d = std::fabs(det);
+    const double ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
+    const double vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
+    const double gx = (uz * vy - vz * uy) / d, gy = (vz * ux - uz * vx) / d;
+    static thread_local std::vector<lf_point> polygon, scratch, part;
+    polygon.clear();
+    for (const lf_bvertex& v : boundary)
+        polygon.push_back({ v.x, v.y, t[0].z + gx * (v.x - t[0].x) + gy * (v.y - t[0].y) });
+    for (int e = 0; e < 3 && polygon.size() >= 3; ++e) {
+        const lf_point& a = t[e];
+        const lf_point& b = t[(e + 1) % 3];
+        vol_clip(polygon, scratch,
+            [&](const lf_point& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); });
+    }
+    if (polygon.size() < 3)
+        return piece;
+    piece.area = std::max(0.0, orientation * vol_fan(polygon).first);
+    if (!(piece.area > 0))
+        return piece;
+    part = polygon;
+    vol_clip(part, scratch, [](const lf_point& p) { return p.z; });
+    if (part.size() >= 3)
+        piece.positive = std::max(0.0, orientation * vol_fan(part).second);
+    part = polygon;
+    vol_clip(part, scratch, [](const lf_point& p) { return -p.z; });
+    if (part.size() >= 3)
+        piece.negative = std::min(0.0, orientation * vol_fan(part).second);
+    return piece;
+}
+
 // A grid-only surface as a point surface of its valid nodes.
 bool vol_points_from_grid(surf* into, const surf* s)
 {
@@ -485,8 +687,12 @@ int vol_setup()
     const vol_saved_settings saved;
     lf_opt.maxsop = 1;
     lf_opt.dorder = 0;
+    // A volume is the surveyor's TIN's: the gridded TIN drapes a lattice on
+    // it and would bend every sloped face it crosses, so it is set aside
+    // while the difference surface is made.
+    const vol_tgrids_set_aside aside;
     for (surf* s : { vol_first, vol_second }) {
-        if (s == nullptr || vol_has_tin(s) || s->tgrid != nullptr)
+        if (s == nullptr || vol_has_tin(s))
             continue;
         if (s->point != nullptr && s->np >= 3) {
             surf* before = csrf;
@@ -514,6 +720,7 @@ int vol_setup()
                 return vol_fail("Out of memory."), 1;
             }
             vol_replace_root(&copy);
+            surf_root.flags &= ~SURF_TGRID_CURRENT;
         }
     } else {
         char datum_text[340];
@@ -672,123 +879,87 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
     vol_make_current(work);
 
     std::vector<lf_bvertex> polygon;
+    double orientation = 1;
     if (with_boundary) {
         vol_record& record = records[0];
         record.index = 1;
         cad_grtext(-1, lf_format(lf_msg(420), 1).c_str(), 0);
-        std::vector<lf_pending_brk> pieces;
-        std::vector<lf_point> draped;
-        drape_set_step(step);
-        drape_set_only_on_surface(true);
-        drape_set_target(&draped);
+        // The boundary cuts the triangles exactly where it crosses them: a
+        // TIN rebuilt with the boundary draped as breaklines would lose the
+        // faces the surface keeps and bridge its gaps.
         try {
-            pieces.push_back({ 0, {} });
-            // Adds the draped points to the current piece; a stretch that
-            // leaves the surface between two of them starts a new one.
-            auto take = [&](const std::vector<lf_point>& points) {
-                for (const lf_point& p : points) {
-                    std::vector<lf_point>& line = pieces.back().vertex;
-                    if (!line.empty()) {
-                        const lf_point& q = line.back();
-                        if (q.x == p.x && q.y == p.y)
-                            continue;
-                        lf_point middle { (p.x + q.x) / 2, (p.y + q.y) / 2, 0 };
-                        if (!surf_elev_at(&middle))
-                            pieces.push_back({ 0, {} });
-                    }
-                    pieces.back().vertex.push_back(p);
-                }
-            };
-            auto drape = [&](const lf_point& from, const lf_point& to) {
-                draped.clear();
-                long drawn = 0;
-                if (drape_segment(from, to, true, &drawn, false) != 0)
-                    return false;
-                take(draped);
-                return true;
-            };
-            lf_point previous = boundary[0];
-            record.min_x = record.max_x = previous.x;
-            record.min_y = record.max_y = previous.y;
-            polygon.push_back({ previous.x, previous.y, 0 });
-            lf_point probe = previous;
-            bool previous_on = surf_elev_at(&probe);
-            for (int i = 1; i < count; ++i) {
-                const lf_point& vertex = boundary[i];
-                record.min_x = std::min(record.min_x, vertex.x);
-                record.max_x = std::max(record.max_x, vertex.x);
-                record.min_y = std::min(record.min_y, vertex.y);
-                record.max_y = std::max(record.max_y, vertex.y);
-                if (!previous_on && !pieces.back().vertex.empty())
-                    pieces.push_back({ 0, {} });
-                probe = vertex;
-                const bool on = surf_elev_at(&probe);
-                if (!drape(previous, vertex))
-                    return vol_fail("Out of memory while draping the boundary.");
-                polygon.push_back({ vertex.x, vertex.y, 0 });
-                previous = vertex;
-                previous_on = on;
+            for (int i = 0; i < count; ++i) {
+                const lf_point& v = boundary[i];
+                if (!polygon.empty() && polygon.back().x == v.x && polygon.back().y == v.y)
+                    continue;
+                polygon.push_back({ v.x, v.y, 0 });
             }
-            if (!drape(previous, boundary[0]))
-                return vol_fail("Out of memory while draping the boundary.");
-            // The closing vertex, which no segment emits as its start.
-            probe = boundary[0];
-            if (surf_elev_at(&probe))
-                take({ probe });
         } catch (const std::bad_alloc&) {
             lf_no_memory();
-            return vol_fail("Out of memory while draping the boundary.");
+            return vol_fail("Out of memory.");
         }
-        drape_set_target(nullptr);
-        for (lf_pending_brk& piece : pieces)
-            if (piece.vertex.size() >= 2)
-                lf_state.pending_brk.push_back(std::move(piece));
-        if (!lf_state.pending_brk.empty()) {
-            const bool reported = lf_state.report_duplicates;
-            lf_state.report_duplicates = false;
-            const int built = tin_build_brk();
-            lf_state.report_duplicates = reported;
-            lf_state.pending_brk.clear();
-            if (built != 0)
-                return vol_fail("The TIN could not be rebuilt with the boundary.");
-            if (lf_opt.triwatch != 0)
-                tin_trim_long(work);
+        while (polygon.size() > 1 && polygon.front().x == polygon.back().x
+            && polygon.front().y == polygon.back().y)
+            polygon.pop_back();
+        record.min_x = record.max_x = polygon.front().x;
+        record.min_y = record.max_y = polygon.front().y;
+        double twice = 0;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const lf_bvertex& a = polygon[i];
+            const lf_bvertex& b = polygon[(i + 1) % polygon.size()];
+            record.min_x = std::min(record.min_x, a.x);
+            record.max_x = std::max(record.max_x, a.x);
+            record.min_y = std::min(record.min_y, a.y);
+            record.max_y = std::max(record.max_y, a.y);
+            twice += a.x * b.y - b.x * a.y;
         }
+        orientation = twice < 0 ? -1 : 1;
         boundary_set(polygon.data(), static_cast<int>(polygon.size()), 1);
     }
 
     cad_grtext(-1, (std::string(lf_msg(165)) + " ").c_str(), 0);
     const bool visibility = (work->flags & SURF_OWN_VISIBILITY) != 0 && work->own != nullptr;
     const size_t outside = boundaries, all = boundaries + 1;
-    size_t inside_triangles = 0;
+    size_t inside_pieces = 0;
+    std::unique_ptr<vol_boundary_index> index;
+    if (with_boundary) {
+        try {
+            index = std::make_unique<vol_boundary_index>(polygon, records[0]);
+        } catch (const std::bad_alloc&) {
+            lf_no_memory();
+            return vol_fail("Out of memory.");
+        }
+    }
     if (vol_has_tin(work)) {
         uint32_t shown_point = UINT32_MAX;
+        auto add = [](vol_record& r, double pos, double neg, double plan) {
+            if (pos > 0)
+                r.positive += pos;
+            if (neg < 0)
+                r.negative += neg;
+            r.area += plan;
+        };
         vol_each_triangle(work, [&](uint32_t t, uint32_t i, uint32_t a, uint32_t b) {
             if (visibility && t < work->nt && (work->own[t].flag & skip_mask) != 0)
                 return;
             const lf_point tri[3] = { work->point[i], work->point[a], work->point[b] };
             double pos, neg;
             prism_volume(tri, true, &pos, &neg);
-            const lf_point c = tri_centroid(tri);
-            vol_record* taker = &records[outside];
-            if (with_boundary) {
-                vol_record& r = records[0];
-                if (c.x >= r.min_x && c.x <= r.max_x && c.y >= r.min_y && c.y <= r.max_y
-                    && point_in_boundary(&c)) {
-                    taker = &r;
-                    ++inside_triangles;
-                }
-            }
             if (pos == 0 && neg == 0)
                 return;
             const double plan = tri_plan_area(tri);
-            for (vol_record* r : { taker, &records[all] }) {
-                if (pos > 0)
-                    r->positive += pos;
-                if (neg < 0)
-                    r->negative += neg;
-                r->area += plan;
+            add(records[all], pos, neg, plan);
+            vol_piece inside;
+            if (with_boundary) {
+                inside = vol_piece_inside(tri, polygon, orientation, records[0], *index);
+                if (inside.area > 0) {
+                    ++inside_pieces;
+                    if (inside.positive != 0 || inside.negative != 0)
+                        add(records[0], inside.positive, inside.negative, inside.area);
+                }
             }
+            add(records[outside], std::max(0.0, pos - inside.positive), std::min(0.0, neg - inside.negative),
+                std::max(0.0, plan - inside.area));
             if (i % 16 == 0 && i != shown_point) {
                 shown_point = i;
                 char text[340];
@@ -810,7 +981,7 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
         }
     }
     const std::string title = source->name != nullptr ? source->name : "";
-    const bool missed = with_boundary && inside_triangles == 0;
+    const bool missed = with_boundary && inside_pieces == 0;
     // The work surface keeps the difference surface with its boundary.
     char* name = source->name;
     source->name = nullptr;

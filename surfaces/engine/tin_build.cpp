@@ -196,6 +196,8 @@ int pts_sort_dedupe()
     for (uint32_t i = 0; i < n; ++i) {
         if (kept > 0 && work[i].point.x == work[kept - 1].point.x && work[i].point.y == work[kept - 1].point.y) {
             ++dropped;
+            if (work[i].point.z != work[kept - 1].point.z && lf_state.merged_heights++ == 0)
+                lf_state.merged_at = work[i].point;
             if (work[i].tag >= 0) {
                 renumber[static_cast<size_t>(work[i].tag)] = kept - 1;
                 if (is_vertex[work[i].tag] && lf_state.report_duplicates)

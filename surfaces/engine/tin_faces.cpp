@@ -1,5 +1,7 @@
 #include "surfaces/engine/tin_faces.h"
 
+#include "platform/base/WinTypes.h"
+#include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_boundary.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -469,8 +472,9 @@ uint32_t corner_number(const std::vector<uint32_t>& number, uint32_t corner)
 // The surface's points in the library's order, without their TIN, and the
 // faces as its mesh when they triangulate the points' hull; false (the
 // points still in order) when they do not.
-bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces, size_t count,
-    FacesMesh& mesh)
+bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces,
+    const unsigned char* hidden, size_t count, FacesMesh& mesh, size_t& no_point,
+    std::vector<unsigned char>& mesh_hidden)
 {
     tin_drop(s);
     if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
@@ -479,20 +483,82 @@ bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const ui
         if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
             return false;
     const std::vector<uint32_t> number = places_numbers(s, places, place_count);
-    std::vector<std::array<uint32_t, 3>> corners(count);
+    std::vector<std::array<uint32_t, 3>> corners;
+    corners.reserve(count);
+    no_point = 0;
+    mesh_hidden.clear();
     for (size_t f = 0; f < count; ++f) {
-        for (int j = 0; j < 3; ++j) {
-            corners[f][size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
-            if (corners[f][size_t(j)] == kNoPoint)
-                return false;
+        std::array<uint32_t, 3> corner {};
+        bool found = true;
+        for (int j = 0; j < 3 && found; ++j) {
+            corner[size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
+            found = corner[size_t(j)] != kNoPoint;
         }
-        const int turn = tin_orient(s->point[corners[f][0]], s->point[corners[f][1]], s->point[corners[f][2]]);
+        // A face naming a point the file does not have is no face of its
+        // surface, and is counted as left out.
+        if (!found) {
+            if (no_point++ == 0 && hidden != nullptr)
+                mesh_hidden.assign(hidden, hidden + f);
+            continue;
+        }
+        const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
         if (turn == 0)
             return false;
         if (turn < 0)
-            std::swap(corners[f][1], corners[f][2]);
+            std::swap(corner[1], corner[2]);
+        corners.push_back(corner);
+        if (no_point > 0 && hidden != nullptr)
+            mesh_hidden.push_back(hidden[f]);
     }
     return mesh.FromFaces(s, std::move(corners));
+}
+
+// Drops the surface's points that no face names: such a point is no part
+// of the designer's surface, and one lying inside a face would keep that
+// face out of the TIN. The count dropped; a surface with breaklines keeps
+// its points (their vertex numbers point into them).
+size_t faces_drop_unnamed_points(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces, size_t count)
+{
+    if (s->point == nullptr || s->np == 0 || s->nb > 0 || s->bline != nullptr || s->bmap != nullptr)
+        return 0;
+    const std::vector<uint32_t> number = places_numbers(s, places, place_count);
+    std::vector<char> named(s->np, 0);
+    for (size_t k = 0; k < count * 3; ++k) {
+        const uint32_t i = corner_number(number, faces[k]);
+        if (i != kNoPoint)
+            named[i] = 1;
+    }
+    // A table without a single face named keeps its points: there is then
+    // no surface of faces to keep them out of.
+    if (std::none_of(named.begin(), named.end(), [](char c) { return c != 0; }))
+        return 0;
+    // A point at the place of a named one is that place's point too: it is
+    // merged with it (and said so) rather than left out.
+    if (std::find(named.begin(), named.end(), 0) != named.end()) {
+        const FacesPlaces place(s->point, s->np);
+        std::vector<char> place_named(s->np, 0);
+        for (uint32_t i = 0; i < s->np; ++i)
+            if (named[i])
+                place_named[place.Find(s->point[i].x, s->point[i].y)] = 1;
+        for (uint32_t i = 0; i < s->np; ++i)
+            if (!named[i] && place_named[place.Find(s->point[i].x, s->point[i].y)])
+                named[i] = 1;
+    }
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < s->np; ++i)
+        if (named[i])
+            s->point[kept++] = s->point[i];
+    const size_t dropped = s->np - kept;
+    if (dropped == 0)
+        return 0;
+    tin_drop(s);
+    std::free(s->seq);
+    s->seq = nullptr;
+    std::free(s->der);
+    s->der = nullptr;
+    s->np = s->npi = kept;
+    surf_extents(s);
+    return dropped;
 }
 
 } // namespace
@@ -535,17 +601,30 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
     const std::vector<std::array<uint32_t, 3>>* kept_faces = &kept;
     const unsigned char* kept_marks = nullptr;
     auto is_hidden = [&](size_t f) { return hidden != nullptr && hidden[f] != 0; };
+    lf_state.merged_heights = 0;
     try {
+        out.unnamed = faces_drop_unnamed_points(s, places, place_count, faces, count);
         // Faces that triangulate their points' hull, as surveying software
         // writes a TIN, are the mesh as they are, each face kept as its
         // triangle of the mesh; others are set into the Delaunay
         // triangulation of the points.
-        if (faces_as_mesh(s, places, place_count, faces, count, mesh)) {
+        size_t no_point = 0;
+        if (faces_as_mesh(s, places, place_count, faces, hidden, count, mesh, no_point, kept_hidden)) {
             kept_faces = &mesh.v;
-            kept_marks = hidden;
+            kept_marks = no_point > 0 && hidden != nullptr ? kept_hidden.data() : hidden;
+            out.no_point = no_point;
         } else {
-            if (retin() != 0)
+            kept_hidden.clear();
+            if (retin() != 0) {
+                // A file whose points all lie at one place, or on one line,
+                // would otherwise load as nothing without a word.
+                lf_message_box(lf_format("Surface %s: no TIN could be built from its faces: its %ld points lie at "
+                                         "fewer than 3 places or on one line.",
+                                   s->name != nullptr ? s->name : ".", static_cast<long>(s->np))
+                                   .c_str(),
+                    MB_OK | MB_ICONWARNING);
                 return 1;
+            }
             mesh = FacesMesh();
             if (!mesh.Build(s))
                 return 1;
@@ -610,7 +689,8 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
     // marks them face by face.
     const bool all_shown = kept_faces == &mesh.v && mesh.upper_first.size() == size_t(s->np) + 1
         && (kept_marks == nullptr
-            || std::none_of(kept_marks, kept_marks + count, [](unsigned char mark) { return mark != 0; }));
+            || std::none_of(
+                kept_marks, kept_marks + kept_faces->size(), [](unsigned char mark) { return mark != 0; }));
     const bool marked = all_shown && mesh.MarkTriangleRecords(s) == kept_faces->size();
     if (marked)
         out.kept = kept_faces->size();
@@ -648,11 +728,26 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
         s->stat->planarea = 0.0f;
     tin_lowest_neighbours_free();
     surf_elev_forget(s);
+    // What the load left out is the user's to know, not a log line.
     const size_t left_out = out.no_point + out.flat + out.overlapping;
+    std::string text;
     if (left_out > 0)
-        cad_printf("\n%ld stored faces were left out: %ld name no point of the surface, %ld have no area, %ld "
-                   "overlap other faces.",
+        text = lf_format("%ld stored faces were left out: %ld name no point of the surface, %ld have no area, "
+                         "%ld overlap other faces.",
             static_cast<long>(left_out), static_cast<long>(out.no_point), static_cast<long>(out.flat),
             static_cast<long>(out.overlapping));
+    if (out.unnamed > 0)
+        text += lf_format("%s%ld points that no face names were left out.", text.empty() ? "" : "\n",
+            static_cast<long>(out.unnamed));
+    out.merged = lf_state.merged_heights;
+    if (out.merged > 0)
+        text += lf_format("%s%ld points at the plan position of another point of another height were merged "
+                          "into it (the first at %s, %s): the faces there use one height.",
+            text.empty() ? "" : "\n", static_cast<long>(out.merged), lf_num_text_g(lf_state.merged_at.x),
+            lf_num_text_g(lf_state.merged_at.y));
+    if (!text.empty()) {
+        const std::string name = s->name != nullptr ? s->name : ".";
+        lf_message_box(lf_format("Surface %s:\n%s", name.c_str(), text.c_str()).c_str(), MB_OK | MB_ICONWARNING);
+    }
     return 0;
 }

@@ -19,13 +19,18 @@ struct lf_face {
 
 // What building from faces did: faces kept, and faces left out because a
 // corner is no point of the surface, they have no area, or they overlap
-// faces kept before them.
+// faces kept before them; and the points no face names, left out.
 struct lf_face_report {
     size_t kept = 0;
     size_t hidden = 0;
     size_t no_point = 0;
     size_t flat = 0;
     size_t overlapping = 0;
+    // Points of the surface that no face names, left out of it.
+    size_t unnamed = 0;
+    // Points merged into another at their plan position, their heights
+    // differing.
+    size_t merged = 0;
 };
 
 // Builds csrf's TIN from its points and these faces (corners found by their

@@ -472,3 +472,38 @@ TEST_F(KeptFacesTest, PointsAddedTogetherGoIntoTheFacesAndPiecesTheyFallIn)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("1 outside its stored faces, 0 at"), std::string::npos) << messages[0];
 }
+
+namespace kept_faces_unknown_id_test {
+
+class KeptFacesUnknownIdTest : public LandXmlSurfaceFixture {};
+
+// A face that names a point the file's points lack is left out and said so
+// in the load's message; the other faces are the surface.
+TEST_F(KeptFacesUnknownIdTest, AFaceNamingAnUnknownPointIsCountedInTheLoadsMessage)
+{
+    const std::string xml = "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\"><Surface name=\"Pad\">"
+                            "<Definition surfType=\"TIN\"><Pnts>"
+                            "<P id=\"1\">0 0 100</P><P id=\"2\">0 10 101</P><P id=\"3\">10 10 102</P>"
+                            "<P id=\"4\">10 0 101</P></Pnts><Faces>"
+                            "<F>1 2 3</F><F>1 3 4</F><F>2 3 99</F></Faces></Definition></Surface>"
+                            "</Surfaces></LandXML>";
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    lf_settings_reset();
+    app.SetSurfacePreserveTin(1);
+    auto* surfaces = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Set"));
+    ASSERT_NE(surfaces, nullptr);
+    CSurface* pad = surfaces->GetSurfaceMap().Find("Pad");
+    ASSERT_NE(pad, nullptr);
+    pad->SetMode(CSurface::kModeSolid, true);
+    messages.clear();
+    ASSERT_EQ(pad->UpdateDisplay(0), 1);
+    std::string all;
+    for (const std::string& m : messages)
+        all += m + "\n";
+    EXPECT_NE(all.find("1 stored faces were left out: 1 name no point of the surface"), std::string::npos) << all;
+    double z = 0;
+    EXPECT_EQ(lf_elevation_at("PAD", 2, 5, &z), 1);
+    EXPECT_EQ(lf_elevation_at("PAD", 5, 2, &z), 1);
+}
+
+} // namespace kept_faces_unknown_id_test
