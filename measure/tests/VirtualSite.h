@@ -60,7 +60,7 @@ inline std::string ReadingFrom(const SitePoint& station, double instrumentHeight
         circle += 360.0;
     auto dms = [](double degrees) {
         long long seconds = std::llround(degrees * 3600.0);
-        char text[16];
+        char text[48];
         std::snprintf(text, sizeof text, "%03lld%02lld%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
         return std::string(text);
     };
@@ -169,7 +169,7 @@ public:
         const long long zenithSeconds = std::llround(sight.zenith * 3600.0);
         const long long millimetres = std::llround(sight.slope * 1000.0);
         auto dms = [](long long seconds) {
-            char text[16];
+            char text[48];
             std::snprintf(text, sizeof text, "%03lld%02lld%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
             return std::string(text);
         };

@@ -159,7 +159,7 @@ TEST_F(FigureMap, ArrowOnTheLastSegmentFollowsItsTurn)
     int n = 0;
     for (const Case& c : cases) {
         const double side = std::string(c.callback) == "arrow_ccw" ? -5.0 : 5.0;
-        char a[8], b[8], m[8];
+        char a[16], b[16], m[16];
         std::snprintf(a, sizeof a, "a%d", n);
         std::snprintf(m, sizeof m, "m%d", n);
         std::snprintf(b, sizeof b, "b%d", n++);
