@@ -26,6 +26,7 @@
 #include "stakeout/CStakeBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2LevelDlg.h"
+#include "totalstation/SightReduction.h"
 #include "ui/ToolButton.h"
 
 #include <cmath>
@@ -386,14 +387,24 @@ int CT2DialogBar::MeasureManualDistance(cogo_obs_rec* obs)
         return 0;
     double slope = dialog.GetDistance();
     if (dialog.GetUseSlopeDistance() == 0) {
+        // The slope distance whose reduction gives back the typed horizontal
+        // distance, as the point will be computed (either face, curvature and
+        // refraction when on): on face 2 the sine is negative, and a plain
+        // quotient would store a negative distance and mirror the point.
         const double zenith = GetApp()->GetUnitsSettings()->ConvertAngle(
             obs->zenith_angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
-        slope = dialog.GetDistance() / std::sin(zenith);
+        slope = SightSlopeForHorizontal(zenith, dialog.GetDistance(), SightCurvatureRadius());
     }
     // A telescope pointing straight up or down makes no horizontal distance:
     // no slope distance follows from one, and none is stored.
-    if (!std::isfinite(slope) || std::fabs(slope) > kLongestManualSlope)
+    if (!cogo_is_valid(slope) || !std::isfinite(slope) || std::fabs(slope) > kLongestManualSlope)
         return 0;
+    // A distance is a length: none at or below zero is stored.
+    if (!(slope > 0.0)) {
+        CMessageDlg box(LoadStr(28321, "Instrument Message"));
+        box.ShowOk(LoadStr(0, "The distance must be greater than zero. Nothing was stored."));
+        return kNothingMeasured;
+    }
     obs->slope_distance = slope;
     return 1;
 }

@@ -339,8 +339,9 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
         { 180, 280, true, 10.0 } };
     // With the combined scale factor on, the instrument measures the grid
     // distance divided by it; the point still lands on the plane.
-    // With curvature and refraction on, the projected reading is one the
-    // instrument's own reduction takes back to the plane.
+    // With curvature and refraction on, the projected reading keeps its
+    // zenith angle and is one the instrument's own reduction takes back to
+    // the plane.
     for (const bool curvature : { false, true })
     for (const double factor : { 1.0, 0.9996 })
     for (const auto& c : cases) {
@@ -357,13 +358,25 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
         }
         const double face1 = c.za > 180 ? 360 - c.za : c.za;
         const double ground = c.horizontal / factor;
-        const double vertical = ground / std::tan(face1 * kRad);
+        // With the correction on, the sight at the zenith angle read meets
+        // the plane where a prism there would be: the slope distance whose
+        // corrected horizontal distance is the plane's (R 6370 km, k 0.14),
+        // and its corrected height difference.
+        double vertical = ground / std::tan(face1 * kRad);
+        if (curvature) {
+            const double z = face1 * kRad, k = 0.14, r = 6370000.0;
+            double slope = ground / std::sin(z);
+            for (int i = 0; i < 50; ++i)
+                slope *= ground / (slope * std::sin(z) * (1.0 + slope * std::cos(z) * (k - 2.0) / (2.0 * r)));
+            vertical = slope * std::cos(z) + slope * slope * std::sin(z) * std::sin(z) * (1.0 - k) / (2.0 * r);
+        }
         if (!curvature) {
             EXPECT_NEAR(std::fabs(o.slope_distance * std::sin(o.zenith_angle * kRad)), ground, 1e-6);
             EXPECT_NEAR(o.slope_distance * std::cos(o.zenith_angle * kRad), vertical, 1e-6);
         }
         EXPECT_EQ(o.target_height, 0.0);
         EXPECT_EQ(o.horizontal_angle, c.ha);
+        EXPECT_EQ(o.zenith_angle, c.za);
         // The point lands on the plane.
         cogo_point_rec p;
         ASSERT_EQ(measuremode::ObservePoint(o, &p, nullptr), 1);
