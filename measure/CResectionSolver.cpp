@@ -269,6 +269,9 @@ bool CResectionSolver::StartFromTwoDistances(double& e0, double& n0) const
         known[i].north = observation.northing;
         known[i].elevation = observation.elevation;
     }
+    // Only the start position: the COGO library reduces by plane
+    // trigonometry, and the adjustment then reduces every reading as a point
+    // is computed from it (HorizontalDistance below).
     cogo_point_rec station;
     cogo_point_init(&station);
     if (!cogo_two_point_resection(&station, nullptr, nullptr, nullptr, nullptr, &readings[0], &readings[1],

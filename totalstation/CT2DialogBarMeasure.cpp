@@ -321,8 +321,11 @@ CDistOffsetDlg* CT2DialogBar::GetDistOffsetDlg()
 
 cogo_obs_rec CT2DialogBar::ApplyDistanceOffset(const cogo_obs_rec& raw, double forward, double right, double up)
 {
-    const double horizontal = cogo_obs_horizontal_distance(&raw);
-    const double vertical = cogo_obs_vertical_difference(&raw);
+    // Reduced and built back as a point is computed from a reading (earth
+    // curvature and refraction when on), so that zero offsets give the
+    // prism's own point.
+    double horizontal = cogo_no_value, vertical = cogo_no_value;
+    SightReduceReading(raw, &horizontal, &vertical);
     const double d = std::sqrt((horizontal + forward) * (horizontal + forward) + right * right);
     const double height = vertical + up;
     cogo_obs_rec out = raw;
@@ -333,8 +336,13 @@ cogo_obs_rec CT2DialogBar::ApplyDistanceOffset(const cogo_obs_rec& raw, double f
         return out;
     }
     out.horizontal_angle = cogo_normalize_azimuth(raw.horizontal_angle + std::asin(right / d) / kRadiansPerDegree);
-    out.slope_distance = std::sqrt(d * d + height * height);
-    out.zenith_angle = std::acos(height / out.slope_distance) / kRadiansPerDegree;
+    double slope = cogo_no_value, zenith = cogo_no_value;
+    if (!SightFromDistances(d, height, SightCurvatureRadius(), &slope, &zenith)) {
+        out.horizontal_angle = std::nan("");
+        return out;
+    }
+    out.slope_distance = slope;
+    out.zenith_angle = zenith;
     // A second-face shot keeps its face.
     if (raw.zenith_angle > 180.0)
         out.zenith_angle = 360.0 - out.zenith_angle;
@@ -353,7 +361,7 @@ int CT2DialogBar::MeasureDistanceOffset(cogo_obs_rec* obs)
         return 0;
     // A back offset longer than the distance measured would put the point
     // behind the instrument, on the far side of where the prism stood.
-    const double horizontal = cogo_obs_horizontal_distance(obs);
+    const double horizontal = SightHorizontalDistance(*obs);
     if (cogo_is_valid(horizontal) && horizontal + dialog->GetForwardOffset() < 0.0) {
         CMessageDlg box(LoadStr(28321, "Instrument Message"));
         box.ShowOk(LoadStr(0, "The offset back toward the instrument is longer than the horizontal distance measured: "
