@@ -532,6 +532,81 @@ TEST_F(MeasureModes, LinePerpendicularPointFromTheDatabaseIsNotedAsAStorePoint)
     EXPECT_EQ(lines[4].rfind("SP,PN310,", 0), 0u);
 }
 
+// The line offsets with shots on either face: a face-2 circle reading is
+// worked in its face-1 form, so the wall's corner and the point beside the
+// line land where the face-1 shots put them.
+TEST_F(MeasureModes, LineOffsetsTakeShotsOnEitherFace)
+{
+    auto onFace = [](cogo_obs_rec o, bool face2) {
+        if (face2) {
+            o.horizontal_angle = cogo_normalize_azimuth(o.horizontal_angle + 180.0);
+            o.zenith_angle = 360.0 - o.zenith_angle;
+        }
+        return o;
+    };
+    struct Faces {
+        bool first, second, third;
+    };
+    const Faces faces[] = { { false, false, true }, { true, true, true }, { true, false, false }, { false, true, false } };
+    int id = 360;
+    for (const Faces& f : faces) {
+        SCOPED_TRACE(testing::Message() << f.first << f.second << f.third);
+        // Line - Angle Offset: the wall along east, the sight to its corner.
+        CLineAngleOffsetDlg* angle = setup->GetLineAngleOffsetDlg();
+        angle->SetObservation(nullptr, 1);
+        const cogo_obs_rec wall1 = onFace(Sight(At(5010, 990, 101)), f.first);
+        const cogo_obs_rec wall2 = onFace(Sight(At(5010, 995, 101.5)), f.second);
+        cogo_obs_rec toCorner = onFace(Sight(At(5010, 1010, 0)), f.third);
+        toCorner.slope_distance = cogo_no_value;
+        for (const cogo_obs_rec* o : { &wall1, &wall2, const_cast<const cogo_obs_rec*>(&toCorner) }) {
+            angle->UpdateGrid();
+            angle->SetObservation(o, 0);
+        }
+        angle->SetObservation(nullptr, 0);
+        const CString cornerId = std::to_string(id++).c_str();
+        setup->SetNextPointId(cornerId, 0);
+        RunSteps({ [] { ClickStore(ActiveDialog<CLineAngleOffsetDlg>()); }, AcceptStorePage(),
+            [] { ActiveDialog<CLineAngleOffsetDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+        angle->DoModal();
+        CCgPoint* corner = database->FindPoint(cornerId);
+        ASSERT_NE(corner, nullptr);
+        EXPECT_NEAR(corner->GetY(), 5010.0, 0.001);
+        EXPECT_NEAR(corner->GetX(), 1010.0, 0.001);
+        EXPECT_NEAR(corner->GetZ(), 103.0, 0.001);
+
+        // Line - Distance Offset: 2 back along the line from point 1, 1
+        // towards the instrument, 0.5 down.
+        CLineDistOffsetDlg* distance = setup->GetLineDistOffsetDlg();
+        distance->SetObservation(nullptr, 1);
+        const cogo_obs_rec p1 = onFace(Sight(At(5010, 1000, 100)), f.first);
+        const cogo_obs_rec p2 = onFace(Sight(At(5010, 1010, 100)), f.second);
+        for (const cogo_obs_rec* o : { &p1, &p2 }) {
+            distance->UpdateControls(1);
+            distance->SetObservation(o, 0);
+        }
+        distance->SetObservation(nullptr, 0);
+        const CString besideId = std::to_string(id++).c_str();
+        setup->SetNextPointId(besideId, 0);
+        RunSteps({ [] {
+                      auto* d = ActiveDialog<CLineDistOffsetDlg>();
+                      d->SetDlgItemText(CLineDistOffsetDlg::IdHorizontal, "-2");
+                      d->SetDlgItemText(CLineDistOffsetDlg::IdPerpendicular, "1");
+                      d->SetDlgItemText(CLineDistOffsetDlg::IdElevation, "0.5");
+                      d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdHorizontalSide, 0);
+                      d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdPerpendicularSide, 0);
+                      d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdElevationSide, 0);
+                      ClickStore(d);
+                  },
+            AcceptStorePage(), [] { ActiveDialog<CLineDistOffsetDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+        distance->DoModal();
+        CCgPoint* beside = database->FindPoint(besideId);
+        ASSERT_NE(beside, nullptr);
+        EXPECT_NEAR(beside->GetY(), 5009.0, 0.001);
+        EXPECT_NEAR(beside->GetX(), 998.0, 0.001);
+        EXPECT_NEAR(beside->GetZ(), 99.5, 0.001);
+    }
+}
+
 TEST_F(MeasureModes, LineAngleAndLineDistanceOffsetNotes)
 {
     // Line - Angle Offset: a wall along east, the sight to its corner at E 1010.
