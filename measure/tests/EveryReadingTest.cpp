@@ -7,6 +7,7 @@
 #include "MeasureTestSupport.h"
 #include "VirtualSite.h"
 
+#include "measure/CAngleOffsetDlg.h"
 #include "measure/CDlgCheckBs.h"
 #include "measure/CDlgManualShot.h"
 #include "measure/CDlgShootBm.h"
@@ -358,6 +359,50 @@ TEST_F(EveryReading, APerfectBacksightShowsNoDistanceError)
             const size_t hd = text.find("HD ");
             ASSERT_NE(hd, std::string::npos) << text;
             EXPECT_NEAR(Shown(CString(text.substr(hd + 3).c_str())), ground, 0.0006) << text;
+        }
+}
+
+// The offsets worked from a reading of a prism: a distance offset (the
+// object 0.8 beyond the prism, 0.35 to its right and 0.6 above it) and a
+// vertical angle offset (a mark 4.5 above the prism, angles only) land on
+// the object, at sights of 50, 500 and 900 m on either face, the
+// correction off and on, either scale factor; the offset readings keep a
+// positive slope distance.
+TEST_F(EveryReading, OffsetsLandOnTheirObject)
+{
+    const SitePoint station { "S", 1000.0, 1000.0, 100.0 };
+    const SitePoint north { "N", 1100.0, 1000.0, 100.0 };
+    Put(station);
+    Put(north);
+    for (const Conditions& c : kDays)
+        for (const double length : { 50.0, 500.0, 900.0 }) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(length));
+            Use(c);
+            Occupy(station, north, 1.5, 0.0);
+            SiteInstrument site(c);
+            const double azimuth = 61.0 * fieldday::kDegree;
+            const SitePoint prism { "", station.north + length * std::cos(azimuth),
+                station.east + length * std::sin(azimuth), 102.4 };
+            const cogo_obs_rec raw = Obs(site.Sight(station, 1.5, prism, 1.7), 1.7);
+
+            // Forward and right are ground distances, as taped: on the grid
+            // they shrink by the combined scale factor.
+            const double forward = 0.8, right = 0.35, up = 0.6, f = c.scaleFactor;
+            const cogo_obs_rec offset = CT2DialogBar::ApplyDistanceOffset(raw, forward, right, up);
+            EXPECT_GT(offset.slope_distance, 0.0);
+            EXPECT_EQ(offset.zenith_angle > 180.0, c.face2);
+            const SitePoint object { "",
+                prism.north + f * (forward * std::cos(azimuth) - right * std::sin(azimuth)),
+                prism.east + f * (forward * std::sin(azimuth) + right * std::cos(azimuth)), prism.elevation + up };
+            ExpectAt(Landed(offset), object);
+
+            const SitePoint mark { "", prism.north, prism.east, prism.elevation + 4.5 };
+            cogo_obs_rec angles = Obs(site.Sight(station, 1.5, mark, 0.0), 0.0);
+            angles.slope_distance = cogo_no_value;
+            cogo_obs_rec vertical {};
+            ASSERT_TRUE(CAngleOffsetDlg::OffsetObservation(1, angles, raw, &vertical));
+            EXPECT_GT(vertical.slope_distance, 0.0);
+            ExpectAt(Landed(vertical), mark);
         }
 }
 
