@@ -274,6 +274,9 @@ CString CUnitsSettings::FormatDistance(double value, int style, int from, int to
         }
         if (negative)
             text.Insert(0, '-');
+        // A station a hair before zero is at zero: "0+000.000", never
+        // "-0+000.000".
+        DropSignOfZero(text);
         return text;
     }
 

@@ -11,6 +11,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2DialogBar.h"
+#include "totalstation/SightReduction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,12 +78,19 @@ bool CAngleOffsetDlg::OffsetObservation(
     cogo_obs_rec distance = distanceShot;
     cogo_obs_to_face_one(&angle);
     cogo_obs_to_face_one(&distance);
+    // The horizontal distance of the distance shot as a point is computed
+    // from it (earth curvature and refraction when on); the offset reading
+    // gets the slope distance whose reduction gives back the horizontal
+    // distance it stands for.
+    const double radius = SightCurvatureRadius();
+    const double horizontal = SightHorizontalDistance(distance);
     cogo_obs_rec o;
     if (mode == 0) {
         const double turn = std::fabs(cogo_angle_difference(angle.horizontal_angle, distance.horizontal_angle));
         o.horizontal_angle = angle.horizontal_angle;
         o.zenith_angle = distance.zenith_angle;
-        o.slope_distance = distance.slope_distance * std::cos(turn * cogo_deg_to_rad);
+        o.slope_distance = SightSlopeForHorizontal(
+            distance.zenith_angle * cogo_deg_to_rad, horizontal * std::cos(turn * cogo_deg_to_rad), radius);
         o.target_height = distance.target_height;
     } else {
         const double sine = std::sin(angle.zenith_angle * cogo_deg_to_rad);
@@ -91,7 +99,7 @@ bool CAngleOffsetDlg::OffsetObservation(
             return false;
         o.horizontal_angle = distance.horizontal_angle;
         o.zenith_angle = angle.zenith_angle;
-        o.slope_distance = std::sin(distance.zenith_angle * cogo_deg_to_rad) * distance.slope_distance / sine;
+        o.slope_distance = SightSlopeForHorizontal(angle.zenith_angle * cogo_deg_to_rad, horizontal, radius);
         o.target_height = 0.0;
     }
     if (!std::isfinite(o.slope_distance) || !(o.slope_distance > 0.0))

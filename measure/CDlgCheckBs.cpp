@@ -9,6 +9,7 @@
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 namespace {
 
@@ -111,7 +112,9 @@ BOOL CDlgCheckBs::OnInitDialog()
     CCgPoint* backsight = setup->GetBacksightPoint();
     const bool hasPoints = occupied != nullptr && backsight != nullptr;
     const double calculated = hasPoints ? occupied->DistanceTo(backsight, 0) : 0.0;
-    const double measured = hasDistance ? cogo_obs_horizontal_distance(&o) : 0.0;
+    // Reduced as a point is computed from it (curvature and refraction when
+    // on), so that a perfect backsight shows no distance error.
+    const double measured = hasDistance ? SightHorizontalDistance(o) : 0.0;
     m_calculatedDistanceText = hasPoints ? distance(calculated) : CString(LoadStr(21160, "N/A"));
     m_measuredDistanceText = hasDistance ? distance(measured) : CString(LoadStr(21161, "N/A"));
     m_distanceErrorText

@@ -29,6 +29,7 @@
 #include "shell/MessageDlg.h"
 #include "shell/ReportViewerDlg.h"
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/SightReduction.h"
 #include "ui/GlyphIcons.h"
 
 #include <cmath>
@@ -1041,9 +1042,9 @@ CString CDlgEditPnts::BuildReviewText()
         text += LoadStr(21276, "Vertical Angle:      ") + units->FormatAngle(o.zenith_angle, 0, 0, 0, -1) + "\r\n";
         text += LoadStr(21277, "Slope Distance:      ") + units->FormatDistance(o.slope_distance, 0, 0, 0, -1) + "\r\n";
         text += LoadStr(21278, "Horizontal Distance: ")
-            + units->FormatDistance(cogo_obs_horizontal_distance(&o), 0, 0, 0, -1) + "\r\n";
+            + units->FormatDistance(SightHorizontalDistance(o), 0, 0, 0, -1) + "\r\n";
         text += LoadStr(21279, "Vertical Distance:   ")
-            + units->FormatDistance(cogo_obs_vertical_difference(&o), 0, 0, 0, -1) + "\r\n\r\n";
+            + units->FormatDistance(SightHeightDifference(o), 0, 0, 0, -1) + "\r\n\r\n";
         coordinateLines(21, "");
     } else if (m_gnss != nullptr) {
         const CGnssMeasurement& g = *m_gnss;

@@ -10,6 +10,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 #include <cmath>
 
@@ -145,7 +146,10 @@ void CDlgShootBm::Refresh()
     // The benchmark's elevation plus the target height, less the observed
     // height difference and the instrument height. Any missing part (no
     // distance, no elevation) leaves no result.
-    const double vertical = m_observation != nullptr ? cogo_obs_vertical_difference(m_observation) : cogo_no_value;
+    // The height difference as a point is computed from the reading (earth
+    // curvature and refraction when on), or the station would carry the
+    // correction's error into every point measured from it.
+    const double vertical = m_observation != nullptr ? SightHeightDifference(*m_observation) : cogo_no_value;
     const double heights[] = { m_benchmarkElevation, vertical,
         m_observation != nullptr ? m_observation->target_height : cogo_no_value,
         m_instrumentHeight != nullptr ? *m_instrumentHeight : cogo_no_value };

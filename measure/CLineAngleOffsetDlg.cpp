@@ -172,8 +172,12 @@ void CLineAngleOffsetDlg::OnStorePoint()
     CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
     const cogo_point_rec* station = setup->GetStationCoords();
     cogo_point_rec solution;
+    // The offset direction is the face-1 circle reading: on face 2 the
+    // circle reads half a turn round from where the telescope points.
+    cogo_obs_rec offsetShot = m_table.observations[2];
+    cogo_obs_to_face_one(&offsetShot);
     const double sight = cogo_normalize_azimuth(
-        setup->GetBacksightAzimuth() - setup->GetReferences().horizontal_angle + m_table.observations[2].horizontal_angle);
+        setup->GetBacksightAzimuth() - setup->GetReferences().horizontal_angle + offsetShot.horizontal_angle);
     if (station == nullptr || Solve(m_table.points[0], m_table.points[1], *station, sight, &solution) != 1) {
         measuremode::ShowFailure(GetCaption(), failure);
         return;

@@ -291,7 +291,14 @@ void CLineDistOffsetDlg::OnStorePoint()
         if (!IsSlotObserved(i))
             return;
     cogo_point_rec solution;
-    if (Solve(m_table.points[0], m_table.points[1], m_table.observations[0].horizontal_angle, m_table.observations[1].horizontal_angle, m_offsets, m_sides,
+    // Which way the line runs from the instrument is told by the two circle
+    // readings in their face-1 forms: shots on different faces would
+    // otherwise compare half a turn apart.
+    cogo_obs_rec first = m_table.observations[0];
+    cogo_obs_rec second = m_table.observations[1];
+    cogo_obs_to_face_one(&first);
+    cogo_obs_to_face_one(&second);
+    if (Solve(m_table.points[0], m_table.points[1], first.horizontal_angle, second.horizontal_angle, m_offsets, m_sides,
             &solution)
         != 1) {
         measuremode::ShowFailure(GetCaption(),

@@ -10,6 +10,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/SightReduction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,6 +236,7 @@ void CObsToolbar::RefreshContext()
         fresh.setupComplete = instrument->IsSetupComplete();
         fresh.targetHeightMetres = instrument->GetObservation(instrument->GetTargetHeightMode());
     }
+    fresh.curvatureRadius = SightCurvatureRadius();
     std::lock_guard<std::mutex> lock(m_lock);
     m_context = fresh;
 }
@@ -262,10 +264,13 @@ void CObsToolbar::ShowObservation(double horizontal, double zenith, double /*slo
         const double z
             = units.ConvertAngle(distanceZenith, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
         if (!IsUnsetValue(distanceZenith)) {
-            // On face 2 the sine of the zenith angle is negative; the
+            // As the point is computed (earth curvature and refraction when
+            // on). On face 2 the sine of the zenith angle is negative; the
             // horizontal distance is its size.
-            hd = units.FormatDistance(std::fabs(std::sin(z) * distanceSlope), 0, 0, 0, -1);
-            vd = units.FormatDistance(std::cos(z) * distanceSlope, 0, 0, 0, -1);
+            double h = 0.0, v = 0.0;
+            SightReduce(z, distanceSlope, context.curvatureRadius, &h, &v);
+            hd = units.FormatDistance(std::fabs(h), 0, 0, 0, -1);
+            vd = units.FormatDistance(v, 0, 0, 0, -1);
         }
         CKestrelwickApp* app = GetApp();
         if (context.setupComplete == 1 && app != nullptr) {

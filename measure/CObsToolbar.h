@@ -149,6 +149,9 @@ private:
         CT2Setup setup;
         int setupComplete = 0;
         double targetHeightMetres = 0.0;
+        // The earth radius of the curvature and refraction correction in
+        // the project unit, 0 when it is off (SightCurvatureRadius).
+        double curvatureRadius = 0.0;
     };
 
     bool OnUiThread() const;

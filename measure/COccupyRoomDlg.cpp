@@ -13,6 +13,7 @@
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 #include <cmath>
 
@@ -207,8 +208,10 @@ int COccupyRoomDlg::ComputeStation(const cogo_point_rec& origin, const cogo_obs_
     cogo_obs_to_face_one(&o1);
     if (!measuremode::HasValue(o0.slope_distance) || !measuremode::HasValue(o1.slope_distance))
         return 0;
-    const double hd0 = cogo_obs_horizontal_distance(&o0);
-    const double hd1 = cogo_obs_horizontal_distance(&o1);
+    // Reduced as a point is computed from a reading (earth curvature and
+    // refraction when on).
+    const double hd0 = SightHorizontalDistance(o0);
+    const double hd1 = SightHorizontalDistance(o1);
     cogo_point_rec provisional, baseline;
     cogo_point_init(&provisional);
     cogo_point_init(&baseline);
@@ -221,7 +224,7 @@ int COccupyRoomDlg::ComputeStation(const cogo_point_rec& origin, const cogo_obs_
     const double j = 90.0 * (direction & 3) - b;
     cogo_point_init(station);
     cogo_point_by_bearing(&origin, cogo_reverse_azimuth(o0.horizontal_angle) + j, hd0, station);
-    const double vertical = cogo_obs_vertical_difference(&o0);
+    const double vertical = SightHeightDifference(o0);
     station->elevation = origin.elevation + o0.target_height - vertical - instrumentHeight;
     // The rotation is a direction like any other: within [0, 360).
     if (rotation != nullptr)

@@ -9,6 +9,7 @@
 #include "model/CCgPoint.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/SightReduction.h"
 
 #include <cmath>
 
@@ -136,7 +137,7 @@ void COrientResultDlg::Refresh()
         + angle(o.zenith_angle) + '\n';
     if (hasDistance)
         m_observationText += LoadStr(28727, "SD ") + distance(o.slope_distance) + LoadStr(28728, "  HD ")
-            + distance(cogo_obs_horizontal_distance(&o)) + '\n';
+            + distance(SightHorizontalDistance(o)) + '\n';
     m_observationText += LoadStr(28729, "HI ") + distance(s.GetInstrumentHeight()) + LoadStr(28730, "  HT ")
         + distance(o.target_height);
 

@@ -15,6 +15,7 @@
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 #include <cmath>
 #include <cstring>
@@ -162,14 +163,15 @@ CRefLineDlg::Solution CRefLineDlg::Solve(const Input& in)
         if (!RefLineSet(o[i].horizontal_angle) || !RefLineSet(o[i].zenith_angle) || !RefLineSet(o[i].slope_distance)
             || !RefLineSet(o[i].target_height))
             return s;
-        const double zenith = o[i].zenith_angle * M_PI / 180.0;
+        // Reduced as a point is computed from a reading (earth curvature
+        // and refraction when on).
         const double azimuth = o[i].horizontal_angle * M_PI / 180.0;
-        const double horizontal = o[i].slope_distance * std::sin(zenith);
+        double horizontal = 0.0, height = 0.0;
+        SightReduceReading(o[i], &horizontal, &height);
         cogo_point_init(&provisional[i]);
         provisional[i].east = station.east + horizontal * std::sin(azimuth);
         provisional[i].north = station.north + horizontal * std::cos(azimuth);
-        provisional[i].elevation = station.elevation + o[i].slope_distance * std::cos(zenith)
-            + in.instrumentHeight - o[i].target_height;
+        provisional[i].elevation = station.elevation + height + in.instrumentHeight - o[i].target_height;
     }
     auto plan = [](const cogo_point_rec& a, const cogo_point_rec& b) {
         return std::hypot(b.east - a.east, b.north - a.north);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -28,6 +29,17 @@ constexpr double kResectionDeviationFactor = 2.45;
 constexpr double kResectionConvergence = 0.0001;
 constexpr int kResectionIterationLimit = 20;
 constexpr double kResectionStartRadians = 0.017453292519943334;
+// The weakest the readings may fix the station and still give one: its
+// standard error in its weakest direction, from the weights alone (not from
+// the residuals, which are 0 for any point of the danger circle), may be at
+// most this share of the mean sight. On the danger circle (station and
+// points on one circle, directions alone) it is unbounded; good figures
+// give a few ten-thousandths, and 0.01 refuses a station within about a
+// hundredth of the circle's radius of it.
+constexpr double kResectionWeakestShare = 0.01;
+constexpr const char* kResectionCircleMessage
+    = "The station lies on the circle through the observed points: the resection cannot be solved from "
+      "directions alone. Measure a distance or observe another point.";
 
 bool ResectionIsSet(double value)
 {
@@ -104,6 +116,19 @@ struct ResectionMatrices {
     double* L = nullptr;
     double* PL = nullptr;
 };
+
+// The standard error of the station in its weakest direction: the square
+// root of the larger eigenvalue of the symmetric 2 by 2 cofactor matrix `q`
+// (the inverted normal matrix, from the weights). Infinite when it is not
+// finite.
+double ResectionWeakestDeviation(double** q)
+{
+    const double a = q[0][0], b = 0.5 * (q[0][1] + q[1][0]), c = q[1][1];
+    const double large = 0.5 * (a + c) + std::hypot(0.5 * (a - c), b);
+    if (!std::isfinite(large) || large < 0.0)
+        return std::numeric_limits<double>::infinity();
+    return std::sqrt(large);
+}
 
 // True when the station (e0, n0) and every point of `used` lie on one
 // circle: there directions alone cannot fix the station (the danger
@@ -244,6 +269,9 @@ bool CResectionSolver::StartFromTwoDistances(double& e0, double& n0) const
         known[i].north = observation.northing;
         known[i].elevation = observation.elevation;
     }
+    // Only the start position: the COGO library reduces by plane
+    // trigonometry, and the adjustment then reduces every reading as a point
+    // is computed from it (HorizontalDistance below).
     cogo_point_rec station;
     cogo_point_init(&station);
     if (!cogo_two_point_resection(&station, nullptr, nullptr, nullptr, nullptr, &readings[0], &readings[1],
@@ -427,12 +455,30 @@ int CResectionSolver::Solve()
         if (iteration + 1 == kResectionIterationLimit)
             m_message = "Solution failed to converge.";
     }
+    // A converged adjustment is only as good as its geometry: on or near the
+    // danger circle it stops at whichever point of the circle it reached,
+    // with residuals of 0 and small deviations. The weights alone say so:
+    // the readings fix the station across the circle hardly at all.
+    bool undetermined = false;
+    if (result == 1 && inverted) {
+        double sights = 0.0;
+        std::vector<const CResectionObservation*> used = angleRows;
+        used.push_back(reference);
+        for (const CResectionObservation* o : used)
+            sights += PlaneDistance(o->easting, o->northing, e0, n0);
+        const double meanSight = sights / static_cast<double>(used.size());
+        undetermined = !(ResectionWeakestDeviation(m.N) <= kResectionWeakestShare * meanSight);
+    }
+    if (undetermined) {
+        m_message = kResectionCircleMessage;
+        m_valid = 0;
+        return 0;
+    }
     if (result == 0 && nd == 0) {
         std::vector<const CResectionObservation*> used = angleRows;
         used.push_back(reference);
         if (ResectionOnDangerCircle(used, e0, n0)) {
-            m_message = "The station lies on the circle through the observed points: the resection cannot be "
-                        "solved from directions alone. Measure a distance or observe another point.";
+            m_message = kResectionCircleMessage;
             m_valid = 0;
             return 0;
         }

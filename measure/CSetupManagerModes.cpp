@@ -514,17 +514,15 @@ bool CSetupManager::ProjectOnVerticalPlane(cogo_obs_rec* observation)
         return false;
     // cogo_distance already gives the ground distance (grid over the
     // combined scale factor), which is what the instrument would measure.
+    // The zenith angle read stays: the slope distance is the one whose
+    // reduction at it gives that distance, so the height comes from the
+    // same reduction as a measured point's (earth curvature and refraction
+    // when on) rather than from a plane VD = HD / tan z that lacks it.
     const double horizontal = cogo_distance(station, &crossing);
-    const double vertical = horizontal / std::tan(zenith * cogo_deg_to_rad);
-    // The pair the instrument's own reduction (curvature and refraction
-    // included when on) takes back to these distances.
-    double slope = cogo_no_value;
-    double projectedZenith = cogo_no_value;
-    if (!SightFromDistances(horizontal, vertical, SightCurvatureRadius(), &slope, &projectedZenith)
-        || !measuremode::HasValue(slope) || !measuremode::HasValue(projectedZenith))
+    const double slope = SightSlopeForHorizontal(zenith * M_PI / 180.0, horizontal, SightCurvatureRadius());
+    if (!measuremode::HasValue(slope) || !(slope > 0.0))
         return false;
     observation->slope_distance = slope;
-    observation->zenith_angle = faceTwo ? 360.0 - projectedZenith : projectedZenith;
     observation->target_height = 0.0;
     return true;
 }

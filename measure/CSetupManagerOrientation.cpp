@@ -265,7 +265,11 @@ void CSetupManager::ComputeBacksightCheck(OrientationRecord* record)
         if (HasValue(record->heightDifference) && HasValue(record->elevationError)) {
             const double v = (block.last_traverse_observation.target_height - block.last_instrument_height)
                 - (record->heightDifference - record->elevationError / 2.0);
+            // The reciprocal's zenith angle is a face-1 one: its circle
+            // reading must be too, or a face-2 foresight would send the
+            // recomputed point back through the station.
             cogo_obs_rec reciprocal = block.last_traverse_observation;
+            cogo_obs_to_face_one(&reciprocal);
             double slope = 0.0, reciprocalZenith = 0.0;
             if (SightFromDistances(distance, v, radius, &slope, &reciprocalZenith)) {
                 reciprocal.slope_distance = slope;
@@ -432,7 +436,7 @@ int CSetupManager::ApplyOrientation()
     line += LoadStr(25961, " VA ") + units->FormatAngle(o.zenith_angle, 0, 0, 0, -1);
     if (HasValue(o.slope_distance)) {
         line += LoadStr(25962, " SD ") + units->FormatDistance(o.slope_distance, 0, 0, 0, -1);
-        line += LoadStr(25963, " HD ") + units->FormatDistance(cogo_obs_horizontal_distance(&o), 0, 0, 0, -1);
+        line += LoadStr(25963, " HD ") + units->FormatDistance(SightHorizontalDistance(o), 0, 0, 0, -1);
     }
     line += LoadStr(25964, " HR ") + units->FormatDistance(o.target_height, 0, 0, 0, -1);
     raw->WriteNote(line);

@@ -8,6 +8,9 @@ void MultiSetPointSet::AddObservation(const cogo_obs_rec& measured)
 {
     auto o = std::make_unique<MultiSetObservation>();
     o->obs = measured;
+    // The face-1 form of cogo_obs_to_face_one, kept here because the face is
+    // remembered with the reading (to give back the reading as taken) and a
+    // zenith angle of exactly 180 counts as face 2 in a set.
     if (measured.zenith_angle >= 180.0) {
         o->face = 1;
         o->obs.horizontal_angle = cogo_normalize_azimuth(cogo_reverse_azimuth(measured.horizontal_angle));

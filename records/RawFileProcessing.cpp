@@ -21,6 +21,7 @@
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 #include "ui/ProgressWindow.h"
 
 #include <cctype>
@@ -797,7 +798,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             cogo_point_rec occupied = DatabasePoint(occupiedId);
             CTraverseDefDlg* definition = app->GetSetupManager()->GetTraverseDefinitionDlg();
             if (occupied.link != 0 && occupied.link == t.last_foresight.link) {
-                t.total_length += cogo_obs_horizontal_distance(&t.last_traverse_observation);
+                t.total_length += SightHorizontalDistance(t.last_traverse_observation);
                 t.segment_count += 1;
                 definition->AddNode(&t.last_foresight, nullptr, 2);
             } else if (occupied.link != t.last_occupied.link) {

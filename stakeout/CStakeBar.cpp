@@ -3,6 +3,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_along_offset.h"
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_obs.h"
 #include "foundation/cogo_slope_stake.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
@@ -913,11 +914,27 @@ void CStakeBar::SolveLineCase(int mode)
         m_dAlong = station;
         m_dOffset = offset;
         m_dDistance = std::fabs(offset);
-        if (mode == 6) {
+        // The Line reference finds its line point by the rod's own station:
+        // beyond the line's ends that is a point of the line's extension,
+        // not of the line, and like the other references it gives no
+        // distance there.
+        if (mode == 6 && IsStationOnLine(station)) {
             m_ptLine1 = onLine;
             m_dLineDist1 = offset;
         }
     }
+}
+
+bool CStakeBar::IsStationOnLine(double station) const
+{
+    if (m_pLine == nullptr || !cogo_is_valid(station))
+        return false;
+    // A rod square off an end has the end's station only to the rounding of
+    // the coordinates (a few units in the last place of a survey
+    // coordinate); it is on the line.
+    constexpr double kEndTolerance = 1e-6;
+    const double start = m_pLine->GetStaStart();
+    return station >= start - kEndTolerance && station <= start + m_pLine->GetLength() + kEndTolerance;
 }
 
 CCrossSectSurf* CStakeBar::SectionSurface() const
@@ -1089,10 +1106,7 @@ void CStakeBar::ComputeSolution()
     // Slope staking stakes the catch point: a point with its own station
     // and offset on the line.
     const bool lineTarget = line && !m_bSlopeStaking;
-    auto withinLine = [this](double station) {
-        const double start = m_pLine->GetStaStart();
-        return station >= start && station <= start + m_pLine->GetLength() ? kGreen : kRed;
-    };
+    auto withinLine = [this](double station) { return IsStationOnLine(station) ? kGreen : kRed; };
     if (cogo_is_valid(m_dCutFill)) {
         page.values[2] = Distance(std::fabs(m_dCutFill));
         page.colours[2] = judge(m_dCutFill);
@@ -1125,8 +1139,14 @@ void CStakeBar::ComputeSolution()
             page.values[1] = Angle(m_obs.horizontal_angle);
             CT2Instrument* instrument = app->GetInstrument();
             const double limit = instrument != nullptr ? instrument->GetMeasureLimit(4) / 3600.0 : 0.0;
+            // The turn is a face-1 circle reading: a face-2 reading is
+            // compared in its face-1 form, or the instrument on the design
+            // direction would show half a circle off. The page shows the
+            // reading as the instrument gives it.
+            cogo_obs_rec faceOne = m_obs;
+            cogo_obs_to_face_one(&faceOne);
             const double off = cogo_is_valid(m_turn.horizontal_angle)
-                ? CUnitsSettings::NormalizeAngleSigned(m_obs.horizontal_angle - m_turn.horizontal_angle, 8)
+                ? CUnitsSettings::NormalizeAngleSigned(faceOne.horizontal_angle - m_turn.horizontal_angle, 8)
                 : 999.0;
             page.colours[1] = std::fabs(off) <= limit ? kGreen : kRed;
         }

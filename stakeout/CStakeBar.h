@@ -209,6 +209,9 @@ private:
     CCrossSectSurf* SectionSurface() const;
     void SolvePointCase();
     void SolveLineCase(int mode);
+    // True when `station` lies on the staked line, from its start to its
+    // end, within the rounding of the coordinates it was worked from.
+    bool IsStationOnLine(double station) const;
     void SendPage(const StakePage& page);
     CString Distance(double value) const;
     CString Station(double value) const;

@@ -431,6 +431,9 @@ CString CStakeBar::BuildStakingInformation()
         text += LoadStr(0, "  HA ") + Angle(m_turn.horizontal_angle) + end;
         text += LoadStr(0, "  VA ") + zenith + end;
         text += LoadStr(0, "  SD ") + Distance(m_turn.slope_distance) + end;
+        // The turn values are worked back from coordinates by plane
+        // trigonometry, not read: their plane reduction gives back the
+        // distance they were made from.
         text += LoadStr(0, "  HD ") + Distance(cogo_obs_horizontal_distance(&m_turn)) + end;
     }
     return text;

@@ -82,6 +82,9 @@ void CZeroPlateDlg::ShowValues()
     m_haText = units->FormatAngle(m_turn.horizontal_angle, 0, 0, 0, -1);
     m_vaText = units->FormatAngle(m_turn.zenith_angle, 0, 0, 0, -1);
     m_sdText = units->FormatDistance(m_turn.slope_distance, 0, 0, 0, -1);
+    // The turn values are worked back from coordinates by plane
+    // trigonometry (cogo_observation_to_point), not read: their plane
+    // reduction gives back the distance they were made from.
     m_hdText = units->FormatDistance(cogo_obs_horizontal_distance(&m_turn), 0, 0, 0, -1);
     if (GetSafeHwnd() == nullptr)
         return;

@@ -26,6 +26,7 @@
 #include "stakeout/CStakeBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2LevelDlg.h"
+#include "totalstation/SightReduction.h"
 #include "ui/ToolButton.h"
 
 #include <cmath>
@@ -323,8 +324,11 @@ CDistOffsetDlg* CT2DialogBar::GetDistOffsetDlg()
 
 cogo_obs_rec CT2DialogBar::ApplyDistanceOffset(const cogo_obs_rec& raw, double forward, double right, double up)
 {
-    const double horizontal = cogo_obs_horizontal_distance(&raw);
-    const double vertical = cogo_obs_vertical_difference(&raw);
+    // Reduced and built back as a point is computed from a reading (earth
+    // curvature and refraction when on), so that zero offsets give the
+    // prism's own point.
+    double horizontal = cogo_no_value, vertical = cogo_no_value;
+    SightReduceReading(raw, &horizontal, &vertical);
     const double d = std::sqrt((horizontal + forward) * (horizontal + forward) + right * right);
     const double height = vertical + up;
     cogo_obs_rec out = raw;
@@ -335,8 +339,13 @@ cogo_obs_rec CT2DialogBar::ApplyDistanceOffset(const cogo_obs_rec& raw, double f
         return out;
     }
     out.horizontal_angle = cogo_normalize_azimuth(raw.horizontal_angle + std::asin(right / d) / kRadiansPerDegree);
-    out.slope_distance = std::sqrt(d * d + height * height);
-    out.zenith_angle = std::acos(height / out.slope_distance) / kRadiansPerDegree;
+    double slope = cogo_no_value, zenith = cogo_no_value;
+    if (!SightFromDistances(d, height, SightCurvatureRadius(), &slope, &zenith)) {
+        out.horizontal_angle = std::nan("");
+        return out;
+    }
+    out.slope_distance = slope;
+    out.zenith_angle = zenith;
     // A second-face shot keeps its face.
     if (raw.zenith_angle > 180.0)
         out.zenith_angle = 360.0 - out.zenith_angle;
@@ -355,7 +364,7 @@ int CT2DialogBar::MeasureDistanceOffset(cogo_obs_rec* obs)
         return 0;
     // A back offset longer than the distance measured would put the point
     // behind the instrument, on the far side of where the prism stood.
-    const double horizontal = cogo_obs_horizontal_distance(obs);
+    const double horizontal = SightHorizontalDistance(*obs);
     if (cogo_is_valid(horizontal) && horizontal + dialog->GetForwardOffset() < 0.0) {
         CMessageDlg box(LoadStr(28321, "Instrument Message"));
         box.ShowOk(LoadStr(0, "The offset back toward the instrument is longer than the horizontal distance measured: "
@@ -389,14 +398,24 @@ int CT2DialogBar::MeasureManualDistance(cogo_obs_rec* obs)
         return 0;
     double slope = dialog.GetDistance();
     if (dialog.GetUseSlopeDistance() == 0) {
+        // The slope distance whose reduction gives back the typed horizontal
+        // distance, as the point will be computed (either face, curvature and
+        // refraction when on): on face 2 the sine is negative, and a plain
+        // quotient would store a negative distance and mirror the point.
         const double zenith = GetApp()->GetUnitsSettings()->ConvertAngle(
             obs->zenith_angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
-        slope = dialog.GetDistance() / std::sin(zenith);
+        slope = SightSlopeForHorizontal(zenith, dialog.GetDistance(), SightCurvatureRadius());
     }
     // A telescope pointing straight up or down makes no horizontal distance:
     // no slope distance follows from one, and none is stored.
-    if (!std::isfinite(slope) || std::fabs(slope) > kLongestManualSlope)
+    if (!cogo_is_valid(slope) || !std::isfinite(slope) || std::fabs(slope) > kLongestManualSlope)
         return 0;
+    // A distance is a length: none at or below zero is stored.
+    if (!(slope > 0.0)) {
+        CMessageDlg box(LoadStr(28321, "Instrument Message"));
+        box.ShowOk(LoadStr(0, "The distance must be greater than zero. Nothing was stored."));
+        return kNothingMeasured;
+    }
     obs->slope_distance = slope;
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "totalstation/SightReduction.h"
 
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_obs.h"
 #include "foundation/cogo_values.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
@@ -49,8 +50,10 @@ void SightReduce(double zenithRadians, double slope, double radius, double* hori
 
 double SightSlopeForHorizontal(double zenithRadians, double horizontal, double radius)
 {
-    const double sine = std::sin(zenithRadians);
-    if (!(std::fabs(sine) > 1e-12) || !std::isfinite(horizontal))
+    // The size of the sine: on face 2 it is negative, and a typed or
+    // projected distance is a length either way.
+    const double sine = std::fabs(std::sin(zenithRadians));
+    if (!(sine > 1e-12) || !std::isfinite(horizontal))
         return cogo_no_value;
     double slope = horizontal / sine;
     // The correction is a few parts in a million of the distance: the
@@ -58,7 +61,8 @@ double SightSlopeForHorizontal(double zenithRadians, double horizontal, double r
     for (int i = 0; i < 20 && radius > 0.0; ++i) {
         double h = 0.0;
         SightReduce(zenithRadians, slope, radius, &h, nullptr);
-        if (!(std::fabs(h) > 0.0))
+        h = std::fabs(h);
+        if (!(h > 0.0))
             return cogo_no_value;
         const double next = slope * horizontal / h;
         const bool settled = std::fabs(next - slope) < 1e-12 * std::fabs(slope);
@@ -67,6 +71,34 @@ double SightSlopeForHorizontal(double zenithRadians, double horizontal, double r
             break;
     }
     return std::isfinite(slope) ? slope : cogo_no_value;
+}
+
+void SightReduceReading(const cogo_obs_rec& reading, double* horizontal, double* height)
+{
+    double h = cogo_no_value, v = cogo_no_value;
+    if (cogo_is_valid(reading.zenith_angle) && cogo_is_valid(reading.slope_distance)
+        && std::isfinite(reading.zenith_angle) && std::isfinite(reading.slope_distance)) {
+        SightReduce(reading.zenith_angle * M_PI / 180.0, reading.slope_distance, SightCurvatureRadius(), &h, &v);
+        h = std::fabs(h);
+    }
+    if (horizontal != nullptr)
+        *horizontal = h;
+    if (height != nullptr)
+        *height = v;
+}
+
+double SightHorizontalDistance(const cogo_obs_rec& reading)
+{
+    double h = cogo_no_value;
+    SightReduceReading(reading, &h, nullptr);
+    return h;
+}
+
+double SightHeightDifference(const cogo_obs_rec& reading)
+{
+    double v = cogo_no_value;
+    SightReduceReading(reading, nullptr, &v);
+    return v;
 }
 
 bool SightFromDistances(double horizontal, double height, double radius, double* slope, double* zenithDegrees)

@@ -16,9 +16,24 @@ double SightCurvatureRadius();
 // curvature and refraction with the earth radius `radius` (0: none).
 void SightReduce(double zenithRadians, double slope, double radius, double* horizontal, double* height);
 
-// The slope distance at zenith z (radians, face 1) whose reduction gives
-// the horizontal distance `horizontal`; unset (no value) when none does.
+// The slope distance at zenith z (radians, either face) whose reduction
+// gives the horizontal distance `horizontal` (its size: a face-2 zenith
+// gives the same slope distance as its face-1 twin); unset (no value) when
+// none does.
 double SightSlopeForHorizontal(double zenithRadians, double horizontal, double radius);
+
+struct cogo_obs_rec;
+
+// A reading's horizontal distance (its size, on either face) and height
+// difference as a point is computed from it: with the instrument's earth
+// curvature and refraction setting. Both unset (no value) when the zenith
+// angle or the slope distance is unset. Either output may be null. Every
+// dialog that shows or compares a measured distance or height reduces here
+// rather than by plane trigonometry, so that a perfect reading checks out
+// at 0 with the correction on.
+void SightReduceReading(const cogo_obs_rec& reading, double* horizontal, double* height);
+double SightHorizontalDistance(const cogo_obs_rec& reading);
+double SightHeightDifference(const cogo_obs_rec& reading);
 
 // The slope distance and face-1 zenith angle (degrees) whose reduction
 // gives back `horizontal` (above 0) and `height`; false when none is found.

@@ -339,8 +339,9 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
         { 180, 280, true, 10.0 } };
     // With the combined scale factor on, the instrument measures the grid
     // distance divided by it; the point still lands on the plane.
-    // With curvature and refraction on, the projected reading is one the
-    // instrument's own reduction takes back to the plane.
+    // With curvature and refraction on, the projected reading keeps its
+    // zenith angle and is one the instrument's own reduction takes back to
+    // the plane.
     for (const bool curvature : { false, true })
     for (const double factor : { 1.0, 0.9996 })
     for (const auto& c : cases) {
@@ -357,13 +358,25 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
         }
         const double face1 = c.za > 180 ? 360 - c.za : c.za;
         const double ground = c.horizontal / factor;
-        const double vertical = ground / std::tan(face1 * kRad);
+        // With the correction on, the sight at the zenith angle read meets
+        // the plane where a prism there would be: the slope distance whose
+        // corrected horizontal distance is the plane's (R 6370 km, k 0.14),
+        // and its corrected height difference.
+        double vertical = ground / std::tan(face1 * kRad);
+        if (curvature) {
+            const double z = face1 * kRad, k = 0.14, r = 6370000.0;
+            double slope = ground / std::sin(z);
+            for (int i = 0; i < 50; ++i)
+                slope *= ground / (slope * std::sin(z) * (1.0 + slope * std::cos(z) * (k - 2.0) / (2.0 * r)));
+            vertical = slope * std::cos(z) + slope * slope * std::sin(z) * std::sin(z) * (1.0 - k) / (2.0 * r);
+        }
         if (!curvature) {
             EXPECT_NEAR(std::fabs(o.slope_distance * std::sin(o.zenith_angle * kRad)), ground, 1e-6);
             EXPECT_NEAR(o.slope_distance * std::cos(o.zenith_angle * kRad), vertical, 1e-6);
         }
         EXPECT_EQ(o.target_height, 0.0);
         EXPECT_EQ(o.horizontal_angle, c.ha);
+        EXPECT_EQ(o.zenith_angle, c.za);
         // The point lands on the plane.
         cogo_point_rec p;
         ASSERT_EQ(measuremode::ObservePoint(o, &p, nullptr), 1);
@@ -517,6 +530,81 @@ TEST_F(MeasureModes, LinePerpendicularPointFromTheDatabaseIsNotedAsAStorePoint)
     EXPECT_NE(lines[1].find(",--Pnt 1 of Line"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[3], "--SP,PN77,N 5006.0000,E 1003.0000,EL99.0000,--Perpendicular Pnt");
     EXPECT_EQ(lines[4].rfind("SP,PN310,", 0), 0u);
+}
+
+// The line offsets with shots on either face: a face-2 circle reading is
+// worked in its face-1 form, so the wall's corner and the point beside the
+// line land where the face-1 shots put them.
+TEST_F(MeasureModes, LineOffsetsTakeShotsOnEitherFace)
+{
+    auto onFace = [](cogo_obs_rec o, bool face2) {
+        if (face2) {
+            o.horizontal_angle = cogo_normalize_azimuth(o.horizontal_angle + 180.0);
+            o.zenith_angle = 360.0 - o.zenith_angle;
+        }
+        return o;
+    };
+    struct Faces {
+        bool first, second, third;
+    };
+    const Faces faces[] = { { false, false, true }, { true, true, true }, { true, false, false }, { false, true, false } };
+    int id = 360;
+    for (const Faces& f : faces) {
+        SCOPED_TRACE(testing::Message() << f.first << f.second << f.third);
+        // Line - Angle Offset: the wall along east, the sight to its corner.
+        CLineAngleOffsetDlg* angle = setup->GetLineAngleOffsetDlg();
+        angle->SetObservation(nullptr, 1);
+        const cogo_obs_rec wall1 = onFace(Sight(At(5010, 990, 101)), f.first);
+        const cogo_obs_rec wall2 = onFace(Sight(At(5010, 995, 101.5)), f.second);
+        cogo_obs_rec toCorner = onFace(Sight(At(5010, 1010, 0)), f.third);
+        toCorner.slope_distance = cogo_no_value;
+        for (const cogo_obs_rec* o : { &wall1, &wall2, const_cast<const cogo_obs_rec*>(&toCorner) }) {
+            angle->UpdateGrid();
+            angle->SetObservation(o, 0);
+        }
+        angle->SetObservation(nullptr, 0);
+        const CString cornerId = std::to_string(id++).c_str();
+        setup->SetNextPointId(cornerId, 0);
+        RunSteps({ [] { ClickStore(ActiveDialog<CLineAngleOffsetDlg>()); }, AcceptStorePage(),
+            [] { ActiveDialog<CLineAngleOffsetDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+        angle->DoModal();
+        CCgPoint* corner = database->FindPoint(cornerId);
+        ASSERT_NE(corner, nullptr);
+        EXPECT_NEAR(corner->GetY(), 5010.0, 0.001);
+        EXPECT_NEAR(corner->GetX(), 1010.0, 0.001);
+        EXPECT_NEAR(corner->GetZ(), 103.0, 0.001);
+
+        // Line - Distance Offset: 2 back along the line from point 1, 1
+        // towards the instrument, 0.5 down.
+        CLineDistOffsetDlg* distance = setup->GetLineDistOffsetDlg();
+        distance->SetObservation(nullptr, 1);
+        const cogo_obs_rec p1 = onFace(Sight(At(5010, 1000, 100)), f.first);
+        const cogo_obs_rec p2 = onFace(Sight(At(5010, 1010, 100)), f.second);
+        for (const cogo_obs_rec* o : { &p1, &p2 }) {
+            distance->UpdateControls(1);
+            distance->SetObservation(o, 0);
+        }
+        distance->SetObservation(nullptr, 0);
+        const CString besideId = std::to_string(id++).c_str();
+        setup->SetNextPointId(besideId, 0);
+        RunSteps({ [] {
+                      auto* d = ActiveDialog<CLineDistOffsetDlg>();
+                      d->SetDlgItemText(CLineDistOffsetDlg::IdHorizontal, "-2");
+                      d->SetDlgItemText(CLineDistOffsetDlg::IdPerpendicular, "1");
+                      d->SetDlgItemText(CLineDistOffsetDlg::IdElevation, "0.5");
+                      d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdHorizontalSide, 0);
+                      d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdPerpendicularSide, 0);
+                      d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdElevationSide, 0);
+                      ClickStore(d);
+                  },
+            AcceptStorePage(), [] { ActiveDialog<CLineDistOffsetDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+        distance->DoModal();
+        CCgPoint* beside = database->FindPoint(besideId);
+        ASSERT_NE(beside, nullptr);
+        EXPECT_NEAR(beside->GetY(), 5009.0, 0.001);
+        EXPECT_NEAR(beside->GetX(), 998.0, 0.001);
+        EXPECT_NEAR(beside->GetZ(), 99.5, 0.001);
+    }
 }
 
 TEST_F(MeasureModes, LineAngleAndLineDistanceOffsetNotes)

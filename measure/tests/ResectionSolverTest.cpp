@@ -319,6 +319,64 @@ TEST_F(ResectionSolverTest, DegenerateGeometryFailsWithAMessageAndNeverANonFinit
     }
 }
 
+// Directions alone from a station on (or within a hair of) the circle
+// through the control points fit every point of that circle: the solver
+// refuses with the circle message rather than offer whichever point its
+// iteration reached, however well that converged. Coordinates to 1e-10 m,
+// as a project holds them; the readings are the true directions from the
+// true station. A station well off the circle still solves to the truth.
+TEST_F(ResectionSolverTest, DirectionsFromTheDangerCircleGiveNoStation)
+{
+    struct Circle {
+        const char* label;
+        double radius;
+        double station; // angle on the circle, degrees
+        double off; // the station's distance outside the circle (negative inside)
+        std::vector<double> control; // angles on the circle, degrees
+        bool solves;
+    };
+    const Circle cases[] = {
+        { "the reported set", 100.0, 0.0, 0.0, { 90.0, 180.0, 250.0, 300.0 }, false },
+        { "a wide circle", 500.0, 40.0, 0.0, { 100.0, 170.0, 220.0, 330.0 }, false },
+        { "close on one side", 250.0, 200.0, 0.0, { 230.0, 260.0, 300.0, 350.0 }, false },
+        { "a centimetre outside", 100.0, 0.0, 0.01, { 90.0, 180.0, 250.0, 300.0 }, false },
+        { "half a metre inside", 100.0, 0.0, -0.5, { 90.0, 180.0, 250.0, 300.0 }, false },
+        { "well inside", 100.0, 0.0, -35.0, { 90.0, 180.0, 250.0, 300.0 }, true },
+        { "well outside", 100.0, 0.0, 60.0, { 90.0, 180.0, 250.0, 300.0 }, true },
+    };
+    auto round10 = [](double v) { return std::round(v * 1e10) / 1e10; };
+    for (const Circle& c : cases) {
+        SCOPED_TRACE(c.label);
+        const double r = c.radius + c.off;
+        const double se = round10(r * std::sin(c.station * kPi / 180.0));
+        const double sn = round10(r * std::cos(c.station * kPi / 180.0));
+        std::vector<std::unique_ptr<CCgPoint>> own;
+        CResectionSolver s;
+        for (std::size_t i = 0; i < c.control.size(); ++i) {
+            const double a = c.control[i] * kPi / 180.0;
+            auto p = std::make_unique<CCgPoint>(CString(("C" + std::to_string(i)).c_str()));
+            p->SetEasting(round10(c.radius * std::sin(a)));
+            p->SetNorthing(round10(c.radius * std::cos(a)));
+            p->SetElevation(0.0);
+            s.AddObservation(p.get(), Azimuth(se, sn, p->GetEasting(), p->GetNorthing()), 90.0, kNoValue, 0.0);
+            own.push_back(std::move(p));
+        }
+        const int result = s.Solve();
+        const std::string message(static_cast<const char*>(s.GetMessage()));
+        if (c.solves) {
+            ASSERT_EQ(result, 1) << message;
+            cogo_point_rec station;
+            s.GetStationRecord(&station);
+            EXPECT_NEAR(station.east, se, 1e-6);
+            EXPECT_NEAR(station.north, sn, 1e-6);
+        } else {
+            EXPECT_EQ(result, 0) << message;
+            EXPECT_EQ(s.IsValid(), 0);
+            EXPECT_EQ(message.rfind("The station lies on the circle through the observed points", 0), 0u) << message;
+        }
+    }
+}
+
 // An independent weighted Gauss-Newton over the same model: horizontal
 // distances (sigma 0.03 m) and angles from the first direction (sigma 60"),
 // with a central-difference Jacobian.

@@ -231,6 +231,83 @@ TEST_F(StakeLineTest, NoPointOfTheLineShowsNoDistance)
         }
 }
 
+// Rods square off either end of a line, on either side, on lines in every
+// quarter: each is at the end's station, shown in green, and the start
+// reads "0+000.000", never "-0+000.000", whatever the last bit of the
+// arithmetic that put the rod there.
+TEST_F(StakeLineTest, RodsSquareOffAnEndAreAtItsStation)
+{
+    app->SetInstrumentType(16);
+    const double azimuths[] = { 17.0, 63.5, 131.0, 222.2, 301.7 };
+    const double offsets[] = { -30.0, -7.3, -0.5, 0.25, 1.1, 12.9, 44.4 };
+    const double length = 87.654;
+    int shown = 0;
+    for (const double azimuth : azimuths) {
+        CAlignment line;
+        const double e1 = 1000.123, n1 = 5000.456;
+        const double a = azimuth * M_PI / 180.0;
+        const double e2 = e1 + length * std::sin(a), n2 = n1 + length * std::cos(a);
+        AddStraightLine(line, e1, n1, e2, n2);
+        for (const bool atEnd : { false, true })
+            for (const double offset : offsets) {
+                SCOPED_TRACE(testing::Message() << azimuth << (atEnd ? " end " : " start ") << offset);
+                // Square off the end: along the right normal.
+                const double e = (atEnd ? e2 : e1) + offset * std::cos(a);
+                const double n = (atEnd ? n2 : n1) - offset * std::sin(a);
+                bar.StartLineStaking(&line, 0, 0);
+                Settle();
+                bar.SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
+                bar.UpdatePosition(n, e, 100.0, 0.0, 0.0);
+                EXPECT_STREQ(Page().values[0], atEnd ? units->FormatDistance(line.GetLength(), 1, 0, 0, -1) : CString("0+000.000"));
+                EXPECT_EQ(Page().colours[0], CStakeBar::kGreen);
+                bar.CloseStaking();
+                ++shown;
+            }
+    }
+    EXPECT_EQ(shown, 70);
+}
+
+// Past either end of the line, and on its extension, no reference finds a
+// point of the line: North, Inst and Line alike say so and show no
+// distance; within its span each shows one. The eastbound line runs from
+// (E 1000, N 5100) to (E 1100, N 5100); the instrument stands at (E 1000,
+// N 5000).
+TEST_F(StakeLineTest, PastTheEndsNoReferenceFindsALinePoint)
+{
+    BuildLine(1000.0, 5100.0, 1100.0, 5100.0);
+    // A total station: the Inst and Line references are offered.
+    app->SetInstrumentType(2);
+    struct Rod {
+        const char* where;
+        double north, east;
+        bool onSpan;
+    };
+    const Rod rods[] = {
+        { "on the extension past the end", 5100.0, 1150.0, false },
+        { "beside the extension past the end", 5103.0, 1150.0, false },
+        { "beside the extension before the start", 5097.0, 950.0, false },
+        { "beside the line", 5103.0, 1050.0, true },
+    };
+    for (const int refMode : { 0, 1, 6 })
+        for (const Rod& rod : rods) {
+            SCOPED_TRACE(testing::Message() << "reference " << refMode << ", " << rod.where);
+            app->SetStakeRefMode(refMode);
+            bar.StartLineStaking(&alignment, 0, 0);
+            Settle();
+            bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
+            bar.UpdatePosition(rod.north, rod.east, 100.0, 0.0, 0.0);
+            ASSERT_EQ(app->GetStakeRefMode(), refMode);
+            if (rod.onSpan) {
+                EXPECT_STRNE(Page().values[1], "No point of the line found");
+                EXPECT_NE(CUnitsSettings::ParseLeadingNumber(Page().values[1]), 0.0) << Page().values[1];
+            } else {
+                EXPECT_STREQ(Page().values[1], "No point of the line found");
+                EXPECT_STREQ(Page().labels[1], "");
+            }
+            bar.CloseStaking();
+        }
+}
+
 // A design point at station 40, offset 5 right of the eastbound line
 // (E 1040, N 5095): the stationing pages from rods around it.
 TEST_F(StakeLineTest, PointOnAnAlignmentStationingPages)

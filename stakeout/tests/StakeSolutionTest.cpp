@@ -80,6 +80,38 @@ TEST_F(StakeFixture, TurnAnAngleJudgesEachObservationAgainstTheInstrumentToleran
     }
 }
 
+// The turn is a face-1 circle reading: the instrument on the design
+// direction in face 2 (circle 180 off, zenith above 180) is on it too, and
+// judged by the same tolerance; a face-2 reading whose face-1 form is off is
+// red.
+TEST_F(StakeFixture, TurnAnAngleJudgesAFaceTwoReadingInItsFaceOneForm)
+{
+    instrument->SetMeasureLimit(5.0, 4);
+    StakePoint(Point("D", 5010.0, 1010.0, 100.5));
+    bar.SelectDisplayMode(CStakeBar::DisplayTurnAngle);
+    const double turn = bar.GetTurnValues().horizontal_angle;
+    ASSERT_NEAR(turn, 45.0, 1e-9);
+    struct Case {
+        double circle, zenith;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        { turn, 89.5, CStakeBar::kGreen },
+        { turn + 180.0, 270.5, CStakeBar::kGreen },
+        { turn + 180.0 + 4.0 / 3600.0, 270.5, CStakeBar::kGreen },
+        { turn + 180.0 - 4.0 / 3600.0, 270.5, CStakeBar::kGreen },
+        { turn + 180.0 + 6.0 / 3600.0, 270.5, CStakeBar::kRed },
+        { turn, 270.5, CStakeBar::kRed },
+        { turn + 180.0, 89.5, CStakeBar::kRed },
+    };
+    for (const Case& c : cases) {
+        bar.SetObservation(c.circle, c.zenith, 14.0, 1.5);
+        EXPECT_EQ(Page().colours[1], c.colour) << c.circle << " " << c.zenith;
+        // The page shows the circle as the instrument reads it.
+        EXPECT_STREQ(Page().values[1], units->FormatAngle(c.circle, 0, 0, 0, -1)) << c.circle;
+    }
+}
+
 // Positions reaching the bar within its settling time after a start are
 // not taken: the bar still waits for data.
 TEST_F(StakeFixture, PositionsWithinTheSettlingTimeAreIgnored)
