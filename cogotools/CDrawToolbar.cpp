@@ -654,7 +654,7 @@ void CDrawToolbar::Refresh()
     if (m_initialised != 0 && units != nullptr) {
         m_updating = 1;
         cogotool::WriteValueBox(m_distanceBox, units->FormatDistance(m_distance, 0, 0, 0, -1));
-        const CString direction = units->FormatAngle(m_direction, 0, 0, 0, -1);
+        const CString direction = units->FormatDirection(m_direction);
         cogotool::WriteValueBox(m_directionBox, direction);
         cogotool::WriteValueBox(m_arcDirectionBox, direction);
         cogotool::WriteValueBox(m_radiusBox, units->FormatDistance(m_radius, 0, 0, 0, -1));
@@ -778,7 +778,7 @@ void CDrawToolbar::OnBoxChange(UINT id)
     case IDC_DIRECTION:
     case IDC_ARC_DIRECTION: {
         const double value
-            = units->ParseAngle(cogotool::BoxText(id == IDC_DIRECTION ? m_directionBox : m_arcDirectionBox), 0, 0);
+            = units->ParseDirection(cogotool::BoxText(id == IDC_DIRECTION ? m_directionBox : m_arcDirectionBox));
         if (quiet(value))
             m_direction = value;
         break;

@@ -188,8 +188,8 @@ void CMapSelectToolbar::OnTurn()
     const cogo_obs_rec backsight = setup->GetReferences();
     cogo_observation_to_point(
         &m_turn, backsight.horizontal_angle, setup->GetBacksightAzimuth(), station, hi, ht, m_current.get());
-    const double horizontal = units->AzimuthForDisplay(m_turn.horizontal_angle);
-    instrument->TurnTo(horizontal, m_turn.zenith_angle, 1);
+    // A circle reading, which the direction type does not touch.
+    instrument->TurnTo(m_turn.horizontal_angle, m_turn.zenith_angle, 1);
 }
 
 void CMapSelectToolbar::OnStore()

@@ -263,10 +263,11 @@ void COffsetIntersectToolbar::OnDirectionLeave(int line)
     set = 0;
     if (!text.IsEmpty() && units != nullptr) {
         const double parsed = units->ParseAngle(text, 0, 0);
+        // The direction keeps every digit typed, whatever the precision it
+        // is shown with.
         if (cogo_is_valid(parsed)) {
-            // The direction carries the precision it is shown with.
-            direction = units->ParseAngle(units->FormatAngle(parsed, 1, 0, 0, -1), 0, 0);
-            set = cogo_is_valid(direction) ? 1 : 0;
+            direction = parsed;
+            set = 1;
         }
     }
     Refresh();

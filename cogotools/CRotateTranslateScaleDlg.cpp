@@ -272,15 +272,22 @@ void CRotateTranslateScaleDlg::ReadBox(UINT id)
         else if (cogo_is_valid(read) && !std::isnan(read))
             value = read;
     };
+    // Directions are kept as north azimuths; the box shows and takes them
+    // by the project's direction type.
+    auto direction = [&](double& value) {
+        double typed = units->AzimuthForDisplay(value);
+        number(typed, true);
+        value = units->AzimuthForDisplay(typed);
+    };
     switch (id) {
     case IdRotateBase: point(m_rotateBase); break;
     case IdOriginal: point(m_original); break;
     case IdDestination: point(m_destination); break;
     case IdScaleBase: point(m_scaleBase); break;
     case IdAngle: number(m_rotationAngle, true); break;
-    case IdOriginalDirection: number(m_originalDirection, true); break;
-    case IdDestinationDirection: number(m_destinationDirection, true); break;
-    case IdAddDirection: number(m_direction, true); break;
+    case IdOriginalDirection: direction(m_originalDirection); break;
+    case IdDestinationDirection: direction(m_destinationDirection); break;
+    case IdAddDirection: direction(m_direction); break;
     case IdDistance: number(m_distance, false); break;
     case IdAxis0:
     case IdAxis1:
@@ -325,9 +332,9 @@ void CRotateTranslateScaleDlg::RefreshTexts()
     set(IdAxis0, units->FormatCoordinate(0, 0, 0, -1));
     set(IdAxis1, units->FormatCoordinate(1, 0, 0, -1));
     set(IdAxis2, units->FormatCoordinate(2, 0, 0, -1));
-    set(IdAddDirection, units->FormatAngle(m_direction, 1, 0, 0, -1));
-    set(IdOriginalDirection, units->FormatAngle(m_originalDirection, 1, 0, 0, -1));
-    set(IdDestinationDirection, units->FormatAngle(m_destinationDirection, 1, 0, 0, -1));
+    set(IdAddDirection, units->FormatDirection(m_direction));
+    set(IdOriginalDirection, units->FormatDirection(m_originalDirection));
+    set(IdDestinationDirection, units->FormatDirection(m_destinationDirection));
     set(IdAngle, units->FormatAngle(m_rotationAngle, 0, 0, 0, -1));
     set(IdDistance, units->FormatDistance(m_distance, 0, 0, 0, -1));
     CString factor;

@@ -48,6 +48,46 @@ void BlankNonNumeric(CString& text)
     }
 }
 
+// A dash right after a digit parts two fields ("45-30-00" is 45 30 00); a
+// dash anywhere else is a sign.
+void DashesBetweenDigitsToBlanks(CString& text)
+{
+    for (int i = 1; i < text.GetLength(); ++i)
+        if (text[i] == '-' && std::isdigit(static_cast<unsigned char>(text[i - 1])))
+            text.SetAt(i, ' ');
+}
+
+// Whether every blank-separated token is one whole decimal number ("12",
+// "-0.5", ".5"): "--12.3045", "1.2.3" and "12-30" are not, and must not read
+// as the number their first digits make.
+bool TokensAreNumbers(const CString& text)
+{
+    const int length = text.GetLength();
+    int i = 0;
+    while (i < length) {
+        while (i < length && text[i] == ' ')
+            ++i;
+        if (i >= length)
+            break;
+        if (text[i] == '-' || text[i] == '+')
+            ++i;
+        int digits = 0;
+        int points = 0;
+        while (i < length && text[i] != ' ') {
+            if (std::isdigit(static_cast<unsigned char>(text[i])))
+                ++digits;
+            else if (text[i] == '.')
+                ++points;
+            else
+                return false;
+            ++i;
+        }
+        if (digits == 0 || points > 1)
+            return false;
+    }
+    return true;
+}
+
 bool Contains(const CString& text, const char* part)
 {
     return text.Find(part) >= 0;
@@ -241,6 +281,21 @@ double CUnitsSettings::AzimuthForDisplay(double azimuth) const
     if (m_directionType[0] != 1)
         return azimuth;
     return NormalizeAngle(azimuth + 180.0, kUnitDegrees);
+}
+
+CString CUnitsSettings::FormatDirection(double azimuth, int precision) const
+{
+    if (azimuth == cogo_no_value || !std::isfinite(azimuth))
+        return CString();
+    return FormatAngle(AzimuthForDisplay(azimuth), 1, kUnitDegrees, 0, precision);
+}
+
+double CUnitsSettings::ParseDirection(const CString& text) const
+{
+    const double typed = ParseAngle(text, 0, kUnitDegrees);
+    if (typed == cogo_no_value || !std::isfinite(typed))
+        return typed;
+    return AzimuthForDisplay(NormalizeAngle(typed, kUnitDegrees));
 }
 
 double CUnitsSettings::RoundToDecimals(double value, int decimals)
@@ -484,6 +539,13 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
             } else {
                 value = ReadDecimal(text);
             }
+            if (!degreeForm && value != cogo_no_value) {
+                // One number and its unit mark, nothing left over.
+                CString number = text;
+                BlankNonNumeric(number);
+                if (CountTokens(number) != 1 || !TokensAreNumbers(number))
+                    value = cogo_no_value;
+            }
 
             if (degreeForm) {
                 if (Contains(text, "dms"))
@@ -493,9 +555,11 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
                 else if (Contains(text, "d"))
                     from = kUnitDegrees;
                 BlankNonNumeric(text);
+                DashesBetweenDigitsToBlanks(text);
                 if (!text.IsEmpty() && text[0] == '.')
                     text.Insert(0, '0');
                 text.Trim(' ');
+                const bool numbers = TokensAreNumbers(text);
 
                 // Packed input: 12.3045 is 12 30 45 in DMS (and in the packed
                 // unit, which shows it so), 12.305 is 12 30.5 in DM.
@@ -514,7 +578,7 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
                 }
 
                 int tokens = CountTokens(text);
-                if (tokens >= 1 && tokens <= 3) {
+                if (tokens >= 1 && tokens <= 3 && numbers) {
                     double degrees = TokenValue(text, 0);
                     double minutes = tokens >= 2 ? TokenValue(text, 1) : 0.0;
                     double seconds = tokens >= 3 ? TokenValue(text, 2) : 0.0;

@@ -171,6 +171,13 @@ public:
     static double NormalizeAngleSigned(double value, int unit);
     // A north azimuth as the project shows it (plus 180 for south azimuths).
     double AzimuthForDisplay(double azimuth) const;
+    // Every stored direction and every reduction takes north azimuths; the
+    // direction type only changes how one is shown and typed. A north
+    // azimuth (decimal degrees) as the project shows a direction:
+    CString FormatDirection(double azimuth, int precision = -1) const;
+    // and a typed direction (as ParseAngle reads it) back to a north
+    // azimuth; the no-value mark stays, an empty text gives 0.0 as typed.
+    double ParseDirection(const CString& text) const;
     static double RoundToDecimals(double value, int decimals);
 
     // Typed text to a value. The no-value mark (after the unit parsing

@@ -44,17 +44,21 @@ double Segment(double t, double r)
     return (t / 2.0 - std::sin(t) / 2.0) * r * r;
 }
 
+// The radius in grid units, as the sums are: the whole sum is turned into a
+// ground area once at the end (cogo_distance would give a ground length).
+double GridDistance(const cogo_point_rec& p, const cogo_point_rec& q)
+{
+    return std::hypot(q.east - p.east, q.north - p.north);
+}
+
 // The circular segment adds to a clockwise sum when the arc turns clockwise
 // and is taken off when it turns counter-clockwise, so a figure gives one
-// area whichever way it is walked. A half circle about a centre has no
-// turning direction of its own and counts as clockwise, as does a whole one.
-double SweepSign(double turn_degrees, bool long_way)
+// area whichever way it is walked. The turn is the element's (a half circle
+// goes the way the element draws it); a whole circle counts as clockwise.
+double SweepSign(const cogo_point_rec& p, const cogo_point_rec& c, const cogo_point_rec& q, bool long_way)
 {
-    const bool determined = std::fabs(turn_degrees) < 180.0 - 1e-9 && turn_degrees != 0.0;
-    if (!determined)
-        return 1.0;
-    const bool clockwise = (turn_degrees > 0.0) != long_way;
-    return clockwise ? 1.0 : -1.0;
+    const int turn = cogo_arc_by_centre_turn(&p, &c, &q, long_way ? 1 : 0);
+    return turn < 0 ? -1.0 : 1.0;
 }
 
 bool Positioned(const cogo_point_rec* a, const cogo_point_rec* b)
@@ -100,17 +104,19 @@ int cogo_area_add_arc(const cogo_point_rec* centre, const cogo_point_rec* end, i
     if (centre == nullptr || end == nullptr)
         return 0;
     cogo_point_rec& p = g_traverse.previous;
+    // A centre on an end point gives no arc; the side still runs to the end,
+    // straight, as the element draws it, and the figure keeps its corner.
     if (cogo_same_point(&p, centre) == 1 || cogo_same_point(centre, end) == 1)
-        return 0;
+        return cogo_area_add_point(end);
     const cogo_point_rec c = *centre;
     const cogo_point_rec q = *end;
     if (Positioned(&p, &c) && cogo_point_has_position(&q)) {
-        double r = cogo_distance(&p, &c);
+        double r = GridDistance(p, c);
         double turn = cogo_angle_right(&p, &c, &q);
         double t = std::fabs(turn * cogo_deg_to_rad);
         if (long_way == 1)
             t = cogo_two_pi - t;
-        g_traverse.area += Trapezoid(p, q) + SweepSign(turn, long_way == 1) * Segment(t, r);
+        g_traverse.area += Trapezoid(p, q) + SweepSign(p, c, q, long_way == 1) * Segment(t, r);
         double arc = long_way == 1 ? cogo_arc_length_long(&p, &c, &q) : cogo_arc_length(&p, &c, &q);
         g_traverse.perimeter += std::fabs(arc);
     } else {
@@ -127,8 +133,10 @@ int cogo_area_add_3pt_arc(const cogo_point_rec* on_arc, const cogo_point_rec* en
     cogo_point_rec& p = g_traverse.previous;
     cogo_point_rec c;
     cogo_point_init(&c);
+    // An arc that cannot be solved (the point on it on or next to the chord)
+    // is taken as the straight side the element draws for it.
     if (cogo_arc_3pt(0, &p, on_arc, end, &c) != 1)
-        return 0;
+        return cogo_area_add_point(end);
     const cogo_point_rec q = *end;
     int side = 0;
     int longWay = 0;
@@ -136,7 +144,7 @@ int cogo_area_add_3pt_arc(const cogo_point_rec* on_arc, const cogo_point_rec* en
         side = 0;
         longWay = 0;
     }
-    double r = cogo_distance(&p, &c);
+    double r = GridDistance(p, c);
     double turn = cogo_angle_right(&p, &c, &q);
     if (!cogo_is_valid(turn))
         turn = 0.0;

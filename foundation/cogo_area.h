@@ -4,9 +4,10 @@
 // (module-wide state).
 //
 // Areas are in square units of the library's linear unit, perimeters in the
-// linear unit. Coordinates are grid values: the area is divided by the
-// square of the combined scale factor, and side lengths come from
-// cogo_distance, which already gives ground distances.
+// linear unit. Coordinates are grid values: every term of the area sum
+// (arc segments too) is a grid area, and the sum is divided by the square
+// of the combined scale factor once; side lengths come from cogo_distance,
+// which already gives ground distances.
 #pragma once
 
 struct cogo_point_rec;
@@ -20,15 +21,16 @@ void cogo_area_begin(const cogo_point_rec* start);
 int cogo_area_add_point(const cogo_point_rec* next);
 
 // Arc side from the current point about `centre` to `end` (the long way
-// round when `long_way` is 1); `end` becomes current. 0 with nothing added
-// when the centre coincides with the current point or with the end; else 1
-// when the end closes the figure, else 0.
+// round when `long_way` is 1, turning as cogo_arc_by_centre_turn says);
+// `end` becomes current. When the centre coincides with the current point
+// or with the end there is no arc, and the side is straight. 1 when the end
+// closes the figure, else 0.
 int cogo_area_add_arc(const cogo_point_rec* centre, const cogo_point_rec* end, int long_way);
 
 // Arc side from the current point through `on_arc` to `end` (the long way
-// round when the point on the arc lies beyond the half circle). 0 with
-// nothing added when no arc can be solved through the three points; else as
-// cogo_area_add_arc.
+// round when the point on the arc lies beyond the half circle). When no arc
+// can be solved through the three points (the point on the chord, or next
+// to it) the side is straight. Returns as cogo_area_add_arc.
 int cogo_area_add_3pt_arc(const cogo_point_rec* on_arc, const cogo_point_rec* end);
 
 // Closes the figure with a straight side back to the first point and gives

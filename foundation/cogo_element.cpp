@@ -271,9 +271,7 @@ bool SetUp()
                                 : cogo_arc_length(e.p[0], e.p[2], e.p[4]);
         e.length = std::fabs(arc);
         e.spiral_length = 0.0;
-        e.turn = cogo_angle_turn_sign(e.p[0], e.p[2], e.p[4]);
-        if (e.long_way)
-            e.turn = -e.turn;
+        e.turn = cogo_arc_by_centre_turn(e.p[0], e.p[2], e.p[4], e.long_way);
         // The short way from a point back to itself is no arc at all, and
         // the long way round it has no side to turn to.
         return e.length >= kNoLength && e.turn != 0;
@@ -474,6 +472,18 @@ int cogo_angle_turn_sign(const cogo_point_rec* p, const cogo_point_rec* q, const
     if (angle < 0.0)
         return -1;
     return 0;
+}
+
+int cogo_arc_by_centre_turn(
+    const cogo_point_rec* start, const cogo_point_rec* centre, const cogo_point_rec* end, int long_way)
+{
+    if (cogo_same_point(start, centre) != 0 || cogo_same_point(centre, end) != 0)
+        return 0;
+    const double angle = cogo_angle_right(start, centre, end);
+    if (!cogo_is_valid(angle) || angle == 0.0)
+        return 0;
+    const int shortWay = angle > 0.0 ? 1 : -1;
+    return long_way != 0 ? -shortWay : shortWay;
 }
 
 int cogo_point_from_local(double along, double across, const cogo_point_rec* base,

@@ -73,6 +73,15 @@ double cogo_arc_length_long(
 // Sign of the clockwise angle at q from p to r: +1, -1, or 0 when exactly
 // 0; -1 when two of the points coincide.
 int cogo_angle_turn_sign(const cogo_point_rec* p, const cogo_point_rec* q, const cogo_point_rec* r);
+// The way an arc about `centre` turns from `start` to `end`: +1 clockwise,
+// -1 counter-clockwise, 0 when it has no side (the end on the start's radial
+// or two points coincide). The short way turns as the angle at the centre
+// does, the long way the other way. An exact half circle has no short way of
+// its own; it takes the sign of the angle at the centre as the library
+// computes it, and this one rule places it for the element, the area sums,
+// the drawing and every file that names an arc's turning sense.
+int cogo_arc_by_centre_turn(
+    const cogo_point_rec* start, const cogo_point_rec* centre, const cogo_point_rec* end, int long_way);
 
 // Lays `out` out from `base` at `along` in the direction of `toward` and
 // `across` to the right of it. Only east, north and elevation of `out`

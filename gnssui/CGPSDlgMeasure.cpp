@@ -235,7 +235,7 @@ void CGPSDlgMeasure::OnTimer(UINT_PTR id)
 void CGPSDlgMeasure::UpdateOffsetTexts()
 {
     if (CUnitsSettings* units = GetAppUnitsSettings()) {
-        m_directionText = units->FormatAngle(m_offsetDirection, 1, 0, 0, -1);
+        m_directionText = units->FormatDirection(m_offsetDirection);
         m_horizontalDistanceText = units->FormatDistance(m_offsetHorizontal, 0, 0, 0, -1);
         m_verticalDistanceText = units->FormatDistance(m_offsetVertical, 0, 0, 0, -1);
     }
@@ -252,7 +252,7 @@ void CGPSDlgMeasure::ReadOffset(UINT id, bool angle, double& value)
     // Unreadable text has been reported by the units; the value stays.
     double read = cogo_no_value;
     if (units != nullptr)
-        read = angle ? units->ParseAngle(text, 0, 0) : units->ParseDistance(text, 0, 0);
+        read = angle ? units->ParseDirection(text) : units->ParseDistance(text, 0, 0);
     if (read != cogo_no_value)
         value = read;
     UpdateOffsetTexts();

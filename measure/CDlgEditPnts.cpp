@@ -585,9 +585,20 @@ int CDlgEditPnts::TakeCoordinate(int axis)
     return 1;
 }
 
+bool CDlgEditPnts::AxisEdited(int axis)
+{
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr)
+        return false;
+    // The shown text is rounded to the display precision: read back, it
+    // would move the point. Only a text typed or delivered is taken.
+    units->SetCoordinateFromRecord(&m_work);
+    return m_axisBoxes[axis].GetModify() || m_axisBoxes[axis].GetWindowTextString() != units->FormatCoordinate(axis, 0, 0, -1);
+}
+
 void CDlgEditPnts::OnFirstCoordinateKillFocus()
 {
-    if (m_initialised == 0 || m_axisBoxes[0].GetStyle() & ES_READONLY)
+    if (m_initialised == 0 || m_axisBoxes[0].GetStyle() & ES_READONLY || !AxisEdited(0))
         return;
     // A refused text stays in its box to be mended.
     if (TakeCoordinate(0) != 0)
@@ -596,7 +607,7 @@ void CDlgEditPnts::OnFirstCoordinateKillFocus()
 
 void CDlgEditPnts::OnSecondCoordinateKillFocus()
 {
-    if (m_initialised == 0 || m_axisBoxes[1].GetStyle() & ES_READONLY)
+    if (m_initialised == 0 || m_axisBoxes[1].GetStyle() & ES_READONLY || !AxisEdited(1))
         return;
     // A refused text stays in its box to be mended.
     if (TakeCoordinate(1) != 0)
@@ -605,7 +616,7 @@ void CDlgEditPnts::OnSecondCoordinateKillFocus()
 
 void CDlgEditPnts::OnThirdCoordinateKillFocus()
 {
-    if (m_initialised == 0 || m_axisBoxes[2].GetStyle() & ES_READONLY)
+    if (m_initialised == 0 || m_axisBoxes[2].GetStyle() & ES_READONLY || !AxisEdited(2))
         return;
     // A refused text stays in its box to be mended.
     if (TakeCoordinate(2) != 0)
@@ -635,8 +646,7 @@ bool CDlgEditPnts::TakePendingTexts()
         // Only a text the user changed: the shown one is rounded. A text
         // the parser refused (it has said so) stops the store, and the
         // typed text stays in its box to be mended.
-        if (m_axisBoxes[axis].GetWindowTextString() != units->FormatCoordinate(axis, 0, 0, -1)
-            && TakeCoordinate(axis) == 0)
+        if (AxisEdited(axis) && TakeCoordinate(axis) == 0)
             return false;
     }
     if (m_obsHeightShown && m_heightBox.IsWindowEnabled() && m_heightBox.GetWindowTextString() != m_heightText)

@@ -156,6 +156,8 @@ private:
     void ToggleLineMode(int mode);
     // Parses a coordinate box into its displayed axis; 0 when unreadable.
     int TakeCoordinate(int axis);
+    // Whether the axis box holds other than the shown (rounded) coordinate.
+    bool AxisEdited(int axis);
     // Applies the observation height text (on change and on leaving).
     void ApplyObsHeight(int leaving);
     // The texts still in the boxes that their leaving would have taken

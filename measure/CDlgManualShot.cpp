@@ -117,6 +117,9 @@ void CDlgManualShot::Refresh()
     m_horizontalText = units->FormatAngle(m_horizontalAngle, 0, 0, 0, -1);
     m_verticalText = units->FormatAngle(m_zenithAngle, 0, 0, 0, -1);
     m_slopeText = m_kind == 1 ? units->FormatDistance(m_slopeDistance, 0, 0, 0, -1) : CString();
+    m_shownHorizontal = m_horizontalText;
+    m_shownVertical = m_verticalText;
+    m_shownSlope = m_slopeText;
     UpdateData(FALSE);
 }
 
@@ -127,15 +130,23 @@ void CDlgManualShot::ReadBox(UINT id)
         return;
     UpdateData(TRUE);
     double value = cogo_no_value;
+    // The typed value keeps every digit; the rounded text shown for it is
+    // never read back in its place.
     if (id == IdHorizontal) {
+        if (m_horizontalText == m_shownHorizontal && !m_horizontalBox.GetModify())
+            return;
         value = units->ParseAngle(m_horizontalText, 0, 0);
         if (ManualShotHasValue(value))
             m_horizontalAngle = value;
     } else if (id == IdVertical) {
+        if (m_verticalText == m_shownVertical && !m_verticalBox.GetModify())
+            return;
         value = units->ParseAngle(m_verticalText, 0, 0);
         if (ManualShotHasValue(value))
             m_zenithAngle = value;
     } else if (m_kind == 1) {
+        if (m_slopeText == m_shownSlope && !m_slopeBox.GetModify())
+            return;
         value = units->ParseDistance(m_slopeText, 0, 0);
         if (ManualShotHasValue(value))
             m_slopeDistance = value;

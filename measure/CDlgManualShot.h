@@ -56,4 +56,9 @@ private:
     CString m_horizontalText;
     CString m_verticalText;
     CString m_slopeText;
+    // The texts last shown, rounded to the display precision: a box whose
+    // text is still the shown one was not edited and is not read again.
+    CString m_shownHorizontal;
+    CString m_shownVertical;
+    CString m_shownSlope;
 };

@@ -376,7 +376,10 @@ void CObsToolbar::FormatGnssPage(int page) const
         const CString speed = units.FormatDistance(s->Speed, 0, CUnitsSettings::kUnitMetre, 0, -1);
         values[0] = speed.IsEmpty() ? speed : speed + "/s";
         // As a direction, so that the display direction type applies.
-        values[1] = units.FormatAngle(s->Course, 1, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitDegrees, 0);
+        // A north azimuth; the unset course (negative) is left as it is.
+        const double course
+            = s->Course >= 0.0 && s->Course <= 360.0 ? units.AzimuthForDisplay(s->Course) : s->Course;
+        values[1] = units.FormatAngle(course, 1, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitDegrees, 0);
         char text[64];
         std::snprintf(text, sizeof text, "UTC: %02d:%02d:%02d\n", s->Time.Hour, s->Time.Minute, s->Time.Second);
         values[2] = text;

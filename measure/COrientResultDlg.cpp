@@ -178,7 +178,7 @@ void COrientResultDlg::Refresh()
     m_plateList.SelectValue(m_orientation.plateMode, 1);
     double plate = 0.0;
     if (m_orientation.plateMode == 0)
-        plate = s.GetBacksightAzimuth();
+        plate = units->AzimuthForDisplay(s.GetBacksightAzimuth());
     else if (m_orientation.plateMode == 2)
         plate = o.horizontal_angle;
     m_plateValueText = units->FormatAngle(plate, 1, 0, 0, -1);

@@ -143,11 +143,11 @@ void COrientSetupDlg::UpdateFields()
     if (byPoint) {
         if (station != nullptr && backsight != nullptr) {
             s.SetBacksightAzimuth(station->AzimuthTo(backsight));
-            directionText = units->FormatAngle(s.GetBacksightAzimuth(), 1, 0, 0, -1);
+            directionText = units->FormatDirection(s.GetBacksightAzimuth());
             distanceText = units->FormatDistance(station->DistanceTo(backsight, 0), 0, 0, 0, -1);
         }
     } else {
-        directionText = units->FormatAngle(s.GetBacksightAzimuth(), 1, 0, 0, -1);
+        directionText = units->FormatDirection(s.GetBacksightAzimuth());
     }
     const CString heightText = units->FormatDistance(s.GetInstrumentHeight(), 0, 0, 0, -1);
     CT2Instrument* instrument = app->GetInstrument();
@@ -158,8 +158,10 @@ void COrientSetupDlg::UpdateFields()
     SetDlgItemText(IdOccupyPoint, occupyText);
     SetDlgItemText(IdBacksightPoint, backsightText);
     SetDlgItemText(IdBacksightDirection, directionText);
+    m_shownDirection = directionText;
     SetDlgItemText(IdBacksightDistance, distanceText);
     SetDlgItemText(IdInstrumentHeight, heightText);
+    m_shownHeight = heightText;
     SetDlgItemText(IdTargetHeight, targetText);
 }
 
@@ -209,6 +211,8 @@ void COrientSetupDlg::OnInstrumentHeightKillFocus()
         return;
     CString text;
     GetDlgItemText(IdInstrumentHeight, text);
+    if (text == m_shownHeight && !m_instrumentHeightBox.GetModify())
+        return;
     m_busy = 1;
     const double height = GetAppUnitsSettings()->ParseDistance(text, 0, 0);
     m_busy = 0;
@@ -224,8 +228,10 @@ void COrientSetupDlg::OnBacksightDirectionKillFocus()
         return;
     CString text;
     GetDlgItemText(IdBacksightDirection, text);
+    if (text == m_shownDirection && !m_directionBox.GetModify())
+        return;
     m_busy = 1;
-    const double azimuth = GetAppUnitsSettings()->ParseAngle(text, 0, 0);
+    const double azimuth = GetAppUnitsSettings()->ParseDirection(text);
     m_busy = 0;
     if (azimuth != cogo_no_value && std::isfinite(azimuth))
         m_orientation.setup.SetBacksightAzimuth(azimuth);

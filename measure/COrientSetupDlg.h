@@ -61,6 +61,10 @@ private:
     CPointIdEdit m_instrumentHeightBox;
     CPointIdEdit m_distanceBox;
     CPointIdEdit m_directionBox;
+    // The direction text last shown (rounded): left unedited it is not
+    // read back in place of the value it shows.
+    CString m_shownDirection;
+    CString m_shownHeight;
     CToolButton m_targetHeightButton;
     OrientationRecord m_orientation;
     int m_multiSetMode = 0;

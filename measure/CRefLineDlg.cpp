@@ -275,7 +275,7 @@ void CRefLineDlg::Refresh()
     m_lengthText = distance(m_input.length);
     m_firstOffsetText = distance(m_input.firstOffset);
     m_secondOffsetText = distance(m_input.secondOffset);
-    m_directionText = RefLineSet(m_input.direction) ? units->FormatAngle(m_input.direction, 0, 0, 0, -1) : CString();
+    m_directionText = RefLineSet(m_input.direction) ? units->FormatDirection(m_input.direction) : CString();
     m_errorText.Empty();
     if (m_solution.solved == 1)
         m_errorText.Format("Error: %s", distance(m_solution.error).c_str());
@@ -293,12 +293,13 @@ void CRefLineDlg::OnBoxChanged()
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
         return;
-    auto read = [&](const CString& text, double* value, bool angle) {
+    // The building's direction is kept as a north azimuth.
+    auto read = [&](const CString& text, double* value, bool direction) {
         if (text.IsEmpty()) {
             *value = cogo_no_value;
             return;
         }
-        const double parsed = angle ? units->ParseAngle(text, 0, 0) : units->ParseDistance(text, 0, 0);
+        const double parsed = direction ? units->ParseDirection(text) : units->ParseDistance(text, 0, 0);
         if (RefLineSet(parsed))
             *value = parsed;
     };

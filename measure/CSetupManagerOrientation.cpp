@@ -362,7 +362,10 @@ int CSetupManager::ApplyOrientation()
                 LoadStr(25956, "The instrument was not stable while adjusting the plate. Please re-observe."));
             return finish(0);
         }
-        const double wanted = working.plateMode == 0 ? working.setup.GetBacksightAzimuth() : 0.0;
+        // The circle is set to the backsight direction as the crew reads it
+        // (a south azimuth in such a project); the reduction takes the
+        // difference of circle readings, so either reading orients alike.
+        const double wanted = working.plateMode == 0 ? units->AzimuthForDisplay(working.setup.GetBacksightAzimuth()) : 0.0;
         if (instrument->SetHorizontalAngle(wanted) == 1) {
             o.horizontal_angle = wanted;
         } else {

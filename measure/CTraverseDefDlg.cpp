@@ -272,7 +272,7 @@ BOOL CTraverseDefDlg::OnInitDialog()
 
     m_foresightControlText = block.foresight_control_point.id;
     m_occupyControlText = block.occupy_control_point.id;
-    m_bearingText = units != nullptr ? units->FormatAngle(block.control_bearing, 1, 0, 0, -1) : CString();
+    m_bearingText = units != nullptr ? units->FormatDirection(block.control_bearing) : CString();
     UpdateData(FALSE);
     switch (m_method) {
     case 1: OnForesightCloses(); break;
@@ -343,7 +343,7 @@ void CTraverseDefDlg::OnControlKillFocus()
     std::snprintf(m_block->occupy_control_point.id, sizeof m_block->occupy_control_point.id, "%s",
         static_cast<const char*>(m_occupyControlText));
     if (CUnitsSettings* units = GetAppUnitsSettings()) {
-        const double bearing = units->ParseAngle(m_bearingText, 0, 0);
+        const double bearing = units->ParseDirection(m_bearingText);
         if (cogo_is_valid(bearing))
             m_block->control_bearing = bearing;
     }
@@ -377,7 +377,7 @@ void CTraverseDefDlg::ApplyControls()
         && cogo_point_has_position(&block.foresight_control_point))
         block.control_bearing = cogo_azimuth(&block.occupy_control_point, &block.foresight_control_point);
     CUnitsSettings* units = GetAppUnitsSettings();
-    m_bearingText = units != nullptr ? units->FormatAngle(block.control_bearing, 1, 0, 0, -1) : CString();
+    m_bearingText = units != nullptr ? units->FormatDirection(block.control_bearing) : CString();
     if (GetSafeHwnd() != nullptr)
         UpdateData(FALSE);
 }

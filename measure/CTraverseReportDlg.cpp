@@ -224,7 +224,7 @@ void CTraverseReportDlg::ComputeClosure()
     if (m_closable && cogo_point_has_position(m_control) && cogo_point_has_position(m_measured)) {
         const double distance = cogo_distance(m_control, m_measured);
         m_horizontalErrorText.Format("%s %s", static_cast<const char*>(TraverseDistanceText(distance)),
-            static_cast<const char*>(units.FormatAngle(cogo_azimuth(m_control, m_measured), 1, 0, 0, -1)));
+            static_cast<const char*>(units.FormatDirection(cogo_azimuth(m_control, m_measured))));
         m_differencesText.Format(LoadFormatStr(25863, "dN=%s dE=%s"),
             static_cast<const char*>(TraverseDistanceText(m_measured->north - m_control->north)),
             static_cast<const char*>(TraverseDistanceText(m_measured->east - m_control->east)));
@@ -286,7 +286,7 @@ void CTraverseReportDlg::WriteReport()
             line.Format(LoadFormatStr(25872, "  Foresight control point:   %s"), block.foresight_control_point.id);
         else
             line.Format(LoadFormatStr(25873, "  Foresight control bearing: %s"),
-                static_cast<const char*>(TraverseReportUnits().FormatAngle(block.control_bearing, 1, 0, 0, -1)));
+                static_cast<const char*>(TraverseReportUnits().FormatDirection(block.control_bearing)));
         raw->WriteNote(line);
         if (occupySet) {
             line.Format(LoadFormatStr(25874, "  Occupy control point:      %s"), block.occupy_control_point.id);

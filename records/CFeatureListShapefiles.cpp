@@ -5,6 +5,7 @@
 #include "records/CFeatureList.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_element.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_values.h"
 #include "model/CCgPoints.h"
@@ -88,13 +89,12 @@ int CFeatureList::ArcPointCount(const FigureNode* node, double step)
         m_arcDirection = cross < 0.0 ? 1 : -1; // a right turn runs clockwise
     } else if (node->node_type == FigureNodeArcCentre || node->node_type == FigureNodeArcCentreMajor) {
         m_arcCentre = node->point;
-        // The short way from start to end is clockwise when the end lies
-        // less than half a circle clockwise of the start; the major arc
-        // runs the other way.
-        double turn
-            = std::fmod(Azimuth(m_arcCentre, m_arcEnd) - Azimuth(m_arcCentre, m_arcStart) + 360.0, 360.0);
-        int shortWay = turn < 180.0 ? 1 : -1;
-        m_arcDirection = node->node_type == FigureNodeArcCentreMajor ? -shortWay : shortWay;
+        // The arc turns as the element draws it, a half circle included; an
+        // end on the start's radial is written as a whole turn.
+        const int major = node->node_type == FigureNodeArcCentreMajor ? 1 : 0;
+        m_arcDirection = cogo_arc_by_centre_turn(&m_arcStart, &m_arcCentre, &m_arcEnd, major);
+        if (m_arcDirection == 0)
+            m_arcDirection = major != 0 ? 1 : -1;
     } else {
         return 0;
     }

@@ -284,7 +284,10 @@ public:
     static double GetFigureLength(const FigureRecord* figure, bool horizontal);
     static bool GetSegmentArcCentre(const FigureNode* node, cogo_point_rec* centre);
     static bool GetSegmentRadius(const FigureNode* node, double* radius);
-    // 0 clockwise, 1 counter-clockwise (see the source for the exact rule).
+    // The long-way flag of the arc about `centre` from `start` to `end` that
+    // turns clockwise (`major` 0) or counter-clockwise (`major` 1): 1 when
+    // that arc is the long way round, 0 when it is the short way (an exact
+    // half circle by cogo_arc_by_centre_turn's rule) or has no side.
     static int GetArcDirection(
         const cogo_point_rec* start, const cogo_point_rec* centre, const cogo_point_rec* end, int major);
     static int GetArcDirectionFromMidPoint(

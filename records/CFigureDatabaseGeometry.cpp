@@ -42,7 +42,7 @@ CString FormatDirection(double value)
 {
     CKestrelwickApp* app = GetApp();
     if (CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr)
-        return units->FormatAngle(value, 1, 0, 0, -1);
+        return units->FormatDirection(value);
     CString text;
     if (cogo_is_valid(value))
         text.Format("%.4f", value);
@@ -166,16 +166,13 @@ int CFigureDatabase::GetArcDirection(
 {
     if (start == nullptr || centre == nullptr || end == nullptr || (major != 0 && major != 1))
         return 0;
-    double a = cogo_azimuth(centre, start);
-    double b = cogo_azimuth(centre, end);
-    if (major == 1)
-        std::swap(a, b);
-    double sweep = b - a;
-    if (sweep < 0.0)
-        sweep += 360.0;
-    if (std::fabs(sweep - 180.0) < 1e-7)
-        return major;
-    return sweep > 180.0 ? 1 : 0;
+    // The short way turns as the element turns it (a half circle included);
+    // the arc asked for is the long way when it turns the other way.
+    const int shortWay = cogo_arc_by_centre_turn(start, centre, end, 0);
+    if (shortWay == 0)
+        return 0;
+    const bool counterClockwise = major == 1;
+    return (shortWay < 0) != counterClockwise ? 1 : 0;
 }
 
 int CFigureDatabase::GetArcDirectionFromMidPoint(

@@ -247,8 +247,8 @@ public:
     // Each returns 1 when every record it wrote is on the disk, else 0.
 
     // Angle text of an angle in decimal degrees: packed DDD.MMSSs in degree
-    // projects (precision -1 means 1 decimal of seconds), "%.5f" gons,
-    // "%.6f" radians, empty for other units. An unset angle is the no-value
+    // projects (precision -1 means 1 decimal of seconds), "%.7f" gons,
+    // "%.8f" radians, empty for other units. An unset angle is the no-value
     // mark with the same decimals ("-99999999.00000" in degrees).
     static CString FormatAngleText(double angle, int precision);
     // Empties a description equal to the text of "No Desc".

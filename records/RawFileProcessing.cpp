@@ -210,6 +210,15 @@ struct FieldReader {
             ok = false;
         return value;
     }
+    // A measured value a point is computed from: the no-value mark written
+    // for an unset reading is a missing field like any other.
+    double Measured(int position, const char* key)
+    {
+        const double value = Double(position, key);
+        if (!cogo_is_valid(value))
+            ok = false;
+        return value;
+    }
     int Int(int position, const char* key)
     {
         std::string_view text;
@@ -550,9 +559,9 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
     case Code("GO"): {
         if (m_report)
             return 1;
-        double azimuth = r.Double(2, "AZ");
-        double zenith = r.Double(3, "ZE");
-        double slope = r.Double(4, "SD");
+        double azimuth = r.Measured(2, "AZ");
+        double zenith = r.Measured(3, "ZE");
+        double slope = r.Measured(4, "SD");
         double deviceHeight = r.Double(5, "HI");
         double targetHeight = r.Double(6, "HR");
         if (!r.ok)
@@ -766,9 +775,9 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
                 return 1;
             }
             std::string_view occupiedId = traverse ? r.Text(1, "OP") : std::string_view();
-            double circle = r.Double(3, "AR");
-            double zenith = r.Double(4, "ZE");
-            double slope = r.Double(5, "SD");
+            double circle = r.Measured(3, "AR");
+            double zenith = r.Measured(4, "ZE");
+            double slope = r.Measured(5, "SD");
             std::string_view foresightId = r.Text(2, "FP");
             std::string_view description = r.Text(6, "--");
             if (!r.ok)
@@ -827,9 +836,9 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
                 m_lastPointId = ToCString(foresight);
                 return 1;
             }
-            double azimuth = r.Double(3, "AZ");
-            double zenith = r.Double(4, "ZE");
-            double slope = r.Double(5, "SD");
+            double azimuth = r.Measured(3, "AZ");
+            double zenith = r.Measured(4, "ZE");
+            double slope = r.Measured(5, "SD");
             std::string_view occupiedId = r.Text(1, "OP");
             std::string_view foresightId = r.Text(2, "FP");
             std::string_view description = r.Text(6, "--");

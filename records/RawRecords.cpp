@@ -105,13 +105,15 @@ CString CRawFile::FormatAngleText(double angle, int precision)
         }
         return units->FormatAngle(angle, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitPackedDms,
             precision < 0 ? 1 : precision);
+    // Enough decimals that a replayed sight of 10 km lands within 0.1 mm
+    // (1e-8 rad): 7 in gons, 8 in radians.
     case CUnitsSettings::kUnitGons:
-        text.Format("%.5f",
+        text.Format("%.7f",
             set ? units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitGons)
                 : cogo_no_value);
         return text;
     case CUnitsSettings::kUnitRadians:
-        text.Format("%.6f",
+        text.Format("%.8f",
             set ? units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians)
                 : cogo_no_value);
         return text;
@@ -688,9 +690,21 @@ int CRawFile::WriteEpoch(const RawGnssEpoch& epoch)
     int ok = 1;
     if (m_timeStamp)
         ok &= WriteJobRecord(0);
-    double hours = std::floor(epoch.time / 10000.0);
-    double minutes = std::floor(std::fmod(epoch.time, 10000.0) / 100.0);
-    double seconds = std::fmod(epoch.time, 100.0);
+    // hhmmss.ssss: rounded to the written ten-thousandth of a second first,
+    // so that a carry reaches the minutes and hours (59.99996 s is the next
+    // minute, never "60.0000"); the last tick of the day stays in its day.
+    const double hhmmss = epoch.time;
+    const double secondsOfDay = std::floor(hhmmss / 10000.0) * 3600.0
+        + std::floor(std::fmod(hhmmss, 10000.0) / 100.0) * 60.0 + std::fmod(hhmmss, 100.0);
+    constexpr long long kTicksPerDay = 24LL * 3600 * 10000;
+    long long ticks = std::llround(secondsOfDay * 10000.0);
+    if (ticks >= kTicksPerDay)
+        ticks = kTicksPerDay - 1;
+    if (ticks < 0)
+        ticks = 0;
+    const double hours = static_cast<double>(ticks / (3600LL * 10000));
+    const double minutes = static_cast<double>(ticks / (60LL * 10000) % 60);
+    const double seconds = static_cast<double>(ticks % (60LL * 10000)) / 10000.0;
     if (m_fullEpochRecords)
         ok &= WriteRecord(
             "EP,TM%02.0f:%02.0f:%07.4f,LA%.11f,LN%.11f,HT%.4f,RN%.4f,RE%.4f,RV%.4f,DH%.1f,DV%.1f,"

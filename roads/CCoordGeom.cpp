@@ -1,6 +1,7 @@
 #include "roads/CCoordGeom.h"
 
 #include "foundation/cogo_arc3.h"
+#include "foundation/cogo_element.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
@@ -177,14 +178,9 @@ void CCoordGeom::AddLine(const cogo_point_rec& a, const cogo_point_rec& b)
 void CCoordGeom::AddArcByCentre(
     const cogo_point_rec& s, const cogo_point_rec& c, const cogo_point_rec& e, bool major)
 {
-    const double a = cogo_azimuth(&c, &s);
-    const double b = cogo_azimuth(&c, &e);
-    double d = (180.0 - a) + b;
-    if (d >= 360.0)
-        d -= 360.0;
-    if (d < 0.0)
-        d += 360.0;
-    const bool clockwise = (180.0 <= d) == !major;
+    // The figure's own rule for the turning sense, a half circle included.
+    const int turn = cogo_arc_by_centre_turn(&s, &c, &e, major ? 1 : 0);
+    const bool clockwise = turn != 0 ? turn > 0 : !major;
     auto* curve = new CCurve(this);
     curve->SetFromPoints(&s, &c, &e, clockwise ? 1 : 0);
     m_geometry.AddTail(curve);

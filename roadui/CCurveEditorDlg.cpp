@@ -400,9 +400,12 @@ void CCurveEditorDlg::ApplyEntry(int row, const CString& text)
         return;
     }
     double value = 0.0;
-    const bool angle = row == RowDelta || row == RowDegreeArc || row == RowDegreeChord || row == RowPCTangent
-        || row == RowPTTangent;
-    if (!(angle ? road_editor::ParseTypedAngle(text, &value) : road_editor::ParseTypedDistance(text, &value)))
+    const bool angle = row == RowDelta || row == RowDegreeArc || row == RowDegreeChord;
+    const bool direction = row == RowPCTangent || row == RowPTTangent;
+    const bool read = direction ? road_editor::ParseTypedDirection(text, &value)
+        : angle                 ? road_editor::ParseTypedAngle(text, &value)
+                                : road_editor::ParseTypedDistance(text, &value);
+    if (!read)
         return;
     switch (row) {
     case RowLength: c.SetLength(value); break;

@@ -149,7 +149,7 @@ void CLineTangentDlg::FillGrid()
             m_rowText[RowStartEasting] = units->FormatDistance(start->GetEasting(), 0, 0, 0, -1);
         }
         if (m_line->HasDir())
-            m_rowText[RowDirection] = units->FormatAngle(m_line->GetDir(), 1, 0, 0, -1);
+            m_rowText[RowDirection] = road_editor::Direction(m_line->GetDir());
         if (m_line->IsLengthSet())
             m_rowText[RowLength] = units->FormatDistance(m_line->GetLength(), 0, 0, 0, -1);
         if (end != nullptr) {
@@ -237,7 +237,7 @@ void CLineTangentDlg::OnEndEdit(NMHDR* header, LRESULT* result)
 void CLineTangentDlg::OnDirectionEntered()
 {
     double dir = 0.0;
-    if (!road_editor::ParseTypedAngle(CellText(RowDirection), &dir))
+    if (!road_editor::ParseTypedDirection(CellText(RowDirection), &dir))
         return;
     m_line->SetDir(dir);
     m_line->ComputeEndPoint();

@@ -63,6 +63,14 @@ bool ParseTypedAngle(const CString& text, double* value)
     return Accept(units->ParseAngle(text, 0, 0), value);
 }
 
+bool ParseTypedDirection(const CString& text, double* value)
+{
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr || !HasDigit(text))
+        return false;
+    return Accept(units->ParseDirection(text), value);
+}
+
 void RegisterRoadEditorPictures()
 {
     static const bool registered = [] {
@@ -160,7 +168,10 @@ CString Angle(double value)
 
 CString Direction(double value)
 {
-    return Shown(value, true, 1);
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr || !std::isfinite(value) || !cogo_is_valid(value))
+        return CString();
+    return units->FormatDirection(value);
 }
 
 void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid)

@@ -21,9 +21,12 @@ namespace road_editor {
 // object cannot read (it has reported it), and anything not finite, so that
 // the caller keeps the previous value.
 bool ParseTypedDistance(const CString& text, double* value);
-// The same for an angle or direction in the project's angle unit, answered
-// in decimal degrees.
+// The same for an angle in the project's angle unit, answered in decimal
+// degrees;
 bool ParseTypedAngle(const CString& text, double* value);
+// and for a direction typed by the project's direction type, answered as a
+// north azimuth.
+bool ParseTypedDirection(const CString& text, double* value);
 
 // The value cell of a row the user cannot change: read-only, RGB 230.
 void MarkReadOnly(CGridCtrl* grid, int row, int col);

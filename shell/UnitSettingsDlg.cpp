@@ -263,11 +263,23 @@ void CUnitSettingsDlg::OnListChanged(UINT id)
     CUnitsSettings* units = GetApp()->GetUnitsSettings();
     switch (id) {
     case IdDistanceUnit:
-    case IdDistanceFormat:
+    case IdDistanceFormat: {
+        auto fractional = [](int unit) {
+            return unit == CUnitsSettings::kUnitFootInch || unit == CUnitsSettings::kUnitUsFootInch;
+        };
+        const bool formatOnly = id == IdDistanceFormat
+            && CUnitsSettings::GetBaseDistanceUnit(value) == CUnitsSettings::GetBaseDistanceUnit(m_distanceUnit);
+        if (formatOnly && fractional(m_distanceUnit) && !fractional(value) && m_keptDistanceDecimals >= 0) {
+            m_distanceDecimals = m_keptDistanceDecimals;
+        } else {
+            if (formatOnly && !fractional(m_distanceUnit) && fractional(value))
+                m_keptDistanceDecimals = m_distanceDecimals;
+            m_distanceDecimals = units->DefaultDistancePrecision(value);
+        }
         m_distanceUnit = value;
-        m_distanceDecimals = units->DefaultDistancePrecision(value);
         FillChoices(0);
         break;
+    }
     case IdDistancePrecision: m_distanceDecimals = value; break;
     case IdAngleUnit:
     case IdAngleFormat:

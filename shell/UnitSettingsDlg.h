@@ -95,6 +95,9 @@ private:
     int m_mode = 0;
     int m_distanceUnit = 1;
     int m_distanceDecimals = 3;
+    // The decimals of decimal feet while fractional feet are chosen: the
+    // way back to decimal feet brings them back.
+    int m_keptDistanceDecimals = -1;
     int m_angleUnit = 8;
     int m_angleDecimals = 0;
     int m_direction = 0;

@@ -4,6 +4,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
+#include "mapview/CSelectLineToolbar.h"
 #include "model/CLandXmlDocument.h"
 #include "model/LandXmlRootCollections.h"
 #include "records/CFigureDatabase.h"
@@ -136,17 +137,38 @@ FigureRecord* CLineStakeDlg::GetLine() const
 {
     CKestrelwickApp* app = GetApp();
     CFigureDatabase* figures = app != nullptr ? app->GetFigureDatabase() : nullptr;
+    if (m_ownLine != nullptr)
+        return m_ownLine;
     if (m_lineNumber == 0 || figures == nullptr)
         return nullptr;
     return figures->FindFigure(m_lineNumber);
+}
+
+void CLineStakeDlg::ReleaseOwnLine()
+{
+    FigureRecord* line = m_ownLine;
+    m_ownLine = nullptr;
+    if (line == nullptr)
+        return;
+    if (CMainFrame* frame = GetAppMainFrame())
+        if (CSelectLineToolbar* bar = frame->GetSelectLineToolbar())
+            bar->ReleaseLine(line);
 }
 
 int CLineStakeDlg::SetLine(FigureRecord* line, int flag)
 {
     // Back from the stake bar (no line, flag 0) the line stays: the crew
     // goes on along it.
-    if (line != nullptr || flag != 0)
-        m_lineNumber = line != nullptr ? line->number : 0;
+    if (line != nullptr || flag != 0) {
+        if (line != m_ownLine)
+            ReleaseOwnLine();
+        CKestrelwickApp* app = GetApp();
+        CFigureDatabase* figures = app != nullptr ? app->GetFigureDatabase() : nullptr;
+        const bool stored = line != nullptr && figures != nullptr && figures->FindFigure(line->number) == line;
+        m_lineNumber = stored ? line->number : 0;
+        if (line != nullptr && !stored)
+            m_ownLine = line;
+    }
     if (CStakeController* controller = LineStakeController()) {
         m_stationInterval = controller->GetStationInterval();
         m_offsetInterval = controller->GetOffsetInterval();

@@ -96,8 +96,15 @@ private:
     // The text of a box read as a distance; the old value when it cannot
     // be read (the parser has said why).
     double ReadBox(const CString& text, double previous) const;
+    // Lets the selection tool bar free a line of its own held here.
+    void ReleaseOwnLine();
 
+    // A project figure is held by its number (a deleted figure simply stops
+    // resolving). A line the selection bar made (defined by points, a
+    // segment, a DXF line's copy) is in no database: it is held itself and
+    // stays valid until it is released to the bar.
     int m_lineNumber = 0;
+    FigureRecord* m_ownLine = nullptr;
     std::unique_ptr<CAlignment> m_alignment;
     LineRequester m_requester;
     double m_stationInterval = 10.0;

@@ -733,8 +733,6 @@ void CStakeBar::TurnToDesignPoint()
     const double height = units->ConvertDistance(instrument->GetObservation(4), 1, 0);
     cogo_observation_to_point(&m_turn, setup->GetReferences().horizontal_angle, setup->GetBacksightAzimuth(),
         station, height, target, &m_ptDesign);
-    if (units->GetDirectionFormat(0) == 1)
-        m_turn.horizontal_angle = cogo_normalize_azimuth(m_turn.horizontal_angle + 180.0);
     if (app->GetRoboticStaking() == 1 && instrument->CanTrack() == 1)
         return;
     CZeroPlateDlg dialog(this);
@@ -1210,7 +1208,7 @@ void CStakeBar::ComputeSolution()
     case DisplayRadial:
         if (complete && cogo_point_has_position(&m_ptDesign)) {
             page.labels[0] = LoadStr(0, "Dir");
-            page.values[0] = units->FormatAngle(cogo_azimuth(&m_ptCurrent, &m_ptDesign), 1, 0, 0, -1);
+            page.values[0] = units->FormatDirection(cogo_azimuth(&m_ptCurrent, &m_ptDesign));
             page.labels[1] = LoadStr(0, "Dist");
             const double distance = cogo_distance(&m_ptCurrent, &m_ptDesign);
             page.values[1] = Distance(distance);

@@ -245,7 +245,9 @@ void CStkPntDlg::UpdateDisplay()
         m_descriptionText.Empty();
     }
     m_distanceText = units->FormatDistance(m_dOffsetDistance, 0, 0, 0, -1);
-    m_directionText = units->FormatAngle(m_dOffsetDirection, 1, 0, 0, -1);
+    m_directionText = units->FormatDirection(m_dOffsetDirection);
+    m_shownDistance = m_distanceText;
+    m_shownDirection = m_directionText;
     UpdateData(FALSE);
 
     const bool layer = IsLayerPoint();
@@ -320,8 +322,10 @@ void CStkPntDlg::OnPointIdLeft()
 void CStkPntDlg::OnDirectionLeft()
 {
     UpdateData(TRUE);
+    if (m_directionText == m_shownDirection && !m_directionBox.GetModify())
+        return;
     if (CUnitsSettings* units = GetAppUnitsSettings()) {
-        const double value = units->ParseAngle(m_directionText, 0, 0);
+        const double value = units->ParseDirection(m_directionText);
         // Text that cannot be read keeps the last direction (the parser
         // has said why).
         if (std::isfinite(value) && cogo_is_valid(value))
@@ -333,6 +337,8 @@ void CStkPntDlg::OnDirectionLeft()
 void CStkPntDlg::OnDistanceLeft()
 {
     UpdateData(TRUE);
+    if (m_distanceText == m_shownDistance && !m_distanceBox.GetModify())
+        return;
     if (CUnitsSettings* units = GetAppUnitsSettings()) {
         const double value = units->ParseDistance(m_distanceText, 0, 0);
         if (std::isfinite(value) && cogo_is_valid(value))

@@ -100,6 +100,9 @@ private:
     int m_useList = 0;
     CString m_pointIdText;
     CString m_directionText, m_distanceText;
+    // The offset texts last shown (rounded): a box left unedited is not
+    // read back in place of the value it shows.
+    CString m_shownDirection, m_shownDistance;
     CString m_eastText, m_elevationText, m_northText;
     CString m_descriptionText;
     CString m_eastLabel, m_elevationLabel, m_northLabel;

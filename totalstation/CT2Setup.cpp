@@ -1,6 +1,5 @@
 #include "totalstation/CT2Setup.h"
 
-#include "foundation/UnitsSettings.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "shell/KestrelwickApp.h"
@@ -62,11 +61,9 @@ void CT2Setup::UpdateBacksightAzimuth()
     CCgPoint* backsight = GetBacksightPoint();
     if (station == nullptr || backsight == nullptr)
         return;
-    double azimuth = station->AzimuthTo(backsight);
-    CKestrelwickApp* app = GetApp();
-    if (app != nullptr)
-        azimuth = app->GetUnitsSettings()->AzimuthForDisplay(azimuth);
-    m_backsightAzimuth = azimuth;
+    // Stored as the north azimuth whatever the direction type: every
+    // reduction takes it so, and only a window that shows it converts.
+    m_backsightAzimuth = station->AzimuthTo(backsight);
 }
 
 void CT2Setup::SetStationPoint(CString id)

@@ -29,9 +29,9 @@ public:
     // height are given and, with strict 1, the backsight observation too;
     // a complete setup recomputes its backsight azimuth from its points.
     int IsComplete(int strict);
-    // Azimuth from the occupied to the backsight point (plus 180 in a
-    // south-azimuth project), when both exist; an entered azimuth stays
-    // otherwise.
+    // Azimuth from the occupied to the backsight point, when both exist
+    // (a north azimuth under every direction type); an entered azimuth
+    // stays otherwise.
     void UpdateBacksightAzimuth();
 
     // Looks the ID up in the project's point database; an unknown ID
@@ -44,7 +44,7 @@ public:
     cogo_point_rec* GetStationCoords();
     cogo_point_rec* GetBacksightCoords();
 
-    // Decimal degrees.
+    // Decimal degrees, from grid north.
     double GetBacksightAzimuth() const { return m_backsightAzimuth; }
     void SetBacksightAzimuth(double azimuth);
     // Project length unit.

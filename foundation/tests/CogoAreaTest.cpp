@@ -4,6 +4,7 @@
 #include "CogoTestPoints.h"
 #include "foundation/cogo_arc3.h"
 #include "foundation/cogo_area.h"
+#include "foundation/cogo_element.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 
@@ -137,18 +138,27 @@ TEST_F(CogoArea, EndStartsAgainAtTheFirstPoint)
     EXPECT_NEAR(area, 12.5, 1e-9);
 }
 
-TEST_F(CogoArea, ArcAboutThePreviousPointOrTheEndAddsNothing)
+// An arc about a centre on one of its ends has no radius: the side runs
+// straight to the end, as the element draws it, and the figure keeps its
+// corner (triangle O, A, B by hand: 50, sides 10 + 10 + sqrt 200).
+TEST_F(CogoArea, ArcAboutThePreviousPointOrTheEndIsAStraightSide)
 {
-    cogo_point_rec o = CogoPointAt(0, 0), a = CogoPointAt(0, 10), b = CogoPointAt(10, 0);
+    cogo_point_rec o = CogoPointAt(0, 0), a = CogoPointAt(0, 10), b = CogoPointAt(10, 0),
+                   nearA = CogoPointAt(0.00002, 10);
+    for (const cogo_point_rec* centre : { &a, &nearA, &b }) {
+        cogo_area_begin(&o);
+        cogo_area_add_point(&a);
+        EXPECT_EQ(cogo_area_add_arc(centre, &b, 0), 0);
+        double area = 0, perimeter = 0;
+        ASSERT_EQ(cogo_area_end(&area, &perimeter), 1);
+        EXPECT_NEAR(area, 50.0, 1e-9);
+        EXPECT_NEAR(perimeter, 20.0 + std::sqrt(200.0), 1e-9);
+    }
+    // The straight side that reaches the first point closes the figure.
     cogo_area_begin(&o);
     cogo_area_add_point(&a);
-    EXPECT_EQ(cogo_area_add_arc(&a, &b, 0), 0); // centre on the current point
-    EXPECT_EQ(cogo_area_add_arc(&b, &b, 0), 0); // centre on the end
     cogo_area_add_point(&b);
-    double area = 0, perimeter = 0;
-    ASSERT_EQ(cogo_area_end(&area, &perimeter), 1);
-    EXPECT_NEAR(area, 50.0, 1e-9); // the triangle alone
-    EXPECT_NEAR(perimeter, 20.0 + std::sqrt(200.0), 1e-9);
+    EXPECT_EQ(cogo_area_add_arc(&o, &o, 0), 1);
 }
 
 // A quarter disc of radius 10 (O, A north, B east) and the disc without that
@@ -242,17 +252,137 @@ TEST_F(CogoArea, HalfCircleThroughItsCrownAddsTheHalfDiscBothWays)
     }
 }
 
-TEST_F(CogoArea, ArcThroughPointsOnALineAddsNothing)
+// A three-point arc that cannot be solved (its middle point on the chord or
+// within a millimetre of it) is the straight side the element draws; one
+// solved 2 mm off the chord adds its segment. The square of side 10 with the
+// east side bent out: the segment of chord c and sagitta h by hand,
+// R = (c^2 / 4 + h^2) / 2h, t = 2 asin(c / 2R), R^2 (t - sin t) / 2.
+TEST_F(CogoArea, ThreePointArcOnOrNextToTheChordIsAStraightSide)
 {
-    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), mid = CogoPointAt(5, 10),
-                   c = CogoPointAt(10, 10);
+    const double c = 10.0;
+    for (double h : { 0.0, 0.0005, 0.002 }) {
+        cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), corner = CogoPointAt(10, 10),
+                       onArc = CogoPointAt(10 + h, 5), end = CogoPointAt(10, 0);
+        cogo_area_begin(&a);
+        cogo_area_add_point(&b);
+        cogo_area_add_point(&corner);
+        EXPECT_EQ(cogo_area_add_3pt_arc(&onArc, &end), 0) << h;
+        double area = 0, perimeter = 0;
+        ASSERT_EQ(cogo_area_end(&area, &perimeter), 1) << h;
+        double segment = 0.0, side = c;
+        if (h > 0.001) {
+            const double radius = (c * c / 4 + h * h) / (2 * h);
+            const double t = 2 * std::asin(c / (2 * radius));
+            segment = radius * radius * (t - std::sin(t)) / 2;
+            side = radius * t;
+        }
+        EXPECT_NEAR(area, 100.0 + segment, 1e-6) << h;
+        EXPECT_NEAR(perimeter, 30.0 + side, 1e-6) << h;
+    }
+}
+
+// A flat curve at a long radius: a 4 m chord at R 2000 has a sagitta of
+// 1 mm; the figure still reaches its end.
+TEST_F(CogoArea, FlatCurveStillReachesItsEnd)
+{
+    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 4), corner = CogoPointAt(4, 4),
+                   onArc = CogoPointAt(4.0009, 2), end = CogoPointAt(4, 0);
     cogo_area_begin(&a);
     cogo_area_add_point(&b);
-    EXPECT_EQ(cogo_area_add_3pt_arc(&mid, &c), 0);
-    cogo_area_add_point(&c);
+    cogo_area_add_point(&corner);
+    cogo_area_add_3pt_arc(&onArc, &end);
     double area = 0;
     ASSERT_EQ(cogo_area_end(&area, nullptr), 1);
-    EXPECT_NEAR(area, 50.0, 1e-9);
+    EXPECT_NEAR(area, 4.0 * 4.0, 0.01);
+}
+
+// Every term of the sum is a grid area and the whole is divided by the
+// square of the scale factor once: a quarter disc of grid radius r is
+// pi r^2 / 4 / s^2 on the ground, about its centre or through its crown;
+// the square of side 10 with a quarter disc of radius 10 beside it is
+// (100 + 25 pi) / s^2.
+TEST_F(CogoArea, ArcsUnderAScaleFactorAreScaledOnce)
+{
+    struct Case {
+        double scale, radius;
+        bool through;
+    };
+    const Case cases[] = { { 0.9996, 1000.0, false }, { 0.9996, 1000.0, true }, { 2.0, 10.0, false },
+        { 2.0, 10.0, true } };
+    for (const Case& k : cases) {
+        cogo_point_reset_settings();
+        cogo_set_scale_factor_option(1);
+        cogo_set_scale_factor(k.scale);
+        const double r = k.radius;
+        cogo_point_rec o = CogoPointAt(0, 0), north = CogoPointAt(0, r), east = CogoPointAt(r, 0),
+                       crown = CogoPointAt(r / std::sqrt(2.0), r / std::sqrt(2.0));
+        cogo_area_begin(&o);
+        cogo_area_add_point(&north);
+        if (k.through)
+            cogo_area_add_3pt_arc(&crown, &east);
+        else
+            cogo_area_add_arc(&o, &east, 0);
+        double area = 0;
+        ASSERT_EQ(cogo_area_end(&area, nullptr), 1);
+        const double expected = kAreaPi * r * r / 4 / (k.scale * k.scale);
+        EXPECT_NEAR(area, expected, expected * 1e-12) << k.scale << (k.through ? " through" : " centre");
+    }
+    // The trapezoid: 0,0 - 0,10 - 10,10, a quarter circle about 10,0 to
+    // 20,0, and back.
+    cogo_point_reset_settings();
+    cogo_set_scale_factor_option(1);
+    cogo_set_scale_factor(2.0);
+    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), c = CogoPointAt(10, 10),
+                   centre = CogoPointAt(10, 0), end = CogoPointAt(20, 0);
+    cogo_area_begin(&a);
+    cogo_area_add_point(&b);
+    cogo_area_add_point(&c);
+    cogo_area_add_arc(&centre, &end, 0);
+    double area = 0;
+    ASSERT_EQ(cogo_area_end(&area, nullptr), 1);
+    EXPECT_NEAR(area, (100 + 25 * kAreaPi) / 4, 1e-9);
+}
+
+// An exact half circle about a centre is summed on the side the arc
+// element puts it (the map draws and stations it there), with either flag
+// and walked either way. The square of side 10 with its east side replaced
+// by the half circle about (10, 5): 100 - 25 pi / 2 when the arc bends into
+// the square, 100 + 25 pi / 2 when it bulges out.
+TEST_F(CogoArea, HalfCircleAboutACentreLiesWhereTheElementDrawsIt)
+{
+    const cogo_point_rec centre = CogoPointAt(10, 5);
+    struct Walk {
+        std::vector<cogo_point_rec> before;
+        cogo_point_rec end;
+        std::vector<cogo_point_rec> after;
+    };
+    const Walk walks[] = {
+        { { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10) }, CogoPointAt(10, 0), {} },
+        { { CogoPointAt(0, 0), CogoPointAt(10, 0) }, CogoPointAt(10, 10), { CogoPointAt(0, 10) } },
+    };
+    for (const Walk& w : walks) {
+        double areas[2] = { 0, 0 };
+        for (int longWay = 0; longWay < 2; ++longWay) {
+            const cogo_point_rec start = w.before.back();
+            ASSERT_EQ(cogo_element_setup(1, longWay, 0.0, &start, nullptr, &centre, nullptr, &w.end), 1);
+            cogo_point_rec middle = start;
+            ASSERT_EQ(cogo_element_point_at(cogo_element_end_station() / 2, 0.0, &middle), 1);
+            ASSERT_NEAR(std::fabs(middle.east - 10), 5.0, 1e-9);
+            const double drawn = middle.east < 10 ? 100 - 25 * kAreaPi / 2 : 100 + 25 * kAreaPi / 2;
+
+            cogo_area_begin(&w.before[0]);
+            for (size_t i = 1; i < w.before.size(); ++i)
+                cogo_area_add_point(&w.before[i]);
+            cogo_area_add_arc(&centre, &w.end, longWay);
+            for (const cogo_point_rec& p : w.after)
+                cogo_area_add_point(&p);
+            ASSERT_EQ(cogo_area_end(&areas[longWay], nullptr), 1);
+            EXPECT_NEAR(areas[longWay], drawn, 1e-9) << "long way " << longWay;
+            EXPECT_EQ(cogo_arc_by_centre_turn(&start, &centre, &w.end, longWay),
+                (middle.east < 10) == (start.north > 5) ? -1 : 1);
+        }
+        EXPECT_NEAR(areas[0] + areas[1], 200.0, 1e-9); // the two flags give the two sides
+    }
 }
 
 TEST_F(CogoArea, APointWithoutPositionGivesNoArea)

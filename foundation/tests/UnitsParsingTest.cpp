@@ -409,6 +409,78 @@ TEST_F(UnitsTest, ParseAngleWithTooManyOrNoNumbersShowsTheMessage)
     }
 }
 
+// A dash between digits parts the fields of a degree form, as a blank
+// does; a text with anything left over after its numbers is no angle.
+TEST_F(UnitsTest, DashesPartDegreeFieldsAndLeftOverTextIsRefused)
+{
+    struct Case {
+        const char* text;
+        int from;
+        double expected; // decimal degrees; the no-value mark for a refusal
+    };
+    const Case cases[] = {
+        { "45-30-00", CUnitsSettings::kUnitDegMinSec, 45.0 + 30.0 / 60 },
+        { "45-30-15.5", CUnitsSettings::kUnitDegMinSec, 45.0 + 30.0 / 60 + 15.5 / 3600 },
+        { "-0-30", CUnitsSettings::kUnitDegMinSec, -0.5 },
+        { "-12-30", CUnitsSettings::kUnitDegMinSec, -12.5 },
+        { "45-30.5", CUnitsSettings::kUnitDegMin, 45.0 + 30.5 / 60 },
+        { "--12.3045", CUnitsSettings::kUnitDegMinSec, cogo_no_value },
+        { "1.2.3", CUnitsSettings::kUnitDegMinSec, cogo_no_value },
+        { "1.2.3", CUnitsSettings::kUnitDegrees, cogo_no_value },
+        { "1.2.3", CUnitsSettings::kUnitGons, cogo_no_value },
+        { "100-5", CUnitsSettings::kUnitGons, cogo_no_value },
+        { "1.2.3g", CUnitsSettings::kUnitDegMinSec, cogo_no_value },
+        { "--12", CUnitsSettings::kUnitGons, cogo_no_value },
+        { "12.3045", CUnitsSettings::kUnitDegMinSec, 12.0 + 30.0 / 60 + 45.0 / 3600 },
+        { "-100g", CUnitsSettings::kUnitDegMinSec, -90.0 },
+        { "50", CUnitsSettings::kUnitGons, 45.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.boxes.clear();
+        const double value = units->ParseAngle(c.text, c.from, CUnitsSettings::kUnitDegrees);
+        if (c.expected == cogo_no_value) {
+            EXPECT_EQ(value, cogo_no_value);
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_STREQ(boxes.boxes[0].caption, "Unit Parsing");
+        } else {
+            EXPECT_NEAR(value, c.expected, kTight);
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+    }
+}
+
+// A direction is stored as a north azimuth under every direction type and
+// only shown and typed by the project's type: the south azimuth of a north
+// azimuth of 45 degrees is 225, the quadrant bearing N 45 E.
+TEST_F(UnitsTest, DirectionsAreShownAndTypedByTheDirectionType)
+{
+    units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 0);
+    struct Case {
+        int type;
+        const char* shown; // a part of the shown text
+        const char* typed;
+    };
+    const Case cases[] = {
+        { 0, "45" DEG "00'00\"", "45 00 00" },
+        { 1, "225" DEG "00'00\"", "225 00 00" },
+        { 2, "45" DEG "00'00\"", "n45e" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        units->SetDirectionType(c.type, 0);
+        const CString shown = units->FormatDirection(45.0, 0);
+        EXPECT_NE(shown.Find(c.shown), -1) << shown.c_str();
+        EXPECT_EQ(shown.Find("225") != -1, c.type == 1) << shown.c_str();
+        EXPECT_NEAR(units->ParseDirection(c.typed), 45.0, kTight);
+        // What is shown reads back as the same north azimuth.
+        EXPECT_NEAR(units->ParseDirection(shown), 45.0, kTight);
+    }
+    units->SetDirectionType(1, 0);
+    EXPECT_EQ(units->FormatDirection(cogo_no_value), CString());
+    EXPECT_EQ(units->ParseDirection("abc"), cogo_no_value);
+}
+
 TEST_F(UnitsTest, MalformedTextGivesAValueOrTheNoValueMark)
 {
     // Whatever is typed, the answer is a finite number or the no-value mark.

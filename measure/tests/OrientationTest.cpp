@@ -585,6 +585,88 @@ TEST_F(OrientSetupDialogTest, ATypedDirectionIsOverwrittenWhileTheBacksightIsAPo
     EXPECT_NEAR(dialog->GetOrientation().setup.GetBacksightAzimuth(), 0.0, 1e-9);
 }
 
+// Each unit setting a crew uses, with state-plane coordinates: the setup
+// dialog shows the backsight direction by the direction type and takes a
+// typed one back as the same north azimuth, opening and leaving its boxes
+// unedited changes nothing, and an applied orientation reduces a shot to
+// the point worked by hand: azimuth = backsight azimuth + (HA - backsight
+// circle), N = N0 + s SD sin ZA cos az, E = E0 + s SD sin ZA sin az.
+TEST_F(OrientSetupDialogTest, EveryUnitSettingOrientsAndReducesByTheNorthAzimuth)
+{
+    app->SetInstrumentType(3);
+    instrument->SetEarthCurvature(1);
+    struct Case {
+        const char* name;
+        int length, angle, direction;
+        double scale;
+        double backsightNorth, backsightEast; // from the station
+        const char* typedDirection; // a direction of 45 degrees as the crew types it
+        double circleAtBacksight, shotCircle, slope; // degrees, project length
+    };
+    const Case cases[] = {
+        { "US survey feet, gons, north azimuth", CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitGons, 0, 1.0,
+            80.0, 60.0, "50", 0.0, 90.0, 10.0 },
+        { "US survey feet, gons, south azimuth", CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitGons, 1, 1.0,
+            80.0, 60.0, "250", 0.0, 90.0, 10.0 },
+        { "international feet, DMS, south azimuth, scale 0.99994", CUnitsSettings::kUnitFoot,
+            CUnitsSettings::kUnitDegMinSec, 1, 0.99994, 70.710678, 70.710678, "225 00 00", 0.0, 90.0, 100.01 },
+        { "international feet, DMS, bearings", CUnitsSettings::kUnitFoot, CUnitsSettings::kUnitDegMinSec, 2, 1.0,
+            -30.0, 40.0, "n45e", 12.5, 200.0, 250.0 },
+    };
+    const double north0 = 2000000.123, east0 = 6000000.456;
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Points of their own in each round: 10 and 11, then 20 and 21, ...
+        ++round;
+        const std::string station = std::to_string(10 * round), backsight = std::to_string(10 * round + 1);
+        units->SetDistanceUnits(c.length, 0);
+        units->SetAngleUnit(c.angle, 0);
+        units->SetDirectionType(c.direction, 0);
+        cogo_set_scale_factor_option(1);
+        cogo_set_scale_factor(c.scale);
+        Store(Point(station.c_str(), north0, east0, 100.0, "CP"), 7);
+        Store(Point(backsight.c_str(), north0 + c.backsightNorth, east0 + c.backsightEast, 100.0, "CP"), 7);
+        double backsightAzimuth = std::atan2(c.backsightEast, c.backsightNorth) * 180.0 / M_PI;
+        if (backsightAzimuth < 0.0)
+            backsightAzimuth += 360.0;
+        const double shown = c.direction == 1 ? std::fmod(backsightAzimuth + 180.0, 360.0) : backsightAzimuth;
+
+        // The dialog by point: the direction as the crew reads it.
+        Open(0, station.c_str(), backsight.c_str());
+        EXPECT_EQ(Text(COrientSetupDlg::IdBacksightDirection), std::string(units->FormatAngle(shown, 1, 0, 0, -1)));
+        EXPECT_NEAR(dialog->GetOrientation().setup.GetBacksightAzimuth(), backsightAzimuth, 1e-9);
+
+        // By direction: a typed 45 degrees is stored as 45 from north, and
+        // boxes entered and left unedited change nothing stored.
+        Open(1, station.c_str(), "");
+        TypeInto(COrientSetupDlg::IdBacksightDirection, c.typedDirection);
+        EXPECT_NEAR(dialog->GetOrientation().setup.GetBacksightAzimuth(), 45.0, 1e-9);
+        const double height = dialog->GetOrientation().setup.GetInstrumentHeight();
+        for (UINT id : { COrientSetupDlg::IdBacksightDirection, COrientSetupDlg::IdInstrumentHeight,
+                 COrientSetupDlg::IdBacksightDirection, COrientSetupDlg::IdOccupyPoint }) {
+            dialog->GetDlgItem(id)->SetFocus();
+            UiPumpUntilIdle();
+        }
+        EXPECT_DOUBLE_EQ(dialog->GetOrientation().setup.GetBacksightAzimuth(), 45.0);
+        EXPECT_DOUBLE_EQ(dialog->GetOrientation().setup.GetInstrumentHeight(), height);
+        dialog.reset();
+
+        // Applied with the plate left as it reads; then one shot.
+        OrientationRecord* w = Working(station.c_str(), backsight.c_str(), { c.circleAtBacksight, 90.0, cogo_no_value, 1.6 });
+        w->plateMode = 2;
+        scripted.answers = { IDNO };
+        ASSERT_EQ(setup->ApplyOrientation(), 1);
+        EXPECT_NEAR(setup->GetCurrentSetup()->GetBacksightAzimuth(), backsightAzimuth, 1e-9);
+        cogo_point_rec shot = Point("12", kNone, kNone, kNone);
+        ASSERT_EQ(instrument->ComputeObservedPoint(c.shotCircle, 90.0, c.slope, 1.6, &shot, 0, nullptr), 1);
+        const double azimuth = (backsightAzimuth + c.shotCircle - c.circleAtBacksight) * M_PI / 180.0;
+        EXPECT_NEAR(shot.north, north0 + c.scale * c.slope * std::cos(azimuth), 0.001);
+        EXPECT_NEAR(shot.east, east0 + c.scale * c.slope * std::sin(azimuth), 0.001);
+        cogo_point_reset_settings();
+    }
+}
+
 // ---- the plate setting on an instrument that can set its circle ----
 
 class PlateSettingTest : public OrientationTest {

@@ -250,6 +250,28 @@ TEST_F(RawProcessing, RecomputeStoresThePointsTheRecordsDefine)
     EXPECT_DOUBLE_EQ(app->GetInstrument()->GetObservation(4), 1.5);
 }
 
+// An observation that carries the no-value mark in a reading a point is
+// computed from is a record with a missing field: no point, the record
+// skipped and counted; the sound shots around it are stored.
+TEST_F(RawProcessing, ObservationsWithTheNoValueMarkAreSkippedAndCounted)
+{
+    std::vector<std::string> records = Survey();
+    records.push_back("SS,OP1,FP20,AR90.00000,ZE90.00000,SD-99999999.0000,--NO SD");
+    records.push_back("SS,OP1,FP21,AR-99999999.00000,ZE90.00000,SD10.0000,--NO HA");
+    records.push_back("SS,OP1,FP22,AR90.00000,ZE-99999999.00000,SD10.0000,--NO ZA");
+    records.push_back("TR,OP1,FP23,AR90.00000,ZE90.00000,SD-99999999.0000,--NO SD");
+    records.push_back("OB,OP1,FP24,AZ270.00000,ZE90.00000,SD-99999999.0000,--NO SD");
+    records.push_back("SS,OP1,FP25,AR0.00000,ZE90.00000,SD5.0000,--NORTH");
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
+    for (const char* id : { "20", "21", "22", "23", "24" })
+        EXPECT_EQ(database->FindPoint(id), nullptr) << id;
+    ExpectPoint("10", 1000.0, 1010.0, 99.5, "EAST");
+    ExpectPoint("25", 1005.0, 1000.0, 99.5, "NORTH");
+    EXPECT_EQ(raw->GetSkippedCount(), 5);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.Find("5 raw file records could not be used"), -1);
+}
+
 TEST_F(RawProcessing, RecomputeLeavesExistingPointsAndUpdateReplacesObservedOnes)
 {
     Store(Point("10", 1.0, 2.0, 3.0, "MOVED"));

@@ -9,8 +9,10 @@
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 
 namespace {
 
@@ -50,19 +52,33 @@ TEST_F(RawRecords, AngleTextsFollowTheProjectsAngleUnit)
         { CUnitsSettings::kUnitDegMinSec, 90.0 + 5.0 / 60.0 + 3.2 / 3600.0, "90.05032" },
         { CUnitsSettings::kUnitDegrees, 359.0 + 59.0 / 60.0 + 59.5 / 3600.0, "359.59595" },
         { CUnitsSettings::kUnitDegMin, -0.5, "-0.30000" },
-        { CUnitsSettings::kUnitGons, 90.0, "100.00000" },
-        { CUnitsSettings::kUnitRadians, 180.0, "3.141593" },
+        { CUnitsSettings::kUnitGons, 90.0, "100.0000000" },
+        { CUnitsSettings::kUnitRadians, 180.0, "3.14159265" },
         // An unset angle is the no-value mark in the unit's decimals, and
         // reads back unset.
         { CUnitsSettings::kUnitDegMinSec, cogo_no_value, "-99999999.00000" },
-        { CUnitsSettings::kUnitGons, cogo_no_value, "-99999999.00000" },
-        { CUnitsSettings::kUnitRadians, cogo_no_value, "-99999999.000000" },
+        { CUnitsSettings::kUnitGons, cogo_no_value, "-99999999.0000000" },
+        { CUnitsSettings::kUnitRadians, cogo_no_value, "-99999999.00000000" },
     };
     for (const Case& c : cases) {
         units->SetAngleUnit(c.unit, 0);
         EXPECT_STREQ(CRawFile::FormatAngleText(c.degrees, -1), c.text) << c.degrees;
         if (c.degrees == cogo_no_value) {
             EXPECT_EQ(CRawFile::AngleToDegrees(std::atof(c.text)), cogo_no_value) << c.unit;
+        }
+    }
+}
+
+// An angle written in gons or radians and read back moves a point at 10 km
+// by no more than 0.1 mm (1e-8 rad).
+TEST_F(RawRecords, GonsAndRadiansKeepATenthOfAMillimetreAtTenKilometres)
+{
+    for (int unit : { CUnitsSettings::kUnitGons, CUnitsSettings::kUnitRadians }) {
+        units->SetAngleUnit(unit, 0);
+        for (double degrees : { 0.0, 12.3456789123, 89.99999999, 123.456789123, 359.999999987 }) {
+            const CString text = CRawFile::FormatAngleText(degrees, -1);
+            const double back = CRawFile::AngleToDegrees(std::atof(text));
+            EXPECT_LE(std::fabs(back - degrees) * M_PI / 180.0 * 10000.0, 0.0001) << unit << " " << text.c_str();
         }
     }
 }
@@ -295,6 +311,32 @@ TEST_F(RawRecords, SlopeStakeWithoutOffsetWritesOnlyItsRecord)
             "DE,PND2,N 10.000,E 20.000,EL0.000,--TOE",
             "SD,ND0.000,ED0.000,LD0.000",
         }));
+}
+
+// The epoch time is rounded to the written ten-thousandth of a second with
+// its carry: 12:34:59.99996 is 12:35:00.0000, never 12:34:60.0000.
+TEST_F(RawRecords, EpochTimesCarryIntoTheMinutesAndHours)
+{
+    struct Case {
+        double time;
+        const char* written;
+    };
+    const Case cases[] = {
+        { 123459.99996, "EP,TM12:35:00.0000," },
+        { 125959.99996, "EP,TM13:00:00.0000," },
+        { 123459.99994, "EP,TM12:34:59.9999," },
+        { 235959.99996, "EP,TM23:59:59.9999," }, // the day's last tick: the epoch stays in its day
+        { 0.00004, "EP,TM00:00:00.0000," },
+    };
+    raw->SetFullEpochRecords(0);
+    for (const Case& c : cases) {
+        RawGnssEpoch epoch { c.time, 48.0, 11.0, 500.0, 0.01, 0.01, 0.02, 0.8, 1.2, 4 };
+        raw->WriteEpoch(epoch);
+    }
+    const Lines_t written = Written();
+    ASSERT_EQ(written.size(), std::size(cases));
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i].rfind(cases[i].written, 0), 0u) << written[i];
 }
 
 TEST_F(RawRecords, GnssShotWritesOnlyTheRecordsThatCarrySomething)

@@ -593,6 +593,28 @@ TEST_F(UnitsDialogTest, ProjectModeKeepsTheUnitAndChangesItsFormat)
     EXPECT_DOUBLE_EQ(app->GetJobSettings()->scale_factor, 0.9996);
 }
 
+// Fractional feet and back: the decimals chosen for decimal feet return.
+TEST_F(UnitsDialogTest, FractionalFeetAndBackKeepTheChosenDecimals)
+{
+    units->SetDistanceUnits(2, 0);
+    units->SetDistancePrecision(3, 0);
+    UseLayout(false, true);
+    CUnitSettingsDlg dialog;
+    UiQueueIdleAction([&] {
+        CValueCombo& format = dialog.GetList(CUnitSettingsDlg::IdDistanceFormat);
+        for (int unit : { 3, 2 }) {
+            format.SelectValue(unit, 1);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CUnitSettingsDlg::IdDistanceFormat, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(format.GetSafeHwnd()));
+        }
+        EXPECT_EQ(dialog.GetList(CUnitSettingsDlg::IdDistancePrecision).GetSelectedValue(), 3);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDOK);
+    EXPECT_EQ(units->GetLengthUnit(0), 2);
+    EXPECT_EQ(units->GetDistancePrecision(0), 3);
+}
+
 TEST_F(UnitsDialogTest, OkInProjectModeWritesTheModeRecord)
 {
     const CString path = PathJoin(CString(root.c_str()), "units.raw");

@@ -65,28 +65,29 @@ TEST_F(T2SetupRecord, CompletenessByStrictness)
     EXPECT_EQ(setup.IsComplete(0), 0);
 }
 
-TEST_F(T2SetupRecord, BothPointsGiveTheAzimuthAlsoInSouthAzimuthProjects)
+// The backsight azimuth is stored from grid north whatever the direction
+// type: a south azimuth or a bearing only changes how it is shown.
+TEST_F(T2SetupRecord, BothPointsGiveTheNorthAzimuthUnderEveryDirectionType)
 {
-    CT2Setup setup;
-    setup.SetStationPoint("1");
-    setup.SetBacksightPoint("2");
-    setup.SetBacksightAzimuth(10.0);
-    setup.SetInstrumentHeight(1.5);
-    ASSERT_EQ(setup.IsComplete(0), 1);
-    EXPECT_NEAR(setup.GetBacksightAzimuth(), 45.0, 1e-9);
+    for (int type : { 0, 1, 2 }) {
+        SCOPED_TRACE(type);
+        app.GetUnitsSettings()->SetDirectionType(type, 0);
+        CT2Setup setup;
+        setup.SetStationPoint("1");
+        setup.SetBacksightPoint("2");
+        setup.SetBacksightAzimuth(10.0);
+        setup.SetInstrumentHeight(1.5);
+        ASSERT_EQ(setup.IsComplete(0), 1);
+        EXPECT_NEAR(setup.GetBacksightAzimuth(), 45.0, 1e-9);
 
-    app.GetUnitsSettings()->SetDirectionType(1, 0);
-    setup.SetBacksightAzimuth(10.0);
-    ASSERT_EQ(setup.IsComplete(0), 1);
-    EXPECT_NEAR(setup.GetBacksightAzimuth(), 225.0, 1e-9);
-
-    // From 2 back to 1 the azimuth is 225; plus 180 normalises to 45.
-    setup.SetStationPoint("2");
-    setup.SetBacksightPoint("1");
-    ASSERT_EQ(setup.IsComplete(0), 1);
-    EXPECT_NEAR(setup.GetBacksightAzimuth(), 45.0, 1e-9);
-    ASSERT_NE(setup.GetStationCoords(), nullptr);
-    EXPECT_DOUBLE_EQ(setup.GetStationCoords()->east, 1100.0);
+        // From 2 back to 1 the azimuth is 225.
+        setup.SetStationPoint("2");
+        setup.SetBacksightPoint("1");
+        ASSERT_EQ(setup.IsComplete(0), 1);
+        EXPECT_NEAR(setup.GetBacksightAzimuth(), 225.0, 1e-9);
+        ASSERT_NE(setup.GetStationCoords(), nullptr);
+        EXPECT_DOUBLE_EQ(setup.GetStationCoords()->east, 1100.0);
+    }
 }
 
 TEST_F(T2SetupRecord, ClearKeepsTheValuesAndDropsPointsAndFlags)
