@@ -308,6 +308,15 @@ void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, co
     out.append("\r\n");
 }
 
+bool AsciiLayoutCarriesId(std::string_view id, const AsciiCoordinateFormat& format)
+{
+    if (format.IsExtended() || id.empty())
+        return true;
+    auto edge = [](char c) { return c == ' ' || c == '\t'; };
+    return id.find(format.delimiter) == std::string_view::npos && !edge(id.front()) && !edge(id.back())
+        && id.front() != '"';
+}
+
 void PadEmptyAsciiFields(std::string& line)
 {
     if (line.size() < 3)
@@ -329,6 +338,8 @@ namespace {
 struct AsciiFieldReader {
     const AsciiCoordinateFormat& format;
     AsciiCoordinateLine& out;
+    // A coordinate field held text that is no number.
+    bool textCoordinate = false;
 
     double* GnssField(int number)
     {
@@ -360,7 +371,11 @@ struct AsciiFieldReader {
     {
         const bool extended = format.IsExtended();
         if (!IsAsciiNumeric(field)) {
-            if (!extended)
+            // An Extended line whose position comes from latitude and
+            // longitude may have anything there; ParseExtendedLine decides.
+            if (extended)
+                textCoordinate = true;
+            else
                 out.bad = true;
             return;
         }
@@ -455,6 +470,11 @@ void ParseExtendedLine(std::string_view line, const AsciiCoordinateFormat& forma
             out.bad = true;
         }
     }
+    // A northing or easting that is no number ("nan", "abc") is none only
+    // where latitude and longitude give the position; otherwise the point
+    // would be stored with one coordinate and not the other.
+    if (reader.textCoordinate && !out.HasGeodetic())
+        out.bad = true;
 }
 
 } // namespace
@@ -469,6 +489,13 @@ void ParseAsciiCoordinateLine(std::string_view text, const AsciiCoordinateFormat
         ParseExtendedLine(text, format, out);
     else
         ParseStandardLine(text, format, out);
+    // A control character (a tab aside, which separates as a blank) is no
+    // part of any field: the line is refused, not stored cut at it.
+    if (std::any_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && c != '\t') || byte == 0x7F;
+        }))
+        out.bad = true;
     // Standard deviations without a value are none given.
     double* deviations[] = { &out.gnss.latitudeStdDev, &out.gnss.longitudeStdDev, &out.gnss.heightStdDev };
     for (double* value : deviations)
@@ -494,6 +521,8 @@ bool AsciiLineReader::Open(const CString& path)
     }
     m_size = static_cast<int64_t>(info.st_size);
     m_bytesRead = 0;
+    m_pendingAt = 0;
+    m_pendingLength = 0;
     m_first = true;
     return true;
 }
@@ -506,17 +535,36 @@ void AsciiLineReader::Close()
     std::free(m_buffer);
     m_buffer = nullptr;
     m_capacity = 0;
+    m_pendingAt = 0;
+    m_pendingLength = 0;
 }
 
 bool AsciiLineReader::Next(std::string& line)
 {
     if (m_file == nullptr)
         return false;
-    const ssize_t length = ::getline(&m_buffer, &m_capacity, m_file);
-    if (length <= 0)
-        return false;
-    m_bytesRead += length;
-    line.assign(m_buffer, static_cast<size_t>(length));
+    if (m_pendingAt >= m_pendingLength) {
+        const ssize_t length = ::getline(&m_buffer, &m_capacity, m_file);
+        if (length <= 0)
+            return false;
+        m_bytesRead += length;
+        m_pendingAt = 0;
+        m_pendingLength = static_cast<size_t>(length);
+    }
+    // A line ends at LF, CR LF or a CR alone (as older Macintosh programs
+    // write): what getline gives up to its LF may hold several lines.
+    const std::string_view rest(m_buffer + m_pendingAt, m_pendingLength - m_pendingAt);
+    const size_t end = rest.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        line.assign(rest);
+        m_pendingAt = m_pendingLength;
+    } else {
+        line.assign(rest.substr(0, end));
+        size_t next = end + 1;
+        if (rest[end] == '\r' && next < rest.size() && rest[next] == '\n')
+            ++next;
+        m_pendingAt += next;
+    }
     NormaliseAsciiLine(line, m_first);
     m_first = false;
     return true;

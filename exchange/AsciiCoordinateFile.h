@@ -54,11 +54,12 @@ struct AsciiCoordinateLine {
     AsciiGnssValues gnss;
     // The number of fields read (at most 5, or 12 in the Extended layouts).
     int fields = 0;
-    // A line that cannot be stored: a coordinate that is not a number in a
-    // Standard layout, a number too large for a double, an ID longer than
-    // the point record holds, or an Extended line whose fields do not fit
-    // the layout (a quote left open, more than twelve fields, text where a
-    // number belongs).
+    // A line that cannot be stored: a coordinate that is not a number (an
+    // Extended line may leave it empty), a number too large for a double,
+    // an ID longer than the point record holds, a control character other
+    // than a tab, or an Extended line whose fields do not fit the layout (a
+    // quote left open, more than twelve fields, text where a number
+    // belongs).
     bool bad = false;
 
     // Latitude, longitude and height all given.
@@ -77,6 +78,12 @@ std::string FormatAsciiHeader(const AsciiCoordinateFormat& format);
 void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, const AsciiGnssValues* gnss,
     const AsciiCoordinateFormat& format, int precision);
 
+// Whether the layout can carry the point ID so that it reads back as it
+// is: a Standard layout has no quotes, so an ID holding its delimiter,
+// beginning or ending with a blank or tab, or beginning with a double quote
+// cannot stand in it. The Extended layouts carry every ID.
+bool AsciiLayoutCarriesId(std::string_view id, const AsciiCoordinateFormat& format);
+
 // Puts one space between every two adjacent commas, so that an empty field
 // of the Extended layouts keeps its position.
 void PadEmptyAsciiFields(std::string& line);
@@ -84,7 +91,7 @@ void PadEmptyAsciiFields(std::string& line);
 // Texts longer than the point record's fields are cut to them.
 void ParseAsciiCoordinateLine(std::string_view line, const AsciiCoordinateFormat& format, AsciiCoordinateLine& out);
 
-// A file's lines, each read whole: the line end (LF or CR LF) is removed,
+// A file's lines, each read whole: the line end (LF, CR LF or CR) is removed,
 // a UTF-8 byte-order mark at the start of the file is dropped, and a line
 // that reads as UTF-8 with characters beyond ASCII is converted to
 // Windows-1252 (other bytes are taken as Windows-1252 already).
@@ -107,6 +114,9 @@ private:
     std::FILE* m_file = nullptr;
     char* m_buffer = nullptr;
     size_t m_capacity = 0;
+    // The part of the buffer not yet handed out as lines.
+    size_t m_pendingAt = 0;
+    size_t m_pendingLength = 0;
     int64_t m_bytesRead = 0;
     int64_t m_size = 0;
     bool m_first = true;

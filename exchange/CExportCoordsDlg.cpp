@@ -222,6 +222,8 @@ int CExportCoordsDlg::WriteCoordinateFile()
     std::string piece;
     piece.reserve(kExportPiece + 4096);
     int count = 0;
+    int leftOut = 0;
+    CString firstLeftOut;
     bool failed = false;
     // The bar moves in about 200 steps, however many points there are.
     const size_t stride = std::max<size_t>(1, points.size() / 200);
@@ -230,6 +232,13 @@ int CExportCoordsDlg::WriteCoordinateFile()
         point->ToCogoPoint(&record);
         if (!all && cogo_range_contains(record.id) == 0)
             continue;
+        // An ID the layout cannot carry would read back as another point
+        // (the rest of the line its description).
+        if (!AsciiLayoutCarriesId(record.id, format)) {
+            if (leftOut++ == 0)
+                firstLeftOut = record.id;
+            continue;
+        }
         if (count == 0)
             piece += FormatAsciiHeader(format);
         AsciiGnssValues gnss;
@@ -265,6 +274,15 @@ int CExportCoordsDlg::WriteCoordinateFile()
         file.Abandon();
         reportError();
         return 0;
+    }
+    if (leftOut > 0) {
+        CString text;
+        text.Format(LoadFormatStr(25131,
+                        "%d point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
+                        "delimiter or a blank at an end (the first: '%s'). An Extended layout carries them."),
+            leftOut, firstLeftOut.c_str());
+        CMessageDlg box(errorCaption, GetSafeHwnd() != nullptr ? this : nullptr);
+        box.ShowOk(text);
     }
     return count;
 }

@@ -227,6 +227,19 @@ bool CImportCoordsDlg::AskToContinue(int lineNumber)
     return box.AskYesNo(text) == 1;
 }
 
+bool CImportCoordsDlg::CommitRawBatch(CRawFile* raw, CCgPoints* collection, int autoFlush)
+{
+    // The raw records on the disk first, then the table's commit; the next
+    // batch starts on both.
+    const bool written = raw->EndBatch() == 1;
+    if (collection != nullptr && autoFlush == 1) {
+        collection->SetAutoFlush(1);
+        collection->SetAutoFlush(0);
+    }
+    raw->BeginBatch();
+    return written;
+}
+
 int CImportCoordsDlg::ReadCoordinateFile()
 {
     m_outsideRange = 0;
@@ -243,15 +256,20 @@ int CImportCoordsDlg::ReadCoordinateFile()
         collection->SetAutoFlush(0);
     CRawFile* raw = app->GetRawFile();
     raw->Open(1);
-    // The records of the whole import go to the disk together with one
-    // sync at its end, however it ends; a sync per point would take the
-    // import many times longer.
+    // The records go to the disk a batch of points at a time with one sync,
+    // each batch before the point table's commit of the same points: a sync
+    // per point would take the import many times longer, and an import cut
+    // short (killed, the disk full) leaves in the table at most one batch of
+    // points that the raw file does not record. The import's note goes
+    // first, on its own.
     raw->BeginBatch();
     raw->WriteNote(CString("Import Coordinate File: ") + m_inputPath);
     const int timeStamp = raw->GetTimeStamp();
     if (timeStamp == 1)
         raw->WriteJobRecord(0);
     raw->SetTimeStamp(0);
+    bool rawFailed = m_writeRaw == 1 && !CommitRawBatch(raw, collection, autoFlush);
+    int sinceCommit = 0;
 
     const CString caption = GetCaption().IsEmpty() ? LoadStr(21401, "Import Coordinate File") : GetCaption();
     auto progress = std::make_unique<CProgressWindow>(static_cast<CWnd*>(GetAppMainFrame()), caption, 0, 1);
@@ -291,7 +309,7 @@ int CImportCoordsDlg::ReadCoordinateFile()
     if (format.HasHeader())
         reader.Next(line);
     bool firstData = true;
-    bool stop = false;
+    bool stop = rawFailed;
     while (!stop) {
         size_t count = 0;
         while (count < kAhead && reader.Next(line)) {
@@ -399,6 +417,14 @@ int CImportCoordsDlg::ReadCoordinateFile()
             ++stored;
             if (outside)
                 ++m_outsideRange;
+            if (m_writeRaw == 1 && ++sinceCommit >= kRawBatchPoints) {
+                sinceCommit = 0;
+                if (!CommitRawBatch(raw, collection, autoFlush)) {
+                    rawFailed = true;
+                    stop = true;
+                    break;
+                }
+            }
             if (sinceUpdate > interval) {
                 sinceUpdate = 0;
                 progress->SetPos(static_cast<int>(std::min<int64_t>(bytesAfter[i], 0x7fffffff)));
@@ -411,10 +437,11 @@ int CImportCoordsDlg::ReadCoordinateFile()
         }
     }
     reader.Close();
+    raw->SetTimeStamp(timeStamp);
+    // The last batch's records before the table's commit of its points.
+    raw->EndBatch();
     if (collection != nullptr)
         collection->SetAutoFlush(autoFlush);
-    raw->SetTimeStamp(timeStamp);
-    raw->EndBatch();
     raw->Close();
     progress.reset();
     // The points went in without the surface built from them: it is built

@@ -12,6 +12,9 @@
 #include "ui/ValueCombo.h"
 #include "ui/XGDialog.h"
 
+class CCgPoints;
+class CRawFile;
+
 class CImportCoordsDlg : public CXGDialog {
 public:
     enum : UINT {
@@ -50,6 +53,12 @@ public:
 
     // Stores every line of the input file as a point: the number stored.
     int ReadCoordinateFile();
+    // Ends the raw file's batch (its records written and synced) and then
+    // commits the point table, and starts the next batch; false when the
+    // raw file could not be written.
+    static bool CommitRawBatch(CRawFile* raw, CCgPoints* collection, int autoFlush);
+    // Points stored between two such commits.
+    static constexpr int kRawBatchPoints = 2000;
     // Of the points the last run stored, those whose geodetic position lay
     // outside the coordinate system's useful range.
     int GetOutsideRangeCount() const { return m_outsideRange; }

@@ -228,7 +228,7 @@ int CDlgEditPnts::IsRawRecordSafe(const char* text)
     return 1;
 }
 
-void CDlgEditPnts::CleanDescription(cogo_point_rec* record)
+void CDlgEditPnts::CleanDescription(cogo_point_rec* record, bool split)
 {
     if (record == nullptr)
         return;
@@ -237,7 +237,7 @@ void CDlgEditPnts::CleanDescription(cogo_point_rec* record)
         record->code[0] = '\0';
         return;
     }
-    if (description.Find(':') < 0)
+    if (!split || description.Find(':') < 0)
         return;
     char code[80] = {};
     char note[80] = {};
@@ -293,7 +293,10 @@ int CDlgEditPnts::StorePoint(
         SetField(m_work.note,
             app != nullptr && app->GetContinueNote() != 0 ? app->GetRememberedNote() : CString());
     }
-    CleanDescription(&m_work);
+    // Splitting a point's stored code at its ':' would make a store with
+    // nothing changed move part of the code into the note and lose the
+    // note: only a new point's description is split.
+    CleanDescription(&m_work, m_newPoint != 0);
     if (caption.IsEmpty())
         caption = m_newPoint ? LoadStr(21242, "Store Point") : LoadStr(21243, "Edit Point");
     SetCaption(caption);

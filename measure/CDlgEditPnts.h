@@ -96,8 +96,9 @@ public:
     // comma, a double quote or a control character), else 1.
     static int IsRawRecordSafe(const char* text);
     // The description as the page opens it: "No Desc" and "<No Desc>" are
-    // empty; "NOTE:DESC" (the note cut at a '~') splits into both.
-    static void CleanDescription(cogo_point_rec* record);
+    // empty; with `split`, "NOTE:DESC" (the note cut at a '~') splits into
+    // both. A stored point's code is kept whole: it may hold ':' itself.
+    static void CleanDescription(cogo_point_rec* record, bool split = true);
 
     // The page's state, for the callers and tests.
     const cogo_point_rec& GetWorkingRecord() const { return m_work; }

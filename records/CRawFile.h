@@ -343,6 +343,9 @@ public:
     // Field n of a record (0 the type), by the rules of the record form:
     // with stripKey 1 the two-character key is removed and, when `key` is
     // given, must match. The record's line end is removed in place.
+    // A point ID as a record's field carries it whole: quoted when it holds
+    // a comma, begins or ends with a blank or begins with a quote.
+    static std::string RecordIdText(std::string_view id);
     static int GetField(char* record, int position, const char* key, CString& destination, int stripKey);
     static int GetDoubleField(char* record, int position, const char* key, double& destination, int stripKey);
     static int GetIntField(char* record, int position, const char* key, int& destination, int stripKey);
@@ -351,7 +354,7 @@ public:
     // it is.
     static double AngleToDegrees(double value);
 
-    void StoreRecordPoint(cogo_point_rec* point, int observed, int adjusted, int role);
+    void StoreRecordPoint(cogo_point_rec* point, int observed, int adjusted, int role, int surveyType = -1);
     // The crew's edit of a stored point: the point as recorded, with the
     // role and survey type it had after the edit.
     void StoreEditedPoint(cogo_point_rec* point, int role, int surveyType);

@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,9 +90,11 @@ struct RecordFields {
     // Field `position`: the piece, or with `strip` the piece without its
     // two-character key, which must equal `key` when one is given (the value
     // is filled all the same).
-    bool Get(int position, const char* key, bool strip, std::string_view& out) const
+    bool Get(int position, const char* key, bool strip, std::string_view& out, bool* quoted = nullptr) const
     {
         out = std::string_view();
+        if (quoted != nullptr)
+            *quoted = false;
         if (empty)
             return true;
         if (note) {
@@ -108,8 +112,17 @@ struct RecordFields {
         const bool keyed = piece.size() >= 2 && piece[0] == key0(key) && piece[1] == key1(key);
         // A description ends its record (only BL has fields after one): it
         // runs to the end of the line, commas and all.
-        if (keyed && key[0] == '-' && key[1] == '-' && !m_baseline)
+        const bool description = keyed && key[0] == '-' && key[1] == '-';
+        if (description && !m_baseline)
             out = std::string_view(piece.data() + 2, static_cast<size_t>(m_end - (piece.data() + 2)));
+        else if (!description && IsQuoted(piece)) {
+            // A point ID holding a comma or an edge blank is written in
+            // quotes: its text is what is between them, a doubled quote
+            // within standing for one (UnquotedId).
+            out = piece.substr(3, piece.size() - 4);
+            if (quoted != nullptr)
+                *quoted = true;
+        }
         return key == nullptr || keyed;
     }
 
@@ -127,7 +140,7 @@ private:
     {
         while (m_count <= position && m_count < kMaxPieces && m_next < m_end) {
             const char* start = m_next;
-            const char* p = start;
+            const char* p = QuotedEnd(start);
             while (p < m_end && *p != ',')
                 ++p;
             if (p > start)
@@ -135,6 +148,34 @@ private:
             m_next = p + 1;
         }
         return position < m_count;
+    }
+
+    // A piece whose value (after its two-character key) opens with a quote
+    // runs to the quote that a comma or the record's end follows, commas and
+    // all; where no such quote comes before the description it is an
+    // ordinary piece.
+    // A quote within is doubled.
+    const char* QuotedEnd(const char* start) const
+    {
+        if (m_end - start < 4 || start[2] != '"')
+            return start;
+        for (const char* q = start + 3; q < m_end; ++q) {
+            // The description that ends a record is never part of an ID:
+            // an older ID that merely opens with a quote ends before it.
+            if (*q == ',' && m_end - q >= 3 && q[1] == '-' && q[2] == '-')
+                return start;
+            if (*q != '"')
+                continue;
+            if (q + 1 == m_end || q[1] == ',')
+                return q + 1;
+            if (q[1] == '"')
+                ++q;
+        }
+        return start;
+    }
+    static bool IsQuoted(std::string_view piece)
+    {
+        return piece.size() >= 4 && piece[2] == '"' && piece.back() == '"';
     }
 
     static char key0(const char* key) { return key != nullptr ? key[0] : '\0'; }
@@ -189,11 +230,31 @@ bool ParseInt(std::string_view text, int& value)
     return true;
 }
 
+// The text between an ID's quotes with each doubled quote made one.
+std::string UnquotedId(std::string_view inner)
+{
+    std::string id;
+    id.reserve(inner.size());
+    for (size_t i = 0; i < inner.size(); ++i) {
+        id.push_back(inner[i]);
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+            ++i;
+    }
+    return id;
+}
+
 // Reads the fields of one record; a field that fails marks the whole
 // record as not read (its values are then not used).
 struct FieldReader {
+    explicit FieldReader(const RecordFields& read)
+        : fields(read)
+    {
+    }
     const RecordFields& fields;
     bool ok = true;
+    // The quoted IDs read, unquoted (a record has at most a few).
+    std::string ids[4];
+    int idCount = 0;
 
     std::string_view Text(int position, const char* key)
     {
@@ -201,6 +262,27 @@ struct FieldReader {
         if (!fields.Get(position, key, true, value))
             ok = false;
         return value;
+    }
+    // A point ID: quoted, as it stands; otherwise without the blanks
+    // around it, as records always had them.
+    std::string_view Id(int position, const char* key)
+    {
+        std::string_view value;
+        bool quoted = false;
+        if (!fields.Get(position, key, true, value, &quoted))
+            ok = false;
+        if (!quoted) {
+            while (!value.empty() && value.front() == ' ')
+                value.remove_prefix(1);
+            while (!value.empty() && value.back() == ' ')
+                value.remove_suffix(1);
+            return value;
+        }
+        if (value.find('"') == std::string_view::npos)
+            return value;
+        std::string& id = ids[idCount++ % std::size(ids)];
+        id = UnquotedId(value);
+        return id;
     }
     double Double(int position, const char* key)
     {
@@ -257,31 +339,59 @@ cogo_point_rec MakePoint(
     return point;
 }
 
-// The description field of a stored-point record (SP, AP, GS): the code,
-// then ':' and the note when the point has one (PointDescriptionField.h).
-cogo_point_rec MakeStoredPoint(
-    std::string_view id, double north, double east, double elevation, std::string_view description)
+// The description field of a stored-point record (SP, AP, GS). A record
+// that carries the point's role (RecordRole) holds the code, then ':' and
+// the note when the point has one (PointDescriptionField.h); an older
+// record holds the code alone, whole, ':' and all.
+cogo_point_rec MakeStoredPoint(std::string_view id, double north, double east, double elevation,
+    std::string_view description, bool withNote)
 {
+    if (!withNote)
+        return MakePoint(id, north, east, elevation, description);
     const PointDescription read = ReadPointDescription(description);
     cogo_point_rec point = MakePoint(id, north, east, elevation, read.code);
     CopyField(point.note, read.note);
     return point;
 }
 
-// The point ID of a record's point, without the blanks around it (the
-// record's ID is set to it); the point is no longer linked to any stored one.
+// The point ID of a record's point (read as FieldReader::Id reads it); the
+// point is no longer linked to any stored one.
 CString TakeRecordId(cogo_point_rec* point)
 {
-    CString id(point->id);
-    id.Trim(' ');
-    CopyField(point->id, id.str());
     point->link = 0;
-    return id;
+    return CString(point->id);
 }
 
 constexpr int Code(const char* type)
 {
     return (static_cast<unsigned char>(type[0]) << 8) | static_cast<unsigned char>(type[1]);
+}
+
+// The role and survey type a point record carries before its description:
+// the crew's edit of a stored point (SP or AP, "RL" and "PT"), which stands
+// over whatever the records before made of the point, or any other record
+// that stores a point (SP, GS, OC or AP, "RO" and "PT"), which is stored as
+// its plain form is, with that role. Older records carry neither.
+enum class RoleForm { None, Edit, Stored };
+
+struct RecordRole {
+    RoleForm form = RoleForm::None;
+    int role = 0;
+    int survey = 0;
+    int DescriptionField() const { return form == RoleForm::None ? 5 : 7; }
+    // Only such records write a note after the code (MakeStoredPoint).
+    bool WithNote() const { return form != RoleForm::None; }
+};
+
+RecordRole ReadRecordRole(FieldReader& r, int type)
+{
+    RecordRole read;
+    if ((type == Code("SP") || type == Code("AP")) && r.Has(5, "RL"))
+        read = { RoleForm::Edit, r.Int(5, "RL"), r.Int(6, "PT") };
+    else if ((type == Code("SP") || type == Code("GS") || type == Code("OC") || type == Code("AP"))
+        && r.Has(5, "RO"))
+        read = { RoleForm::Stored, r.Int(5, "RO"), r.Int(6, "PT") };
+    return read;
 }
 
 int Code(std::string_view type)
@@ -398,8 +508,9 @@ int CRawFile::GetField(char* record, int position, const char* key, CString& des
     }
     const RecordFields fields(record, StripLineEnd(record));
     std::string_view value;
-    int ok = fields.Get(position, key, stripKey == 1, value) ? 1 : 0;
-    destination = ToCString(value);
+    bool quoted = false;
+    int ok = fields.Get(position, key, stripKey == 1, value, &quoted) ? 1 : 0;
+    destination = quoted ? ToCString(UnquotedId(value)) : ToCString(value);
     return ok;
 }
 
@@ -582,11 +693,12 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
     }
 
     if (type == Code("GS") && m_gnssPositions && !m_report) {
-        std::string_view id = r.Text(1, nullptr);
+        std::string_view id = r.Id(1, nullptr);
         double north = r.Double(2, "N ");
         double east = r.Double(3, "E ");
         double elevation = r.Double(4, "EL");
-        std::string_view description = r.Text(5, "--");
+        const RecordRole recorded = ReadRecordRole(r, type);
+        std::string_view description = r.Text(recorded.DescriptionField(), "--");
         if (!r.ok)
             return 0;
         if (cogo_is_valid(m_gnssPoint.east) && cogo_is_valid(m_gnssPoint.north)
@@ -594,7 +706,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             bool found = false;
             cogo_point_rec point = DatabasePoint(id, &found);
             if (!found)
-                point = MakeStoredPoint(id, north, east, elevation, description);
+                point = MakeStoredPoint(id, north, east, elevation, description, recorded.WithNote());
             point.east = m_gnssPoint.east;
             point.north = m_gnssPoint.north;
             point.elevation = m_gnssPoint.elevation;
@@ -616,16 +728,15 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         case Code("OC"):
         case Code("GS"):
         case Code("AP"): {
-            std::string_view id = r.Text(1, nullptr);
+            std::string_view id = r.Id(1, nullptr);
             double north = r.Double(2, "N ");
             double east = r.Double(3, "E ");
             double elevation = r.Double(4, "EL");
-            // The crew's edit of a stored point carries its role and survey
-            // type before the description.
-            const bool edited = (type == Code("SP") || type == Code("AP")) && r.Has(5, "RL");
-            const int editedRole = edited ? r.Int(5, "RL") : 0;
-            const int editedSurvey = edited ? r.Int(6, "PT") : 0;
-            std::string_view description = r.Text(edited ? 7 : 5, "--");
+            const RecordRole recorded = ReadRecordRole(r, type);
+            const bool edited = recorded.form == RoleForm::Edit;
+            const int editedRole = recorded.role;
+            const int editedSurvey = recorded.survey;
+            std::string_view description = r.Text(recorded.DescriptionField(), "--");
             if (!r.ok)
                 return 0;
             m_lastPointId = ToCString(id);
@@ -633,7 +744,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             if (checkOnly || (!m_recompute && type != Code("GS")))
                 return 1;
             cogo_point_rec point = type == Code("OC") ? MakePoint(id, north, east, elevation, description)
-                                                      : MakeStoredPoint(id, north, east, elevation, description);
+                                                      : MakeStoredPoint(
+                                                          id, north, east, elevation, description, recorded.WithNote());
             if (edited) {
                 StoreEditedPoint(&point, editedRole, editedSurvey);
                 return 1;
@@ -644,13 +756,17 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             int role = type == Code("GS") ? kRoleMeasured
                 : type == Code("AP")      ? kRoleCalculated
                                           : kRoleUserEntered;
-            StoreRecordPoint(&point, 0, adjusted ? 1 : 0, role);
+            if (recorded.form == RoleForm::Stored && type != Code("AP"))
+                StoreRecordPoint(&point, 0, 0, recorded.role, recorded.survey);
+            else
+                StoreRecordPoint(
+                    &point, 0, adjusted ? 1 : 0, recorded.form == RoleForm::Stored ? recorded.role : role);
             if (type == Code("GS"))
                 SetPointGnssData(&point);
             return 1;
         }
         case Code("DP"): {
-            std::string_view id = r.Text(1, "PN");
+            std::string_view id = r.Id(1, "PN");
             if (!r.ok)
                 return 0;
             if (!checkOnly && m_recompute) {
@@ -661,8 +777,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             return 1;
         }
         case Code("BK"): {
-            std::string_view occupied = r.Text(1, "OP");
-            std::string_view backsight = r.Text(2, "BP");
+            std::string_view occupied = r.Id(1, "OP");
+            std::string_view backsight = r.Id(2, "BP");
             double azimuth = r.Double(3, "BS");
             double circle = r.Double(4, "BC");
             if (!r.ok)
@@ -678,8 +794,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             return 1;
         }
         case Code("BR"): {
-            std::string_view occupied = r.Text(1, "OP");
-            std::string_view backsight = r.Text(2, "BP");
+            std::string_view occupied = r.Id(1, "OP");
+            std::string_view backsight = r.Id(2, "BP");
             double circle = r.Double(3, "AR");
             double zenith = r.Double(4, "ZE");
             double slope = r.Double(5, "SD");
@@ -745,7 +861,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             return 1;
         }
         case Code("CT"): {
-            std::string_view id = r.Text(1, "PN");
+            std::string_view id = r.Id(1, "PN");
             int use = r.Int(2, "DM");
             if (!r.ok)
                 return 0;
@@ -754,7 +870,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             return 1;
         }
         case Code("RP"): {
-            std::string_view id = r.Text(1, "PN");
+            std::string_view id = r.Id(1, "PN");
             double north = r.Double(2, "N ");
             double east = r.Double(3, "E ");
             double elevation = r.Double(4, "EL");
@@ -768,17 +884,17 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         case Code("TR"): {
             bool traverse = type == Code("TR");
             if (!m_recompute && !checkOnly && !traverse) {
-                std::string_view foresight = r.Text(2, "FP");
+                std::string_view foresight = r.Id(2, "FP");
                 if (!r.ok)
                     return 0;
                 m_lastPointId = ToCString(foresight);
                 return 1;
             }
-            std::string_view occupiedId = traverse ? r.Text(1, "OP") : std::string_view();
+            std::string_view occupiedId = traverse ? r.Id(1, "OP") : std::string_view();
             double circle = r.Measured(3, "AR");
             double zenith = r.Measured(4, "ZE");
             double slope = r.Measured(5, "SD");
-            std::string_view foresightId = r.Text(2, "FP");
+            std::string_view foresightId = r.Id(2, "FP");
             std::string_view description = r.Text(6, "--");
             if (!r.ok)
                 return 0;
@@ -830,7 +946,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         }
         case Code("OB"): {
             if (!m_recompute && !checkOnly) {
-                std::string_view foresight = r.Text(2, "FP");
+                std::string_view foresight = r.Id(2, "FP");
                 if (!r.ok)
                     return 0;
                 m_lastPointId = ToCString(foresight);
@@ -839,8 +955,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double azimuth = r.Measured(3, "AZ");
             double zenith = r.Measured(4, "ZE");
             double slope = r.Measured(5, "SD");
-            std::string_view occupiedId = r.Text(1, "OP");
-            std::string_view foresightId = r.Text(2, "FP");
+            std::string_view occupiedId = r.Id(1, "OP");
+            std::string_view foresightId = r.Id(2, "FP");
             std::string_view description = r.Text(6, "--");
             if (!r.ok)
                 return 0;
@@ -898,7 +1014,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         return 1;
     }
     case Code("DE"): {
-        std::string_view id = r.Text(1, "PN");
+        std::string_view id = r.Id(1, "PN");
         double north = r.Double(2, "N ");
         double east = r.Double(3, "E ");
         double elevation = r.Double(4, "EL");
@@ -955,7 +1071,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
     case Code("SK"):
     case Code("GK"): {
         bool gnss = type == Code("GK");
-        std::string_view id = gnss ? r.Text(1, "PN") : r.Text(2, "FP");
+        std::string_view id = gnss ? r.Id(1, "PN") : r.Id(2, "FP");
         std::string_view description = r.Text(gnss ? 5 : 6, "--");
         if (!r.ok)
             return 0;
@@ -1010,7 +1126,7 @@ void CRawFile::SetPointGnssData(const cogo_point_rec* point)
 
 // -------------------------------------------------------- storing points
 
-void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjusted, int role)
+void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjusted, int role, int surveyType)
 {
     if (!m_recompute || point == nullptr)
         return;
@@ -1038,9 +1154,15 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
         if (keep)
             return;
     }
-    if (database->StorePoint(point, 1, 1, role, 0, kSurveyNull, 1, 0, 0, 1) != 1)
+    const bool carried = surveyType >= 0;
+    if (database->StorePoint(point, 1, 1, role, 0, carried ? surveyType : kSurveyNull, 1, 0, 0, 1) != 1)
         return;
     if (CCgPoint* stored = database->FindPoint(id)) {
+        // The role and survey type the record carries, as the point had them.
+        if (carried) {
+            stored->SetRole(role);
+            stored->SetPntSurv(surveyType);
+        }
         if (observed == 1)
             stored->SetPntSurv(kSurveySideShot);
         if (adjusted == 1)
@@ -1129,24 +1251,24 @@ int CRawFile::GetRecordPoints(const char* record, const char* backsightRecord, c
     const int type = Code(fields.Type());
     switch (type) {
     case Code("OC"):
-        lookup(r.Text(1, "OP"), outputs[1], false);
+        lookup(r.Id(1, "OP"), outputs[1], false);
         break;
     case Code("BK"):
-        lookup(r.Text(1, "OP"), outputs[1], false);
-        lookup(r.Text(2, "BP"), outputs[0], true);
+        lookup(r.Id(1, "OP"), outputs[1], false);
+        lookup(r.Id(2, "BP"), outputs[0], true);
         break;
     case Code("SS"):
     case Code("SK"):
     case Code("TR"): {
-        lookup(r.Text(1, "OP"), outputs[1], false);
-        lookup(r.Text(2, "FP"), type == Code("TR") ? outputs[3] : outputs[2], false);
+        lookup(r.Id(1, "OP"), outputs[1], false);
+        lookup(r.Id(2, "FP"), type == Code("TR") ? outputs[3] : outputs[2], false);
         if (backsightRecord != nullptr && backsightRecord[0] != '\0') {
             char bk[CRawFileReader::kBufferSize];
             std::snprintf(bk, sizeof bk, "%s", backsightRecord);
             StripLineEnd(bk);
             const RecordFields bkFields(bk);
             FieldReader b { bkFields };
-            std::string_view id = b.Text(2, "BP");
+            std::string_view id = b.Id(2, "BP");
             double azimuth = b.Double(3, "BS");
             if (!b.ok) {
                 result = 0;
@@ -1161,7 +1283,7 @@ int CRawFile::GetRecordPoints(const char* record, const char* backsightRecord, c
     case Code("SP"):
     case Code("GS"):
     case Code("AP"):
-        lookup(r.Text(1, nullptr), outputs[2], false);
+        lookup(r.Id(1, nullptr), outputs[2], false);
         break;
     default:
         result = 0;

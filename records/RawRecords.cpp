@@ -45,9 +45,14 @@ CString A(double angle)
     return CRawFile::FormatAngleText(angle, -1);
 }
 
-const char* IdOf(const cogo_point_rec* point)
+std::string Q(const char* id)
 {
-    return point != nullptr ? point->id : "";
+    return CRawFile::RecordIdText(id != nullptr ? id : "");
+}
+
+std::string IdOf(const cogo_point_rec* point)
+{
+    return Q(point != nullptr ? point->id : "");
 }
 
 // A value as "%.4f" writes it.
@@ -71,6 +76,30 @@ cogo_point_rec CopyOrEmpty(const cogo_point_rec* point)
     else
         cogo_point_init(&copy);
     return copy;
+}
+
+// The role and survey type of the stored point of this ID as a record that
+// stores a point carries them (",RO6,PT0"); when no such point is stored,
+// `role` and survey type 0, as processing gives a point of that record.
+std::string StoredRoleFields(const char* id, int role)
+{
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    const CCgPoint* stored = database != nullptr && id != nullptr && id[0] != '\0' ? database->FindPoint(id) : nullptr;
+    const int survey = stored != nullptr ? stored->GetPntSurv() : 0;
+    if (stored != nullptr)
+        role = std::max(stored->GetRole(), 0);
+    return ",RO" + std::to_string(role) + ",PT" + std::to_string(survey);
+}
+
+// The role processing gives the point of a store record without one.
+int DefaultRole(const char* type)
+{
+    if (std::strcmp(type, "GS") == 0)
+        return 1;
+    if (std::strcmp(type, "AP") == 0)
+        return 4;
+    return 6;
 }
 
 // The point's record as the point records write it.
@@ -228,26 +257,47 @@ int CRawFile::WriteOccupyBacksight(const cogo_point_rec* occupied, const cogo_po
     bool withBacksight = backsight != nullptr && backsight->id[0] != '\0';
     int ok = 1;
     if (!noObservation)
-        ok &= WriteRecord("OC,OP%s,N %.4f,E %.4f,EL%.4f,--%s", station.id, station.north, station.east,
-            station.elevation, station.code);
+        ok &= WriteRecord("OC,OP%s,N %.4f,E %.4f,EL%.4f%s,--%s", Q(station.id).c_str(), station.north,
+            station.east, station.elevation, StoredRoleFields(station.id, 6).c_str(), station.code);
     if (withBacksight)
-        ok &= WriteRecord("BK,OP%s,BP%s,BS%s,BC%s", station.id, backsight->id, A(backsightAzimuth).c_str(),
+        ok &= WriteRecord("BK,OP%s,BP%s,BS%s,BC%s", Q(station.id).c_str(), Q(backsight->id).c_str(), A(backsightAzimuth).c_str(),
             A(circleReading).c_str());
     else
         ok &= WriteRecord(
-            "BK,OP%s,BP0,BS%s,BC%s", station.id, A(backsightAzimuth).c_str(), A(circleReading).c_str());
+            "BK,OP%s,BP0,BS%s,BC%s", Q(station.id).c_str(), A(backsightAzimuth).c_str(), A(circleReading).c_str());
     if (!noObservation) {
         if (withBacksight)
-            ok &= WriteRecord("BR,OP%s,BP%s,AR%s,ZE%s,SD%.4f", station.id, backsight->id,
+            ok &= WriteRecord("BR,OP%s,BP%s,AR%s,ZE%s,SD%.4f", Q(station.id).c_str(), Q(backsight->id).c_str(),
                 A(circleReading).c_str(), A(zenithAngle).c_str(), slopeDistance);
         else
-            ok &= WriteRecord("BR,OP%s,BP0,AR%s,ZE%s,SD%.4f", station.id, A(circleReading).c_str(),
+            ok &= WriteRecord("BR,OP%s,BP0,AR%s,ZE%s,SD%.4f", Q(station.id).c_str(), A(circleReading).c_str(),
                 A(zenithAngle).c_str(), slopeDistance);
     }
     return ok;
 }
 
 // ---------------------------------------------------------------- points
+
+std::string CRawFile::RecordIdText(std::string_view id)
+{
+    // Fields are split at commas and an ID's edge blanks were always cut:
+    // such an ID is quoted, and so is one that opens with a quote; a quote
+    // within a quoted ID is doubled.
+    const bool quote = !id.empty()
+        && (id.find(',') != std::string_view::npos || id.front() == ' ' || id.back() == ' ' || id.front() == '"');
+    if (!quote)
+        return std::string(id);
+    std::string text;
+    text.reserve(id.size() + 4);
+    text.push_back('"');
+    for (char c : id) {
+        text.push_back(c);
+        if (c == '"')
+            text.push_back('"');
+    }
+    text.push_back('"');
+    return text;
+}
 
 int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point, int role, int surveyType)
 {
@@ -256,12 +306,14 @@ int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point, in
     // printf: an import writes these by the hundred thousand. The note
     // follows the code after a ':', as the crew types it, so that
     // processing rebuilds the point with it. A crew's edit carries the
-    // point's role and survey type before the description.
+    // point's role and survey type before the description (RL, PT); every
+    // other record carries those the point was stored with (RO, PT), which
+    // also tells a reader that a ':' in its description starts the note.
     std::string text;
     text.reserve(160);
     text.append(type);
     text.append(",PN");
-    text.append(p.id, strnlen(p.id, sizeof p.id));
+    text.append(RecordIdText(std::string_view(p.id, strnlen(p.id, sizeof p.id))));
     text.append(",N ");
     AppendRecordNumber(text, p.north);
     text.append(",E ");
@@ -273,6 +325,8 @@ int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point, in
         text.append(std::to_string(role));
         text.append(",PT");
         text.append(std::to_string(surveyType));
+    } else {
+        text.append(StoredRoleFields(p.id, DefaultRole(type)));
     }
     text.append(",--");
     AppendPointDescription(text, std::string_view(p.code, strnlen(p.code, sizeof p.code)),
@@ -326,7 +380,7 @@ int CRawFile::WriteAdjustedPoint(const cogo_point_rec* point)
 
 int CRawFile::WriteDeletePoint(const char* pointId)
 {
-    return WriteRecord("DP,PN%s", pointId != nullptr ? pointId : "");
+    return WriteRecord("DP,PN%s", Q(pointId).c_str());
 }
 
 int CRawFile::WriteAllPoints()
@@ -348,7 +402,8 @@ int CRawFile::WriteResectionShot(const char* pointId, const cogo_obs_rec* observ
 {
     if (observation == nullptr)
         return 0;
-    const char* id = pointId != nullptr ? pointId : "";
+    const std::string quoted = Q(pointId);
+    const char* id = quoted.c_str();
     if (!cogo_is_valid(observation->slope_distance))
         return WriteRecord("RS,PN%s,CR%s", id, A(observation->horizontal_angle).c_str());
     return WriteRecord("RS,PN%s,CR%s,ZE%s,SD%.4f", id, A(observation->horizontal_angle).c_str(),
@@ -366,7 +421,7 @@ int CRawFile::WriteSideShot(
         ok &= WriteJobRecord(0);
     cogo_point_rec fs = CopyOrEmpty(foresight);
     ClearNoDescription(&fs);
-    ok &= WriteRecord("SS,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied), fs.id,
+    ok &= WriteRecord("SS,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
         observation->slope_distance, fs.code);
     return ok;
@@ -384,8 +439,8 @@ int CRawFile::WriteSetReading(const char* code, const char* pointTag, const cogo
     CString distance;
     if (cogo_is_valid(observation->slope_distance))
         distance.Format("%.4f", observation->slope_distance);
-    return WriteRecord("%s,OP%s,%s%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", code, IdOf(occupied), pointTag,
-        target != nullptr ? p.id : missingId, A(observation->horizontal_angle).c_str(),
+    return WriteRecord("%s,OP%s,%s%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", code, IdOf(occupied).c_str(), pointTag,
+        Q(target != nullptr ? p.id : missingId).c_str(), A(observation->horizontal_angle).c_str(),
         A(observation->zenith_angle).c_str(), distance.c_str(), observation->target_height, p.code);
 }
 
@@ -414,7 +469,7 @@ int CRawFile::WriteTraverseShot(const cogo_point_rec* occupied, const cogo_point
         ok &= WriteJobRecord(0);
     cogo_point_rec fs = CopyOrEmpty(foresight);
     ClearNoDescription(&fs);
-    ok &= WriteRecord("TR,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied), fs.id,
+    ok &= WriteRecord("TR,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
         observation->slope_distance, fs.code);
     return ok;
@@ -427,7 +482,7 @@ int CRawFile::WriteAzimuthShot(
         return 0;
     cogo_point_rec fs = CopyOrEmpty(foresight);
     ClearNoDescription(&fs);
-    return WriteRecord("OB,OP%s,FP%s,AZ%s,ZE%s,SD%.4f,--%s", IdOf(occupied), fs.id,
+    return WriteRecord("OB,OP%s,FP%s,AZ%s,ZE%s,SD%.4f,--%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
         observation->slope_distance, fs.code);
 }
@@ -451,7 +506,7 @@ int CRawFile::WriteSetBacksightShot(
     if (observation == nullptr)
         return 0;
     bool with = backsight != nullptr;
-    return WriteRecord("RB,OP%s,BP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied), with ? backsight->id : "0",
+    return WriteRecord("RB,OP%s,BP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied).c_str(), Q(with ? backsight->id : "0").c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
         SetDistance(observation->slope_distance).c_str(), observation->target_height,
         with ? backsight->code : "");
@@ -463,7 +518,7 @@ int CRawFile::WriteSetForesightShot(
     if (observation == nullptr)
         return 0;
     cogo_point_rec fs = CopyOrEmpty(foresight);
-    return WriteRecord("RF,OP%s,FP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied), fs.id,
+    return WriteRecord("RF,OP%s,FP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
         SetDistance(observation->slope_distance).c_str(), observation->target_height, fs.code);
 }
@@ -473,7 +528,7 @@ int CRawFile::WriteRemoteElevation(
 {
     if (observation == nullptr)
         return 0;
-    return WriteRecord("RE,OP%s,FE%.3f,ZE%s,SD%.4f,--Remote elev", IdOf(occupied), elevation,
+    return WriteRecord("RE,OP%s,FE%.3f,ZE%s,SD%.4f,--Remote elev", IdOf(occupied).c_str(), elevation,
         A(observation->zenith_angle).c_str(), observation->slope_distance);
 }
 
@@ -491,11 +546,11 @@ int CRawFile::WriteStakeShot(
     if (staked != nullptr && staked->id[0] != '\0') {
         cogo_point_rec point = *staked;
         ClearNoDescription(&point);
-        ok &= WriteRecord("SK,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied), point.id,
+        ok &= WriteRecord("SK,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied).c_str(), Q(point.id).c_str(),
             A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
             observation->slope_distance, point.code);
     } else {
-        ok &= WriteRecord("SK,OP%s,FP,AR%s,ZE%s,SD%.4f,--", IdOf(occupied),
+        ok &= WriteRecord("SK,OP%s,FP,AR%s,ZE%s,SD%.4f,--", IdOf(occupied).c_str(),
             A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
             observation->slope_distance);
     }
@@ -511,7 +566,7 @@ int CRawFile::WriteGnssStakeShot(const cogo_point_rec* point)
     cogo_point_rec p = CopyOrEmpty(point);
     ClearNoDescription(&p);
     if (p.id[0] != '\0')
-        ok &= WriteRecord("GK,PN%s,N %.4f,E %.4f,EL%.4f,--%s", p.id, p.north, p.east, p.elevation, p.code);
+        ok &= WriteRecord("GK,PN%s,N %.4f,E %.4f,EL%.4f,--%s", Q(p.id).c_str(), p.north, p.east, p.elevation, p.code);
     else
         ok &= WriteRecord("GK,PN,N %.4f,E %.4f,EL%.4f,--%s", p.north, p.east, p.elevation, p.code);
     return ok;
@@ -568,7 +623,7 @@ int CRawFile::WriteDesignPoint(const cogo_point_rec* design)
     cogo_point_rec p = CopyOrEmpty(design);
     ClearNoDescription(&p);
     double elevation = cogo_is_valid(p.elevation) ? p.elevation : 0.0;
-    return WriteRecord("DE,PN%s,N %.3f,E %.3f,EL%.3f,--%s", p.id, p.north, p.east, elevation, p.code);
+    return WriteRecord("DE,PN%s,N %.3f,E %.3f,EL%.3f,--%s", Q(p.id).c_str(), p.north, p.east, elevation, p.code);
 }
 
 int CRawFile::WriteStakeDelta(const cogo_point_rec* design, const cogo_point_rec* asBuilt)
@@ -725,7 +780,7 @@ int CRawFile::WriteGnssVector(
 {
     if (vector.dx == 0.0 && vector.dy == 0.0 && vector.dz == 0.0)
         return 1;
-    return WriteRecord("BL,DCROVER,PN%s,DX%.4f,DY%.4f,DZ%.4f,--%s,GM%d,CL1,HP%.3f,VP%.3f", pointId, vector.dx,
+    return WriteRecord("BL,DCROVER,PN%s,DX%.4f,DY%.4f,DZ%.4f,--%s,GM%d,CL1,HP%.3f,VP%.3f", Q(pointId).c_str(), vector.dx,
         vector.dy, vector.dz, description, epoch.solutionCode, std::max(epoch.sdNorth, epoch.sdEast),
         epoch.sdVertical);
 }
@@ -743,7 +798,7 @@ int CRawFile::WriteGnssOffset(const char* pointId, const RawGnssOffset& offset)
 {
     if (offset.slopeDistance == 0.0)
         return 1;
-    return WriteRecord("GO,PN%s,AZ%s,ZE%s,SD%.4f,HI%.3f,HR%.3f,--", pointId, A(offset.azimuth).c_str(),
+    return WriteRecord("GO,PN%s,AZ%s,ZE%s,SD%.4f,HI%.3f,HR%.3f,--", Q(pointId).c_str(), A(offset.azimuth).c_str(),
         A(offset.zenithAngle).c_str(), offset.slopeDistance, offset.deviceHeight, offset.targetHeight);
 }
 
@@ -757,7 +812,7 @@ int CRawFile::WriteGnssStorePoint(const cogo_point_rec* point)
 int CRawFile::WriteBasePoint(const char* pointId, double latitude, double longitude, double height)
 {
     if (pointId != nullptr && pointId[0] != '\0')
-        return WriteRecord("BP,PN%s,LA%.11f,LN%.11f,HT%.4f,SG0", pointId, latitude, longitude, height);
+        return WriteRecord("BP,PN%s,LA%.11f,LN%.11f,HT%.4f,SG0", Q(pointId).c_str(), latitude, longitude, height);
     return WriteRecord("BP,PN0,LA%.11f,LN%.11f,HT%.4f,SG0", latitude, longitude, height);
 }
 
@@ -877,7 +932,7 @@ int CRawFile::WriteLocalizationPair(const LTControlPair* pair)
 {
     if (pair == nullptr)
         return 0;
-    return WriteRecord("CT,PN%s,DM%d,RH%.3f,RV%.3f", pair->control_point.id, pair->use,
+    return WriteRecord("CT,PN%s,DM%d,RH%.3f,RV%.3f", Q(pair->control_point.id).c_str(), pair->use,
         pair->horizontal_residual, pair->vertical_residual);
 }
 
@@ -885,7 +940,7 @@ int CRawFile::WriteLocalizationPoint(const LTControlPair* pair)
 {
     if (pair == nullptr)
         return 0;
-    return WriteRecord("RP,PN%s,N %.4f,E %.4f,EL%.4f,--", pair->control_point.id, pair->source_north,
+    return WriteRecord("RP,PN%s,N %.4f,E %.4f,EL%.4f,--", Q(pair->control_point.id).c_str(), pair->source_north,
         pair->source_east, pair->source_elevation);
 }
 

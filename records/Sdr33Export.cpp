@@ -166,15 +166,18 @@ int CRawFile::ExportSdr33(char* record)
             line.Format("03NM%s\n", NumberField(y, "%16.4f").c_str());
     } else if (type == "GS" || type == "GK" || type == "SP" || type == "AP" || type == "OC") {
         const char* key = type == "OC" ? "OP" : nullptr;
-        // A crew's edit carries the point's role and survey type before
-        // the description.
+        // A crew's edit (RL) and the other records that store a point (RO)
+        // carry the point's role and survey type before the description.
         int role = 0;
-        const int descriptionField
-            = (type == "SP" || type == "AP") && GetIntField(record, 5, "RL", role, 1) ? 7 : 5;
+        const bool edit = (type == "SP" || type == "AP") && GetIntField(record, 5, "RL", role, 1);
+        const bool stored
+            = (type == "SP" || type == "GS" || type == "OC" || type == "AP") && GetIntField(record, 5, "RO", role, 1);
+        const int descriptionField = edit || stored ? 7 : 5;
         if (GetField(record, 1, key, a, 1) & GetDoubleField(record, 2, "N ", x, 1)
             & GetDoubleField(record, 3, "E ", y, 1) & GetDoubleField(record, 4, "EL", z, 1)
             & GetField(record, descriptionField, "--", description, 1)) {
-            if (type != "OC" && type != "GK")
+            // An older record's description is the code alone, whole.
+            if ((edit || stored) && type != "OC" && type != "GK")
                 description = CString(PointDescriptionText(description.str()));
             CString coordinates
                 = NumberField(x, "%-16.4f") + NumberField(y, "%-16.4f") + NumberField(z, "%-16.4f");

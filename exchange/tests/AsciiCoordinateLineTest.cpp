@@ -155,8 +155,11 @@ TEST(AsciiCoordinateLine, LinesTheImportReports)
         const AsciiCoordinateLine parsed = AsciiRead(c.line, AsciiFormat(c.layout, ','));
         EXPECT_TRUE(parsed.bad || parsed.fields < 3);
     }
-    // An Extended line takes a coordinate that is not a number as none.
-    const AsciiCoordinateLine extended = AsciiRead("12,north,200.5,3", AsciiFormat(1, ','));
+    // An Extended line takes a coordinate that is not a number as none only
+    // where latitude and longitude give the position.
+    for (const char* line : { "12,north,200.5,3", "12,nan,200.5,3,A,,,,,,,", "12,200.5,abc,3" })
+        EXPECT_TRUE(AsciiRead(line, AsciiFormat(1, ',')).bad) << line;
+    const AsciiCoordinateLine extended = AsciiRead("12,north,200.5,3,A,,52.5,13.4,100,,,", AsciiFormat(1, ','));
     EXPECT_FALSE(extended.bad);
     EXPECT_DOUBLE_EQ(extended.point.north, kAsciiUnset);
     EXPECT_DOUBLE_EQ(extended.point.east, 200.5);

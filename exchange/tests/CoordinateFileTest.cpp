@@ -237,6 +237,14 @@ TEST_F(CoordinateFileTest, LinesThatDoNotFitTheLayoutAreReportedAndNothingOfThem
         { "B1,1e400,1000,10,X,,,,,,", AsciiCoordinateFormat::kExtended },
         { "B1,1000,1000,10,X,,1e400,13,100,,,", AsciiCoordinateFormat::kExtended },
         { "B1,1000,1000,1e400,X,,,,,,", AsciiCoordinateFormat::kExtended },
+        // A northing that is no number, and no latitude and longitude.
+        { "B1,nan,1000,10,X,,,,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,abc,1000,10,X,,,,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,5000,inf,10,X", AsciiCoordinateFormat::kStandard },
+        // Control characters.
+        { "B1,5000,1000,10,X\aY,,,,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,5000,1000,10,X\aY", AsciiCoordinateFormat::kStandard },
+        { "B1,5000,1000,10,X\x7F", AsciiCoordinateFormat::kStandard },
     };
     const std::string huge = "1" + std::string(400, '0');
     std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -249,6 +257,9 @@ TEST_F(CoordinateFileTest, LinesThatDoNotFitTheLayoutAreReportedAndNothingOfThem
         keep.push_back(line);
     }
     keep.push_back("B1," + huge + ",1000,10,X");
+    all.push_back({ nullptr, AsciiCoordinateFormat::kStandard });
+    // A zero byte in the ID once stored the point as "B1".
+    keep.push_back(std::string("B1\0ab,5000,1000,10,X", 20));
     all.push_back({ nullptr, AsciiCoordinateFormat::kStandard });
     for (size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(keep[i]);
@@ -264,6 +275,34 @@ TEST_F(CoordinateFileTest, LinesThatDoNotFitTheLayoutAreReportedAndNothingOfThem
         EXPECT_EQ(database->FindPoint("B1"), nullptr);
         EXPECT_NE(database->FindPoint("G2"), nullptr);
     }
+}
+
+// Lines end at LF, CR LF or a CR alone, in any mix; a file of CR-only line
+// ends is as many points as it has lines.
+TEST_F(CoordinateFileTest, LinesEndAtACarriageReturnAloneToo)
+{
+    const CString path = PathOf("mac.csv");
+    WriteBytes(path, "C1,1,2,3,A\rC2,4,5,6,B:n\r\nC3,7,8,9,C\n\rC4,10,11,12,D\r");
+    EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 4);
+    EXPECT_TRUE(boxes.boxes.empty());
+    const struct {
+        const char* id;
+        double north;
+        const char* code;
+        const char* note;
+    } expected[] = { { "C1", 1, "A", "" }, { "C2", 4, "B", "n" }, { "C3", 7, "C", "" }, { "C4", 10, "D", "" } };
+    for (const auto& e : expected) {
+        CCgPoint* point = database->FindPoint(e.id);
+        ASSERT_NE(point, nullptr) << e.id;
+        EXPECT_DOUBLE_EQ(point->GetY(), e.north);
+        EXPECT_EQ(std::string(point->GetCode()), e.code);
+        EXPECT_EQ(std::string(point->GetNote().str()), e.note);
+    }
+    // The raw file records each of them, so that a rebuild has them too.
+    int recorded = 0;
+    for (const std::string& line : RawLines())
+        recorded += line.rfind("SP,PNC", 0) == 0;
+    EXPECT_EQ(recorded, 4);
 }
 
 TEST_F(CoordinateFileTest, PointListChoosesPointsInIdOrder)
@@ -368,10 +407,10 @@ TEST_F(CoordinateFileTest, ImportRecordsStoredPointsInTheRawFile)
     ASSERT_EQ(added.size(), 5u);
     EXPECT_EQ(added[0], "--Import Coordinate File: " + std::string(path.c_str()));
     EXPECT_EQ(added[1].rfind("JB,", 0), 0u) << added[1];
-    EXPECT_EQ(added[2].rfind("SP,PNP1,N 5000.0000,E 1000.0000,EL10.0000,--FENCE", 0), 0u) << added[2];
+    EXPECT_EQ(added[2].rfind("SP,PNP1,N 5000.0000,E 1000.0000,EL10.0000,RO6,PT0,--FENCE", 0), 0u) << added[2];
     EXPECT_EQ(added[3].rfind("EP,TM", 0), 0u) << added[3];
     EXPECT_NE(added[3].find("LA52.50000000000,LN13.40000000000,HT100.1250"), std::string::npos) << added[3];
-    EXPECT_EQ(added[4].rfind("GS,PNG1,N 5010.0000,E 1010.0000,EL11.0000,--GPS", 0), 0u) << added[4];
+    EXPECT_EQ(added[4].rfind("GS,PNG1,N 5010.0000,E 1010.0000,EL11.0000,RO6,PT0,--GPS", 0), 0u) << added[4];
     CCgPoint* g1 = database->FindPoint("G1");
     ASSERT_NE(g1, nullptr);
     EXPECT_EQ(g1->HasGnssData(), 1);
@@ -397,7 +436,7 @@ bool CountRawAppends(const std::string& osPath)
     return false;
 }
 
-TEST_F(CoordinateFileTest, AnImportWritesItsRawRecordsInOneBatchKeptWhenItStopsPartWay)
+TEST_F(CoordinateFileTest, AnImportWritesItsRawRecordsInBatchesKeptWhenItStopsPartWay)
 {
     std::string text;
     for (int i = 1; i <= 500; ++i)
@@ -416,7 +455,8 @@ TEST_F(CoordinateFileTest, AnImportWritesItsRawRecordsInOneBatchKeptWhenItStopsP
     }
     SetFileFaultHook(nullptr);
     EXPECT_EQ(stored, 500);
-    EXPECT_EQ(g_rawAppends, 1);
+    // The import's note on its own, then the points' batch.
+    EXPECT_EQ(g_rawAppends, 2);
     // Every point stored is recorded, after the import's note.
     const std::vector<std::string> all = RawLines();
     ASSERT_EQ(all.size(), before + 501);
@@ -425,6 +465,105 @@ TEST_F(CoordinateFileTest, AnImportWritesItsRawRecordsInOneBatchKeptWhenItStopsP
     // Writes after the import go to the disk one by one again.
     EXPECT_EQ(raw->WriteNote("after"), 1);
     EXPECT_EQ(RawLines().back(), "--after");
+}
+
+// A long import writes its raw records a batch of points at a time, each
+// before the table's commit of those points; when the raw file cannot be
+// written (the disk full) the import stops there, and the table holds no
+// more than that one batch that the raw file does not record.
+int g_rawAppendsBeforeFull = 0;
+bool FillTheDiskAfterSomeRawAppends(const std::string& osPath)
+{
+    if (osPath.size() < 4 || osPath.compare(osPath.size() - 4, 4, ".raw") != 0)
+        return false;
+    return ++g_rawAppends > g_rawAppendsBeforeFull;
+}
+
+TEST_F(CoordinateFileTest, ALongImportWritesItsRawRecordsBatchByBatchAndStopsWhenTheyCannotBeWritten)
+{
+    const int batch = CImportCoordsDlg::kRawBatchPoints;
+    const int points = 2 * batch + batch / 4;
+    std::string text;
+    for (int i = 1; i <= points; ++i)
+        text += "P" + std::to_string(i) + ",1000,2000,3,FENCE\r\n";
+    const CString path = PathOf("long.csv");
+    WriteBytes(path, text);
+    auto recorded = [this] {
+        int count = 0;
+        for (const std::string& line : RawLines())
+            count += line.rfind("SP,PNP", 0) == 0;
+        return count;
+    };
+
+    g_rawAppends = 0;
+    SetFileFaultHook(&CountRawAppends);
+    EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), points);
+    SetFileFaultHook(nullptr);
+    // The note, two whole batches and the rest.
+    EXPECT_EQ(g_rawAppends, 4);
+    EXPECT_EQ(recorded(), points);
+
+    // The disk fills after the note and the first batch.
+    NewDatabase();
+    const int before = recorded();
+    g_rawAppends = 0;
+    g_rawAppendsBeforeFull = 2;
+    SetFileFaultHook(&FillTheDiskAfterSomeRawAppends);
+    const int stored = Import(path, AsciiCoordinateFormat::kStandard, ',');
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(stored, 2 * batch);
+    EXPECT_EQ(database->GetPointCount(), 2 * batch);
+    EXPECT_EQ(recorded() - before, batch);
+
+    // Full before even the import's note: nothing is imported.
+    NewDatabase();
+    g_rawAppends = 0;
+    g_rawAppendsBeforeFull = 0;
+    SetFileFaultHook(&FillTheDiskAfterSomeRawAppends);
+    EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 0);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(database->GetPointCount(), 0);
+}
+
+// An ID a Standard layout cannot carry (it holds the delimiter, or a blank
+// at an end) would read back as another point, the rest of its line its
+// description: such points are not exported, and the export says so; the
+// Extended layouts quote them and they read back whole.
+TEST_F(CoordinateFileTest, IdsAStandardLayoutCannotCarryAreNotExportedAndNamed)
+{
+    StorePoint("P,1", 5016.1234, 2000.0, 100.0, "A");
+    StorePoint("X 6", 5017.0, 2001.0, 101.0, "B");
+    StorePoint(" X7", 5018.0, 2002.0, 102.0, "C");
+    StorePoint("Q8", 5019.0, 2003.0, 103.0, "D");
+    struct Case {
+        char delimiter;
+        std::vector<std::string> lines;
+        std::string message;
+    } cases[] = {
+        { ',', { "Q8,5019.000,2003.000,103.000,D", "X 6,5017.000,2001.000,101.000,B" },
+            "Export Coordinates|2 point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
+            "delimiter or a blank at an end (the first: ' X7'). An Extended layout carries them." },
+        { ' ', { "Q8 5019.000 2003.000 103.000 D", "P,1 5016.123 2000.000 100.000 A" },
+            "Export Coordinates|2 point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
+            "delimiter or a blank at an end (the first: ' X7'). An Extended layout carries them." },
+    };
+    for (const Case& c : cases) {
+        boxes.boxes.clear();
+        const CString path = PathOf("standard.txt");
+        EXPECT_EQ(Export(path, AsciiCoordinateFormat::kStandard, c.delimiter), static_cast<int>(c.lines.size()));
+        EXPECT_EQ(Lines(path), c.lines);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string> { c.message });
+    }
+    for (char delimiter : { ',', ' ' }) {
+        boxes.boxes.clear();
+        const CString path = PathOf("extended.txt");
+        EXPECT_EQ(Export(path, AsciiCoordinateFormat::kExtended, delimiter), 4);
+        EXPECT_TRUE(boxes.boxes.empty());
+        NewDatabase();
+        EXPECT_EQ(Import(path, AsciiCoordinateFormat::kExtended, delimiter), 4);
+        for (const char* id : { "P,1", "X 6", " X7", "Q8" })
+            EXPECT_NE(database->FindPoint(id), nullptr) << "[" << id << "] " << delimiter;
+    }
 }
 
 TEST_F(CoordinateFileTest, LinesNotImportedAreReportedAndNoEndsTheImport)

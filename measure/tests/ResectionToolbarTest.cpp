@@ -303,9 +303,9 @@ TEST_F(ResectionBar, StorePointWritesTheResectionAndOrientsOnTheBacksight)
     // station; the instrument height is written once, as it does not change.
     const std::vector<std::string> golden = {
         "--Resection",
-        "SP,PN11,N 3210.0000,E 5120.0000,EL104.2000,--CP",
-        "SP,PN12,N 2880.0000,E 5260.0000,EL98.7000,--CP",
-        "SP,PN13,N 2790.0000,E 4830.0000,EL101.3000,--CP",
+        "SP,PN11,N 3210.0000,E 5120.0000,EL104.2000,RO7,PT0,--CP",
+        "SP,PN12,N 2880.0000,E 5260.0000,EL98.7000,RO7,PT0,--CP",
+        "SP,PN13,N 2790.0000,E 4830.0000,EL101.3000,RO7,PT0,--CP",
         "--Resection Obs: Horz-Yes Vert-Yes",
         "LS,HI1.520,HR1.800",
         "RS,PN11,CR352.29416,ZE88.56199,SD241.9092",
@@ -314,14 +314,14 @@ TEST_F(ResectionBar, StorePointWritesTheResectionAndOrientsOnTheBacksight)
         "--Resection Obs: Horz-Yes Vert-Yes",
         "RS,PN13,CR181.44276,ZE89.39538,SD270.1897",
         "--Resection Pnt: StdDevN=0.000m StdDevE=0.000m",
-        "SP,PN100,N 3000.0000,E 5000.0000,EL100.0000,--",
+        "SP,PN100,N 3000.0000,E 5000.0000,EL100.0000,RO1,PT0,--",
     };
     ASSERT_GE(written.size(), golden.size());
     EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + golden.size()), golden);
     // Then the orientation on the backsight, a setup of the new station.
     ASSERT_GT(written.size(), golden.size() + 4);
     EXPECT_EQ(written[golden.size()], "--Orientation");
-    EXPECT_EQ(written[golden.size() + 2], "OC,OP100,N 3000.0000,E 5000.0000,EL100.0000,--");
+    EXPECT_EQ(written[golden.size() + 2], "OC,OP100,N 3000.0000,E 5000.0000,EL100.0000,RO1,PT0,--");
     EXPECT_EQ(written[golden.size() + 3].rfind("BK,OP100,BP11,", 0), 0u) << written[golden.size() + 3];
     EXPECT_NEAR(instrument->GetObservation(4), kResHI, 1e-9);
     // The setup stands on the new station, oriented on the first point.

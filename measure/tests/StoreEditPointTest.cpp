@@ -80,6 +80,39 @@ TEST_F(StoreEditPoint, DescriptionsAreCleanedAsThePageOpens)
     }
 }
 
+// A stored point opened and stored with nothing changed keeps its code
+// whole, ':' and all, and its note.
+TEST_F(StoreEditPoint, AnUnchangedStoreKeepsACodeHoldingAColonAndTheNote)
+{
+    app->SetPromptNewDesc(0);
+    app->SetAlphanumericIds(1);
+    struct Case {
+        const char* id;
+        const char* code;
+        const char* note;
+    } cases[] = { { "E1", "fence: west", "gate 3" }, { "E2", "TREE:OAK", "" }, { "E3", "A~3:B", "n" } };
+    for (const Case& c : cases) {
+        cogo_point_rec imported = Point(c.id, 500.0, 200.0, 10.0, c.code);
+        std::snprintf(imported.note, sizeof imported.note, "%s", c.note);
+        CCgPoint* stored = Store(imported);
+        ASSERT_NE(stored, nullptr);
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        stored->ToCogoPoint(&record);
+        ASSERT_NE(record.link, 0);
+        CDlgEditPnts dialog;
+        std::string shownCode;
+        ASSERT_EQ(Run(dialog, record, 0, { [&shownCode] { shownCode = Text(CDlgEditPnts::IdCode); }, [] { Ok(); } }),
+            IDOK) << c.id << " " << (Messages().empty() ? std::string() : Messages()[0]);
+        EXPECT_EQ(shownCode, c.code);
+        CCgPoint* after = database->FindPoint(c.id);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(std::string(after->GetCode()), c.code);
+        EXPECT_EQ(std::string(after->GetNote().str()), c.note);
+    }
+    EXPECT_TRUE(scripted.shown.empty());
+}
+
 TEST_F(StoreEditPoint, PointIdCheck)
 {
     app->SetPointIdRangeMax(5000);

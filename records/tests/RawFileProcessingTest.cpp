@@ -383,6 +383,124 @@ TEST_F(RawProcessing, ACrewsEditReplaysWithThePointsRoleAndSurveyType)
     ExpectPoint("10", 1000.0, 1010.0, 99.5, "EAST");
 }
 
+// A project rebuilt from its raw file alone holds every point as the table
+// held it: points first stored with each role (imports, GNSS imports,
+// calculated and control points), a resection station stored over an
+// observed point and occupied after, the crew's edits of codes holding ':',
+// and IDs holding a comma, edge blanks or a quote.
+TEST_F(RawProcessing, ARebuildGivesEveryPointBackAsItWas)
+{
+    enum Kind { Stored, Gnss, Edited, Occupied };
+    struct Case {
+        Kind kind;
+        const char* id;
+        const char* code;
+        const char* note;
+        int role;
+        int survey;
+    } cases[] = {
+        { Stored, "IMP", "IMPORTED", "", 6, 0 },
+        { Stored, "STAKE", "TO STAKE", "", 2, 0 },
+        { Stored, "CTRL", "CP", "brass cap", 7, 0 },
+        { Gnss, "GNSS", "RTK", "", 2, 0 },
+        { Gnss, "GNSS1", "RTK", "fixed", 1, 0 },
+        { Stored, "CALC", "INT", "", 4, 0 },
+        { Stored, "X,4", "COMMA", "", 6, 0 },
+        { Stored, " X6", "LEAD", "", 6, 0 },
+        { Stored, "X7 ", "TRAIL", "", 6, 0 },
+        { Stored, "\"Q", "QUOTE", "", 6, 0 },
+        { Stored, "a\",b", "QUOTE COMMA", "", 6, 0 },
+        { Edited, "OBS", "fence: west", "gate 3", 1, CRawFile::kPointSurveySideShot },
+        { Edited, "TREE", "TREE:OAK", "", 6, 0 },
+        // Observed, then the resection's station over it, then occupied.
+        { Edited, "RES", "STN", "", 1, CRawFile::kPointSurveySideShot },
+        { Edited, "RES", "STN", "", 4, 0 },
+        { Occupied, "RES", "STN", "", 4, 0 },
+        // The resection's control point written again.
+        { Stored, "CTRL", "CP", "brass cap", 7, 0 },
+    };
+    UseRawFile("rebuild.raw");
+    double north = 5000.0;
+    for (const Case& c : cases) {
+        cogo_point_rec point = Point(c.id, north, 2000.0 + north / 7.0, 100.25, c.code);
+        north += 11.125;
+        std::snprintf(point.note, sizeof point.note, "%s", c.note);
+        CCgPoint* existing = database->FindPoint(c.id);
+        if (c.kind == Occupied) {
+            ASSERT_NE(existing, nullptr);
+            existing->ToCogoPoint(&point);
+            ASSERT_EQ(raw->WriteOccupyBacksight(&point, nullptr, 0.0, 0.0, 90.0, 0.0, 0.0, 0), 1);
+            continue;
+        }
+        if (existing != nullptr && c.kind == Stored) {
+            existing->ToCogoPoint(&point);
+            ASSERT_EQ(raw->WriteStorePoint(&point), 1);
+            continue;
+        }
+        ASSERT_EQ(database->StorePoint(&point, 1, 1, c.role, 0, c.survey, 1, 0, 0, 1), 1) << c.id;
+        CCgPoint* stored = database->FindPoint(c.id);
+        ASSERT_NE(stored, nullptr) << c.id;
+        stored->SetRole(c.role);
+        stored->SetPntSurv(c.survey);
+        if (c.kind == Stored)
+            ASSERT_EQ(raw->WriteStorePoint(&point), 1);
+        else if (c.kind == Gnss)
+            ASSERT_EQ(raw->WriteGnssStorePoint(&point), 1);
+        else
+            ASSERT_EQ(raw->WriteEditedPoint(stored), 1);
+    }
+    struct Kept {
+        std::string id, code, note;
+        double north, east, elevation;
+        int role, survey;
+    };
+    std::vector<Kept> before;
+    for (int i = 0; i < database->GetPointCount(); ++i) {
+        CCgPoint* p = database->GetPointAt(i);
+        before.push_back({ std::string(p->GetName().c_str()), std::string(p->GetCode()),
+            std::string(p->GetNote().c_str()), p->GetY(), p->GetX(), p->GetZ(), p->GetRole(), p->GetPntSurv() });
+    }
+    ASSERT_EQ(before.size(), 14u);
+    raw->Close();
+
+    database = std::make_unique<CPointDatabase>();
+    app->SetPointDatabase(database.get());
+    raw->SetEncrypted(0);
+    ASSERT_TRUE(raw->OpenAndProcess(PathOf("rebuild.raw"), CRawFile::kModeRecomputeUpdate));
+    EXPECT_EQ(database->GetPointCount(), static_cast<int>(before.size()));
+    for (const Kept& k : before) {
+        CCgPoint* p = database->FindPoint(k.id.c_str());
+        ASSERT_NE(p, nullptr) << "[" << k.id << "]";
+        EXPECT_EQ(std::string(p->GetCode()), k.code) << k.id;
+        EXPECT_EQ(std::string(p->GetNote().c_str()), k.note) << k.id;
+        EXPECT_NEAR(p->GetY(), k.north, 1e-4) << k.id;
+        EXPECT_NEAR(p->GetX(), k.east, 1e-4) << k.id;
+        EXPECT_NEAR(p->GetZ(), k.elevation, 1e-4) << k.id;
+        EXPECT_EQ(p->GetRole(), k.role) << k.id;
+        EXPECT_EQ(p->GetPntSurv(), k.survey) << k.id;
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Records of older programs carry IDs without quotes, blanks around them
+// cut; an ID's quotes are taken off only where a comma or the record's end
+// follows the closing one.
+TEST_F(RawProcessing, RecordIdsReadWholeWhereQuoted)
+{
+    ASSERT_TRUE(ProcessLines({ "SP,PN 7 ,N 1.0000,E 2.0000,EL3.0000,--OLD",
+                                 "SP,PN\"A,B\",N 4.0000,E 5.0000,EL6.0000,--NEW",
+                                 "SP,PN\" C \",N 7.0000,E 8.0000,EL9.0000,--BLANKS",
+                                 "SP,PN\"D,N 1.0000,E 1.0000,EL1.0000,--\"half\", quoted" },
+        CRawFile::kModeRecomputeUpdate));
+    ExpectPoint("7", 1.0, 2.0, 3.0, "OLD");
+    ExpectPoint("A,B", 4.0, 5.0, 6.0, "NEW");
+    ExpectPoint(" C ", 7.0, 8.0, 9.0, "BLANKS");
+    ExpectPoint("\"D", 1.0, 1.0, 1.0, "\"half\", quoted");
+    for (const char* id : { "7", "A,B", " C ", "\"D" })
+        EXPECT_EQ(database->FindPoint(id)->GetRole(), 6) << id;
+    EXPECT_EQ(database->GetPointCount(), 4);
+}
+
 // What the writers put in the description field of SP, AP and GS records
 // reads back as the point had it; a code may hold ':' and '\'.
 TEST_F(RawProcessing, StoredPointDescriptionsReadBackWhole)
@@ -428,35 +546,29 @@ TEST_F(RawProcessing, StoredPointDescriptionsReadBackWhole)
     }
 }
 
-// A field whose first ':' follows anything but a '\' (every field an older
-// program wrote, unless its code ended in '\' and it had a note) reads as it
-// always did: the code up to the first ':', the note after it.
+// A stored-point record without the point's role (every record an older
+// program wrote) holds the code alone: its description reads whole as the
+// code, ':' and all, as it always did (an Extended import wrote codes such as
+// "TREE:OAK" so); only a record with the role carries a note after ':'.
 TEST_F(RawProcessing, OlderDescriptionsReadAsBefore)
 {
-    struct Case {
-        const char* field;
-        const char* code;
-        const char* note;
-    } cases[] = {
-        { "CP", "CP", "" },
-        { "CP:", "CP", "" },
-        { "CP:time 10:30", "CP", "time 10:30" },
-        { "::x", "", ":x" },
-        { "A\\B", "A\\B", "" },
-        { "C\\\\D:n\\:m", "C\\\\D", "n\\:m" },
-        { "post,, west:gate", "post,, west", "gate" },
-    };
+    const char* fields[] = { "CP", "CP:", "TREE:OAK", "CP:time 10:30", "::x", "A\\B", "C\\\\D:n\\:m",
+        "post,, west:gate" };
     std::vector<std::string> records;
-    for (size_t i = 0; i < std::size(cases); ++i)
-        records.push_back(
-            "SP,PN" + std::to_string(i + 1) + ",N 1.0000,E 2.0000,EL3.0000,--" + cases[i].field);
+    for (size_t i = 0; i < std::size(fields); ++i)
+        records.push_back("SP,PN" + std::to_string(i + 1) + ",N 1.0000,E 2.0000,EL3.0000,--" + fields[i]);
+    records.push_back("GS,PN20,N 1.0000,E 2.0000,EL3.0000,--TREE:OAK");
+    records.push_back("SP,PN21,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--TREE\\:OAK:old");
     ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecomputeUpdate));
-    for (size_t i = 0; i < std::size(cases); ++i) {
+    for (size_t i = 0; i < std::size(fields); ++i) {
         CCgPoint* point = database->FindPoint(std::to_string(i + 1).c_str());
         ASSERT_NE(point, nullptr) << i;
-        EXPECT_EQ(std::string(point->GetCode()), cases[i].code) << cases[i].field;
-        EXPECT_EQ(std::string(point->GetNote()), cases[i].note) << cases[i].field;
+        EXPECT_EQ(std::string(point->GetCode()), fields[i]);
+        EXPECT_EQ(std::string(point->GetNote()), "") << fields[i];
     }
+    ExpectPoint("20", 1.0, 2.0, 3.0, "TREE:OAK");
+    ExpectPoint("21", 1.0, 2.0, 3.0, "TREE:OAK");
+    EXPECT_EQ(std::string(database->FindPoint("21")->GetNote()), "old");
 }
 
 TEST_F(RawProcessing, DeletedPointsGoOnlyWhenPointsAreStored)

@@ -121,10 +121,10 @@ TEST_F(RawRecords, SetupRecordsFromTheCurrentSetup)
     EXPECT_EQ(Written(),
         (Lines_t {
             "LS,HI1.500,HR1.800",
-            "OC,OP1,N 5000.0000,E 1000.0000,EL100.0000,--CP",
+            "OC,OP1,N 5000.0000,E 1000.0000,EL100.0000,RO6,PT0,--CP",
             "BK,OP1,BP2,BS0.00000,BC10.30000",
             "BR,OP1,BP2,AR10.30000,ZE89.45000,SD100.0113",
-            "OC,OP7,N 1.0000,E 2.0000,EL3.0000,--STN",
+            "OC,OP7,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--STN",
             "BK,OP7,BP0,BS45.00000,BC0.00000",
             "BR,OP7,BP0,AR0.00000,ZE90.00000,SD0.0000",
             "BK,OP7,BP0,BS45.00000,BC0.00000",
@@ -167,10 +167,10 @@ TEST_F(RawRecords, WithTheTimeStampAJobRecordGoesBeforeEveryStoredPointAndShot)
             jb,
             "SS,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
             jb,
-            "SP,PN10,N 1.0000,E 2.0000,EL3.0000,--A",
+            "SP,PN10,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--A",
             jb,
             "TR,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
-            "AP,PN10,N 1.0000,E 2.0000,EL3.0000,--A",
+            "AP,PN10,N 1.0000,E 2.0000,EL3.0000,RO4,PT0,--A",
         }));
 }
 
@@ -190,7 +190,7 @@ TEST_F(RawRecords, NoDescIsWrittenEmptyExceptInStoredPoints)
     raw->WriteGnssStakeShot(&point);
     Lines_t lines = Written();
     ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(lines[0], "SP,PN10,N 1.0000,E 2.0000,EL3.0000,--No Desc");
+    EXPECT_EQ(lines[0], "SP,PN10,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--No Desc");
     for (size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].rfind("LS,", 0) == 0)
             continue;
@@ -199,7 +199,7 @@ TEST_F(RawRecords, NoDescIsWrittenEmptyExceptInStoredPoints)
     // The CCgPoint form clears it too.
     CCgPoint* stored = Store(point);
     raw->WriteStorePointFromCgPoint(stored);
-    EXPECT_EQ(Written().back(), "SP,PN10,N 1.0000,E 2.0000,EL3.0000,--");
+    EXPECT_EQ(Written().back(), "SP,PN10,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--");
 }
 
 TEST_F(RawRecords, ObservationRecordsOfEveryKind)
@@ -366,7 +366,7 @@ TEST_F(RawRecords, GnssShotWritesOnlyTheRecordsThatCarrySomething)
             "EP,TM12:34:56.5000,LA48.12345678901,LN11.98765432109,HT560.1234,RN0.0120,RE0.0150,RV0.0250,DH0."
             "8,"
             "DV1.2,GM4,CL1",
-            "GS,PN400,N 5200.1234,E 1100.5678,EL102.2500,--GPS",
+            "GS,PN400,N 5200.1234,E 1100.5678,EL102.2500,RO1,PT0,--GPS",
             "EP,TM12:34:56.5000,LA48.12345678901,LN11.98765432109,HT560.1234,RH0.0150,RV0.0250,DH0.8,DV1.2,"
             "GM4,"
             "CL1",
@@ -381,7 +381,7 @@ TEST_F(RawRecords, GnssShotWritesOnlyTheRecordsThatCarrySomething)
             "BP,PN0,LA48.00000000000,LN11.00000000000,HT500.0000,SG0",
             "AH,DC1,MA1.750,ME2,RA1.800",
             "BP,PN400,LA48.00000000000,LN11.00000000000,HT500.0000,SG0",
-            "GS,PN400,N 5200.1234,E 1100.5678,EL102.2500,--GPS",
+            "GS,PN400,N 5200.1234,E 1100.5678,EL102.2500,RO1,PT0,--GPS",
         }));
 }
 
@@ -474,7 +474,7 @@ TEST_F(RawRecords, AllPointsInTheCollectionsOrder)
     Store(Point("3", 4.0, 5.0, 6.0, "A"));
     raw->WriteAllPoints();
     EXPECT_EQ(Written(),
-        (Lines_t { "SP,PN5,N 1.0000,E 2.0000,EL3.0000,--B", "SP,PN3,N 4.0000,E 5.0000,EL6.0000,--A" }));
+        (Lines_t { "SP,PN5,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--B", "SP,PN3,N 4.0000,E 5.0000,EL6.0000,RO6,PT0,--A" }));
 }
 
 } // namespace
