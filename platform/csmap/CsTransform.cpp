@@ -47,7 +47,6 @@ struct GridBounds {
 struct OwnGeographic {
     PJ* fromWgs84 = nullptr;
     PJ* fromGrid = nullptr;
-    double primeMeridian = 0.0; // degrees east of Greenwich
 };
 
 // One PROJ context per thread and the transformations made on it.
@@ -389,9 +388,10 @@ bool CsConvertsBack(
 
 namespace {
 
-// The position on the system's own geographic system (degrees, longitude
-// east of Greenwich, as its map projection takes it) of a WGS84 position
-// or of a position of its grid.
+// The position on the system's own geographic system (degrees, the
+// longitude counted from that system's own prime meridian, as its map
+// projection takes it: Ferro, Paris or Oslo, not Greenwich) of a WGS84
+// position or of a position of its grid.
 bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, double x, double y, double* longitude,
     double* latitude)
 {
@@ -408,12 +408,6 @@ bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, doub
                 ? proj_crs_alter_cs_angular_unit(state.context, base, "degree", kDegree, "EPSG", "9122")
                 : base;
         }
-        PJ* meridian = base != nullptr ? proj_get_prime_meridian(state.context, base) : nullptr;
-        double pmLongitude = 0.0, pmFactor = 0.0;
-        if (meridian != nullptr
-            && proj_prime_meridian_get_parameters(state.context, meridian, &pmLongitude, &pmFactor, nullptr))
-            own.primeMeridian = proj_todeg(pmLongitude * pmFactor);
-        proj_destroy(meridian);
         PJ* wgs84 = SystemInMetres(state, "EPSG:4326");
         auto make = [&](PJ* from) -> PJ* {
             if (from == nullptr || baseDegrees == nullptr)
@@ -442,7 +436,7 @@ bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, doub
         proj_errno_reset(pj);
         return false;
     }
-    *longitude = r.v[0] + found->second.primeMeridian;
+    *longitude = r.v[0];
     *latitude = r.v[1];
     return true;
 }
