@@ -104,6 +104,26 @@ TEST_F(CsBadInput, UnknownKeysAndValuesThatAreNotNumbersFail)
     EXPECT_NE(CsGeodeticToGeocentric(nan, 50.0, 0.0, zero), 0);
 }
 
+// Systems PROJ describes but never converts to (a projection method it
+// does not implement, a zoned pseudo-system) are refused with the reason;
+// their neighbours that convert are not.
+TEST_F(CsBadInput, SystemsThatNeverConvertAreRefusedWithTheReason)
+{
+    for (const char* key : { "EPSG:3145", "EPSG:3052", "EPSG:3053" }) {
+        std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
+        const CsSystem* system = dictionary->Find(key);
+        if (system == nullptr)
+            continue; // a later dictionary may leave it out
+        EXPECT_EQ(CsCheckSystem(key), 1) << key;
+        EXPECT_NE(std::string(CsLastError()).find("PROJ cannot convert to " + std::string(key)), std::string::npos)
+            << CsLastError();
+        double xyz[3] = { 0.5 * (system->west + system->east), 0.5 * (system->south + system->north), 0.0 };
+        EXPECT_NE(CsConvert("LL84", key, xyz), 0) << key;
+    }
+    for (const char* key : { "EPSG:3374", "EPSG:5221", "EPSG:3338", "LL84" })
+        EXPECT_EQ(CsCheckSystem(key), 0) << key << ": " << CsLastError();
+}
+
 TEST_F(CsBadInput, PositionsOutsideASystemsAreaAreOutsideItsRange)
 {
     struct Case {
