@@ -46,9 +46,39 @@ CString OutsideRangeText()
     return LoadStr(27070, "The position lies outside the useful area of the coordinate system.");
 }
 
+// The status of an epoch whose height is above the receiver's geoid, with
+// no geoid to make it ellipsoidal.
+CString NoEllipsoidalHeightText() { return LoadStr(27071, "No Geoid Separation"); }
+
 CString GeoidExtentText()
 {
     return LoadStr(27037, "Invalid geoid file or the position is outside of the geoid grid extents.");
+}
+
+CString AccuracyText(double metres)
+{
+    CString text;
+    if (metres >= 0.0)
+        text.Format("%g m", metres);
+    else
+        text = "an unknown accuracy";
+    return text;
+}
+
+// The note of a system whose best datum operation from WGS84 lacks its
+// grid file; empty when there is nothing to say.
+CString DatumNote(const char* key)
+{
+    CsDatumRoute route;
+    if (!CsDescribeDatumRoute(kGeographicKey, key, &route) || route.missingGrid.empty())
+        return CString();
+    CString detail;
+    detail.Format(LoadFormatStr(27072,
+                      "The datum grid \"%s\" of \"%s\" (%s) is not installed. \"%s\" is used in its place, "
+                      "with an accuracy of %s."),
+        route.missingGrid.c_str(), route.better.c_str(), static_cast<const char*>(AccuracyText(route.betterAccuracy)),
+        route.inUse.c_str(), static_cast<const char*>(AccuracyText(route.accuracy)));
+    return InvalidSystemText(detail);
 }
 
 bool ValidGeodetic(double latitude, double longitude, double height)
@@ -113,6 +143,12 @@ CString CCoordSysConverter::GetLastMessage() const
     return m_lastMessage;
 }
 
+CString CCoordSysConverter::GetDatumNote() const
+{
+    std::lock_guard lock(m_messageLock);
+    return m_datumNote;
+}
+
 int CCoordSysConverter::Busy()
 {
     SetMessage(LoadStr(27066, "The coordinate conversion service is busy. Please try again."));
@@ -123,8 +159,13 @@ int CCoordSysConverter::Busy()
 
 int CCoordSysConverter::Open(const CString& caption)
 {
-    if (CsDictionary::SetFolder(OsPath(GetDictionaryFolder())))
+    if (CsDictionary::SetFolder(OsPath(GetDictionaryFolder()))) {
+        // The receivers' geoid is looked for again in the folder now open.
+        NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
+        m_receiverGeoid.reset();
+        m_receiverGeoidTried = false;
         return 1;
+    }
     CString text = LoadStr(27065, "Unable to open coordinate system files.");
     SetMessage(text);
     CMessageDlg(caption).ShowOk(text);
@@ -168,6 +209,12 @@ int CCoordSysConverter::SetSystems(const char* horizontalKey, const char* vertic
     }
     // Asked of PROJ once here: the map asks at every position it draws.
     m_southOriented = CsIsSouthOriented(horizontalKey);
+    if (m_datumNoteKey != horizontalKey) {
+        CString note = DatumNote(horizontalKey);
+        std::lock_guard lock(m_messageLock);
+        m_datumNote = note;
+        m_datumNoteKey = horizontalKey;
+    }
     if (verticalName == nullptr || *verticalName == '\0')
         return 0;
     CString why;
@@ -242,10 +289,19 @@ int CCoordSysConverter::GeodeticToGrid(
 int CCoordSysConverter::GeoidSeparation(double latitude, double longitude, double* separation)
 {
     NamedMutexLock lock(m_convertMutex.get(), kLockWait);
-    if (!lock.IsHeld() || m_ellipsoidal || m_projectGeoid == nullptr)
+    if (!lock.IsHeld())
         return 0;
+    CsGeoid* geoid = !m_ellipsoidal ? m_projectGeoid.get() : nullptr;
+    if (geoid == nullptr) {
+        if (!m_receiverGeoidTried) {
+            m_receiverGeoidTried = true;
+            CString why;
+            m_receiverGeoid = OpenGeoid(kReceiverGeoid, &why);
+        }
+        geoid = m_receiverGeoid.get();
+    }
     double value = 0.0;
-    if (m_projectGeoid->Height(longitude, latitude, &value) != 0)
+    if (geoid == nullptr || geoid->Height(longitude, latitude, &value) != 0)
         return 0;
     *separation = value;
     return 1;
@@ -567,8 +623,10 @@ void CCoordSysConverter::GetSystemAt(int group, int index, char* key, int* south
         return;
     // Keys are at most 24 characters; the dialogs' buffers are larger.
     CopyText(key, 25, systems[static_cast<size_t>(index)]->key.c_str());
+    // One rule with the map's arrow: the grid's axes point west and south
+    // (a south-oriented transverse Mercator, Krovak as southing and westing).
     if (southOriented != nullptr)
-        *southOriented = systems[static_cast<size_t>(index)]->projection == "SOTM" ? 1 : 0;
+        *southOriented = CsIsSouthOriented(systems[static_cast<size_t>(index)]->key.c_str()) ? 1 : 0;
 }
 
 CString CCoordSysConverter::DescribeSystem(const char* key)
@@ -600,8 +658,10 @@ std::vector<CString> CCoordSysConverter::GetVerticalSystems()
     std::vector<CString> names;
     names.push_back(Ellipsoidal());
     std::string folder = OsPath(GetDictionaryFolder());
-    // The geoid grids PROJ reads come after the patterns of the older files.
-    for (const char* pattern : { "*.byn", "*.bin", "*.geo", "osgm*.bos", "*.gtx" }) {
+    // The layouts the geoid reader opens: our NRCan and NGS readers, then
+    // the grids PROJ reads. Files of layouts without a public description
+    // (".geo", "osgm*.bos") are not offered: they could never be opened.
+    for (const char* pattern : { "*.byn", "*.bin", "*.gtx", "*.tif" }) {
         DIR* dir = opendir(folder.c_str());
         if (dir == nullptr)
             break;
@@ -710,6 +770,10 @@ int CCoordSysConverter::CheckMeasureEpoch(CGnssData& data, CGnssMeasurement* mea
         m_measurement.SigmaHeight = s.SigmaHeight;
     } else if (m_requiredSolution == 1024 && s.Type == 1024 && OmniStarStationsMissing(data)) {
         rejection = LoadStr(27050, "Invalid Ref");
+    } else if (s.HeightAboveGeoid == 1) {
+        // A height above the receiver's geoid that no geoid could make
+        // ellipsoidal would be stored tens of metres wrong.
+        rejection = NoEllipsoidalHeightText();
     } else {
         Epoch epoch { s.Latitude, s.Longitude, s.Height, s.SigmaLatitude, s.SigmaLongitude, s.SigmaHeight };
         if (GeodeticToGrid(epoch.latitude, epoch.longitude, epoch.height, nullptr, nullptr, nullptr) == kFailed)
@@ -822,7 +886,7 @@ int CCoordSysConverter::AverageEpoch(const Epoch& incoming)
         double s0 = m > 1 ? vpv / (m - 1) : 1.0;
         if (s0 < 1.0 || !std::isfinite(s0))
             s0 = 1.0;
-        GridToGeodetic(x[0], x[1], x[2], &m_measurement.Latitude, &m_measurement.Longitude, &m_measurement.Height);
+        GeodeticMean(&m_measurement.Latitude, &m_measurement.Longitude, &m_measurement.Height);
         m_measurement.SigmaLatitude = std::sqrt(s0 * normal[0][0]);
         m_measurement.SigmaLongitude = std::sqrt(s0 * normal[1][1]);
         m_measurement.SigmaHeight = std::sqrt(s0 * normal[2][2]);
@@ -843,6 +907,30 @@ int CCoordSysConverter::AverageEpoch(const Epoch& incoming)
     dfree1d(u);
     dfree1d(x);
     return ok ? 1 : 0;
+}
+
+// The WGS84 position of the window, weighted as the grid mean is (each
+// epoch's north, east and height by its own deviation). The grid mean is
+// not converted back: the way back may take another datum operation than
+// the way there, and identical epochs must give their own position.
+void CCoordSysConverter::GeodeticMean(double* latitude, double* longitude, double* height) const
+{
+    double sum[3] = { 0, 0, 0 }, weights[3] = { 0, 0, 0 };
+    const double firstLongitude = m_epochs.front().longitude;
+    for (const Epoch& e : m_epochs) {
+        const double w[3] = { 1.0 / (e.sigmaNorth * e.sigmaNorth), 1.0 / (e.sigmaEast * e.sigmaEast),
+            1.0 / (e.sigmaHeight * e.sigmaHeight) };
+        // Longitudes counted from the first, so that a window across the
+        // antimeridian averages where it is.
+        const double v[3] = { e.latitude, std::remainder(e.longitude - firstLongitude, 360.0), e.height };
+        for (int k = 0; k < 3; ++k) {
+            sum[k] += w[k] * v[k];
+            weights[k] += w[k];
+        }
+    }
+    *latitude = sum[0] / weights[0];
+    *longitude = std::remainder(firstLongitude + sum[1] / weights[1], 360.0);
+    *height = sum[2] / weights[2];
 }
 
 void CCoordSysConverter::SetAutoRecord(
@@ -882,6 +970,11 @@ int CCoordSysConverter::CheckAutoRecordEpoch(
         return reject(27060, "Poor Solution");
     if (sats.Pdop > m_maximumPdop)
         return reject(27061, "High PDOP");
+    if (s.HeightAboveGeoid == 1) {
+        if (text != nullptr)
+            *text = NoEllipsoidalHeightText();
+        return kFailed;
+    }
     if (GeodeticToGrid(s.Latitude, s.Longitude, s.Height, north, east, elevation) == kFailed)
         return kFailed;
     if (text != nullptr)

@@ -53,6 +53,11 @@ public:
     // (mode 1) and the answer is 1.
     int UseProjectSystems(int showDialogOnFailure);
     CString GetLastMessage() const;
+    // Said once when a system is chosen: where the best datum operation to
+    // the project's system needs a grid file that is not installed, the
+    // grid and the accuracy of the operation used in its place (the
+    // failure text of missing supporting files); empty otherwise.
+    CString GetDatumNote() const;
     // The dictionary folder, with a trailing '/'.
     static CString GetDictionaryFolder();
 
@@ -75,11 +80,16 @@ public:
         const char* key2, double* first2, double* second2, double* height2, int direction);
     int GetConvergence(const char* key, double first, double second, double* convergence);
     int GetScaleFactor(const char* key, double first, double second, double* scale);
-    // The project geoid's height above the ellipsoid at a position, for a
-    // height given above the geoid; 0 when the project names no geoid (or
-    // the ellipsoid), the geoid does not cover the position, or the
-    // service is busy.
+    // The geoid's height above the ellipsoid at a position, for a height a
+    // receiver gave above its geoid: the project's geoid, or in a project
+    // without one (heights "Ellipsoidal") the EGM96 grid that ships in the
+    // dictionary folder, the model receivers give their altitudes on. 0
+    // when neither covers the position (or the grid is missing: the
+    // height then cannot be made ellipsoidal), or the service is busy.
     int GeoidSeparation(double latitude, double longitude, double* separation);
+    // The geoid grid that makes receiver altitudes ellipsoidal where the
+    // project has no geoid of its own.
+    static constexpr const char* kReceiverGeoid = "egm96_15.gtx";
     int EcefToGeodetic(double x, double y, double z, double* latitude, double* longitude, double* height);
     int GeodeticToEcef(double latitude, double longitude, double height, double* x, double* y, double* z);
 
@@ -146,12 +156,15 @@ private:
     int CheckConvertsBack(
         const char* fromKey, const char* toKey, const double input[3], const double converted[3], bool inputOutside);
     int AverageEpoch(const Epoch& epoch);
+    void GeodeticMean(double* latitude, double* longitude, double* height) const;
     int ReadReferenceId(CGnssData& data) const;
     bool OmniStarStationsMissing(CGnssData& data) const;
 
     std::unique_ptr<CsGeoid> m_projectGeoid;
     std::unique_ptr<CsGeoid> m_calculatorGeoid1;
     std::unique_ptr<CsGeoid> m_calculatorGeoid2;
+    std::unique_ptr<CsGeoid> m_receiverGeoid; // kReceiverGeoid, opened when first needed
+    bool m_receiverGeoidTried = false;
     std::shared_ptr<NamedMutex> m_convertMutex;
     CString m_horizontalKey;
     CString m_verticalName;
@@ -159,6 +172,8 @@ private:
     bool m_southOriented = false; // the horizontal system's grid runs west and south
     mutable std::mutex m_messageLock; // the last message is read from any thread
     CString m_lastMessage;
+    CString m_datumNote; // of m_datumNoteKey
+    CString m_datumNoteKey;
     std::atomic<bool> m_notClosed { false };
 
     // Acceptance and auto-record state.

@@ -242,6 +242,11 @@ void CCoordSysSettingsDlg::OnOK()
     CRawFile* raw = app->GetRawFile();
     raw->WriteCoordinateSystem(m_groupDescription, m_systemKey);
     raw->WriteVerticalTransform(app->GetJobSettings(), m_verticalName);
+    // A datum grid that is not installed leaves a coarser operation in use:
+    // said here, where the system is chosen.
+    const CString note = converter->GetDatumNote();
+    if (!note.IsEmpty())
+        CMessageDlg(GetCaption(), this).ShowOk(note);
     CXGDialog::OnOK();
 }
 

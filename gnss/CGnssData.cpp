@@ -149,6 +149,14 @@ void CGnssSatList::SetUsed(int prn, int used)
             e.Used = used;
 }
 
+CGnssSatellite* CGnssSatList::Find(int system, int prn)
+{
+    for (auto& e : m_entries)
+        if (e.System == system && e.Prn == prn)
+            return &e;
+    return nullptr;
+}
+
 void CGnssSatList::SortByPrn()
 {
     std::stable_sort(m_entries.begin(), m_entries.end(),

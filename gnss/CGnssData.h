@@ -78,9 +78,23 @@ public:
     void SetVolts(int slot, double volts);
 };
 
+// Satellite systems as NMEA 0183 4.10 numbers them in GSA and GSV.
+enum GnssSystem {
+    kGnssSystemUnknown = 0,
+    kGnssSystemGps = 1, // with the SBAS satellites GPS talkers list
+    kGnssSystemGlonass = 2,
+    kGnssSystemGalileo = 3,
+    kGnssSystemBeidou = 4,
+    kGnssSystemQzss = 5,
+    kGnssSystemNavic = 6,
+};
+
 class CGnssSatellite {
 public:
     virtual ~CGnssSatellite() = default;
+    // The system the number belongs to (GnssSystem); 0 where the make's
+    // numbers are its own and tell the systems apart by themselves.
+    int System = 0;
     int Prn = 0;
     int Azimuth = 0;
     int Elevation = 0;
@@ -106,6 +120,8 @@ public:
     CGnssSatellite* GetAt(int index) const;
     void ClearUsed();
     void SetUsed(int prn, int used);
+    // The entry of a system's satellite, or null.
+    CGnssSatellite* Find(int system, int prn);
     void SortByPrn();
 
 private:

@@ -251,51 +251,12 @@ int CGnssReceiver::ParseGsvGsa(const char* sentence)
 
 int CGnssReceiver::ParseGsvGsa(const NmeaFieldSplit& f)
 {
-    const char* name = nullptr;
-    size_t nameSize = 0;
-    if (!f.Span(1, name, nameSize))
+    switch (SkyList.Read(f, *Working.GetSatList(), SolutionGivesCount)) {
+    case NmeaSkyList::kGsa:
+    case NmeaSkyList::kGsvComplete:
+        Publish(0, 1);
+        return 1;
+    default:
         return 0;
-    if (IsGnssSentence(name, nameSize, "GSV")) {
-        int inView = 0, messages = 0, number = 0;
-        if (f.Count() <= 3 || !f.GetInt(4, inView) || !f.GetInt(2, messages) || !f.GetInt(3, number))
-            return 0;
-        // Each system lists its satellites under its own talker; a list
-        // starts again when the talker that began it begins again.
-        if (number == 1 && (GsvFirstTalker[0] == '\0' || std::memcmp(GsvFirstTalker, name + 1, 2) == 0)) {
-            SatAccumulator.ClearEntries();
-            std::memcpy(GsvFirstTalker, name + 1, 2);
-        }
-        for (int i = 0; i < 4; ++i) {
-            CGnssSatellite s;
-            double snr = 0;
-            if (!f.GetInt(5 + 4 * i, s.Prn) || !f.GetInt(6 + 4 * i, s.Elevation) || !f.GetInt(7 + 4 * i, s.Azimuth))
-                continue;
-            if (f.GetDouble(8 + 4 * i, snr))
-                s.Snr = snr;
-            SatAccumulator.Add(s);
-        }
-        if (number != messages)
-            return 0;
-        for (int i = 0; i < GsaCount; ++i)
-            SatAccumulator.SetUsed(GsaList[i], 1);
-        Working.GetSatList()->Copy(SatAccumulator, true);
-        Publish(0, 1);
-        return 1;
     }
-    if (IsGnssSentence(name, nameSize, "GSA")) {
-        GsaCount = 0;
-        for (int n = 4; n <= 15; ++n) {
-            int prn = 0;
-            if (f.GetInt(n, prn))
-                GsaList[GsaCount++] = prn;
-        }
-        CGnssSatList* sats = Working.GetSatList();
-        f.GetDouble(16, sats->Pdop);
-        f.GetDouble(17, sats->Hdop);
-        f.GetDouble(18, sats->Vdop);
-        sats->SatellitesUsed = GsaCount;
-        Publish(0, 1);
-        return 1;
-    }
-    return 0;
 }

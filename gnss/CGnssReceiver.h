@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gnss/CGnssData.h"
+#include "gnss/NmeaSkyList.h"
 #include "gnss/RadioRecord.h"
 #include "platform/base/CString.h"
 #include "platform/sync/NamedMutex.h"
@@ -202,7 +203,8 @@ public:
     // Fills `buffer` (100 characters) with the name of the published file
     // list's current file; empty when there is none.
     void CopyCurrentFileName(char* buffer);
-    // 1 for a GSV sentence that completed a group or a GSA sentence.
+    // 1 for a GSV sentence that completed a group or a GSA sentence
+    // (NmeaSkyList: satellites by system and number, an epoch at a time).
     int ParseGsvGsa(const char* sentence);
     // A caster's "STR" record, split into fields, as a sourcetable entry
     // (mountpoint in field 2 to the solution in field 13).
@@ -323,10 +325,10 @@ protected:
     // none since the command went out): the next message may already have
     // reset ReplyState when the sender wakes.
     std::atomic<int> ReplyVerdict { -1 };
-    CGnssSatList SatAccumulator;
-    int GsaList[12] = {}; // satellites of the latest GSA
-    char GsvFirstTalker[3] = {}; // the talker whose GSV list began the epoch
-    int GsaCount = 0;
+    NmeaSkyList SkyList;
+    // Set by a driver whose position sentence counts the satellites in use
+    // (a GGA's field 8): the GSAs then leave the count alone.
+    bool SolutionGivesCount = false;
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
     CGPSSerial* Port = nullptr;

@@ -303,8 +303,12 @@ void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
         // As the generic NMEA make reads it, but the accuracy comes from GST.
         const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
         double factor = 0;
-        if (CNmeaReceiver::ReadGga(f, m_lastDate, m_lastDateLength, antenna, Working, factor))
+        CNmeaReceiver::FollowMidnight(f, m_lastDate, m_lastDateLength, m_ggaDay);
+        if (CNmeaReceiver::ReadGga(f, m_lastDate, m_lastDateLength, antenna, Working, factor)) {
+            int used = 0;
+            SolutionGivesCount = f.GetInt(8, used) == 1;
             Publish(0, 0);
+        }
     } else if (memcmp(kind, "GST", 3) == 0) {
         if (f.Count() != 10)
             return;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "gnss/CGnssReceiver.h"
+#include "gnss/CNmeaReceiver.h"
 
 #include <cstddef>
 
@@ -57,6 +58,7 @@ private:
 
     char m_lastDate[7] = {}; // ddmmyy of the latest RMC or ZDA
     size_t m_lastDateLength = 0;
+    CNmeaReceiver::GgaDay m_ggaDay;
     int m_currentApp = -1;
     int m_lbandApp = -1;
     int m_waasApp = -1;

@@ -7,6 +7,7 @@
 #include "platform/sync/SyncClock.h"
 #include "platform/sync/DevicePauses.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -160,18 +161,36 @@ int CNmeaReceiver::ParseMessage(const char* message, int length)
 
 void CNmeaReceiver::TodayForImpossible(int& year, int& month, int& day)
 {
-    if (year >= 1970 && year <= 2038 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
+    // A two-digit year is 2000 to 2099 as given: the years after 2038 are
+    // as real as the ones before.
+    if (year >= 1970 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
         return;
     // Today's local date stands in for what the date text lacks.
     time_t now = time(nullptr);
     struct tm today {};
     localtime_r(&now, &today);
-    if (year < 1970 || year > 2038)
+    if (year < 1970 || year > 2099)
         year = today.tm_year + 1900;
     if (month < 1 || month > 12)
         month = today.tm_mon + 1;
     if (day < 1 || day > 31)
         day = today.tm_mday;
+}
+
+int CNmeaReceiver::ReadCoordinate(
+    const NmeaFieldSplit& f, int valueField, char positive, char negative, double& degrees, bool& present)
+{
+    const char* value = nullptr;
+    const char* hemisphere = nullptr;
+    size_t valueSize = 0, hemisphereSize = 0;
+    const bool haveValue = f.Span(valueField, value, valueSize);
+    const bool haveHemisphere = f.Span(valueField + 1, hemisphere, hemisphereSize);
+    present = haveValue;
+    if (!haveValue && !haveHemisphere)
+        return 1;
+    if (!haveValue || !haveHemisphere || hemisphereSize != 1 || (*hemisphere != positive && *hemisphere != negative))
+        return 0;
+    return DegreesMinutes(value, valueSize, hemisphere, hemisphereSize, degrees);
 }
 
 int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t lastDateLength, double antenna,
@@ -184,16 +203,15 @@ int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t
         return 0;
     CGnssSolution* sol = record.GetSolution();
     const char* field = nullptr;
-    const char* hemisphere = nullptr;
-    size_t fieldSize = 0, hemisphereSize = 0;
-    // A latitude or longitude that is there but not "ddmm.mmmm" refuses the
-    // whole sentence: its other values belong to a position we cannot read.
+    size_t fieldSize = 0;
+    // A latitude or longitude that is there but not "ddmm.mmmm" with its
+    // hemisphere refuses the whole sentence: its other values belong to a
+    // position we cannot read, and half a position would be published with
+    // the other half of the epoch before.
     double latitude = 0, longitude = 0;
-    bool haveLatitude = f.Span(3, field, fieldSize) && f.Span(4, hemisphere, hemisphereSize);
-    if (haveLatitude && !DegreesMinutes(field, fieldSize, hemisphere, hemisphereSize, latitude))
-        return 0;
-    bool haveLongitude = f.Span(5, field, fieldSize) && f.Span(6, hemisphere, hemisphereSize);
-    if (haveLongitude && !DegreesMinutes(field, fieldSize, hemisphere, hemisphereSize, longitude))
+    bool haveLatitude = false, haveLongitude = false;
+    if (!ReadCoordinate(f, 3, 'N', 'S', latitude, haveLatitude)
+        || !ReadCoordinate(f, 5, 'E', 'W', longitude, haveLongitude))
         return 0;
 
     if (f.Span(2, field, fieldSize)) {
@@ -240,20 +258,52 @@ int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t
     return 1;
 }
 
+void CNmeaReceiver::FollowMidnight(const NmeaFieldSplit& f, char* date, size_t length, GgaDay& day)
+{
+    const char* text = nullptr;
+    size_t size = 0;
+    if (!f.Span(2, text, size) || size < 6)
+        return;
+    const int second = LeadingInt(text, 2) * 3600 + LeadingInt(text + 2, 2) * 60 + LeadingInt(text + 4, 2);
+    const bool sameDateText = length == 6 && std::memcmp(day.date, date, 6) == 0;
+    // The time of day falling by more than 12 hours is midnight passed;
+    // unless an RMC or ZDA has brought a new date since, the date moves on.
+    if (day.second >= 0 && second < day.second - 12 * 3600 && sameDateText) {
+        struct tm next {};
+        next.tm_mday = TwoDigits(date, length, 0) + 1;
+        next.tm_mon = TwoDigits(date, length, 2) - 1;
+        next.tm_year = 100 + TwoDigits(date, length, 4);
+        next.tm_hour = 12;
+        timegm(&next); // normalises the day after the month's last
+        std::snprintf(date, 7, "%02u%02u%02u", static_cast<unsigned>(next.tm_mday) % 100u,
+            static_cast<unsigned>(next.tm_mon + 1) % 100u, static_cast<unsigned>(next.tm_year) % 100u);
+    }
+    day.second = second;
+    std::memcpy(day.date, date, length < 6 ? length : 6);
+}
+
 int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
 {
+    FollowMidnight(f, m_lastDate, m_lastDateLength, m_ggaDay);
     double factor = 0;
     if (!ReadGga(f, m_lastDate, m_lastDateLength, ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0,
             Working, factor))
         return 0;
+    int used = 0;
+    SolutionGivesCount = f.GetInt(8, used) == 1;
     CGnssSolution* sol = Working.GetSolution();
     CGnssSatList* sats = Working.GetSatList();
-    sol->SigmaLatitude = factor * sats->Hdop;
-    sol->SigmaLongitude = factor * sats->Hdop;
+    // An HDOP of 0 is what receivers send for "unknown": its sigma is the
+    // mark of no value, never a perfect 0 that would outweigh every real
+    // epoch of an average.
+    constexpr double kNoSigma = 99.0;
+    const bool haveHdop = sats->Hdop > 0 && sats->Hdop < 99.0;
+    sol->SigmaLatitude = haveHdop ? factor * sats->Hdop : kNoSigma;
+    sol->SigmaLongitude = sol->SigmaLatitude;
     // Without a GSA (VDOP 0) the height takes HDOP's sigma, so that such a
     // receiver can still complete an occupation.
     bool haveVdop = sats->Vdop > 0 && sats->Vdop < 99.0;
-    sol->SigmaHeight = factor * (haveVdop ? sats->Vdop : sats->Hdop);
+    sol->SigmaHeight = haveVdop ? factor * sats->Vdop : (haveHdop ? factor * sats->Hdop : kNoSigma);
     Publish(1, 1);
     return 1;
 }

@@ -46,7 +46,13 @@ public:
     static int DegreesMinutes(
         const char* value, size_t length, const char* hemisphere, size_t hemisphereLength, double& degrees);
 
-    // Each date part out of its range (a year outside 1970 to 2038, a month
+    // A latitude (field, 'N', 'S') or longitude (field, 'E', 'W') and its
+    // hemisphere in the next field: 1 with `present` false when both are
+    // empty, 1 with the degrees when both are right, 0 when either is
+    // missing or unreadable.
+    static int ReadCoordinate(
+        const NmeaFieldSplit& f, int valueField, char positive, char negative, double& degrees, bool& present);
+    // Each date part out of its range (a year outside 1970 to 2099, a month
     // outside 1 to 12, a day outside 1 to 31) becomes today's.
     static void TodayForImpossible(int& year, int& month, int& day);
     // A GGA of 16 fields read into `record` as this driver reads it (time on
@@ -66,6 +72,16 @@ public:
     // The date text (ddmmyy) of the latest RMC or ZDA.
     std::string GetLastDate() const { return std::string(m_lastDate, m_lastDateLength); }
 
+    // The time of day of the last GGA and the date text it was given.
+    struct GgaDay {
+        int second = -1;
+        char date[6] = {};
+    };
+    // Before a GGA is read: a time of day more than 12 hours before the last
+    // GGA's, with the same date text as that one had, moves the date text
+    // (ddmmyy) to the next day: midnight passed before the next RMC or ZDA.
+    static void FollowMidnight(const NmeaFieldSplit& f, char* date, size_t length, GgaDay& day);
+
 private:
     int ParseGga(const NmeaFieldSplit& f);
     void ParseVtg(const NmeaFieldSplit& f);
@@ -74,4 +90,5 @@ private:
 
     char m_lastDate[7] = {}; // ddmmyy of the latest RMC or ZDA
     size_t m_lastDateLength = 0;
+    GgaDay m_ggaDay;
 };

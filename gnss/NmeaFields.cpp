@@ -241,6 +241,11 @@ bool FieldSpan(const char* text, size_t length, int n, const char*& begin, size_
     return true;
 }
 
+int NmeaFieldSplit::DataCount() const
+{
+    return m_count > 0 && std::memchr(m_text, '*', m_length) != nullptr ? m_count - 1 : m_count;
+}
+
 bool NmeaFieldSplit::Is(int n, const char* literal) const
 {
     const char* b = nullptr;

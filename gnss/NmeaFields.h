@@ -20,6 +20,9 @@ public:
 
     // 0 for an empty text, else 1 plus the separators that count.
     int Count() const { return m_count; }
+    // The fields before the checksum: Count less the field after an
+    // asterisk when the text has one.
+    int DataCount() const;
     // Field n (from 1) without its enclosing braces; false when it is
     // missing or empty. Asked for every field read: inline.
     bool Span(int n, const char*& begin, size_t& size) const

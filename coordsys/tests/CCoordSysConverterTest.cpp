@@ -180,13 +180,10 @@ TEST_F(ConverterTest, LayoutsWithoutAPublicDescriptionAreRefusedWhenLoaded)
         EXPECT_EQ(converter->GetLastMessage(),
             CString("Invalid geoid file or the position is outside of the geoid grid extents."));
     }
-    // Still listed as vertical systems.
+    // Not offered as vertical systems; the GeoTIFF grids PROJ reads are.
+    std::ofstream(mapping + "/local.tif", std::ios::binary) << std::string(10, '\0');
     std::vector<CString> names = converter->GetVerticalSystems();
-    ASSERT_GE(names.size(), 4u);
-    EXPECT_EQ(names[0], CString("Ellipsoidal"));
-    EXPECT_EQ(names[1], CString("canada.geo"));
-    EXPECT_EQ(names[2], CString("osgm02.bos"));
-    EXPECT_EQ(names[3], CString("egm96_15.gtx"));
+    EXPECT_EQ(names, (std::vector<CString> { "Ellipsoidal", "egm96_15.gtx", "local.tif" }));
 }
 
 TEST_F(ConverterTest, BadInputFailsWithAMessage)
@@ -476,7 +473,9 @@ TEST_F(ConverterTest, TheDialogsListsComeFromTheDictionary)
     EXPECT_EQ(south, 1);
     converter->GetSystemAt(1, 2, key, &south);
     EXPECT_STREQ(key, "ZA31");
-    EXPECT_EQ(south, 0);
+    // The flag follows the grid's axes, as the map's arrow does: EPSG:2054
+    // (Lo31) runs west and south whatever projection key the line gives.
+    EXPECT_EQ(south, 1);
     EXPECT_EQ(converter->DescribeSystem("LO19"), CString("Lo19\r\nDatum: Hartebeesthoek94"));
     EXPECT_EQ(converter->DescribeSystem("ZA31"), CString("Datum: Hartebeesthoek94"));
     // A system referenced to an ellipsoid alone says so.

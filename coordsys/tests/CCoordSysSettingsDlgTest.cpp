@@ -4,6 +4,7 @@
 #include "CoordSysDialogFixture.h"
 
 #include "coordsys/CCoordSysSettingsDlg.h"
+#include "platform/csmap/CsTransform.h"
 #include "shell/MessageDlg.h"
 #include "ui/ToolButton.h"
 
@@ -84,6 +85,40 @@ TEST_F(CoordSysSettingsDlgTest, OpensOnTheDefaultsAndOkRecordsTheChoice)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The British National Grid's best datum operation is OSTN15, a grid file:
+// where it is installed PROJ uses it; where it is not, choosing the system
+// says which grid is missing and the accuracy of the Helmert used instead.
+TEST_F(CoordSysSettingsDlgTest, ChoosingASystemWhoseDatumGridIsMissingSaysSo)
+{
+    app->SetHorizontalSystem("EPSG:27700");
+    app->SetVerticalSystem("Ellipsoidal");
+    ASSERT_EQ(converter->Open("Test"), 1);
+    CsDatumRoute route;
+    ASSERT_TRUE(CsDescribeDatumRoute("LL84", "EPSG:27700", &route)) << CsLastError();
+    CCoordSysSettingsDlg dialog;
+    UiQueueIdleAction([&] { UiClickCenter(dialog.GetButton1()->GetSafeHwnd()); });
+    EXPECT_EQ(dialog.RunModal(0), IDOK);
+    EXPECT_EQ(app->GetHorizontalSystem(), CString("EPSG:27700"));
+    if (route.missingGrid.empty()) {
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_TRUE(converter->GetDatumNote().IsEmpty());
+        return;
+    }
+    EXPECT_NE(route.missingGrid.find("OSTN15"), std::string::npos) << route.missingGrid;
+    EXPECT_EQ(route.accuracy, 2.0) << route.inUse; // the Helmert of EPSG:1314
+    EXPECT_LT(route.betterAccuracy, route.accuracy);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string text(boxes.boxes[0].text);
+    EXPECT_EQ(text.rfind("Invalid coordinate system selected. Either the system is not valid for your region or "
+                         "supporting files are missing.",
+                  0),
+        0u)
+        << text;
+    EXPECT_NE(text.find(route.missingGrid), std::string::npos) << text;
+    EXPECT_NE(text.find("\"" + route.inUse + "\" is used in its place, with an accuracy of 2 m."), std::string::npos)
+        << text;
+}
+
 TEST_F(CoordSysSettingsDlgTest, TheProjectsOwnSystemsWinOverTheDefaults)
 {
     app->SetDatumHorz("UTM84-33N");
@@ -149,6 +184,12 @@ TEST_F(CoordSysSettingsDlgTest, ASouthOrientedSystemAsksToTurnTheMap)
         { "UTM84-33N", 180.0, IDYES,
             "The selected system is north oriented, change the coordinate orientation to north?", 0.0 },
         { "UTM84-33N", 0.0, IDYES, nullptr, 0.0 },
+        // Krovak in its southing and westing form is south-oriented here as
+        // on the map's arrow; in its east-north form it is not.
+        { "EPSG:5513", 180.0, IDYES, nullptr, 180.0 },
+        { "EPSG:5513", 0.0, IDYES,
+            "The selected system is south oriented, change the coordinate orientation to south?", 180.0 },
+        { "EPSG:5514", 0.0, IDYES, nullptr, 0.0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.system) + " " + std::to_string(c.answer));

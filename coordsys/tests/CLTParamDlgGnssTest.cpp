@@ -5,6 +5,7 @@
 #include "gnss/tests/GnssFieldFixture.h"
 
 #include "coordsys/CLTParamDlg.h"
+#include "platform/csmap/tests/ProjFactorsReference.h"
 #include "ui/ToolButton.h"
 
 #include <cmath>
@@ -65,6 +66,28 @@ TEST_F(CalcScaleWithAReceiver, TheScaleComesFromTheReceiversPositionAndIsRecorde
     std::snprintf(ha, sizeof ha, "HA,N 0.0000,E 0.0000,TH0.0000,TE0.0000,RT0.000000000,SC%.10f", scale);
     EXPECT_EQ(lines[1], ha);
     EXPECT_EQ(lines[2].substr(0, 7), "VA,PV3,");
+}
+
+// At Linz on the Austrian grid counted from Ferro (EPSG:31252): the map
+// projection factor is 1 / the scale of PROJ's own grid operation there.
+TEST_F(CalcScaleWithAReceiver, OnAGridCountedFromFerroTheScaleIsTheGridsOwn)
+{
+    const double latitude = 48.30, longitude = 14.29, height = 300.0;
+    app->SetHorizontalSystem("EPSG:31252");
+    CLTParamDlg* dialog = app->GetLTParamDlg();
+    dialog->ShowModeless(1);
+    ConnectReceiver();
+    ASSERT_TRUE(Send(Gga(latitude, longitude, 4, 9, 0.9, height, 0.5)));
+    dialog->Refresh();
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CLTParamDlg::IdCalcScale, BN_CLICKED), 0);
+
+    const projfactors::Factors reference = projfactors::Reference("EPSG:31252").AtWgs84(longitude, latitude);
+    ASSERT_TRUE(reference.ok);
+    const double elevationFactor = app->GetGnssController()->GetConverter()->GetElevationScaleFactor(
+        latitude, longitude, height);
+    EXPECT_NEAR(app->GetJobSettings()->localization.scale, elevationFactor / reference.scale, 2e-8);
+    EXPECT_NEAR(reference.scale, 1.000062, 1e-6);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
 TEST_F(CalcScaleWithAReceiver, WhereNoScaleCanBeComputedItSaysWhyAndChangesNothing)

@@ -76,6 +76,8 @@ TEST_F(EpochAcceptance, EachTestHasItsOwnStatus)
         { "High PDOP", [](CGnssData& d) { d.GetSatList()->Pdop = 4.5; } },
         { "High RMS", [](CGnssData& d) { d.GetSolution()->SigmaHeight = 0.09; } },
         { "Invalid Map Proj", [](CGnssData& d) { d.GetSolution()->Latitude = 95.0; } },
+        // A height above the receiver's geoid that nothing made ellipsoidal.
+        { "No Geoid Separation", [](CGnssData& d) { d.GetSolution()->HeightAboveGeoid = 1; } },
         { "1 Obs Remain", [](CGnssData&) {} },
     };
     for (const Case& c : cases) {
@@ -112,6 +114,35 @@ TEST_F(EpochAcceptance, OneEpochIsItsOwnMean)
     EXPECT_EQ(result.LowestSolutionType, 32768);
     EXPECT_EQ(result.MinSatellitesUsed, 12);
     EXPECT_EQ(result.MaxVdop, 1.2);
+}
+
+// Three identical epochs near the antimeridian on NAD83 / Alaska Albers
+// (inside its area of use), where going back from the grid could take
+// another datum operation than coming: the measurement is that position.
+TEST_F(EpochAcceptance, IdenticalEpochsGiveTheirOwnPosition)
+{
+    UseSystems("EPSG:3338", "Ellipsoidal");
+    Accept(3);
+    for (int i = 0; i < 3; ++i) {
+        CGnssData& data = Epoch();
+        data.GetSolution()->Latitude = 52.0;
+        data.GetSolution()->Longitude = 179.0;
+        Check(data);
+    }
+    EXPECT_EQ(result.StatusText, CString("Accepted"));
+    EXPECT_NEAR(result.Latitude, 52.0, 1e-12);
+    EXPECT_NEAR(result.Longitude, 179.0, 1e-12);
+    EXPECT_NEAR(result.Height, 100.0, 1e-9);
+    // Epochs on both sides of the antimeridian average across it.
+    Accept(2);
+    const double longitudes[2] = { 179.9999999, -179.9999999 };
+    for (double longitude : longitudes) {
+        CGnssData& data = Epoch();
+        data.GetSolution()->Latitude = 52.0;
+        data.GetSolution()->Longitude = longitude;
+        Check(data);
+    }
+    EXPECT_NEAR(std::fabs(result.Longitude), 180.0, 1e-9);
 }
 
 TEST_F(EpochAcceptance, ZeroDeviationsWeighAsOneMillimetre)
@@ -199,6 +230,10 @@ TEST_F(EpochAcceptance, AutoRecordingByDistanceAndByTime)
     poor.GetLink()->DataAge = 1.5;
     EXPECT_EQ(converter->CheckAutoRecordEpoch(poor, &n, &e, &z, &text), 4);
     EXPECT_EQ(text, CString("No Link"));
+    CGnssData& aboveGeoid = Epoch();
+    aboveGeoid.GetSolution()->HeightAboveGeoid = 1;
+    EXPECT_EQ(converter->CheckAutoRecordEpoch(aboveGeoid, &n, &e, &z, &text), 4);
+    EXPECT_EQ(text, CString("No Geoid Separation"));
 
     converter->SetAutoRecord(32768, 5, 4.0, 0, 0, 5.0);
     EXPECT_EQ(converter->CheckAutoRecordEpoch(Epoch(), &n, &e, &z, nullptr), 1);

@@ -157,6 +157,21 @@ TEST(NmeaReceiverTest, GgaQualityGivesTypeSigmasAndHeight)
     }
 }
 
+// HDOP 0.0 is sent for "unknown": no accuracy, not a perfect one.
+TEST(NmeaReceiverTest, AnHdopOfZeroGivesNoSigma)
+{
+    NmeaDriver d;
+    EXPECT_EQ(d.Feed(WithChecksum("$GPGGA,123519.00,4916.45,N,12311.12,W,4,08,0.0,100.0,M,-30.0,M,1.5,0042")), 1);
+    EXPECT_EQ(d.Solution().SigmaLatitude, 99.0);
+    EXPECT_EQ(d.Solution().SigmaLongitude, 99.0);
+    EXPECT_EQ(d.Solution().SigmaHeight, 99.0);
+    // With a VDOP from a GSA the height still has its sigma.
+    EXPECT_EQ(d.Feed(WithChecksum("$GPGSA,A,3,01,02,03,04,,,,,,,,,1.8,0.0,1.5")), 1);
+    EXPECT_EQ(d.Feed(WithChecksum("$GPGGA,123520.00,4916.45,N,12311.12,W,4,08,0.0,100.0,M,-30.0,M,1.5,0042")), 1);
+    EXPECT_EQ(d.Solution().SigmaLatitude, 99.0);
+    EXPECT_NEAR(d.Solution().SigmaHeight, 0.015, 1e-12);
+}
+
 TEST(NmeaReceiverTest, DatesComeFromRmcAndZdaAndBadDatesFallBackToToday)
 {
     NmeaDriver d;
@@ -173,13 +188,18 @@ TEST(NmeaReceiverTest, DatesComeFromRmcAndZdaAndBadDatesFallBackToToday)
     d.Feed(WithChecksum("$GPZDA,201530.00,junk,,2010,00,00"));
     EXPECT_EQ(d.receiver.GetLastDate(), "040710");
 
+    // A year after 2038 is read as given; an impossible month falls back to
+    // today's.
     d.Feed(WithChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
     d.Feed(WithChecksum("$GPGGA,010203,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    s = d.Solution();
+    EXPECT_EQ(s.Time, (CGnssTime { 2094, 3, 23, 1, 2, 3 }));
+    d.Feed(WithChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,231394,003.1,W"));
+    d.Feed(WithChecksum("$GPGGA,010204,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
     time_t now = time(nullptr);
     struct tm today {};
     localtime_r(&now, &today);
-    s = d.Solution();
-    EXPECT_EQ(s.Time, (CGnssTime { today.tm_year + 1900, 3, 23, 1, 2, 3 }));
+    EXPECT_EQ(d.Solution().Time, (CGnssTime { 2094, today.tm_mon + 1, 23, 1, 2, 4 }));
 
     d.Feed(WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
     s = d.Solution();
@@ -187,20 +207,58 @@ TEST(NmeaReceiverTest, DatesComeFromRmcAndZdaAndBadDatesFallBackToToday)
     EXPECT_NEAR(s.Course, 54.7, 1e-12);
 }
 
+// The first GGA after midnight carries the new day before the next RMC
+// brings it, at the end of a month and of a year alike; an RMC that already
+// brought it is not advanced again.
+TEST(NmeaReceiverTest, TheDateMovesOnAtMidnightBeforeTheNextRmc)
+{
+    struct Case {
+        const char* rmcDate;
+        CGnssTime after;
+    } cases[] = {
+        { "040710", { 2010, 7, 5, 0, 0, 1 } },
+        { "310110", { 2010, 2, 1, 0, 0, 1 } },
+        { "311225", { 2026, 1, 1, 0, 0, 1 } },
+        { "280224", { 2024, 2, 29, 0, 0, 1 } },
+    };
+    for (const Case& c : cases) {
+        NmeaDriver d;
+        d.Feed(WithChecksum(std::string("$GPRMC,235959,A,4807.038,N,01131.000,E,0.0,0.0,") + c.rmcDate + ",,"));
+        d.Feed(WithChecksum("$GPGGA,235959.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+        d.Feed(WithChecksum("$GPGGA,000001.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+        EXPECT_EQ(d.Solution().Time, c.after) << c.rmcDate;
+    }
+    // RMC before GGA: the RMC's new date stands as it is.
+    NmeaDriver d;
+    d.Feed(WithChecksum("$GPRMC,235959,A,4807.038,N,01131.000,E,0.0,0.0,040710,,"));
+    d.Feed(WithChecksum("$GPGGA,235959.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    d.Feed(WithChecksum("$GPRMC,000001,A,4807.038,N,01131.000,E,0.0,0.0,050710,,"));
+    d.Feed(WithChecksum("$GPGGA,000001.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    EXPECT_EQ(d.Solution().Time, (CGnssTime { 2010, 7, 5, 0, 0, 1 }));
+}
+
 TEST(NmeaReceiverTest, BadSentencesChangeNothing)
 {
     NmeaDriver d;
-    const std::string good = WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    // Sydney.
+    const std::string good = WithChecksum("$GPGGA,123519,3351.600,S,15112.600,E,1,08,0.9,45.4,M,22.9,M,,");
     ASSERT_EQ(d.Feed(good), 1);
     const CGnssSolution before = d.Solution();
 
     std::string wrong = good;
-    wrong[good.find("4807")] = '5'; // a corrupted digit under the old checksum
+    wrong[good.find("3351")] = '5'; // a corrupted digit under the old checksum
     const std::string cases[] = {
         wrong,
         WithChecksum("$INGGA,123519,1000.000,N,01000.000,E,1,08,0.9,1.0,M,1.0,M,,"),
         WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,,"),
         WithChecksum("$GPGGA,123519,4807,N,01131,E,1,08,0.9,545.4,M,46.9,M,,"),
+        // Munich with a hemisphere missing or not its axis's: never half of
+        // it with half of the epoch before.
+        WithChecksum("$GPGGA,123519,4808.500,,01134.500,E,4,08,0.9,520.0,M,47.0,M,,"),
+        WithChecksum("$GPGGA,123519,4808.500,N,01134.500,,4,08,0.9,520.0,M,47.0,M,,"),
+        WithChecksum("$GPGGA,123519,,N,01134.500,E,4,08,0.9,520.0,M,47.0,M,,"),
+        WithChecksum("$GPGGA,123519,4808.500,E,01134.500,E,4,08,0.9,520.0,M,47.0,M,,"),
+        WithChecksum("$GPGGA,123519,4808.500,N,01134.500,Q,4,08,0.9,520.0,M,47.0,M,,"),
         std::string(2000, 'x'),
         "$",
         "",
@@ -214,9 +272,10 @@ TEST(NmeaReceiverTest, BadSentencesChangeNothing)
     EXPECT_EQ(after.Latitude, before.Latitude);
     EXPECT_EQ(after.Longitude, before.Longitude);
     EXPECT_EQ(after.Height, before.Height);
+    EXPECT_EQ(after.Type, before.Type);
 
     // An empty altitude keeps the height.
-    d.Feed(WithChecksum("$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,,M,46.9,M,,"));
+    d.Feed(WithChecksum("$GPGGA,123520,3351.600,S,15112.600,E,1,08,0.9,,M,22.9,M,,"));
     EXPECT_EQ(d.Solution().Height, before.Height);
 }
 

@@ -12,8 +12,10 @@
 #include "SerialPortTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <proj.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -202,6 +204,23 @@ TEST(NmeaTalkersTest, AFifteenFieldGgaGivesItsPosition)
     EXPECT_EQ(d.Solution().Type, 32); // fix quality 2
 }
 
+// EGM96's height above the WGS84 ellipsoid at a position, by PROJ's own
+// operation from WGS84 with EGM96 heights to WGS84 3D.
+bool Egm96Separation(double latitude, double longitude, double* separation)
+{
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* op = proj_create_crs_to_crs(context, "EPSG:4326+5773", "EPSG:4979", nullptr);
+    bool ok = false;
+    if (op != nullptr) {
+        PJ_COORD r = proj_trans(op, PJ_FWD, proj_coord(latitude, longitude, 0.0, 0.0));
+        ok = std::isfinite(r.v[2]) && r.v[2] != 0.0;
+        *separation = r.v[2];
+    }
+    proj_destroy(op);
+    proj_context_destroy(context);
+    return ok;
+}
+
 // With a project geoid the controller hands every reader an ellipsoidal
 // height: the geoid's separation there (EGM96, 50.598 m by PROJ's cs2cs
 // EPSG:4326+5773 EPSG:4979 at 39.147 N 0.385 W) is added.
@@ -216,15 +235,23 @@ TEST_F(NmeaGeoidHeightTest, AHeightAboveTheGeoidBecomesEllipsoidalThroughTheProj
     for (const std::string& s : Sentences("magellan315.log"))
         receiver->ParseMessage(s.c_str(), static_cast<int>(s.size()));
 
-    // No project geoid yet: the height stays as given, and marked.
+    // An Ellipsoidal project has no geoid of its own: the EGM96 grid
+    // shipped beside the dictionary makes the height ellipsoidal, as PROJ's
+    // EGM96 heights do.
+    UseSystems("EPSG:32630", "Ellipsoidal");
     CGnssData data;
+    ASSERT_EQ(controller->GetData(data), 1);
+    double separation = 0;
+    ASSERT_TRUE(Egm96Separation(data.GetSolution()->Latitude, data.GetSolution()->Longitude, &separation));
+    EXPECT_NEAR(data.GetSolution()->Height, 176.0 + separation, 0.001);
+    EXPECT_EQ(data.GetSolution()->HeightAboveGeoid, 0);
+    // Without that grid nothing makes it ellipsoidal: it stays marked.
+    std::filesystem::remove(mapping + "/egm96_15.gtx");
+    UseSystems("EPSG:32630", "Ellipsoidal");
     ASSERT_EQ(controller->GetData(data), 1);
     EXPECT_NEAR(data.GetSolution()->Height, 176.0, 1e-9);
     EXPECT_EQ(data.GetSolution()->HeightAboveGeoid, 1);
-    // Ellipsoidal project: nothing to convert with.
-    UseSystems("EPSG:32630", "Ellipsoidal");
-    ASSERT_EQ(controller->GetData(data), 1);
-    EXPECT_EQ(data.GetSolution()->HeightAboveGeoid, 1);
+    std::filesystem::create_symlink(std::string(KW_MAPPING_DIR) + "/egm96_15.gtx", mapping + "/egm96_15.gtx");
 
     UseSystems("EPSG:32630", "egm96_15.gtx");
     ASSERT_EQ(controller->GetData(data), 1);

@@ -178,6 +178,37 @@ TEST_F(GpsMeasurement, AnOccupationRunsUntilTheToleranceIsMetAndIsStoredWithItsR
     EXPECT_NE(ep->find(",GM4,"), std::string::npos) << *ep;
 }
 
+// A multi-GNSS receiver of today: each epoch its position, then one GSA per
+// system (GPS, GLONASS, Galileo, BeiDou and an empty one for QZSS), whose
+// satellites add up to the GGA's nine. The last GSA's count is not the
+// epoch's: the occupation runs to "Accepted".
+TEST_F(GpsMeasurement, AReceiverSendingOneGsaPerSystemIsAccepted)
+{
+    std::string burst = Epoch();
+    for (const char* gsa : { "$GNGSA,A,3,02,07,08,14,,,,,,,,,1.6,0.9,1.3,1", "$GNGSA,A,3,01,08,,,,,,,,,,,1.6,0.9,1.3,2",
+             "$GNGSA,A,3,08,13,,,,,,,,,,,1.6,0.9,1.3,3", "$GNGSA,A,3,30,,,,,,,,,,,,1.6,0.9,1.3,4",
+             "$GNGSA,A,3,,,,,,,,,,,,,1.6,0.9,1.3,5" })
+        burst += "\r\n" + nmeatest::WithChecksum(gsa);
+    std::vector<std::string> statuses;
+    std::function<void(int)> feed = [&](int left) {
+        Feed(burst, [&, left] {
+            statuses.push_back(Status());
+            if (left > 1) {
+                feed(left - 1);
+                return;
+            }
+            AcceptStoreDialog();
+            Click(Dialog(), IDOK);
+        });
+    };
+    feed(6);
+    controller->Measure(2);
+    EXPECT_EQ(statuses,
+        (std::vector<std::string> { "3 Sec Remain", "2 Sec Remain", "1 Sec Remain", "2 Obs Remain", "1 Obs Remain",
+            "Accepted" }));
+    EXPECT_NE(database.FindPoint("1"), nullptr);
+}
+
 TEST_F(GpsMeasurement, TheStakingAndCheckPointModesShowTheirOwnButtons)
 {
     struct Case {

@@ -47,7 +47,6 @@ struct GridBounds {
 struct OwnGeographic {
     PJ* fromWgs84 = nullptr;
     PJ* fromGrid = nullptr;
-    double primeMeridian = 0.0; // degrees east of Greenwich
 };
 
 // One PROJ context per thread and the transformations made on it.
@@ -389,9 +388,10 @@ bool CsConvertsBack(
 
 namespace {
 
-// The position on the system's own geographic system (degrees, longitude
-// east of Greenwich, as its map projection takes it) of a WGS84 position
-// or of a position of its grid.
+// The position on the system's own geographic system (degrees, the
+// longitude counted from that system's own prime meridian, as its map
+// projection takes it: Ferro, Paris or Oslo, not Greenwich) of a WGS84
+// position or of a position of its grid.
 bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, double x, double y, double* longitude,
     double* latitude)
 {
@@ -408,12 +408,6 @@ bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, doub
                 ? proj_crs_alter_cs_angular_unit(state.context, base, "degree", kDegree, "EPSG", "9122")
                 : base;
         }
-        PJ* meridian = base != nullptr ? proj_get_prime_meridian(state.context, base) : nullptr;
-        double pmLongitude = 0.0, pmFactor = 0.0;
-        if (meridian != nullptr
-            && proj_prime_meridian_get_parameters(state.context, meridian, &pmLongitude, &pmFactor, nullptr))
-            own.primeMeridian = proj_todeg(pmLongitude * pmFactor);
-        proj_destroy(meridian);
         PJ* wgs84 = SystemInMetres(state, "EPSG:4326");
         auto make = [&](PJ* from) -> PJ* {
             if (from == nullptr || baseDegrees == nullptr)
@@ -442,7 +436,7 @@ bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, doub
         proj_errno_reset(pj);
         return false;
     }
-    *longitude = r.v[0] + found->second.primeMeridian;
+    *longitude = r.v[0];
     *latitude = r.v[1];
     return true;
 }
@@ -619,7 +613,95 @@ int CsCheckSystem(const char* key)
     const CsSystem* system = Lookup(state, key);
     if (system == nullptr)
         return 1;
-    return SystemInMetres(state, system->definition) != nullptr ? 0 : 1;
+    if (SystemInMetres(state, system->definition) == nullptr)
+        return 1;
+    if (IsGeographic(*system))
+        return 0;
+    // Some systems PROJ describes but cannot convert to at all (methods it
+    // does not implement, zoned pseudo-systems): the centre of the area of
+    // use tells them from those that convert.
+    const double east = system->east < system->west ? system->east + 360.0 : system->east;
+    double xyz[3] = { std::remainder(0.5 * (system->west + east), 360.0), 0.5 * (system->south + system->north), 0.0 };
+    Route route = Find(state, "LL84", key);
+    if (route.t == nullptr || Apply(state, route, "LL84", key, xyz) != 0) {
+        std::string text = "PROJ cannot convert to " + system->definition + " (" + system->description + "): ";
+        text += state.error;
+        SetError(state, "%s", text.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool CsDescribeDatumRoute(const char* fromKey, const char* toKey, CsDatumRoute* route)
+{
+    ThreadState& state = State();
+    *route = CsDatumRoute {};
+    std::string fromDefinition, toDefinition;
+    const CsSystem* source = nullptr;
+    const CsSystem* target = nullptr;
+    if (!Definition(state, fromKey, &fromDefinition, &source) || !Definition(state, toKey, &toDefinition, &target))
+        return false;
+    PJ* from = SystemInMetres(state, fromDefinition);
+    PJ* to = from != nullptr ? SystemInMetres(state, toDefinition) : nullptr;
+    if (to == nullptr)
+        return false;
+    PJ_CONTEXT* context = state.context;
+    PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(context, nullptr);
+    if (factory == nullptr) {
+        SetError(state, "%s", ProjError(context).c_str());
+        return false;
+    }
+    // Every operation, whether its grids are installed or not, ranked for
+    // the area the grid is used in.
+    proj_operation_factory_context_set_grid_availability_use(context, factory, PROJ_GRID_AVAILABILITY_IGNORED);
+    proj_operation_factory_context_set_spatial_criterion(
+        context, factory, PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
+    if (target != nullptr)
+        proj_operation_factory_context_set_area_of_interest(
+            context, factory, target->west, target->south, target->east, target->north);
+    PJ_OBJ_LIST* operations = proj_create_operations(context, from, to, factory);
+    const int count = operations != nullptr ? proj_list_get_count(operations) : 0;
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        PJ* op = proj_list_get(context, operations, i);
+        if (op == nullptr)
+            continue;
+        const char* name = proj_get_name(op);
+        const double accuracy = proj_coordoperation_get_accuracy(context, op);
+        if (proj_coordoperation_is_instantiable(context, op)) {
+            route->inUse = name != nullptr ? name : "";
+            route->accuracy = accuracy;
+            found = true;
+        } else if (route->better.empty()) {
+            // The best of those that cannot run, and the grid it lacks.
+            const int grids = proj_coordoperation_get_grid_used_count(context, op);
+            for (int g = 0; g < grids && route->missingGrid.empty(); ++g) {
+                const char* shortName = nullptr;
+                int available = 1;
+                if (proj_coordoperation_get_grid_used(context, op, g, &shortName, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, &available)
+                    && available == 0 && shortName != nullptr)
+                    route->missingGrid = shortName;
+            }
+            if (!route->missingGrid.empty()) {
+                route->better = name != nullptr ? name : "";
+                route->betterAccuracy = accuracy;
+            }
+        }
+        proj_destroy(op);
+    }
+    proj_list_destroy(operations);
+    proj_operation_factory_context_destroy(factory);
+    // A better operation counts only where it would be better.
+    if (found && !route->better.empty() && route->accuracy >= 0.0 && route->betterAccuracy >= 0.0
+        && route->betterAccuracy >= route->accuracy) {
+        route->better.clear();
+        route->missingGrid.clear();
+        route->betterAccuracy = -1.0;
+    }
+    if (!found)
+        SetError(state, "%s", ("PROJ has no operation it can run between " + fromDefinition + " and " + toDefinition + ".").c_str());
+    return found;
 }
 
 const char* CsLastError() { return State().error; }

@@ -14,6 +14,8 @@
 // (per thread).
 #pragma once
 
+#include <string>
+
 // Converts xyz in place from one system to the other.
 int CsConvert(const char* fromKey, const char* toKey, double xyz[3]);
 // Whether `converted`, what CsConvert made of `input` from one system to
@@ -24,9 +26,23 @@ int CsConvert(const char* fromKey, const char* toKey, double xyz[3]);
 // area), it does not; CsLastError then says so.
 bool CsConvertsBack(
     const char* fromKey, const char* toKey, const double input[3], const double converted[3], double tolerance);
-// 0 when the system can be used (its grid can be given in metres), else 1
+// 0 when the system can be used (its grid can be given in metres, and a
+// WGS84 position at the centre of its area of use converts to it), else 1
 // with CsLastError saying why.
 int CsCheckSystem(const char* key);
+// The datum operation between two systems, as PROJ ranks the operations
+// for the second system's area of use: the best it can run (`inUse`, its
+// accuracy in metres, -1 unknown) and, when a better one needs a grid file
+// that is not installed, that operation (`better`), its accuracy and the
+// grid (`missingGrid`). False with CsLastError when PROJ offers none.
+struct CsDatumRoute {
+    std::string inUse;
+    double accuracy = -1.0;
+    std::string better;
+    double betterAccuracy = -1.0;
+    std::string missingGrid;
+};
+bool CsDescribeDatumRoute(const char* fromKey, const char* toKey, CsDatumRoute* route);
 // Grid convergence at a WGS84 position, in degrees: the angle from true
 // north to grid north, clockwise positive. The position is first taken
 // onto the system's own datum, where its projection is defined. -360 on

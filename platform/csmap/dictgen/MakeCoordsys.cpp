@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -135,6 +136,33 @@ std::string DatumName(PJ_CONTEXT* ctx, PJ* crs, bool* ellipsoid)
     return name;
 }
 
+// Whether a position at the centre of a system's area of use projects onto
+// its grid. PROJ describes some systems it cannot convert to at all
+// (projection methods it does not implement, zoned pseudo-systems); they
+// are not offered. The projection alone is asked (its PROJ.4 form, which
+// takes longitudes from Greenwich): a datum operation always exists, and
+// searching for one per system would take minutes.
+bool Converts(PJ_CONTEXT* ctx, PJ* crs, const PROJ_CRS_INFO* info)
+{
+    const char* text = proj_as_proj_string(ctx, crs, PJ_PROJ_4, nullptr);
+    if (text == nullptr)
+        return false;
+    std::string definition = text;
+    const size_t type = definition.find(" +type=crs");
+    if (type != std::string::npos)
+        definition.erase(type, 10);
+    PJ* projection = proj_create(ctx, definition.c_str());
+    if (projection == nullptr)
+        return false;
+    const double east = info->east_lon_degree < info->west_lon_degree ? info->east_lon_degree + 360.0
+                                                                        : info->east_lon_degree;
+    const double longitude = std::remainder(0.5 * (info->west_lon_degree + east), 360.0);
+    const double latitude = 0.5 * (info->south_lat_degree + info->north_lat_degree);
+    PJ_COORD r = proj_trans(projection, PJ_FWD, proj_coord(proj_torad(longitude), proj_torad(latitude), 0.0, 0.0));
+    proj_destroy(projection);
+    return std::isfinite(r.v[0]) && std::isfinite(r.v[1]) && r.v[0] != HUGE_VAL;
+}
+
 struct System {
     std::string key, group, unit, projection, reference, description;
     bool ellipsoid = false;
@@ -168,6 +196,8 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> groups; // key -> description
     groups["LL"] = "Latitude/Longitude";
     std::map<std::string, std::string> descriptionToKey;
+    proj_log_level(ctx, PJ_LOG_NONE);
+    int refused = 0;
     for (int i = 0; i < count; ++i) {
         const PROJ_CRS_INFO* info = list[i];
         if (info->deprecated || !info->bbox_valid)
@@ -175,6 +205,11 @@ int main(int argc, char** argv)
         PJ* crs = proj_create_from_database(ctx, "EPSG", info->code, PJ_CATEGORY_CRS, 0, nullptr);
         if (crs == nullptr)
             continue;
+        if (info->type == PJ_TYPE_PROJECTED_CRS && !Converts(ctx, crs, info)) {
+            ++refused;
+            proj_destroy(crs);
+            continue;
+        }
         System s;
         bool geographic = info->type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
         s.key = std::string("EPSG:") + info->code;
@@ -209,6 +244,7 @@ int main(int argc, char** argv)
     }
     proj_crs_info_list_destroy(list);
     proj_context_destroy(ctx);
+    std::printf("make_coordsys: %d systems that PROJ cannot convert to left out\n", refused);
 
     std::string temp = std::string(argv[1]) + ".tmp";
     FILE* out = std::fopen(temp.c_str(), "wb");

@@ -104,6 +104,34 @@ TEST_F(CsBadInput, UnknownKeysAndValuesThatAreNotNumbersFail)
     EXPECT_NE(CsGeodeticToGeocentric(nan, 50.0, 0.0, zero), 0);
 }
 
+// Systems PROJ describes but never converts to (a projection method it
+// does not implement, a zoned pseudo-system) are not in the dictionary the
+// build makes; one that an older dictionary still holds is refused with
+// the reason, and its neighbours that convert are not.
+TEST_F(CsBadInput, SystemsThatNeverConvertAreNotOfferedAndRefusedWithTheReason)
+{
+    const char* never[] = { "EPSG:3145", "EPSG:3052", "EPSG:3053", "EPSG:2299", "EPSG:5017", "EPSG:2985",
+        "EPSG:5515", "EPSG:22700", "EPSG:32600" };
+    std::shared_ptr<const CsDictionary> shipped = CsDictionary::Current();
+    for (const char* key : never)
+        EXPECT_EQ(shipped->Find(key), nullptr) << key;
+    EXPECT_NE(shipped->Find("EPSG:3374"), nullptr); // FD54 / UTM zone 29N, beside Faroe Lambert
+
+    Write("Coordsys",
+        "SYS\tLL84\tLL\tDEGREE\tLL\tWGS 84\tWGS 84\t-180\t-90\t180\t90\tEPSG:4326\n"
+        "SYS\tEPSG:3145\tFAROE\tMETER\tLCCWEST\tETRS89\tETRS89 / Faroe Lambert\t-7.49\t61.33\t-6.33\t62.41\tEPSG:3145\n"
+        "SYS\tEPSG:3052\tICELAND\tMETER\tLCCWEST\tReykjavik 1900\tReykjavik 1900 / Lambert 1900\t-24.66\t63.34\t-13.38\t66.59\tEPSG:3052\n"
+        "SYS\tEPSG:3374\tFAROE\tMETER\tTM\tFD54\tFD54 / UTM zone 29N\t-7.49\t61.33\t-6.33\t62.41\tEPSG:3374\n");
+    ASSERT_TRUE(CsDictionary::SetFolder(folder));
+    for (const char* key : { "EPSG:3145", "EPSG:3052" }) {
+        EXPECT_EQ(CsCheckSystem(key), 1) << key;
+        EXPECT_NE(std::string(CsLastError()).find("PROJ cannot convert to " + std::string(key)), std::string::npos)
+            << CsLastError();
+    }
+    for (const char* key : { "EPSG:3374", "LL84" })
+        EXPECT_EQ(CsCheckSystem(key), 0) << key << ": " << CsLastError();
+}
+
 TEST_F(CsBadInput, PositionsOutsideASystemsAreaAreOutsideItsRange)
 {
     struct Case {

@@ -1,0 +1,242 @@
+// Satellites in use and the sky list of a receiver's epoch bursts: one GSA
+// per system (NMEA 4.10 and 4.11), GSV groups per system and per signal,
+// GSAs before the GGA, an empty GSA for a system with none in use. Each
+// burst is written from a description of the sky (system, number, place,
+// strength, in use or not), which is also what the driver must give back.
+#include "gnss/CNmeaReceiver.h"
+#include "gnss/NmeaFields.h"
+#include "gnss/NmeaSkyList.h"
+#include "NmeaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace nmeaskylisttest {
+
+struct Sat {
+    int system;
+    int prn;
+    int elevation, azimuth, snr;
+    bool used;
+};
+
+enum class GsaForm {
+    OneGp, // one $GPGSA, GPS only
+    PerSystemWithId, // one $GNGSA per system, the system in its last field
+    PerSystemWithIdAndEmptyQzss, // the same and an empty one for QZSS
+    PerSystemWithoutId, // NMEA 4.0: one $GNGSA per system, numbers 65-96 for GLONASS
+};
+
+struct Burst {
+    const char* name;
+    GsaForm gsa;
+    bool gsaBeforeGga;
+    bool signals; // GSV groups end with their signal (NMEA 4.10)
+    bool secondSignal; // every system's group again for a second signal
+    bool ggaCounts; // the GGA's field 8 gives the count
+};
+
+const char* Talker(int system)
+{
+    switch (system) {
+    case kGnssSystemGps: return "GP";
+    case kGnssSystemGlonass: return "GL";
+    case kGnssSystemGalileo: return "GA";
+    case kGnssSystemBeidou: return "GB";
+    default: return "GQ";
+    }
+}
+
+std::string Sentence(const std::string& body) { return nmeatest::WithChecksum(body); }
+
+// The sentences of one epoch of `sky` in the burst's form.
+std::vector<std::string> Sentences(const Burst& burst, const std::vector<Sat>& sky)
+{
+    std::vector<int> systems;
+    for (const Sat& s : sky)
+        if (std::find(systems.begin(), systems.end(), s.system) == systems.end())
+            systems.push_back(s.system);
+    int used = 0;
+    for (const Sat& s : sky)
+        used += s.used ? 1 : 0;
+
+    char text[400];
+    const std::string talker = burst.gsa == GsaForm::OneGp ? "GP" : "GN";
+    std::snprintf(text, sizeof text, "$%sGGA,120000.00,5230.0000000,N,01324.0000000,E,4,%s,0.9,100.000,M,0.0,M,0.5,",
+        talker.c_str(), burst.ggaCounts ? std::to_string(used).c_str() : "");
+    const std::string gga = Sentence(text);
+
+    std::vector<std::string> gsas;
+    auto gsa = [&](const std::string& name, const std::vector<int>& numbers, int id) {
+        std::string body = "$" + name + ",A,3";
+        for (size_t i = 0; i < 12; ++i)
+            body += "," + (i < numbers.size() ? std::to_string(numbers[i]) : std::string());
+        body += ",1.6,0.9,1.3";
+        if (id > 0)
+            body += "," + std::to_string(id);
+        gsas.push_back(Sentence(body));
+    };
+    for (int system : systems) {
+        std::vector<int> numbers;
+        for (const Sat& s : sky)
+            if (s.system == system && s.used)
+                numbers.push_back(burst.gsa == GsaForm::PerSystemWithoutId && system == kGnssSystemGlonass ? s.prn + 64
+                                                                                                            : s.prn);
+        if (burst.gsa == GsaForm::OneGp)
+            gsa("GPGSA", numbers, 0);
+        else if (burst.gsa == GsaForm::PerSystemWithoutId)
+            gsa("GNGSA", numbers, 0);
+        else
+            gsa("GNGSA", numbers, system);
+    }
+    if (burst.gsa == GsaForm::PerSystemWithIdAndEmptyQzss)
+        gsa("GNGSA", {}, kGnssSystemQzss);
+
+    std::vector<std::string> gsvs;
+    const int signalCount = burst.secondSignal ? 2 : 1;
+    for (int signal = 1; signal <= signalCount; ++signal) {
+        for (int system : systems) {
+            std::vector<Sat> of;
+            for (const Sat& s : sky)
+                if (s.system == system)
+                    of.push_back(s);
+            const int messages = static_cast<int>((of.size() + 3) / 4);
+            for (int m = 0; m < messages; ++m) {
+                std::string body = "$" + std::string(Talker(system)) + "GSV," + std::to_string(messages) + ","
+                    + std::to_string(m + 1) + "," + std::to_string(of.size());
+                for (size_t i = static_cast<size_t>(4 * m); i < of.size() && i < static_cast<size_t>(4 * m + 4); ++i) {
+                    const int prn = burst.gsa == GsaForm::PerSystemWithoutId && system == kGnssSystemGlonass
+                        ? of[i].prn + 64
+                        : of[i].prn;
+                    // The second signal is weaker.
+                    std::snprintf(text, sizeof text, ",%02d,%02d,%03d,%02d", prn, of[i].elevation, of[i].azimuth,
+                        of[i].snr - 6 * (signal - 1));
+                    body += text;
+                }
+                if (burst.signals)
+                    body += "," + std::to_string(signal == 1 ? 1 : 6);
+                gsvs.push_back(Sentence(body));
+            }
+        }
+    }
+    std::vector<std::string> out;
+    if (!burst.gsaBeforeGga)
+        out.push_back(gga);
+    out.insert(out.end(), gsas.begin(), gsas.end());
+    if (burst.gsaBeforeGga)
+        out.push_back(gga);
+    out.insert(out.end(), gsvs.begin(), gsvs.end());
+    return out;
+}
+
+// A multi-system sky in which GPS, Galileo and BeiDou share numbers: GPS
+// 20 is in use and BeiDou 20 is not, BeiDou 30 is in use and GPS 30 too.
+std::vector<Sat> MultiSystemSky()
+{
+    return {
+        { 1, 2, 45, 120, 44, true }, { 1, 7, 30, 200, 41, true }, { 1, 8, 62, 80, 47, true },
+        { 1, 12, 8, 310, 30, false }, { 1, 14, 55, 20, 45, true }, { 1, 20, 25, 250, 40, true },
+        { 1, 29, 12, 150, 33, true }, { 1, 30, 70, 300, 46, true },
+        { 2, 1, 40, 60, 42, true }, { 2, 8, 33, 170, 40, true }, { 2, 17, 5, 10, 28, false },
+        { 3, 8, 50, 90, 44, true }, { 3, 13, 20, 220, 38, true }, { 3, 26, 65, 330, 46, true },
+        { 3, 33, 9, 140, 31, false },
+        { 4, 20, 15, 30, 35, false }, { 4, 30, 58, 190, 43, true },
+    };
+}
+
+std::vector<Sat> GpsSky()
+{
+    return {
+        { 1, 2, 45, 120, 44, true }, { 1, 5, 30, 200, 41, true }, { 1, 7, 62, 80, 47, true },
+        { 1, 9, 8, 310, 30, false }, { 1, 13, 55, 20, 45, true }, { 1, 20, 25, 250, 40, true },
+        { 1, 29, 12, 150, 33, true }, { 1, 30, 70, 300, 46, true }, { 1, 51, 28, 160, 39, false },
+    };
+}
+
+class NmeaSkyListBursts : public ::testing::TestWithParam<Burst> {};
+
+TEST_P(NmeaSkyListBursts, EachEpochGivesItsSatellitesInUseAndItsSkyOnce)
+{
+    const Burst& burst = GetParam();
+    nmeatest::NmeaDriver d;
+    std::vector<Sat> sky = burst.gsa == GsaForm::OneGp ? GpsSky() : MultiSystemSky();
+    // NMEA 4.0 numbers tell GPS and GLONASS apart, not the later systems.
+    if (burst.gsa == GsaForm::PerSystemWithoutId)
+        sky.erase(std::remove_if(sky.begin(), sky.end(), [](const Sat& s) { return s.system > kGnssSystemGlonass; }),
+            sky.end());
+    // Two epochs: the second has lost the first system's first satellite,
+    // which must leave the list rather than stay from the epoch before.
+    for (int epoch = 0; epoch < 2; ++epoch) {
+        SCOPED_TRACE(testing::Message() << "epoch " << epoch + 1);
+        if (epoch == 1)
+            sky.erase(sky.begin());
+        for (const std::string& s : Sentences(burst, sky))
+            ASSERT_GE(d.Feed(s), 0) << s;
+        CGnssData data;
+        ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
+        const CGnssSatList& list = *data.GetSatList();
+        int used = 0;
+        for (const Sat& s : sky)
+            used += s.used ? 1 : 0;
+        EXPECT_EQ(list.SatellitesUsed, used);
+        ASSERT_EQ(list.GetCount(), static_cast<int>(sky.size()));
+        for (const Sat& s : sky) {
+            const int prn = burst.gsa == GsaForm::PerSystemWithoutId && s.system == kGnssSystemGlonass ? s.prn + 64
+                                                                                                         : s.prn;
+            const CGnssSatellite* got = const_cast<CGnssSatList&>(list).Find(s.system, prn);
+            ASSERT_NE(got, nullptr) << "system " << s.system << " satellite " << s.prn;
+            EXPECT_EQ(got->Used, s.used ? 1 : 0) << "system " << s.system << " satellite " << s.prn;
+            EXPECT_EQ(got->Elevation, s.elevation);
+            EXPECT_EQ(got->Azimuth, s.azimuth);
+            EXPECT_EQ(got->Snr, s.snr) << "the first signal's strength";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, NmeaSkyListBursts,
+    ::testing::Values(Burst { "OneGpGsa", GsaForm::OneGp, false, false, false, true },
+        Burst { "FourGnGsas", GsaForm::PerSystemWithId, false, true, false, true },
+        Burst { "FourGnGsasAndAnEmptyOne", GsaForm::PerSystemWithIdAndEmptyQzss, false, true, false, true },
+        Burst { "GsasBeforeTheGga", GsaForm::PerSystemWithIdAndEmptyQzss, true, true, false, true },
+        Burst { "PerSignalGsvGroups", GsaForm::PerSystemWithId, false, true, true, true },
+        Burst { "GnGsasWithoutSystem", GsaForm::PerSystemWithoutId, false, false, false, true },
+        Burst { "AGgaWithoutItsCount", GsaForm::PerSystemWithIdAndEmptyQzss, false, true, true, false }),
+    [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
+
+// A system with more than twelve satellites in use takes two GSAs: both
+// belong to the epoch.
+TEST(NmeaSkyListTest, ASystemWithMoreThanTwelveInUseTakesTwoGsas)
+{
+    nmeatest::NmeaDriver d;
+    const std::string first = Sentence("$GNGSA,A,3,01,02,03,04,05,06,07,08,09,10,11,12,1.1,0.6,0.9,1");
+    const std::string second = Sentence("$GNGSA,A,3,13,14,,,,,,,,,,,1.1,0.6,0.9,1");
+    const std::string glonass = Sentence("$GNGSA,A,3,01,02,03,,,,,,,,,,1.1,0.6,0.9,2");
+    for (int epoch = 0; epoch < 2; ++epoch) {
+        d.Feed(first);
+        d.Feed(second);
+        d.Feed(glonass);
+        CGnssData data;
+        ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
+        EXPECT_EQ(data.GetSatList()->SatellitesUsed, 17);
+    }
+}
+
+TEST(NmeaSkyListTest, NumbersOfCombinedSentencesTellTheirSystem)
+{
+    EXPECT_EQ(NmeaSkyList::SystemOfNumber(5), kGnssSystemGps);
+    EXPECT_EQ(NmeaSkyList::SystemOfNumber(46), kGnssSystemGps); // SBAS
+    EXPECT_EQ(NmeaSkyList::SystemOfNumber(70), kGnssSystemGlonass);
+    EXPECT_EQ(NmeaSkyList::SystemOfNumber(305), kGnssSystemGalileo);
+    EXPECT_EQ(NmeaSkyList::SystemOfNumber(420), kGnssSystemBeidou);
+    EXPECT_EQ(NmeaSkyList::SystemOfNumber(195), kGnssSystemQzss);
+    EXPECT_EQ(NmeaSkyList::SystemOfTalker('G', 'N'), kGnssSystemUnknown);
+    EXPECT_EQ(NmeaSkyList::SystemOfTalker('B', 'D'), kGnssSystemBeidou);
+    EXPECT_EQ(NmeaSkyList::SystemOfTalker('I', 'N'), -1);
+}
+
+} // namespace nmeaskylisttest
