@@ -6,6 +6,8 @@
 
 #include "foundation/LoadStr.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CProject.h"
+#include "model/LandXmlEnums.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/TextCodec.h"
 #include "roads/CAlignment.h"
@@ -32,6 +34,8 @@ enum : int {
     kRoadCrossSects = 44,
     kRoadCrossSect = 45,
     kRoadCrossSectSurf = 46,
+    // "Project": made nothing of by the table; the document's own is taken.
+    kProjectTypeId = 50,
 };
 
 } // namespace
@@ -212,9 +216,38 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
             }
             break;
         }
+        if (type == kProjectTypeId && TakeProject(attributes))
+            break;
         NotePassedOver(type, name);
         break;
     }
+}
+
+bool CLandXmlReader::TakeProject(LandXmlAttributes attributes)
+{
+    // The writer puts the document's Project (named after the open
+    // project) in every file it saves: one of that name, or any while the
+    // document holds none, loses nothing at the next save and is no
+    // element passed over.
+    CProjectCollection* projects = m_target != nullptr ? m_target->GetProjectCollection() : nullptr;
+    if (projects == nullptr)
+        return false;
+    const char* name = CLandXmlElement::FindAttributeValue("name", attributes);
+    const CString key = name != nullptr ? CLandXmlElement::AttributeText(name) : CString();
+    if (projects->Find(key) != nullptr)
+        return true;
+    if (projects->GetCount() != 0)
+        return false;
+    auto* project = new CProject();
+    if (name != nullptr)
+        project->SetName(key);
+    if (const char* desc = CLandXmlElement::FindAttributeValue("desc", attributes))
+        project->SetDesc(CLandXmlElement::AttributeText(desc));
+    if (const char* state = CLandXmlElement::FindAttributeValue("state", attributes))
+        if (const int index = ParseStateType(state); index >= 0)
+            project->SetState(index);
+    projects->SetAt(key, project);
+    return true;
 }
 
 void CLandXmlReader::NotePassedOver(int type, const char* name)

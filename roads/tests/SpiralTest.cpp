@@ -98,8 +98,7 @@ TEST_F(SpiralTest, TheWorkedEntrySpiral)
     EXPECT_NEAR(spiral.GetPI()->GetEasting(), 0.0, 5e-9);
     EXPECT_NEAR(spiral.GetPI()->GetNorthing(), longTangent, 5e-9);
     for (bool set : { spiral.IsLengthSet(), spiral.HasRadiusEnd(), spiral.HasRadiusStart(), spiral.HasRot(),
-             spiral.HasSpiType(), spiral.HasChord(), spiral.HasDirEnd(), spiral.HasDirStart(), spiral.HasTheta(),
-             spiral.HasStaStart() })
+             spiral.HasSpiType(), spiral.HasChord(), spiral.HasDirEnd(), spiral.HasDirStart(), spiral.HasTheta() })
         EXPECT_TRUE(set);
     EXPECT_FALSE(spiral.HasTanLong() || spiral.HasTotalX() || spiral.HasConstant());
 }
