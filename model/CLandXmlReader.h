@@ -181,8 +181,8 @@ private:
     void InferDirectionUnit(CLine& line);
     // Counts an element the model passes over (by name) and notes in the
     // document that a save will not write it.
-    // A "Project" element: taken into the document (true) when it names the
-    // project the document holds, or while the document holds none.
+    // A "Project" element: true when it names the project the document
+    // holds (the program's own file), which is then no element passed over.
     bool TakeProject(LandXmlAttributes attributes);
     void NotePassedOver(int type, const char* name);
     // The end of a design section surface's point, and of the surface.

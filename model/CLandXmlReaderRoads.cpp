@@ -7,7 +7,6 @@
 #include "foundation/LoadStr.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CProject.h"
-#include "model/LandXmlEnums.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/TextCodec.h"
 #include "roads/CAlignment.h"
@@ -225,29 +224,21 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
 
 bool CLandXmlReader::TakeProject(LandXmlAttributes attributes)
 {
-    // The writer puts the document's Project (named after the open
-    // project) in every file it saves: one of that name, or any while the
-    // document holds none, loses nothing at the next save and is no
-    // element passed over.
-    CProjectCollection* projects = m_target != nullptr ? m_target->GetProjectCollection() : nullptr;
-    if (projects == nullptr)
-        return false;
+    // The writer puts the document's Project (made at the project's load,
+    // named after it) in every file it saves: one of that name is the
+    // program's own, loses nothing at the next save and is no element
+    // passed over. Another program's is.
+    const CProjectCollection* projects = m_target != nullptr ? m_target->GetProjectCollection() : nullptr;
     const char* name = CLandXmlElement::FindAttributeValue("name", attributes);
-    const CString key = name != nullptr ? CLandXmlElement::AttributeText(name) : CString();
-    if (projects->Find(key) != nullptr)
-        return true;
-    if (projects->GetCount() != 0)
+    if (projects == nullptr || name == nullptr)
         return false;
-    auto* project = new CProject();
-    if (name != nullptr)
-        project->SetName(key);
-    if (const char* desc = CLandXmlElement::FindAttributeValue("desc", attributes))
-        project->SetDesc(CLandXmlElement::AttributeText(desc));
-    if (const char* state = CLandXmlElement::FindAttributeValue("state", attributes))
-        if (const int index = ParseStateType(state); index >= 0)
-            project->SetState(index);
-    projects->SetAt(key, project);
-    return true;
+    const CString text = CLandXmlElement::AttributeText(name);
+    for (const auto& entry : *projects) {
+        const CProject* project = entry.second;
+        if (entry.first == text || (project != nullptr && project->HasName() && project->GetName() == text))
+            return true;
+    }
+    return false;
 }
 
 void CLandXmlReader::NotePassedOver(int type, const char* name)

@@ -623,4 +623,44 @@ TEST_F(AlignmentTest, OneGridRuleForEveryElementUnderAScaleFactor)
     cogo_set_scale_factor(1.0);
 }
 
+// A position exactly on the normal at a joint (the PC of the hand-worked
+// road, at the curve's end, and at its PT), where each element may put the
+// foot a rounding outside itself, has its station and offset; a station at
+// the very end of the summed lengths has its point, strict or not.
+TEST_F(AlignmentTest, APositionOnTheNormalAtAJointAndTheLastStationAreOnTheRoad)
+{
+    BuildHandWorked();
+    const Plane curveEnd = Toward({ 1200, 5100 }, 300.0, 200.0);
+    const double arc = 200.0 * 30.0 * kRad;
+    struct Case {
+        Plane position;
+        double station;
+        double offset;
+    } cases[] = {
+        { { 995.0, 5100.0 }, 1100.0, -5.0 },
+        { { 1007.0, 5100.0 }, 1100.0, 7.0 },
+        { Toward(curveEnd, 300.0, 4.0), 1100.0 + arc, -4.0 },
+        { Toward(curveEnd, 120.0, 2.5), 1100.0 + arc, 2.5 },
+        { { 1000.0 - 3.0, 5000.0 }, 1000.0, -3.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        for (int strict : { 0, 1 }) {
+            cogo_point_rec p = Rec(c.position.east, c.position.north);
+            double station = 0.0, offset = 0.0;
+            ASSERT_EQ(alignment.StationOffsetAtPoint(&station, &offset, &p, strict), 1) << strict;
+            EXPECT_NEAR(station, c.station, 1e-6);
+            EXPECT_NEAR(offset, c.offset, 1e-6);
+        }
+    }
+    const double end = alignment.GetStaStart() + geometry->GetLength();
+    const Plane last = Toward(curveEnd, 30.0, 100.0);
+    for (double station : { end, end + 1e-9, 1000.0 - 1e-9 }) {
+        cogo_point_rec p = Rec(0, 0);
+        ASSERT_EQ(alignment.PointAtStation(&p, station, 0.0, 1), 1) << station;
+        EXPECT_NEAR(p.east, station > 1100.0 ? last.east : 1000.0, 1e-6);
+        EXPECT_NEAR(p.north, station > 1100.0 ? last.north : 5000.0, 1e-6);
+    }
+}
+
 } // namespace
