@@ -863,6 +863,12 @@ TEST_F(OtherProgramsRoadsTest, AUsFeetExportSavesOneSetOfUnitsAndOnlyWhatItHeld)
     std::snprintf(area, sizeof area, "areaCut=\"%.8f \"", 125.5 * squareFoot / 1e4);
     EXPECT_NE(saved.find(area), std::string::npos) << saved;
     EXPECT_EQ(Lint(PathIn("saved.xml"), false), "");
+    {
+        const std::string lint = PathIn("saved.xml") + ".lint12";
+        const std::string command = "xmllint --noout --schema '" + landxml_test::TestData("LandXML-1.2.xsd") + "' '"
+            + PathIn("saved.xml") + "' > '" + lint + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(lint);
+    }
 
     // Read back into a project that is open (the program's own file): the
     // same road and areas, and nothing is said of its Project.
