@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -544,26 +545,17 @@ int CSpiral::CompoundDistanceOffsetOf(
 
 int CSpiral::DrawCompound(const CompoundFrame& frame)
 {
-    CKestrelwickApp* app = GetApp();
-    if (app == nullptr || app->GetMapModel() == nullptr)
-        return 0;
-    CNDCModel* model = app->GetMapModel();
-    const int steps = app->GetViewRes() < 1 ? 1 : app->GetViewRes();
-    const double h = frame.length / steps;
-    const double z = model->GetOriginZ();
-    model->RestartInk();
-    cogo_point_rec vertex;
-    cogo_point_init(&vertex);
-    vertex.east = frame.east;
-    vertex.north = frame.north;
-    vertex.elevation = z;
-    model->InkCogoPoint(&vertex, 1);
-    int answer = 0;
-    for (int i = 1; i <= steps; ++i) {
-        frame.Advance((i - 1) * h, i * h, &vertex.east, &vertex.north);
-        answer = model->InkCogoPoint(&vertex, 1) != kSceneNoKey ? 1 : 0;
-    }
-    return answer;
+    auto pointAt = [&](double s, cogo_point_rec* vertex) {
+        cogo_point_init(vertex);
+        vertex->east = frame.east;
+        vertex->north = frame.north;
+        frame.Advance(0.0, s, &vertex->east, &vertex->north);
+        return true;
+    };
+    cogo_point_rec first, last;
+    pointAt(0.0, &first);
+    pointAt(frame.length, &last);
+    return DrawPolyline(frame.length, first, last, pointAt);
 }
 
 CString CSpiral::WhyLocatesNothing() const
@@ -738,25 +730,32 @@ int CSpiral::Draw()
     Frame frame;
     if (!GetFrame(frame))
         return 0;
+    return DrawPolyline(frame.length, frame.origin, frame.other,
+        [&](double s, cogo_point_rec* vertex) { return PointOnSpiral(frame, s, vertex); });
+}
+
+int CSpiral::DrawPolyline(double length, const cogo_point_rec& first, const cogo_point_rec& last,
+    const std::function<bool(double, cogo_point_rec*)>& pointAt) const
+{
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || app->GetMapModel() == nullptr)
         return 0;
     CNDCModel* model = app->GetMapModel();
     // A resolution below one step still draws the spiral as one chord.
     const int steps = app->GetViewRes() < 1 ? 1 : app->GetViewRes();
-    const double h = frame.length / steps;
+    const double h = length / steps;
     const double z = model->GetOriginZ();
     model->RestartInk();
-    cogo_point_rec vertex = frame.origin;
+    cogo_point_rec vertex = first;
     vertex.elevation = z;
     model->InkCogoPoint(&vertex, 1);
-    for (int i = 1; i * h < frame.length - h / 2.0; ++i) {
-        if (!PointOnSpiral(frame, i * h, &vertex))
+    for (int i = 1; i * h < length - h / 2.0; ++i) {
+        if (!pointAt(i * h, &vertex))
             return 0;
         vertex.elevation = z;
         model->InkCogoPoint(&vertex, 1);
     }
-    vertex = frame.other;
+    vertex = last;
     vertex.elevation = z;
     return model->InkCogoPoint(&vertex, 1) != kSceneNoKey ? 1 : 0;
 }

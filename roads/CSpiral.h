@@ -16,6 +16,8 @@
 #include "roads/CGeomElement.h"
 #include "roads/GeomAttribute.h"
 
+#include <functional>
+
 class CEnd;
 class CLandXmlPoint;
 class CPI;
@@ -168,6 +170,11 @@ private:
     int CompoundDistanceOffsetOf(const CompoundFrame& frame, double* distance, double* offset, double easting,
         double northing) const;
     int DrawCompound(const CompoundFrame& frame);
+    // The polyline into the open map segment: `first`, the point at each
+    // step of length / ViewRes short of the end, `last`; 0 when nothing
+    // was drawn.
+    int DrawPolyline(double length, const cogo_point_rec& first, const cogo_point_rec& last,
+        const std::function<bool(double, cogo_point_rec*)>& pointAt) const;
     // The straight end, the other end, the finite radius and the tangent
     // azimuth at the straight end; false when the spiral cannot be
     // computed (radii, type, length, rotation or a point).
