@@ -624,7 +624,9 @@ int CSpiral::Solve()
         chord = cogo_distance(&start, &end);
         dirStart = cogo_azimuth(&start, &pi);
         dirEnd = cogo_azimuth(&pi, &end);
-        theta = exit ? cogo_angle_difference(dirEnd, dirStart) : cogo_angle_difference(dirStart, dirEnd);
+        // The spiral angle signed by the turn (+ right, - left), entry or
+        // exit alike, as the rotation says.
+        theta = cogo_angle_difference(dirStart, dirEnd);
         if (!cogo_is_valid(dirStart) || !cogo_is_valid(dirEnd) || !cogo_is_valid(theta))
             return 0;
     } else if (m_solveMode == kSolveFromStart) {
@@ -644,16 +646,15 @@ int CSpiral::Solve()
             deflection = theta - deflection;
         dirStart = m_dirStart.value;
         double chordAzimuth;
+        // theta takes the sign of the turn (+ right, - left), entry or exit
+        // alike.
         if (rot == kClockwise) {
             chordAzimuth = dirStart + deflection;
             dirEnd = dirStart + theta;
-            if (exit)
-                theta = -theta;
         } else {
             chordAzimuth = dirStart - deflection;
             dirEnd = dirStart - theta;
-            if (!exit)
-                theta = -theta;
+            theta = -theta;
         }
         if (!std::isfinite(chordAzimuth) || !std::isfinite(longTangent)
             || cogo_point_by_bearing(&start, chordAzimuth, chord, &newEnd) == 0)
