@@ -42,6 +42,7 @@ void cogo_show_message();
 void cogo_set_linear_units(int code);
 int cogo_get_linear_units();
 void cogo_set_scale_factor_option(int flag);
+int cogo_get_scale_factor_option();
 void cogo_set_scale_factor(double factor);
 double cogo_get_scale_factor();
 void cogo_convert_length(int from_code, double* value);

@@ -43,6 +43,11 @@ void cogo_set_scale_factor_option(int flag)
     g_scale_factor_option = flag;
 }
 
+int cogo_get_scale_factor_option()
+{
+    return g_scale_factor_option;
+}
+
 void cogo_set_scale_factor(double factor)
 {
     g_scale_factor = SaneFactor(factor);

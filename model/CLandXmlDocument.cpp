@@ -13,7 +13,9 @@
 #include "model/CLandXmlWriter.h"
 #include "model/CMetric.h"
 #include "model/CStakingList.h"
+#include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
+#include "roads/CCrossSects.h"
 #include "surfaces/CDxfLayers.h"
 #include "surfaces/CSurfaces.h"
 #include "model/LandXmlValueWriters.h"
@@ -32,6 +34,32 @@ const char kRootStartTag[] = "<LandXML xmlns=\"http://www.landxml.org/schema/Lan
                              " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
                              " xsi:schemaLocation=\"http://www.landxml.org/schema/LandXML-1.0"
                              " http://www.landxml.org/schema/LandXML-1.0/LandXML-1.0.xsd\"";
+// The same for content that LandXML 1.0 has no element for.
+const char kRootStartTag12[] = "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\""
+                               " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+                               " xsi:schemaLocation=\"http://www.landxml.org/schema/LandXML-1.2"
+                               " http://www.landxml.org/schema/LandXML-1.2/LandXML-1.2.xsd\"";
+
+// Whether a road holds a design program's section surface
+// (DesignCrossSectSurf), an element of LandXML 1.2 only.
+bool HoldsLandXml12Elements(const CAlignmentsCollection& sets)
+{
+    for (const auto& entry : sets) {
+        const auto* set = dynamic_cast<const CAlignments*>(entry.second);
+        if (set == nullptr)
+            continue;
+        for (const auto& [name, alignment] : set->GetAlignmentMap()) {
+            const CCrossSects* sections = alignment != nullptr ? alignment->GetCrossSects() : nullptr;
+            if (sections == nullptr)
+                continue;
+            for (const auto& section : sections->GetCrossSectList())
+                for (const auto& surface : section->GetSurfaces())
+                    if (surface->IsDesignSurface())
+                        return true;
+        }
+    }
+    return false;
+}
 
 template <class T> std::unique_ptr<T> NewLoaded()
 {
@@ -362,14 +390,18 @@ void CLandXmlDocument::WriteXml(CLandXmlWriter& writer)
     m_date.Format("%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
     m_time.Format("%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
 
-    writer.Write(kRootStartTag);
+    // The file declares the version its content needs, and says so in its
+    // version attribute too (a version read from another file is not what
+    // this one holds).
+    const bool needs12 = m_write[kWriteAlignments] && m_alignments != nullptr && HoldsLandXml12Elements(*m_alignments);
+    writer.Write(needs12 ? kRootStartTag12 : kRootStartTag);
     writer.Write(" date=\"");
     WriteXmlText(m_date, writer);
     writer.Write("\" time=\"");
     WriteXmlText(m_time, writer);
     writer.Write("\"");
     if (m_hasVersion)
-        WriteXmlAttribute("version", m_version, writer);
+        WriteXmlAttribute("version", needs12 ? "1.2" : "1.0", writer);
     if (m_hasLanguage)
         WriteXmlAttribute("language", m_language, writer);
     if (m_hasReadOnly) {

@@ -414,10 +414,14 @@ void CLandXmlPoint::ReadContent(const char* text)
     int count = ScanNumbers(text, values, 3);
     if (count < 2)
         return;
-    // A file in other units than the project's: its coordinates converted.
+    // A third value at or below -99999 (in the file's unit) is some
+    // program's own no-value mark.
+    const bool hasElevation = count == 3 && values[2] > -99999.0;
+    // A file in other units than the project's: its coordinates converted,
+    // however far south or west; only the no-value mark is no coordinate.
     if (const double linear = CurrentReadUnits().linear; linear != 1.0)
         for (int i = 0; i < count; ++i)
-            if (values[i] > -99999.0)
+            if (values[i] > kNoValue)
                 values[i] *= linear;
     SetEasting(values[1]);
     SetNorthing(values[0]);
@@ -428,7 +432,6 @@ void CLandXmlPoint::ReadContent(const char* text)
         ClearEasting();
     else if (!HasEasting())
         ClearNorthing();
-    // A third value at or below -99999 is some program's own no-value mark.
-    if (count == 3 && values[2] > -99999.0)
+    if (hasElevation)
         SetElevation(values[2]);
 }

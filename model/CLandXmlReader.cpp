@@ -325,6 +325,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_refusal.Empty();
     m_renamedPoints.clear();
     m_incompleteHolders.clear();
+    m_unlocatedSpirals.clear();
     m_droppedProfAligns.clear();
     m_surfaceNotes.clear();
     m_templateNotes.clear();
@@ -435,6 +436,9 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     ShowNamedList("A line, curve or spiral without its Start, End or PI point is kept as read and locates "
                   "nothing. It is held by:",
         m_incompleteHolders);
+    ShowNamedList("These spirals are kept as read but locate nothing: no station is placed on them, and "
+                  "staking there says why.",
+        m_unlocatedSpirals);
     ShowNamedList("Windows-1252 cannot hold every character of these point names; each point is kept "
                   "under the name shown, with the characters it lacks written as &#x...;:",
         m_renamedPoints);
@@ -647,6 +651,27 @@ void CLandXmlReader::NoteIncompleteElement(const CLandXmlElement* element)
         if (known == name)
             return;
     m_incompleteHolders.push_back(name);
+}
+
+void CLandXmlReader::NoteUnlocatedSpiral(const CSpiral& spiral)
+{
+    const CString reason = spiral.WhyLocatesNothing();
+    if (reason.IsEmpty())
+        return;
+    CString holder = "CoordGeom";
+    for (const CLandXmlElement* up = spiral.GetParent(); up != nullptr; up = up->GetParent())
+        if (const auto* alignment = dynamic_cast<const CAlignment*>(up)) {
+            holder = "Alignment " + alignment->GetName();
+            break;
+        }
+    CString where;
+    const auto* geometry = dynamic_cast<const CCoordGeom*>(spiral.GetParent());
+    const int index = geometry != nullptr ? geometry->GetGeometry().IndexOf(&spiral) : -1;
+    if (index >= 0)
+        where.Format(", element %d", index + 1);
+    if (spiral.HasName())
+        where += ", \"" + spiral.GetName() + "\"";
+    m_unlocatedSpirals.push_back(holder + where + ": " + reason);
 }
 
 void CLandXmlReader::NamePoint(CCgPoint* point, const char* utf8Name)
@@ -1104,6 +1129,8 @@ void CLandXmlReader::EndParcelElement(int type, std::string_view text)
             m_spiral->OnEndElement();
             if (!m_spiral->HasAllPoints())
                 NoteIncompleteElement(m_spiral);
+            else
+                NoteUnlocatedSpiral(*m_spiral);
         }
         m_spiral = nullptr;
         break;

@@ -167,6 +167,8 @@ private:
     // Remembers (once) which holder has a geometry element that lacks a
     // point it needs; the read names them when it ends.
     void NoteIncompleteElement(const CLandXmlElement* element);
+    // A spiral with its points that locates nothing, named with the reason.
+    void NoteUnlocatedSpiral(const CSpiral& spiral);
     // What is current when reading ends, early or not.
     void FinishRead();
     // The file's unit system (a CImperial or CMetric read from its Units):
@@ -179,6 +181,9 @@ private:
     void InferDirectionUnit(CLine& line);
     // Counts an element the model passes over (by name) and notes in the
     // document that a save will not write it.
+    // A "Project" element: true when it names the project the document
+    // holds (the program's own file), which is then no element passed over.
+    bool TakeProject(LandXmlAttributes attributes);
     void NotePassedOver(int type, const char* name);
     // The end of a design section surface's point, and of the surface.
     void EndSectionPoint();
@@ -204,6 +209,8 @@ private:
     CString m_refusal;
     std::vector<CString> m_renamedPoints;
     std::vector<CString> m_incompleteHolders;
+    // Spirals with all their points that locate nothing, with the reason.
+    std::vector<CString> m_unlocatedSpirals;
     // Second vertical alignments of one name in one profile, which add
     // nothing: named when the read ends.
     std::vector<CString> m_droppedProfAligns;

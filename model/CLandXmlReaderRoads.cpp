@@ -6,6 +6,7 @@
 
 #include "foundation/LoadStr.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CProject.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/TextCodec.h"
 #include "roads/CAlignment.h"
@@ -32,6 +33,8 @@ enum : int {
     kRoadCrossSects = 44,
     kRoadCrossSect = 45,
     kRoadCrossSectSurf = 46,
+    // "Project": made nothing of by the table; the document's own is taken.
+    kProjectTypeId = 50,
 };
 
 } // namespace
@@ -212,9 +215,30 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
             }
             break;
         }
+        if (type == kProjectTypeId && TakeProject(attributes))
+            break;
         NotePassedOver(type, name);
         break;
     }
+}
+
+bool CLandXmlReader::TakeProject(LandXmlAttributes attributes)
+{
+    // The writer puts the document's Project (made at the project's load,
+    // named after it) in every file it saves: one of that name is the
+    // program's own, loses nothing at the next save and is no element
+    // passed over. Another program's is.
+    const CProjectCollection* projects = m_target != nullptr ? m_target->GetProjectCollection() : nullptr;
+    const char* name = CLandXmlElement::FindAttributeValue("name", attributes);
+    if (projects == nullptr || name == nullptr)
+        return false;
+    const CString text = CLandXmlElement::AttributeText(name);
+    for (const auto& entry : *projects) {
+        const CProject* project = entry.second;
+        if (entry.first == text || (project != nullptr && project->HasName() && project->GetName() == text))
+            return true;
+    }
+    return false;
 }
 
 void CLandXmlReader::NotePassedOver(int type, const char* name)

@@ -21,6 +21,9 @@ constexpr std::string_view kLengthAttributes[] = { "length", "radius", "chord", 
     "staBack", "staInternal", "startStation", "endStation", "staEnd", "typicalThickness", "typicalWidth",
     "startWidth", "endWidth", "parabolicStartStation", "parabolicEndStation", "centroidCut", "centroidFill" };
 
+constexpr std::string_view kAreaAttributes[] = { "areaCut", "areaFill", "area" };
+constexpr std::string_view kVolumeAttributes[] = { "volumeCut", "volumeFill", "volume" };
+
 constexpr std::string_view kAngleAttributes[] = { "delta", "theta", "angleSkew" };
 constexpr std::string_view kDirectionAttributes[] = { "dir", "dirStart", "dirEnd" };
 
@@ -60,8 +63,10 @@ double LandXmlReadUnits::Attribute(std::string_view name, double value) const
         return value;
     if (IsOneOf(name, kLengthAttributes))
         return Length(value);
-    // Areas and volumes are in the file's own area and volume units, which
-    // need not be its linear unit squared or cubed: kept as read.
+    if (IsOneOf(name, kAreaAttributes))
+        return value * area;
+    if (IsOneOf(name, kVolumeAttributes))
+        return value * volume;
     if (IsOneOf(name, kDirectionAttributes))
         return Direction(value);
     if (IsOneOf(name, kAngleAttributes))
@@ -150,6 +155,31 @@ const char* LinearUnitName(double metres)
 
 } // namespace
 
+namespace {
+
+// Square metres of the area unit and cubic metres of the volume unit a unit
+// system names (index of its table), 0 when it names none.
+double SquareMetresOf(bool imperial, int index)
+{
+    static constexpr double kMetricAreas[] = { 0.0, 1e4, 1.0, 1e-6, 1e-4 };
+    static constexpr double kImperialAreas[] = { 0.0, 4046.8564224, 0.09290304, 0.00064516, 2589988.110336 };
+    if (index < 1 || index > 4)
+        return 0.0;
+    return imperial ? kImperialAreas[index] : kMetricAreas[index];
+}
+
+double CubicMetresOf(bool imperial, int index)
+{
+    static constexpr double kMetricVolumes[] = { 0.0, 1.0, 0.001, 1e4 };
+    static constexpr double kImperialVolumes[]
+        = { 0.0, 0.003785411784, 0.00454609, 1.6387064e-5, 0.028316846592, 0.764554857984, 0.028316846592 };
+    if (imperial)
+        return index >= 1 && index <= 6 ? kImperialVolumes[index] : 0.0;
+    return index >= 1 && index <= 3 ? kMetricVolumes[index] : 0.0;
+}
+
+} // namespace
+
 LandXmlReadUnits FileReadUnits(CLandXmlElement* unitSystem, bool adopted, CString& note)
 {
     LandXmlReadUnits units;
@@ -195,6 +225,43 @@ LandXmlReadUnits FileReadUnits(CLandXmlElement* unitSystem, bool adopted, CStrin
     if (units.linear != 1.0) {
         note.Format("lengths, coordinates, stations and elevations from %s to %s", LinearUnitName(metres),
             ProjectDistanceUnitName());
+    }
+    if (!adopted) {
+        // Areas and volumes into the units a save declares for the project:
+        // hectares and cubic metres, or square feet and cubic yards.
+        const bool imperialFile = dynamic_cast<CImperial*>(unitSystem) != nullptr;
+        int areaIndex = 0, volumeIndex = 0;
+        if (auto* imperial = dynamic_cast<CImperial*>(unitSystem)) {
+            areaIndex = imperial->HasAreaUnit() ? imperial->GetAreaUnit() : 0;
+            volumeIndex = imperial->HasVolumeUnit() ? imperial->GetVolumeUnit() : 0;
+        } else if (auto* metric = dynamic_cast<CMetric*>(unitSystem)) {
+            areaIndex = metric->HasAreaUnit() ? metric->GetAreaUnit() : 0;
+            volumeIndex = metric->HasVolumeUnit() ? metric->GetVolumeUnit() : 0;
+        }
+        const double fileLinear = label.IsEmpty() ? ProjectMetresPerUnit() : metres;
+        double fileArea = SquareMetresOf(imperialFile, areaIndex);
+        double fileVolume = CubicMetresOf(imperialFile, volumeIndex);
+        if (fileArea == 0.0)
+            fileArea = fileLinear * fileLinear;
+        if (fileVolume == 0.0)
+            fileVolume = fileLinear * fileLinear * fileLinear;
+        const bool metricProject = ProjectMetresPerUnit() == 1.0;
+        const double projectArea = metricProject ? 1e4 : 0.09290304;
+        const double projectVolume = metricProject ? 1.0 : 0.764554857984;
+        units.area = fileArea / projectArea;
+        units.volume = fileVolume / projectVolume;
+        // Within rounding of the same unit: nothing to convert.
+        if (std::fabs(units.area - 1.0) < 1e-12)
+            units.area = 1.0;
+        if (std::fabs(units.volume - 1.0) < 1e-12)
+            units.volume = 1.0;
+        // Said beside converted lengths; a metric file's square metres
+        // becoming hectares alone is no news to the user.
+        if ((units.area != 1.0 || units.volume != 1.0) && !note.IsEmpty()) {
+            note += "; ";
+            note += metricProject ? "areas and volumes to hectares and cubic metres"
+                                  : "areas and volumes to square feet and cubic yards";
+        }
     }
     auto addAngles = [&](const char* what, int unit) {
         if (unit == 3)

@@ -20,8 +20,14 @@ struct LandXmlReadUnits {
     // unit table (3 decimal degrees).
     int angular = 3;
     int direction = 3;
+    // Project area and volume units (those a save declares) per file unit.
+    double area = 1.0;
+    double volume = 1.0;
 
-    bool IsIdentity() const { return linear == 1.0 && angular == 3 && direction == 3; }
+    bool IsIdentity() const
+    {
+        return linear == 1.0 && angular == 3 && direction == 3 && area == 1.0 && volume == 1.0;
+    }
     double Length(double value) const { return value * linear; }
     // An angle (delta, theta) or a direction (dir, dirStart, dirEnd) in
     // decimal degrees.
@@ -30,7 +36,8 @@ struct LandXmlReadUnits {
     static double ToDegrees(double value, int unit);
 
     // A number read for the attribute `name`, converted by what the name
-    // says it is (a length, an angle, a direction; anything else as read).
+    // says it is (a length, an area, a volume, an angle, a direction;
+    // anything else as read).
     double Attribute(std::string_view name, double value) const;
 };
 
@@ -54,7 +61,10 @@ private:
 // The conversion of a file whose Units element holds `unitSystem` (a
 // CImperial or CMetric) into the project's units. A unit the file leaves
 // out is the schema's default (radians for angles and directions); a linear
-// unit left out or not known converts nothing. `note` says what is
+// unit left out or not known converts nothing; areas and volumes go from
+// the file's area and volume units (its linear unit squared and cubed
+// where it names none) into those a save declares for the project
+// (hectares and cubic metres, or square feet and cubic yards). `note` says what is
 // converted ("" when nothing is). With `adopted` (the file's Units become
 // the document's) lengths stay as they are and the unit system's angular
 // and direction units become decimal degrees, which the angles now are.

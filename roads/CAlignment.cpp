@@ -28,6 +28,11 @@
 namespace {
 
 constexpr double kAlignmentNoValue = -99999999.0;
+// A distance a rounding away from an element's end is at that end: a
+// station at the road's length summed again after a re-read, a position
+// exactly on the normal at a joint whose foot each element puts a hair
+// outside itself.
+constexpr double kEndSlack = 1e-6;
 
 } // namespace
 
@@ -141,15 +146,35 @@ int CAlignment::PointAtStation(cogo_point_rec* point, double station, double off
         if (element == nullptr)
             continue;
         const double length = element->StationingLength();
-        const bool chosen = (start <= distance && distance <= start + length)
+        const bool chosen = (start - kEndSlack <= distance && distance <= start + length + kEndSlack)
             || (strict == 0 && index == 0 && distance <= start + length)
             || (strict == 0 && index == last && distance >= start);
-        if (chosen)
-            return element->PointAt(point, distance - start, offset);
+        if (chosen) {
+            double along = distance - start;
+            if (along < 0.0 && along >= -kEndSlack)
+                along = 0.0;
+            else if (along > length && along <= length + kEndSlack)
+                along = length;
+            return element->PointAt(point, along, offset);
+        }
         start += length;
         ++index;
     }
     return 0;
+}
+
+double CAlignment::StationAtEndWithin(double station, double tolerance) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || !std::isfinite(station))
+        return station;
+    const double distance = StationToDistance(station);
+    const double length = geometry->GetLength();
+    if (distance < 0.0 && distance >= -tolerance)
+        return DistanceToStation(0.0);
+    if (distance > length && distance <= length + tolerance)
+        return DistanceToStation(length);
+    return station;
 }
 
 namespace {
@@ -227,6 +252,10 @@ int CAlignment::StationOffsetAtPoint(double* station, double* offset, const cogo
         double across = 0.0;
         if (element->DistanceOffsetOf(&along, &across, point->east, point->north) != 1)
             continue;
+        if (along < 0.0 && along >= -kEndSlack)
+            along = 0.0;
+        else if (along > c.length && along <= c.length + kEndSlack)
+            along = c.length;
         const bool line = dynamic_cast<const CLine*>(element) != nullptr;
         const bool counts = (along >= 0.0 && along <= c.length)
             || (strict == 0 && line && c.index == 0 && along <= c.length)

@@ -115,6 +115,10 @@ public:
     // the first element reaches back before the start and the last on
     // beyond the end. At a joint the earlier element is used.
     int PointAtStation(cogo_point_rec* point, double station, double offset, int strict) const;
+    // A station outside the road by no more than `tolerance` is the start or
+    // end station (a station typed as shown, rounded to the shown decimals,
+    // names the end); any other station as given.
+    double StationAtEndWithin(double station, double tolerance) const;
     // Station and offset of a plan position: the element with the smallest
     // |offset| whose foot lies on it (an earlier one on a tie); not strict, a
     // first or last line also reaches beyond its end. 1 when found; else 0

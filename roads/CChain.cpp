@@ -10,6 +10,7 @@
 #include "platform/scene/Scene.h"
 #include "roads/CAlignment.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/RoadGridGeometry.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
@@ -104,6 +105,7 @@ std::vector<CChain::Segment> CChain::Walk() const
 
 double CChain::GetLength()
 {
+    const RoadGridGeometry grid;
     double total = 0.0;
     for (const Segment& segment : Walk())
         total += segment.length;
@@ -112,6 +114,7 @@ double CChain::GetLength()
 
 int CChain::PointAt(cogo_point_rec* point, double distance, double offset)
 {
+    const RoadGridGeometry grid;
     if (point == nullptr || !std::isfinite(distance) || !std::isfinite(offset))
         return 0;
     double start = 0.0;
@@ -136,6 +139,7 @@ int CChain::PointAt(cogo_point_rec* point, double distance, double offset)
 
 int CChain::DistanceOffsetOf(double* distance, double* offset, double easting, double northing)
 {
+    const RoadGridGeometry grid;
     cogo_point_rec position;
     cogo_point_init(&position);
     position.east = easting;
@@ -208,6 +212,7 @@ CEnd* CChain::GetEndPoint()
 
 double CChain::GetEndDirection() const
 {
+    const RoadGridGeometry grid;
     if (m_pointIds.size() < 2)
         return 0.0;
     cogo_point_rec before, last;
@@ -218,6 +223,7 @@ double CChain::GetEndDirection() const
 
 void CChain::Draw()
 {
+    const RoadGridGeometry grid;
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || app->GetMapModel() == nullptr)
         return;

@@ -1,5 +1,7 @@
 #include "roads/CCrossSects.h"
 
+#include <algorithm>
+
 #include "foundation/cogo_element.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
@@ -34,6 +36,35 @@ CCrossSectSurf* CCrossSect::FindSurface(const CString& label) const
         if (surface->GetLabel() == label)
             return surface.get();
     return nullptr;
+}
+
+std::unique_ptr<CCrossSectSurf> CCrossSect::JoinSurfaces(const CString& label) const
+{
+    std::vector<std::pair<double, const CCrossSectSurf*>> alike;
+    for (const auto& surface : m_surfaces) {
+        if (surface->GetLabel() != label)
+            continue;
+        double leftmost = CCrossSectSurf::kNoExtent;
+        double offset = 0.0, elevation = 0.0;
+        for (int i = 0; surface->GetVertex(i, &offset, &elevation) != 0; ++i)
+            leftmost = std::min(leftmost, offset);
+        alike.emplace_back(leftmost, surface.get());
+    }
+    if (alike.size() < 2)
+        return nullptr;
+    std::stable_sort(alike.begin(), alike.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto joined = std::make_unique<CCrossSectSurf>(const_cast<CCrossSect*>(this));
+    const CCrossSectSurf* first = alike.front().second;
+    joined->SetName(first->GetName());
+    if (first->HasDesc())
+        joined->SetDesc(first->GetDesc());
+    for (const auto& [leftmost, surface] : alike)
+        for (const auto& list : surface->GetPntLists()) {
+            auto* copy = joined->AddPntList(new CPntList2D(joined.get()));
+            copy->GetValues() = list->GetValues();
+        }
+    joined->ComputeBounds();
+    return joined;
 }
 
 CAlignment* CCrossSect::GetAlignment() const

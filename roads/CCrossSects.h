@@ -167,6 +167,13 @@ public:
     const std::vector<std::unique_ptr<CCrossSectSurf>>& GetSurfaces() const { return m_surfaces; }
     // The first surface whose label equals `label` exactly, or none.
     CCrossSectSurf* FindSurface(const CString& label) const;
+    // A design program writes a surface of one name for each side of the
+    // road ("Pave1" left and right). When more than one surface has the
+    // label, a new surface of the section (not added to it) holding copies
+    // of all their point lists, the furthest left first, so that each side
+    // takes its own elevations and vertices run from left to right; none
+    // when at most one surface has the label.
+    std::unique_ptr<CCrossSectSurf> JoinSurfaces(const CString& label) const;
     // The alignment that holds the section's collection, or none.
     CAlignment* GetAlignment() const;
     // Whether every surface of the section (at least one) was built from a

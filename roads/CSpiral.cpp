@@ -13,10 +13,13 @@
 #include "roads/CCoordGeom.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/RoadGridGeometry.h"
 #include "shell/KestrelwickApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -104,6 +107,46 @@ struct CSpiral::Frame {
     double originToPI = 0.0;
     bool exit = false;
     bool clockwise = true;
+};
+
+// A compound spiral laid out from its start: the heading (radians, an
+// azimuth) turns by the integral of a curvature that changes linearly from
+// k1 at the start to k2 at the end (signed, + turning right).
+struct CSpiral::CompoundFrame {
+    double east = 0.0;
+    double north = 0.0;
+    double startElevation = cogo_no_value;
+    double endElevation = cogo_no_value;
+    double heading = 0.0;
+    double k1 = 0.0;
+    double k2 = 0.0;
+    double length = 0.0;
+
+    double HeadingAt(double s) const { return heading + k1 * s + (k2 - k1) * s * s / (2.0 * length); }
+
+    // The plan displacement from distance a to distance b along the spiral:
+    // five-point Gauss-Legendre over pieces of at most 10 units, far finer
+    // than a millimetre for any road's curvature.
+    void Advance(double a, double b, double* east, double* north) const
+    {
+        static constexpr double kNodes[] = { 0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
+            0.9061798459386640 };
+        static constexpr double kWeights[] = { 0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+            0.2369268850561891, 0.2369268850561891 };
+        const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(b - a) / 10.0)));
+        const double h = (b - a) / pieces;
+        double de = 0.0, dn = 0.0;
+        for (int i = 0; i < pieces; ++i) {
+            const double middle = a + (i + 0.5) * h;
+            for (size_t k = 0; k < std::size(kNodes); ++k) {
+                const double t = HeadingAt(middle + kNodes[k] * h / 2.0);
+                de += kWeights[k] * std::sin(t);
+                dn += kWeights[k] * std::cos(t);
+            }
+        }
+        *east += de * h / 2.0;
+        *north += dn * h / 2.0;
+    }
 };
 
 CSpiral::CSpiral(CLandXmlElement* parent)
@@ -288,8 +331,13 @@ bool CSpiral::PointOnSpiral(const Frame& frame, double s, cogo_point_rec* out) c
 
 int CSpiral::PointAt(cogo_point_rec* point, double distance, double offset)
 {
+    const RoadGridGeometry grid;
     if (point == nullptr || m_start == nullptr || m_pi == nullptr || m_end == nullptr)
         return 0;
+    if (IsCompound()) {
+        CompoundFrame frame;
+        return GetLocatingCompoundFrame(frame) ? CompoundPointAt(frame, point, distance, offset) : 0;
+    }
     if (m_rot.value != kClockwise && m_rot.value != kCounterClockwise)
         return 0;
     cogo_point_rec start, pi, end;
@@ -313,6 +361,13 @@ int CSpiral::PointAt(cogo_point_rec* point, double distance, double offset)
 
 int CSpiral::DistanceOffsetOf(double* distance, double* offset, double easting, double northing)
 {
+    const RoadGridGeometry grid;
+    if (IsCompound()) {
+        CompoundFrame compound;
+        return GetLocatingCompoundFrame(compound)
+            ? CompoundDistanceOffsetOf(compound, distance, offset, easting, northing)
+            : 0;
+    }
     Frame frame;
     if (!GetFrame(frame))
         return 0;
@@ -379,6 +434,167 @@ int CSpiral::DistanceOffsetOf(double* distance, double* offset, double easting, 
     return 1;
 }
 
+bool CSpiral::IsCompound() const
+{
+    return !m_radiusStartInfinite && !m_radiusEndInfinite && m_radiusStart.has && m_radiusEnd.has;
+}
+
+bool CSpiral::GetCompoundFrame(CompoundFrame& frame, double* endMiss) const
+{
+    if (!IsCompound() || m_spiType.value != kClothoid || (m_rot.value != kClockwise && m_rot.value != kCounterClockwise))
+        return false;
+    const double r1 = m_radiusStart.value, r2 = m_radiusEnd.value, length = m_length.value;
+    if (!(r1 > 0.0) || !(r2 > 0.0) || !(length > 0.0) || !std::isfinite(r1 + r2 + length))
+        return false;
+    cogo_point_rec start, pi, end;
+    if (!GeomPointRecord(m_start, &start) || !GeomPointRecord(m_pi, &pi) || !GeomPointRecord(m_end, &end))
+        return false;
+    const double de = pi.east - start.east, dn = pi.north - start.north;
+    if (std::hypot(de, dn) < 1e-9)
+        return false;
+    const double sign = m_rot.value == kClockwise ? 1.0 : -1.0;
+    frame.east = start.east;
+    frame.north = start.north;
+    frame.startElevation = start.elevation;
+    frame.endElevation = end.elevation;
+    frame.heading = std::atan2(de, dn);
+    frame.k1 = sign / r1;
+    frame.k2 = sign / r2;
+    frame.length = length;
+    if (endMiss != nullptr) {
+        double east = frame.east, north = frame.north;
+        frame.Advance(0.0, length, &east, &north);
+        *endMiss = std::hypot(east - end.east, north - end.north);
+    }
+    return true;
+}
+
+bool CSpiral::GetLocatingCompoundFrame(CompoundFrame& frame) const
+{
+    // A spiral whose file end lies elsewhere than its radii and length
+    // place it is not the curve the file means: it locates nothing (and the
+    // load and staking say why) rather than stations that disagree with
+    // the file's own points.
+    double miss = 0.0;
+    return GetCompoundFrame(frame, &miss) && miss <= 0.001 / ProjectMetresPerUnit();
+}
+
+int CSpiral::CompoundPointAt(const CompoundFrame& frame, cogo_point_rec* point, double distance, double offset) const
+{
+    if (!std::isfinite(distance) || !std::isfinite(offset))
+        return 0;
+    double east = frame.east, north = frame.north;
+    frame.Advance(0.0, distance, &east, &north);
+    // Offsets are square to the heading there, positive to the right.
+    const double heading = frame.HeadingAt(distance);
+    point->east = east + offset * std::cos(heading);
+    point->north = north - offset * std::sin(heading);
+    if (cogo_is_valid(frame.startElevation) && cogo_is_valid(frame.endElevation))
+        point->elevation
+            = frame.startElevation + (frame.endElevation - frame.startElevation) * distance / frame.length;
+    else
+        point->elevation = frame.startElevation;
+    return distance < frame.length + 0.001 ? 1 : 0;
+}
+
+int CSpiral::CompoundDistanceOffsetOf(
+    const CompoundFrame& frame, double* distance, double* offset, double easting, double northing) const
+{
+    if (!std::isfinite(easting) || !std::isfinite(northing) || !cogo_is_valid(easting) || !cogo_is_valid(northing))
+        return 0;
+    // The nearest of points every 5 units or less, then the foot of the
+    // perpendicular by projection steps (each moves along the spiral by the
+    // distance along its tangent to the position).
+    const double length = frame.length;
+    const int samples = std::max(16, static_cast<int>(std::ceil(length / 5.0)));
+    const double step = length / samples;
+    double east = frame.east, north = frame.north;
+    double bestS = 0.0, bestEast = east, bestNorth = north;
+    double bestD = std::hypot(easting - east, northing - north);
+    for (int i = 1; i <= samples; ++i) {
+        frame.Advance((i - 1) * step, i * step, &east, &north);
+        const double d = std::hypot(easting - east, northing - north);
+        if (d < bestD) {
+            bestD = d;
+            bestS = i * step;
+            bestEast = east;
+            bestNorth = north;
+        }
+    }
+    double s = bestS;
+    east = bestEast;
+    north = bestNorth;
+    for (int i = 0; i < 60; ++i) {
+        const double heading = frame.HeadingAt(s);
+        const double along = (easting - east) * std::sin(heading) + (northing - north) * std::cos(heading);
+        if (std::fabs(along) < 1e-10)
+            break;
+        const double next = std::clamp(s + along, -length, 2.0 * length);
+        frame.Advance(s, next, &east, &north);
+        if (next == s)
+            break;
+        s = next;
+    }
+    const double heading = frame.HeadingAt(s);
+    if (distance != nullptr)
+        *distance = s;
+    if (offset != nullptr)
+        *offset = (easting - east) * std::cos(heading) - (northing - north) * std::sin(heading);
+    return 1;
+}
+
+int CSpiral::DrawCompound(const CompoundFrame& frame)
+{
+    auto pointAt = [&](double s, cogo_point_rec* vertex) {
+        cogo_point_init(vertex);
+        vertex->east = frame.east;
+        vertex->north = frame.north;
+        frame.Advance(0.0, s, &vertex->east, &vertex->north);
+        return true;
+    };
+    cogo_point_rec first, last;
+    pointAt(0.0, &first);
+    pointAt(frame.length, &last);
+    return DrawPolyline(frame.length, first, last, pointAt);
+}
+
+CString CSpiral::WhyLocatesNothing() const
+{
+    if (!HasAllPoints())
+        return "it lacks its Start, PI or End point";
+    if (m_radiusStartInfinite && m_radiusEndInfinite)
+        return "both of its radii are infinite";
+    if (m_spiType.value != kClothoid) {
+        const char* type = m_spiType.has ? GetSpiralTypeName(m_spiType.value) : nullptr;
+        return CString("its type (") + (type != nullptr && *type != '\0' ? type : "none given")
+            + ") is not computed; only clothoids are";
+    }
+    if (m_rot.value != kClockwise && m_rot.value != kCounterClockwise)
+        return "it has no rotation (cw or ccw)";
+    if (!(m_length.value > 0.0))
+        return "it has no length";
+    if (IsCompound()) {
+        CompoundFrame frame;
+        double miss = 0.0;
+        if (!GetCompoundFrame(frame, &miss))
+            return "its radii, length and tangent do not lay it out";
+        if (!(miss <= 0.001 / ProjectMetresPerUnit())) {
+            CString text;
+            text.Format("its End lies %.3f from where its radii and length place it from its Start along the "
+                        "tangent to its PI",
+                miss);
+            return text;
+        }
+        return CString();
+    }
+    if (m_radiusStartInfinite == m_radiusEndInfinite || (m_radiusStart.value == 0.0 && m_radiusEnd.value == 0.0))
+        return "it has no radius";
+    Frame frame;
+    if (!GetFrame(frame))
+        return "its points do not lay it out";
+    return CString();
+}
+
 int CSpiral::IntersectBearing(const cogo_point_rec*, double, cogo_point_rec*, cogo_point_rec*)
 {
     return 0;
@@ -386,6 +602,7 @@ int CSpiral::IntersectBearing(const cogo_point_rec*, double, cogo_point_rec*, co
 
 int CSpiral::Solve()
 {
+    const RoadGridGeometry grid;
     if (m_radiusStartInfinite == m_radiusEndInfinite || m_spiType.value != kClothoid)
         return 0;
     // Without a side to turn to the spiral is not computed, and a solve
@@ -407,7 +624,9 @@ int CSpiral::Solve()
         chord = cogo_distance(&start, &end);
         dirStart = cogo_azimuth(&start, &pi);
         dirEnd = cogo_azimuth(&pi, &end);
-        theta = exit ? cogo_angle_difference(dirEnd, dirStart) : cogo_angle_difference(dirStart, dirEnd);
+        // The spiral angle signed by the turn (+ right, - left), entry or
+        // exit alike, as the rotation says.
+        theta = cogo_angle_difference(dirStart, dirEnd);
         if (!cogo_is_valid(dirStart) || !cogo_is_valid(dirEnd) || !cogo_is_valid(theta))
             return 0;
     } else if (m_solveMode == kSolveFromStart) {
@@ -427,16 +646,15 @@ int CSpiral::Solve()
             deflection = theta - deflection;
         dirStart = m_dirStart.value;
         double chordAzimuth;
+        // theta takes the sign of the turn (+ right, - left), entry or exit
+        // alike.
         if (rot == kClockwise) {
             chordAzimuth = dirStart + deflection;
             dirEnd = dirStart + theta;
-            if (exit)
-                theta = -theta;
         } else {
             chordAzimuth = dirStart - deflection;
             dirEnd = dirStart - theta;
-            if (!exit)
-                theta = -theta;
+            theta = -theta;
         }
         if (!std::isfinite(chordAzimuth) || !std::isfinite(longTangent)
             || cogo_point_by_bearing(&start, chordAzimuth, chord, &newEnd) == 0)
@@ -474,7 +692,7 @@ int CSpiral::Solve()
     m_radiusStart.has = true;
     m_rot.has = true;
     m_spiType.has = true;
-    m_staStart.has = true;
+    // staStart is never computed here: it stays as given.
     return 1;
 }
 
@@ -489,6 +707,7 @@ int CSpiral::SolveFromPoints()
 
 int CSpiral::RechainFrom(const CLandXmlPoint* point, double dir, int calculateDirections)
 {
+    const RoadGridGeometry grid;
     if (point == nullptr || m_start == nullptr)
         return 0;
     // The spiral takes the joint's position, not a reference to it.
@@ -504,28 +723,40 @@ int CSpiral::RechainFrom(const CLandXmlPoint* point, double dir, int calculateDi
 
 int CSpiral::Draw()
 {
+    const RoadGridGeometry grid;
+    if (IsCompound()) {
+        CompoundFrame compound;
+        return GetLocatingCompoundFrame(compound) ? DrawCompound(compound) : 0;
+    }
     Frame frame;
     if (!GetFrame(frame))
         return 0;
+    return DrawPolyline(frame.length, frame.origin, frame.other,
+        [&](double s, cogo_point_rec* vertex) { return PointOnSpiral(frame, s, vertex); });
+}
+
+int CSpiral::DrawPolyline(double length, const cogo_point_rec& first, const cogo_point_rec& last,
+    const std::function<bool(double, cogo_point_rec*)>& pointAt) const
+{
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || app->GetMapModel() == nullptr)
         return 0;
     CNDCModel* model = app->GetMapModel();
     // A resolution below one step still draws the spiral as one chord.
     const int steps = app->GetViewRes() < 1 ? 1 : app->GetViewRes();
-    const double h = frame.length / steps;
+    const double h = length / steps;
     const double z = model->GetOriginZ();
     model->RestartInk();
-    cogo_point_rec vertex = frame.origin;
+    cogo_point_rec vertex = first;
     vertex.elevation = z;
     model->InkCogoPoint(&vertex, 1);
-    for (int i = 1; i * h < frame.length - h / 2.0; ++i) {
-        if (!PointOnSpiral(frame, i * h, &vertex))
+    for (int i = 1; i * h < length - h / 2.0; ++i) {
+        if (!pointAt(i * h, &vertex))
             return 0;
         vertex.elevation = z;
         model->InkCogoPoint(&vertex, 1);
     }
-    vertex = frame.other;
+    vertex = last;
     vertex.elevation = z;
     return model->InkCogoPoint(&vertex, 1) != kSceneNoKey ? 1 : 0;
 }
@@ -587,6 +818,7 @@ double DirectionBefore(CSpiral* element)
 
 int CSpiral::SolveMissingPoints(double previousDirection)
 {
+    const RoadGridGeometry grid;
     if (m_pi != nullptr && m_end != nullptr)
         return 0;
     cogo_point_rec start;
@@ -637,7 +869,7 @@ int CSpiral::SolveMissingPoints(double previousDirection)
     // The solve marks what it computes as set; the file is written back
     // with only the attributes it had.
     bool* const flags[] = { &m_chord.has, &m_dirStart.has, &m_dirEnd.has, &m_theta.has, &m_length.has,
-        &m_radiusEnd.has, &m_radiusStart.has, &m_rot.has, &m_spiType.has, &m_staStart.has };
+        &m_radiusEnd.has, &m_radiusStart.has, &m_rot.has, &m_spiType.has };
     bool had[std::size(flags)];
     for (size_t i = 0; i < std::size(flags); ++i)
         had[i] = *flags[i];

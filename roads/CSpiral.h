@@ -16,6 +16,8 @@
 #include "roads/CGeomElement.h"
 #include "roads/GeomAttribute.h"
 
+#include <functional>
+
 class CEnd;
 class CLandXmlPoint;
 class CPI;
@@ -145,8 +147,34 @@ public:
     bool IsPIDerived() const { return m_derivedPI; }
     bool HasAllPoints() const { return m_start != nullptr && m_pi != nullptr && m_end != nullptr; }
 
+    // A spiral between two finite radii (a compound clothoid): its
+    // curvature changes linearly with the length from 1 / radiusStart to
+    // 1 / radiusEnd, from its start point along the tangent to its PI. It
+    // locates points when its end lies within 1 mm of where that places
+    // it.
+    bool IsCompound() const;
+    // Why the spiral locates nothing ("" when it locates points): a text
+    // the load and staking show after the spiral's name.
+    CString WhyLocatesNothing() const;
+
 private:
     struct Frame;
+    struct CompoundFrame;
+    // The start, start tangent, curvatures and length of a compound spiral;
+    // false when it cannot be laid out from them. `endMiss` (when given)
+    // receives the distance of the file's end from the laid-out end.
+    bool GetCompoundFrame(CompoundFrame& frame, double* endMiss = nullptr) const;
+    // A compound spiral that locates points (its end checked).
+    bool GetLocatingCompoundFrame(CompoundFrame& frame) const;
+    int CompoundPointAt(const CompoundFrame& frame, cogo_point_rec* point, double distance, double offset) const;
+    int CompoundDistanceOffsetOf(const CompoundFrame& frame, double* distance, double* offset, double easting,
+        double northing) const;
+    int DrawCompound(const CompoundFrame& frame);
+    // The polyline into the open map segment: `first`, the point at each
+    // step of length / ViewRes short of the end, `last`; 0 when nothing
+    // was drawn.
+    int DrawPolyline(double length, const cogo_point_rec& first, const cogo_point_rec& last,
+        const std::function<bool(double, cogo_point_rec*)>& pointAt) const;
     // The straight end, the other end, the finite radius and the tangent
     // azimuth at the straight end; false when the spiral cannot be
     // computed (radii, type, length, rotation or a point).

@@ -11,9 +11,11 @@
 #include "platform/scene/Scene.h"
 #include "records/CFigureDatabase.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/RoadGridGeometry.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -193,6 +195,7 @@ void CCurve::SetFromPoints(
 
 double CCurve::GetLength()
 {
+    const RoadGridGeometry grid;
     if (m_length.has)
         return m_length.value;
     SolveFromPoints();
@@ -210,6 +213,7 @@ bool CCurve::SetUpCogoArc(cogo_point_rec* s, cogo_point_rec* c, cogo_point_rec* 
 
 int CCurve::PointAt(cogo_point_rec* point, double distance, double offset)
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, c, e;
     if (point == nullptr || !SetUpCogoArc(&s, &c, &e))
         return 0;
@@ -226,6 +230,7 @@ int CCurve::PointAt(cogo_point_rec* point, double distance, double offset)
 
 int CCurve::DistanceOffsetOf(double* distance, double* offset, double easting, double northing)
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, c, e, p;
     cogo_point_init(&p);
     p.east = easting;
@@ -247,6 +252,7 @@ int CCurve::DistanceOffsetOf(double* distance, double* offset, double easting, d
 int CCurve::IntersectBearing(
     const cogo_point_rec* origin, double bearing, cogo_point_rec* first, cogo_point_rec* second)
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, c;
     if (origin == nullptr || first == nullptr || second == nullptr || m_start == nullptr || m_center == nullptr)
         return 0;
@@ -258,6 +264,7 @@ int CCurve::IntersectBearing(
 
 int CCurve::RechainFrom(const CLandXmlPoint* point, double dir, int calculateDirections)
 {
+    const RoadGridGeometry grid;
     if (point == nullptr || m_start == nullptr)
         return 0;
     MoveGeomPointTo(m_start, point);
@@ -272,6 +279,7 @@ int CCurve::RechainFrom(const CLandXmlPoint* point, double dir, int calculateDir
 
 int CCurve::SolveFromPoints()
 {
+    const RoadGridGeometry grid;
     const int mode = m_solveMode;
     m_solveMode = kGivenStart | kGivenCenter | kGivenEnd | kGivenRot;
     const int result = Solve();
@@ -315,6 +323,7 @@ FigureNode* CCurve::MakeFigureNodes() const
 
 int32_t CCurve::DrawArc()
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, c, e;
     if (!GeomPointRecord(m_start, &s) || !GeomPointRecord(m_center, &c) || !GeomPointRecord(m_end, &e))
         return kSceneNoKey;
@@ -347,6 +356,7 @@ int32_t CCurve::DrawArc()
 
 void CCurve::BuildDisplay()
 {
+    const RoadGridGeometry grid;
     if (!HasAllPoints() || !OpenOwnSegment())
         return;
     DrawArc();
@@ -377,8 +387,19 @@ void CCurve::ReadAttributes(LandXmlAttributes attributes)
 void CCurve::OnEndElement()
 {
     MarkLoadedIfRequested();
-    // A curve that does not solve keeps what it was read with.
+    // A curve that does not solve keeps what it was read with. One that
+    // solves from its points fills in only what the file left out: a value
+    // the file gave is written back as read, not as recomputed from its
+    // rounded points.
+    GeomValue<double>* const given[] = { &m_dirStart, &m_dirEnd, &m_delta, &m_chord, &m_length, &m_radius,
+        &m_tangent };
+    GeomValue<double> read[std::size(given)];
+    for (size_t i = 0; i < std::size(given); ++i)
+        read[i] = *given[i];
     SolveFromPoints();
+    for (size_t i = 0; i < std::size(given); ++i)
+        if (read[i].has)
+            *given[i] = read[i];
     if (TakeDisplayRequest())
         BuildDisplay();
 }

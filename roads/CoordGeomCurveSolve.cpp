@@ -7,6 +7,7 @@
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/RoadGridGeometry.h"
 
 #include <cmath>
 
@@ -239,6 +240,7 @@ bool CCurve::SolveParts(Parts& p) const
 
 int CCurve::Solve()
 {
+    const RoadGridGeometry grid;
     Parts p;
     if (!SolveParts(p))
         return 0;
@@ -265,7 +267,8 @@ int CCurve::Solve()
     SetDirStart(p.dirStart);
     SetDirEnd(p.dirEnd);
     SetRot(m_rot.value);
-    m_staStart.has = true;
+    // The solve never computes a station: staStart stays as given (a file's
+    // curve without one is saved without one, never at station 0).
     m_degreeArc = p.degreeArc;
     // A radius below 50 has no chord of 100: the chord degree has no value.
     m_degreeChord = std::isfinite(p.degreeChord) ? p.degreeChord : cogo_no_value;
@@ -276,6 +279,7 @@ int CCurve::Solve()
 
 int CCurve::PointsFromStart()
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s;
     if (!GeomPointRecord(m_start, &s))
         return 0;

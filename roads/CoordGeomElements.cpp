@@ -11,6 +11,7 @@
 #include "platform/scene/Scene.h"
 #include "records/CFigureDatabase.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/RoadGridGeometry.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
@@ -118,6 +119,7 @@ void CLine::CreatePoints()
 
 void CLine::SetFromPoints(const cogo_point_rec* a, const cogo_point_rec* b)
 {
+    const RoadGridGeometry grid;
     auto* start = new CStart();
     start->SetEasting(a->east);
     start->SetNorthing(a->north);
@@ -135,6 +137,7 @@ void CLine::SetFromPoints(const cogo_point_rec* a, const cogo_point_rec* b)
 
 double CLine::GetLength()
 {
+    const RoadGridGeometry grid;
     if (m_length.has)
         return m_length.value;
     cogo_point_rec s, e;
@@ -148,6 +151,7 @@ double CLine::GetLength()
 
 double CLine::GetDir()
 {
+    const RoadGridGeometry grid;
     if (m_dir.has)
         return m_dir.value;
     cogo_point_rec s, e;
@@ -158,6 +162,7 @@ double CLine::GetDir()
 
 void CLine::UpdateFromPoints()
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, e;
     if (!GeomPointRecord(m_start, &s) || !GeomPointRecord(m_end, &e))
         return;
@@ -171,6 +176,7 @@ void CLine::UpdateFromPoints()
 
 void CLine::SetDirFromPoints()
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, e;
     if (!GeomPointRecord(m_start, &s) || !GeomPointRecord(m_end, &e))
         return;
@@ -182,6 +188,7 @@ void CLine::SetDirFromPoints()
 
 void CLine::ComputeEndPoint()
 {
+    const RoadGridGeometry grid;
     if (m_start == nullptr || m_end == nullptr)
         return;
     const double length = GetLength();
@@ -199,6 +206,7 @@ void CLine::ComputeEndPoint()
 
 int CLine::PointAt(cogo_point_rec* point, double distance, double offset)
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, e;
     if (point == nullptr || !GeomPointRecord(m_start, &s) || !GeomPointRecord(m_end, &e))
         return 0;
@@ -230,6 +238,7 @@ int CLine::PointAt(cogo_point_rec* point, double distance, double offset)
 
 int CLine::DistanceOffsetOf(double* distance, double* offset, double easting, double northing)
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, e, p;
     if (!GeomPointRecord(m_start, &s) || !GeomPointRecord(m_end, &e))
         return 0;
@@ -253,6 +262,7 @@ int CLine::DistanceOffsetOf(double* distance, double* offset, double easting, do
 int CLine::IntersectBearing(
     const cogo_point_rec* from, double bearing, cogo_point_rec* first, cogo_point_rec* second)
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, e;
     if (from == nullptr || first == nullptr || !GeomPointRecord(m_start, &s) || !GeomPointRecord(m_end, &e))
         return 0;
@@ -268,6 +278,7 @@ int CLine::IntersectBearing(
 
 void CLine::RechainFrom(const CLandXmlPoint* point, double dir, int calculateDirections)
 {
+    const RoadGridGeometry grid;
     if (point == nullptr || m_start == nullptr || m_end == nullptr)
         return;
     // A line without a length attribute measures itself between its points:
@@ -313,6 +324,7 @@ FigureNode* CLine::MakeFigureNodes() const
 
 void CLine::Draw()
 {
+    const RoadGridGeometry grid;
     cogo_point_rec s, e;
     if (!GeomPointRecord(m_start, &s) || !GeomPointRecord(m_end, &e) || cogo_same_point(&s, &e) != 0)
         return;

@@ -230,8 +230,8 @@ public:
 
     // Derives every part not named by the solve mode from those it names;
     // 1 on success. A failed solve changes nothing and sets no flag; on
-    // success length, rot, chord, delta, dirEnd, dirStart, radius,
-    // staStart and tangent are flagged as set.
+    // success length, rot, chord, delta, dirEnd, dirStart, radius and
+    // tangent are flagged as set (staStart, never computed, as it was).
     int Solve();
     // Chord direction, dirEnd, centre, PI and end from the start, dirStart
     // and the parts; 1 when rot is cw or ccw.

@@ -16,6 +16,7 @@
 #include "roads/CCoordGeom.h"
 #include "roads/CCrossSects.h"
 #include "roads/CProfAlign.h"
+#include "roads/CSpiral.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -293,12 +294,7 @@ void CAlignStakeDlg::SetRoad(CAlignment* road, int fresh)
             m_road->FillStationList(m_stationList, &settings.surfaceLabel);
             if (m_stationList.GetCount() > 0) {
                 m_stationList.SetCurSel(0);
-                CString text;
-                m_stationList.GetLBText(0, text);
-                CUnitsSettings* units = GetAppUnitsSettings();
-                const double station = units != nullptr ? units->ParseDistance(text, 0, 0) : cogo_no_value;
-                if (cogo_is_valid(station))
-                    m_station = station;
+                m_station = ListedStation(0, m_station);
             }
         }
     } else {
@@ -338,16 +334,18 @@ void CAlignStakeDlg::ForgetRoad(CAlignment* road)
 
 void CAlignStakeDlg::ReleaseBuiltSection()
 {
-    CCrossSectSurf* built = m_builtSection.GetSurface();
-    if (built == nullptr)
-        return;
-    // Neither the road nor the stake bar may keep a pointer into the
-    // section let go of.
-    if (m_road != nullptr && m_road->GetRoadSettings().crossSectionSurface == built)
-        m_road->GetRoadSettings().crossSectionSurface = nullptr;
-    if (m_surface == built)
-        m_surface = nullptr;
+    // Neither the road nor the stake bar may keep a pointer into a section
+    // or surface let go of.
+    for (CCrossSectSurf* built : { m_builtSection.GetSurface(), m_joinedSurface.get() }) {
+        if (built == nullptr)
+            continue;
+        if (m_road != nullptr && m_road->GetRoadSettings().crossSectionSurface == built)
+            m_road->GetRoadSettings().crossSectionSurface = nullptr;
+        if (m_surface == built)
+            m_surface = nullptr;
+    }
     m_builtSection = CTemplateSection();
+    m_joinedSurface.reset();
 }
 
 void CAlignStakeDlg::SelectSection()
@@ -361,8 +359,11 @@ void CAlignStakeDlg::SelectSection()
     if (settings.usePredefinedCrossSections) {
         m_surfaceLabel = settings.surfaceLabel;
         m_crossSect = m_road->FindCrossSectAtStation(m_station);
-        if (m_crossSect != nullptr)
-            m_surface = m_crossSect->FindSurface(m_surfaceLabel);
+        if (m_crossSect != nullptr) {
+            // A surface of the label on each side: each side its own.
+            m_joinedSurface = m_crossSect->JoinSurfaces(m_surfaceLabel);
+            m_surface = m_joinedSurface ? m_joinedSurface.get() : m_crossSect->FindSurface(m_surfaceLabel);
+        }
     } else if (settings.useTemplate) {
         // Built for this station only; never added to the road.
         if (auto* grade = dynamic_cast<CGradeSurface*>(settings.gradeSurface)) {
@@ -385,8 +386,23 @@ void CAlignStakeDlg::SayOffTheAlignment()
         CMessageDlg(GetCaption(), this)
             .ShowOk(LoadStr(0, "The road's template or profile gives no elevation at this station; nothing is "
                                "staked here."));
+    else if (const CString why = WhyStationLocatesNothing(); !why.IsEmpty())
+        CMessageDlg(GetCaption(), this).ShowOk(why);
     else
         CMessageDlg(GetCaption(), this).ShowOk(LoadStr(0, "The station is not on the alignment."));
+}
+
+CString CAlignStakeDlg::WhyStationLocatesNothing() const
+{
+    // A station on the road whose element cannot place it: the element
+    // says why (a spiral of a form not computed).
+    if (m_road == nullptr || !IsOnTheRoad(m_station))
+        return CString();
+    const auto* spiral = dynamic_cast<const CSpiral*>(m_road->ElementAt(m_road->ElementIndexAtStation(m_station)));
+    if (spiral == nullptr)
+        return CString();
+    const CString why = spiral->WhyLocatesNothing();
+    return why.IsEmpty() ? CString() : LoadStr(0, "The station lies on a spiral that locates nothing: ") + why + ".";
 }
 
 bool CAlignStakeDlg::SectionExpected() const
@@ -416,10 +432,24 @@ bool CAlignStakeDlg::IsOnTheRoad(double station) const
     const CCoordGeom* geometry = m_road != nullptr ? m_road->GetCoordGeom() : nullptr;
     if (geometry == nullptr)
         return false;
-    // A station typed at the road's end, rounded as shown, still counts.
+    // The ends are taken as shown (TakeShownEnd); this only absorbs the
+    // rounding of a station worked back from a distance.
     constexpr double kEndTolerance = 1e-6;
     const double distance = m_road->StationToDistance(station);
     return distance >= -kEndTolerance && distance <= geometry->GetLength() + kEndTolerance;
+}
+
+void CAlignStakeDlg::TakeShownEnd()
+{
+    if (m_road == nullptr)
+        return;
+    // Stations are shown, and so typed back, to the project's decimals: a
+    // shown end station can lie up to half a unit of the last decimal
+    // beyond the end. Such a station is the end.
+    CUnitsSettings* units = GetAppUnitsSettings();
+    const int decimals = units != nullptr ? std::clamp(units->GetDistancePrecision(0), 0, 9) : 3;
+    const double halfUnit = 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9);
+    m_station = m_road->StationAtEndWithin(m_station, halfUnit);
 }
 
 bool CAlignStakeDlg::TerrainElevation(double east, double north, double* z) const
@@ -439,6 +469,7 @@ void CAlignStakeDlg::ComputeDesignPoint(bool withSetback)
 {
     if (m_road == nullptr)
         return;
+    TakeShownEnd();
     const bool terrain = UsesTerrain();
     // 1. A selected vertex gives the side, the offset and the elevation;
     // without one the outermost vertex on the current side gives the
@@ -569,18 +600,26 @@ double CAlignStakeDlg::ReadDistance(UINT id, double previous, bool emptyKeeps) c
     return std::isfinite(value) && cogo_is_valid(value) ? value : previous;
 }
 
+double CAlignStakeDlg::ListedStation(int index, double previous) const
+{
+    // The section's own station: the text shows it rounded, and a rounded
+    // station names no section (they are found by their exact station).
+    if (const auto* surface = static_cast<const CCrossSectSurf*>(m_stationList.GetItemDataPtr(index)))
+        if (const CCrossSect* section = surface->GetCrossSect(); section != nullptr && section->HasSta())
+            return section->GetSta();
+    CString text;
+    m_stationList.GetLBText(index, text);
+    CUnitsSettings* units = GetAppUnitsSettings();
+    const double station = units != nullptr ? units->ParseDistance(text, 0, 0) : cogo_no_value;
+    return cogo_is_valid(station) ? station : previous;
+}
+
 double CAlignStakeDlg::ReadEdits()
 {
     if (UsesPredefinedSections()) {
         const int selected = m_stationList.GetSafeHwnd() != nullptr ? m_stationList.GetCurSel() : -1;
-        if (selected >= 0) {
-            CString text;
-            m_stationList.GetLBText(selected, text);
-            CUnitsSettings* units = GetAppUnitsSettings();
-            const double station = units != nullptr ? units->ParseDistance(text, 0, 0) : cogo_no_value;
-            if (cogo_is_valid(station))
-                m_station = station;
-        }
+        if (selected >= 0)
+            m_station = ListedStation(selected, m_station);
     } else {
         m_station = ReadDistance(IDC_STATION, m_station, true);
     }

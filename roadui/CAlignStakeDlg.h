@@ -135,6 +135,14 @@ private:
     void SayOffTheAlignment();
     // Whether the station lies between the road's start and its end.
     bool IsOnTheRoad(double station) const;
+    // A station within half a shown unit beyond an end becomes that end.
+    void TakeShownEnd();
+    // The station of the section listed at `index` (its own, not the
+    // rounded text); `previous` when there is none.
+    double ListedStation(int index, double previous) const;
+    // Why the element under the station places no point ("" when none
+    // says so).
+    CString WhyStationLocatesNothing() const;
     // Whether the elevations come from a section that must be there: a
     // template in use, or a pre-defined section found at the station.
     bool SectionExpected() const;
@@ -164,6 +172,9 @@ private:
     // The section the template built for the current station, released at
     // the next station so that such sections never pile up.
     CTemplateSection m_builtSection;
+    // The section's surfaces of the chosen label joined into one when the
+    // road has one for each side (released with the section).
+    std::unique_ptr<CCrossSectSurf> m_joinedSurface;
     CString m_surfaceLabel;
     double m_station = 0.0;
     double m_interval = 10.0;

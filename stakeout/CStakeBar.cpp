@@ -32,6 +32,16 @@
 
 namespace {
 
+// Stations and offsets of a road or line are grid values, as its file
+// holds them; an offset shown to the crew is the ground distance they tape
+// (grid over the combined scale factor, as every distance worked from
+// coordinates). Stations stay the road's.
+double GroundOffset(double offset)
+{
+    const double factor = cogo_get_scale_factor();
+    return cogo_is_valid(offset) && factor > 0.0 ? offset / factor : offset;
+}
+
 DialogTemplate MakeStakeBarTemplate()
 {
     DialogTemplate t;
@@ -1229,12 +1239,12 @@ void CStakeBar::ComputeSolution()
             }
             if (m_nDisplayMode == DisplayStationAbsolute) {
                 page.values[0] = Station(s);
-                page.values[1] = sideText(o);
+                page.values[1] = sideText(GroundOffset(o));
                 page.colours[0] = judge(m_dDesignStation - s);
                 page.colours[1] = judge(m_dDesignOffset - o);
             } else {
                 const double ds = m_dDesignStation - s;
-                const double dof = m_dDesignOffset - o;
+                const double dof = GroundOffset(m_dDesignOffset - o);
                 page.values[0] = Distance(std::fabs(ds));
                 page.values[1] = Distance(std::fabs(dof));
                 const double shownDs = CUnitsSettings::ParseLeadingNumber(Distance(ds));
@@ -1251,9 +1261,9 @@ void CStakeBar::ComputeSolution()
             page.colours[0] = withinLine(m_dAlong);
             page.colours[1] = judge(m_dOffset);
             if (m_nDisplayMode == DisplayStationAbsolute) {
-                page.values[1] = sideText(m_dOffset);
+                page.values[1] = sideText(GroundOffset(m_dOffset));
             } else {
-                page.values[1] = Distance(std::fabs(m_dOffset));
+                page.values[1] = Distance(std::fabs(GroundOffset(m_dOffset)));
                 const double shown = CUnitsSettings::ParseLeadingNumber(Distance(m_dOffset));
                 page.labels[1] = shown > 0.0 ? LoadStr(0, "Left") : shown < 0.0 ? LoadStr(0, "Right") : CString();
             }

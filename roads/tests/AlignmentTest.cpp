@@ -539,4 +539,128 @@ TEST_F(AlignmentTest, CrossSectionsByStationAndTheirSurfaceLabels)
     EXPECT_EQ(labels[2], CString("FG (design)"));
 }
 
+// An alignment as the editors make it (a tangent typed 500, a curve of
+// radius 800.5 and length 300, an entry spiral of 150 into radius 600, a
+// tangent of 200), each element joined to the one before with its
+// direction, under combined scale factors 1, 0.99996 and 0.9996 with the
+// option on: one rule for every element, the grid as the file holds it.
+// Points 0.01 either side of every joint lie 0.02 apart, the joint's
+// station gives one point from both sides, and every radius is its
+// start-to-centre distance, also as written.
+TEST_F(AlignmentTest, OneGridRuleForEveryElementUnderAScaleFactor)
+{
+    app.GetStakeController()->SetCalculateDirections(1);
+    for (const double k : { 1.0, 0.99996, 0.9996 }) {
+        SCOPED_TRACE(k);
+        cogo_set_scale_factor(k);
+        cogo_set_scale_factor_option(1);
+        CAlignment road;
+        road.SetStaStart(1000.0);
+        road.SetStartPoint(MakePoint<CStart>(2000.0, 3000.0));
+        auto* elements = new CCoordGeom(road.GetCoordGeomCollection());
+        road.GetCoordGeomCollection()->AddTail(elements);
+        auto* first = new CLine(elements);
+        first->CreatePoints();
+        first->SetDir(40.0);
+        first->SetLength(500.0);
+        elements->GetGeometry().AddTail(first);
+        auto* curve = new CCurve(elements);
+        curve->CreatePoints();
+        curve->SetRadius(800.5);
+        curve->SetLength(300.0);
+        elements->GetGeometry().AddTail(curve);
+        auto* spiral = new CSpiral(elements);
+        spiral->CreatePoints();
+        spiral->SetRadiusStartInfinite(true);
+        spiral->SetRadiusEnd(600.0);
+        spiral->SetLength(150.0);
+        elements->GetGeometry().AddTail(spiral);
+        auto* last = new CLine(elements);
+        last->CreatePoints();
+        last->SetLength(200.0);
+        elements->GetGeometry().AddTail(last);
+        const double end = road.RechainElements(nullptr);
+        EXPECT_NEAR(end, 1000.0 + 500.0 + 300.0 + 150.0 + 200.0, 1e-9);
+
+        // The tangent typed 500 ends 500 from its start on the grid.
+        cogo_point_rec a = Rec(0, 0), b = Rec(0, 0);
+        ASSERT_TRUE(GeomPointRecord(first->GetStart(), &a));
+        ASSERT_TRUE(GeomPointRecord(first->GetEnd(), &b));
+        EXPECT_NEAR(std::hypot(b.east - a.east, b.north - a.north), 500.0, 1e-9);
+        // The radius is the distance from the curve's start to its centre.
+        ASSERT_TRUE(GeomPointRecord(curve->GetStart(), &a));
+        ASSERT_TRUE(GeomPointRecord(curve->GetCenter(), &b));
+        EXPECT_NEAR(std::hypot(b.east - a.east, b.north - a.north), curve->GetRadius(), 1e-9);
+        EXPECT_NEAR(curve->GetRadius(), 800.5, 1e-12);
+        const std::string xml = landxml_test::XmlOf(*curve);
+        EXPECT_NE(xml.find("radius=\"800.50000000 \""), std::string::npos) << xml;
+
+        for (const double joint : { 1500.0, 1800.0, 1950.0 }) {
+            SCOPED_TRACE(joint);
+            cogo_point_rec before = Rec(0, 0), at = Rec(0, 0), after = Rec(0, 0);
+            ASSERT_EQ(road.PointAtStation(&before, joint - 0.01, 0.0, 1), 1);
+            ASSERT_EQ(road.PointAtStation(&at, joint, 0.0, 1), 1);
+            ASSERT_EQ(road.PointAtStation(&after, joint + 0.01, 0.0, 1), 1);
+            EXPECT_NEAR(std::hypot(after.east - before.east, after.north - before.north), 0.02, 0.001 * 0.3048);
+            EXPECT_NEAR(std::hypot(at.east - before.east, at.north - before.north), 0.01, 1e-6);
+            // The element after the joint starts where the station puts it.
+            const int index = joint == 1500.0 ? 1 : joint == 1800.0 ? 2 : 3;
+            cogo_point_rec start = Rec(0, 0);
+            ASSERT_EQ(road.ElementAt(index)->PointAt(&start, 0.0, 0.0), 1);
+            EXPECT_NEAR(std::hypot(start.east - at.east, start.north - at.north), 0.0, 1e-6);
+        }
+        // Stations every 25 come back from their points.
+        for (double station = 1000.0; station <= end; station += 25.0) {
+            cogo_point_rec p = Rec(0, 0);
+            ASSERT_EQ(road.PointAtStation(&p, station, 2.0, 1), 1);
+            double s = 0.0, o = 0.0;
+            ASSERT_EQ(road.StationOffsetAtPoint(&s, &o, &p, 1), 1);
+            EXPECT_NEAR(s, station, 1e-3) << station;
+            EXPECT_NEAR(o, 2.0, 1e-3) << station;
+        }
+    }
+    cogo_set_scale_factor_option(0);
+    cogo_set_scale_factor(1.0);
+}
+
+// A position exactly on the normal at a joint (the PC of the hand-worked
+// road, at the curve's end, and at its PT), where each element may put the
+// foot a rounding outside itself, has its station and offset; a station at
+// the very end of the summed lengths has its point, strict or not.
+TEST_F(AlignmentTest, APositionOnTheNormalAtAJointAndTheLastStationAreOnTheRoad)
+{
+    BuildHandWorked();
+    const Plane curveEnd = Toward({ 1200, 5100 }, 300.0, 200.0);
+    const double arc = 200.0 * 30.0 * kRad;
+    struct Case {
+        Plane position;
+        double station;
+        double offset;
+    } cases[] = {
+        { { 995.0, 5100.0 }, 1100.0, -5.0 },
+        { { 1007.0, 5100.0 }, 1100.0, 7.0 },
+        { Toward(curveEnd, 300.0, 4.0), 1100.0 + arc, -4.0 },
+        { Toward(curveEnd, 120.0, 2.5), 1100.0 + arc, 2.5 },
+        { { 1000.0 - 3.0, 5000.0 }, 1000.0, -3.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        for (int strict : { 0, 1 }) {
+            cogo_point_rec p = Rec(c.position.east, c.position.north);
+            double station = 0.0, offset = 0.0;
+            ASSERT_EQ(alignment.StationOffsetAtPoint(&station, &offset, &p, strict), 1) << strict;
+            EXPECT_NEAR(station, c.station, 1e-6);
+            EXPECT_NEAR(offset, c.offset, 1e-6);
+        }
+    }
+    const double end = alignment.GetStaStart() + geometry->GetLength();
+    const Plane last = Toward(curveEnd, 30.0, 100.0);
+    for (double station : { end, end + 1e-9, 1000.0 - 1e-9 }) {
+        cogo_point_rec p = Rec(0, 0);
+        ASSERT_EQ(alignment.PointAtStation(&p, station, 0.0, 1), 1) << station;
+        EXPECT_NEAR(p.east, station > 1100.0 ? last.east : 1000.0, 1e-6);
+        EXPECT_NEAR(p.north, station > 1100.0 ? last.north : 5000.0, 1e-6);
+    }
+}
+
 } // namespace

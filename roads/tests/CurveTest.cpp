@@ -244,8 +244,10 @@ TEST_F(CurveTest, ASuccessfulSolveFlagsItsParts)
     curve.SetSolveMode(3097);
     ASSERT_EQ(curve.Solve(), 1);
     for (bool set : { curve.IsLengthSet(), curve.HasRot(), curve.HasChord(), curve.HasDelta(), curve.HasDirEnd(),
-             curve.HasDirStart(), curve.HasRadius(), curve.HasStaStart(), curve.HasTangent() })
+             curve.HasDirStart(), curve.HasRadius(), curve.HasTangent() })
         EXPECT_TRUE(set);
+    // No station is computed, so none is marked: a save writes none.
+    EXPECT_FALSE(curve.HasStaStart());
     EXPECT_FALSE(curve.HasExternal());
     EXPECT_FALSE(curve.HasMidOrd());
     EXPECT_FALSE(curve.HasCrvType());

@@ -5,6 +5,9 @@
 // keep every element and value read.
 #include "roads/tests/RoadTestSupport.h"
 
+#include "model/CCgPoint.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CProject.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
@@ -27,6 +30,33 @@
 #include <vector>
 
 using namespace road_test;
+
+namespace other_programs_roads_test {
+
+// The document's own Project element, as the program's project load makes
+// it before any file is read.
+void NameTheProject(const char* name)
+{
+    theLandXmlDocument.GetProjectCollection()->SetAt(name, [name] {
+        auto* project = new CProject();
+        project->SetName(name);
+        return project;
+    }());
+}
+
+// The text of the file with one number replaced.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace other_programs_roads_test
+
+using namespace other_programs_roads_test;
 
 namespace {
 
@@ -409,6 +439,9 @@ TEST_F(OtherProgramsRoadsTest, AFileInFeetGivesTheGroundPositionsOfItsMetricCopy
             p = { p.east * kFoot, p.north * kFoot };
     }
 
+    // The project is open: the file's Project of another name is passed
+    // over, as its Feature and Property.
+    NameTheProject("Job 7");
     ASSERT_EQ(Read(RoadFile("civil3d_main_road_feet.xml")), 1) << errorText;
     bool said = false;
     for (const std::string& m : messages)
@@ -687,4 +720,174 @@ TEST_F(OtherProgramsRoadsTest, AFileWithoutUnitsTellsItsDirectionUnitByItsLines)
         EXPECT_NE(saved.find("dirStart=\"60.00000000 \""), std::string::npos) << saved;
         EXPECT_NE(saved.find("delta=\"90.00000000 \""), std::string::npos) << saved;
     }
+}
+
+// A design program's road with a clothoid between two finite radii (972.837
+// m to 1387.185 m over 646.6 m): every element's ends are the file's, and
+// every 10 m along the whole road, on the centre line and 3.5 m to either
+// side, the stations lie on the test's own integration of the curvature
+// and come back from their positions. Nothing is said at the load.
+TEST_F(OtherProgramsRoadsTest, ACompoundSpiralLocatesAlongItsIntegratedCurve)
+{
+    const std::string xml = ReadBytes(RoadFile("compound_spiral_metric.xml"));
+    const std::vector<FileElement> file = FileElements(xml);
+    ASSERT_EQ(file.size(), 6u);
+    ASSERT_EQ(file[2].attributes.at("radiusStart"), "972.837000");
+    ASSERT_EQ(Read(RoadFile("compound_spiral_metric.xml")), 1) << errorText;
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.find("locate nothing"), std::string::npos) << m;
+    CAlignment* road = Alignment("Design", "Link Road");
+    ASSERT_NE(road, nullptr);
+    auto* compound = dynamic_cast<CSpiral*>(road->ElementAt(2));
+    ASSERT_NE(compound, nullptr);
+    EXPECT_TRUE(compound->IsCompound());
+    EXPECT_EQ(compound->WhyLocatesNothing(), "");
+    ExpectTheFilesElements(road, file, 1e-3);
+
+    const CurvatureWalk walk(file);
+    for (double d = 0.0; d <= 1493.644781 + 1e-9; d += 10.0) {
+        SCOPED_TRACE(d);
+        double azimuth = 0.0;
+        const Plane on = walk.At(d, &azimuth);
+        for (double offset : { -3.5, 0.0, 3.5 }) {
+            cogo_point_rec p = CogoPointAt(0, 0);
+            ASSERT_EQ(road->PointAtStation(&p, d, offset, 1), 1);
+            EXPECT_NEAR(p.east, on.east + offset * std::cos(azimuth), 1e-3) << offset;
+            EXPECT_NEAR(p.north, on.north - offset * std::sin(azimuth), 1e-3) << offset;
+            double s = 0, o = 0;
+            ASSERT_EQ(road->StationOffsetAtPoint(&s, &o, &p, 1), 1);
+            EXPECT_NEAR(s, d, 1e-3);
+            EXPECT_NEAR(o, offset, 1e-3);
+        }
+    }
+    // Drawn along its length like any spiral.
+    app.SetViewRes(16);
+    const Drawn drawn = DrawnBy([&] { compound->Draw(); });
+    ASSERT_EQ(drawn.polylines.size(), 1u);
+    EXPECT_EQ(drawn.polylines.front(), 17);
+}
+
+// A compound spiral whose End lies 5 cm from where its radii and length
+// place it, and one of a type that is not computed: the load names each
+// with the reason, and no station is placed on them.
+TEST_F(OtherProgramsRoadsTest, ASpiralThatLocatesNothingIsNamedAtTheLoad)
+{
+    const std::string xml = ReadBytes(RoadFile("compound_spiral_metric.xml"));
+    struct Case {
+        std::string text;
+        const char* reason;
+        double station; // on the spiral
+    } cases[] = {
+        { Replaced(xml, "<End>5593.062612 2593.562782</End>", "<End>5593.112612 2593.562782</End>"),
+            "Alignment Link Road, element 3: its End lies 0.050 from where its radii and length place it", 500.0 },
+        { Replaced(xml, "radiusEnd=\"972.837000\" rot=\"cw\" spiType=\"clothoid\"",
+              "radiusEnd=\"972.837000\" rot=\"cw\" spiType=\"cubic\""),
+            "Alignment Link Road, element 2: its type (cubic) is not computed; only clothoids are", 150.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ResetDocument();
+        messages.clear();
+        ASSERT_EQ(ReadText(c.text), 1) << errorText;
+        bool named = false;
+        for (const std::string& m : messages)
+            named = named || (m.find("locate nothing") != std::string::npos && m.find(c.reason) != std::string::npos);
+        EXPECT_TRUE(named) << (messages.empty() ? "" : messages.back());
+        CAlignment* road = Alignment("Design", "Link Road");
+        ASSERT_NE(road, nullptr);
+        cogo_point_rec p = CogoPointAt(0, 0);
+        EXPECT_EQ(road->PointAtStation(&p, c.station, 0.0, 1), 0);
+    }
+}
+
+namespace other_programs_roads_test {
+
+constexpr double kUsFoot = 1200.0 / 3937.0;
+
+} // namespace other_programs_roads_test
+
+// A design program's export in US survey feet read into a metric project:
+// a point 150000 ft south is converted like any other; the curve that gives
+// no staStart is saved without one and its radius as read (not recomputed
+// from its points, which the file rounds to 0.001 ft); the areas are saved
+// in the hectares the saved Units declare; the save declares LandXML 1.2,
+// which its design section surfaces need, validates against that schema,
+// and reads back to the same model with no warning of its own Project.
+TEST_F(OtherProgramsRoadsTest, AUsFeetExportSavesOneSetOfUnitsAndOnlyWhatItHeld)
+{
+    NameTheProject("Ramp A Design");
+    ASSERT_EQ(Read(RoadFile("design_export_us_feet.xml")), 1) << errorText;
+    CAlignment* road = Alignment("Interchange", "Ramp A");
+    ASSERT_NE(road, nullptr);
+    // The project's own Project element name passes without a word.
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.find("Project ("), std::string::npos) << m;
+    EXPECT_TRUE(theLandXmlDocument.GetNotKept().empty());
+
+    // -150000 ft, -120000 ft: converted, as every coordinate.
+    CCgPoint* far = theLandXmlDocument.FindPoint("FAR1");
+    ASSERT_NE(far, nullptr);
+    EXPECT_NEAR(far->GetNorthing(), -150000.0 * kUsFoot, 1e-6);
+    EXPECT_NEAR(far->GetEasting(), -120000.0 * kUsFoot, 1e-6);
+    EXPECT_NEAR(far->GetElevation(), 50.0 * kUsFoot, 1e-9);
+
+    auto* curve = dynamic_cast<CCurve*>(road->ElementAt(1));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_FALSE(curve->HasStaStart());
+    EXPECT_NEAR(curve->GetRadius(), 800.512345 * kUsFoot, 1e-9);
+    // Its points, rounded, give another radius.
+    EXPECT_GT(std::fabs(std::hypot(curve->GetStart()->GetEasting() - curve->GetCenter()->GetEasting(),
+                            curve->GetStart()->GetNorthing() - curve->GetCenter()->GetNorthing())
+                  - curve->GetRadius()),
+        1e-5);
+    CCrossSect* section = road->GetCrossSects()->GetCrossSectList().front().get();
+    const double squareFoot = 0.09290304;
+    EXPECT_NEAR(section->GetAreaCut(), 125.5 * squareFoot / 1e4, 1e-12);
+    EXPECT_NEAR(section->GetAreaFill(), 30.25 * squareFoot / 1e4, 1e-12);
+
+    LandXmlSaveRequest request;
+    request.writeAlignments = 1;
+    request.writeCgPoints = 1;
+    const std::string saved = SaveWithoutTime("saved.xml", request);
+    EXPECT_NE(saved.find("<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("LandXML-1.0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("areaUnit=\"hectare\" linearUnit=\"meter\""), std::string::npos) << saved;
+    const std::regex curveTag("<Curve[^>]*>");
+    std::smatch tag;
+    ASSERT_TRUE(std::regex_search(saved, tag, curveTag));
+    EXPECT_EQ(tag.str().find("staStart"), std::string::npos) << tag.str();
+    char radius[64];
+    std::snprintf(radius, sizeof radius, "radius=\"%.8f \"", 800.512345 * kUsFoot);
+    EXPECT_NE(tag.str().find(radius), std::string::npos) << tag.str();
+    char area[64];
+    std::snprintf(area, sizeof area, "areaCut=\"%.8f \"", 125.5 * squareFoot / 1e4);
+    EXPECT_NE(saved.find(area), std::string::npos) << saved;
+    EXPECT_EQ(Lint(PathIn("saved.xml"), false), "");
+    {
+        const std::string lint = PathIn("saved.xml") + ".lint12";
+        const std::string command = "xmllint --noout --schema '" + landxml_test::TestData("LandXML-1.2.xsd") + "' '"
+            + PathIn("saved.xml") + "' > '" + lint + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(lint);
+    }
+
+    // Read back into a project that is open (the program's own file): the
+    // same road and areas, and nothing is said of its Project.
+    ResetDocument();
+    messages.clear();
+    NameTheProject("Ramp A Design");
+    ASSERT_EQ(Read(PathIn("saved.xml")), 1) << errorText;
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(theLandXmlDocument.GetNotKept().empty());
+    CAlignment* again = Alignment("Interchange", "Ramp A");
+    ASSERT_NE(again, nullptr);
+    auto* curveAgain = dynamic_cast<CCurve*>(again->ElementAt(1));
+    ASSERT_NE(curveAgain, nullptr);
+    EXPECT_FALSE(curveAgain->HasStaStart());
+    EXPECT_NEAR(curveAgain->GetRadius(), 800.512345 * kUsFoot, 1e-8);
+    const double lengths[] = { 300.1234, 250.0, 316.3338 };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(again->ElementAt(i)->GetLength(), lengths[i] * kUsFoot, 1e-8) << i;
+    CCrossSect* sectionAgain = again->GetCrossSects()->GetCrossSectList().front().get();
+    EXPECT_NEAR(sectionAgain->GetAreaCut(), 125.5 * squareFoot / 1e4, 1e-8);
+    EXPECT_EQ(sectionAgain->GetSurfaces().size(), 2u);
 }

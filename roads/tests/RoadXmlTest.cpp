@@ -113,8 +113,12 @@ TEST_F(RoadXmlTest, TheReaderMakesEachElementWithItsPoints)
     EXPECT_FALSE(cubic->HasChord());
     cogo_point_rec point = CogoPointAt(0, 0);
     EXPECT_EQ(cubic->PointAt(&point, 10.0, 0.0), 0);
-    // Nothing was missing, so nothing was said.
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    // Nothing was missing; the spiral that locates nothing is named.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("locate nothing"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("\nCoordGeom, element 5: its type (cubic) is not computed; only clothoids are"),
+        std::string::npos)
+        << messages[0];
 }
 
 TEST_F(RoadXmlTest, ASaveWritesTheElementsBackTheSameEachTime)
@@ -135,7 +139,7 @@ TEST_F(RoadXmlTest, ASaveWritesTheElementsBackTheSameEachTime)
         std::regex("<Curve rot=\"cw\" chord=\"141.42135624 \" crvType=\"arc\" delta=\"90.00000000 \" "
                    "dirEnd=\"90.00000000 \" dirStart=\"(0|360).00000000 \" external=\"3.25000000 \" "
                    "length=\"157.07963268 \" midOrd=\"2.50000000 \" name=\"C1\" radius=\"100.00000000 \" "
-                   "staStart=\"0.00000000 \" tangent=\"100.00000000 \"><Start>")))
+                   "tangent=\"100.00000000 \"><Start>")))
         << parcels;
     EXPECT_NE(parcels.find("desc=\"on a station\" dirEnd=\"270.00000000 \" dirStart=\"180.00000000 \""),
         std::string::npos)

@@ -98,8 +98,7 @@ TEST_F(SpiralTest, TheWorkedEntrySpiral)
     EXPECT_NEAR(spiral.GetPI()->GetEasting(), 0.0, 5e-9);
     EXPECT_NEAR(spiral.GetPI()->GetNorthing(), longTangent, 5e-9);
     for (bool set : { spiral.IsLengthSet(), spiral.HasRadiusEnd(), spiral.HasRadiusStart(), spiral.HasRot(),
-             spiral.HasSpiType(), spiral.HasChord(), spiral.HasDirEnd(), spiral.HasDirStart(), spiral.HasTheta(),
-             spiral.HasStaStart() })
+             spiral.HasSpiType(), spiral.HasChord(), spiral.HasDirEnd(), spiral.HasDirStart(), spiral.HasTheta() })
         EXPECT_TRUE(set);
     EXPECT_FALSE(spiral.HasTanLong() || spiral.HasTotalX() || spiral.HasConstant());
 }
@@ -129,8 +128,8 @@ TEST_F(SpiralTest, SolvedEndsAndPIsOfEveryKind)
             const std::string where = std::string(c.exit ? "exit " : "entry ") + (sign > 0 ? "cw " : "ccw ")
                 + std::to_string(radius);
             EXPECT_NEAR(spiral.GetDirEnd(), 30.0 + sign * theta, 1e-9) << where; // not reduced to [0, 360)
-            // Positive for a right-turning entry and a left-turning exit.
-            EXPECT_NEAR(spiral.GetTheta(), (c.exit ? -sign : sign) * theta, 1e-9) << where;
+            // Signed by the turn, entry or exit alike.
+            EXPECT_NEAR(spiral.GetTheta(), sign * theta, 1e-9) << where;
             // The end in the frame of the straight: an entry spiral leaves
             // its straight at the start; an exit spiral reaches its straight
             // at the end, so its start lies off the end's tangent.
@@ -299,9 +298,10 @@ TEST_F(SpiralTest, SolveFromPointsRecomputesTheDirections)
         bool exit;
         double theta;
     };
-    // Start (0, 0), PI (0, 50), end (10, 90): the tangent turns right.
+    // Start (0, 0), PI (0, 50), end (10, 90): the tangent turns right, and
+    // theta is positive for the entry and the exit spiral alike.
     const double turn = std::atan2(10.0, 40.0) / kRad;
-    const Case cases[] = { { false, turn }, { true, -turn } };
+    const Case cases[] = { { false, turn }, { true, turn } };
     for (const Case& c : cases) {
         CSpiral spiral;
         MakeSpiral(spiral, c.exit, CSpiral::kClockwise);

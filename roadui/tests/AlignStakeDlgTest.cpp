@@ -754,4 +754,182 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
     theLandXmlDocument.ClearLandXmlData();
 }
 
+// Design programs' roads read from their files, as Stake Alignment stakes
+// them: the file's road named by set and road, in a project of `unit`.
+class AlignStakeFileTest : public AlignStakeBarTest {
+protected:
+    CAlignment* LoadRoad(const char* file, const char* set, const char* name, const std::string& text = "")
+    {
+        theLandXmlDocument.ClearLandXmlData();
+        CLandXmlReader reader;
+        const std::string path = std::string(KW_TESTDATA) + "/landxml/roads/" + file;
+        if (!text.empty())
+            WriteBytes(PathOf("road.xml"), text);
+        if (reader.ReadFile(text.empty() ? CString(path) : PathOf("road.xml"), &theLandXmlDocument) != 1)
+            return nullptr;
+        auto* roads = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find(set));
+        return roads != nullptr ? roads->Find(name) : nullptr;
+    }
+    CAlignStakeDlg& OpenOn(CAlignment* loaded)
+    {
+        dialog = std::make_unique<CAlignStakeDlg>();
+        dialog->ShowModeless(1);
+        UiPumpUntilIdle();
+        dialog->SetRoad(loaded, 1);
+        UiPumpUntilIdle();
+        return *dialog;
+    }
+    void Close(CAlignment* loaded)
+    {
+        dialog.reset();
+        if (loaded != nullptr)
+            loaded->GetRoadSettings().crossSectionSurface = nullptr;
+        theLandXmlDocument.ClearLandXmlData();
+        units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 0);
+    }
+};
+
+// Stations are shown to the project's three decimals; a shown end station
+// lies up to half a unit of the last decimal beyond the end. The start the
+// dialog opens on and the end station as shown are staked at the file's
+// end points (within 1 mm), in metres, in US survey feet, and with a US-feet
+// file read into a metric project; half a unit further is off the road.
+TEST_F(AlignStakeFileTest, EachEndIsStakedAtTheStationShown)
+{
+    constexpr double kUsFoot = 1200.0 / 3937.0;
+    struct Case {
+        const char* file;
+        const char* set;
+        const char* road;
+        int unit;
+        double scale; // project units per file unit
+        const char* shownStart;
+        const char* shownEnd;
+        const char* beyondEnd;
+        double startNorth, startEast, endNorth, endEast; // the file's
+    } cases[] = {
+        { "compound_spiral_metric.xml", "Design", "Link Road", CUnitsSettings::kUnitMetre, 1.0, "0+000.000",
+            "1+493.645", "1+493.646", 5000.0, 2000.0, 5751.927219, 3208.121047 },
+        { "design_export_us_feet.xml", "Interchange", "Ramp A", CUnitsSettings::kUnitUsFoot, 1.0, "0+641.215",
+            "1+507.673", "1+507.674", 10000.0, 5000.0, 10541.261, 5665.663 },
+        { "design_export_us_feet.xml", "Interchange", "Ramp A", CUnitsSettings::kUnitMetre, kUsFoot, "0+195.443",
+            "0+459.540", "0+459.541", 10000.0, 5000.0, 10541.261, 5665.663 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.unit));
+        units->SetDistanceUnits(c.unit, 0);
+        CAlignment* loaded = LoadRoad(c.file, c.set, c.road);
+        ASSERT_NE(loaded, nullptr);
+        const double mm = 0.001 / (c.unit == CUnitsSettings::kUnitMetre ? 1.0 : kUsFoot);
+        CAlignStakeDlg& stake = OpenOn(loaded);
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_STATION), c.shownStart);
+        scripted.shown.clear();
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        EXPECT_TRUE(scripted.shown.empty()) << (scripted.shown.empty() ? "" : scripted.shown[0].text);
+        EXPECT_NEAR(Bar()->GetDesign().north, c.startNorth * c.scale, mm);
+        EXPECT_NEAR(Bar()->GetDesign().east, c.startEast * c.scale, mm);
+
+        stake.ShowModeless(1);
+        Type(stake, CAlignStakeDlg::IDC_STATION, c.shownEnd);
+        EXPECT_EQ(stake.IsStakePointValid(), 1);
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        EXPECT_TRUE(scripted.shown.empty()) << (scripted.shown.empty() ? "" : scripted.shown[0].text);
+        EXPECT_NEAR(Bar()->GetDesign().north, c.endNorth * c.scale, mm);
+        EXPECT_NEAR(Bar()->GetDesign().east, c.endEast * c.scale, mm);
+
+        stake.ShowModeless(1);
+        Type(stake, CAlignStakeDlg::IDC_STATION, c.beyondEnd);
+        EXPECT_EQ(stake.IsStakePointValid(), 0);
+        ASSERT_FALSE(scripted.shown.empty());
+        EXPECT_EQ(std::string(scripted.shown.back().text), "The station is not on the alignment.");
+        Close(loaded);
+    }
+}
+
+// A design surface of one name for each side ("Pave1" right and left, as
+// design programs write them): each side is staked at its own elevation,
+// and the vertices run from the left edge to the right.
+TEST_F(AlignStakeFileTest, EachSideTakesItsOwnSectionSurface)
+{
+    constexpr double kUsFoot = 1200.0 / 3937.0;
+    for (const int unit : { CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitMetre }) {
+        SCOPED_TRACE(unit);
+        units->SetDistanceUnits(unit, 0);
+        const double scale = unit == CUnitsSettings::kUnitMetre ? kUsFoot : 1.0;
+        CAlignment* loaded = LoadRoad("design_export_us_feet.xml", "Interchange", "Ramp A");
+        ASSERT_NE(loaded, nullptr);
+        loaded->GetRoadSettings().usePredefinedCrossSections = 1;
+        loaded->GetRoadSettings().surfaceLabel = "Pave1";
+        CAlignStakeDlg& stake = OpenOn(loaded);
+        ASSERT_NE(stake.GetSectionSurface(), nullptr);
+        EXPECT_EQ(stake.GetSectionSurface()->GetVertexCount(), 4);
+        struct Side {
+            double offset; // ft
+            double elevation; // ft, the superelevated section's
+        } sides[] = { { -6.0, 100.12 }, { 6.0, 99.88 }, { -12.0, 100.24 }, { 12.0, 99.76 }, { -3.0, 100.06 } };
+        for (const Side& side : sides) {
+            SCOPED_TRACE(side.offset);
+            stake.ShowModeless(1);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.6f", side.offset * scale);
+            Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, text);
+            Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+            EXPECT_NEAR(Bar()->GetDesign().elevation, side.elevation * scale, 1e-6);
+        }
+        double offset = 0.0, elevation = 0.0;
+        ASSERT_EQ(stake.GetSectionSurface()->GetVertex(0, &offset, &elevation), 1);
+        EXPECT_NEAR(offset, -12.0 * scale, 1e-9);
+        EXPECT_NEAR(elevation, 100.24 * scale, 1e-9);
+        Close(loaded);
+    }
+}
+
+// The compound spiral is staked where its curvature, integrated from its
+// start along the tangent to its PI, puts the station; one whose End lies
+// 5 cm from there stakes nothing there and says why.
+TEST_F(AlignStakeFileTest, ACompoundSpiralIsStakedOrSaysWhyNot)
+{
+    CAlignment* loaded = LoadRoad("compound_spiral_metric.xml", "Design", "Link Road");
+    ASSERT_NE(loaded, nullptr);
+    // Start N 5181.261835 E 2106.253695, PI N 5444.903214 E 2275.185689,
+    // station 210.123456; 972.837 m to 1387.185 m over 646.6 m, right.
+    const double heading = std::atan2(2275.185689 - 2106.253695, 5444.903214 - 5181.261835);
+    const double k1 = 1.0 / 972.837, k2 = 1.0 / 1387.185, length = 646.6;
+    auto headingAt = [&](double s) { return heading + k1 * s + (k2 - k1) * s * s / (2.0 * length); };
+    const double along = 500.0 - 210.123456;
+    const int steps = 20000;
+    double east = 2106.253695, north = 5181.261835;
+    for (int i = 0; i < steps; ++i) {
+        // Simpson on each step.
+        const double a = along * i / steps, b = along * (i + 1) / steps;
+        east += (b - a) / 6.0 * (std::sin(headingAt(a)) + 4.0 * std::sin(headingAt((a + b) / 2.0)) + std::sin(headingAt(b)));
+        north += (b - a) / 6.0 * (std::cos(headingAt(a)) + 4.0 * std::cos(headingAt((a + b) / 2.0)) + std::cos(headingAt(b)));
+    }
+    CAlignStakeDlg& stake = OpenOn(loaded);
+    scripted.shown.clear();
+    Type(stake, CAlignStakeDlg::IDC_STATION, "500");
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "-2.5");
+    Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+    EXPECT_TRUE(scripted.shown.empty());
+    const double turn = headingAt(along);
+    EXPECT_NEAR(Bar()->GetDesign().east, east - 2.5 * std::cos(turn), 0.001);
+    EXPECT_NEAR(Bar()->GetDesign().north, north + 2.5 * std::sin(turn), 0.001);
+    Close(loaded);
+
+    std::string text = ReadBytes(std::string(KW_TESTDATA) + "/landxml/roads/compound_spiral_metric.xml");
+    const std::string end = "<End>5593.062612 2593.562782</End>";
+    text.replace(text.find(end), end.size(), "<End>5593.112612 2593.562782</End>");
+    loaded = LoadRoad("", "Design", "Link Road", text);
+    ASSERT_NE(loaded, nullptr);
+    CAlignStakeDlg& again = OpenOn(loaded);
+    scripted.shown.clear();
+    Type(again, CAlignStakeDlg::IDC_STATION, "500");
+    EXPECT_EQ(again.IsStakePointValid(), 0);
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].text),
+        "The station lies on a spiral that locates nothing: its End lies 0.050 from where its radii and length "
+        "place it from its Start along the tangent to its PI.");
+    Close(loaded);
+}
+
 } // namespace
