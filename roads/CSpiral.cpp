@@ -441,7 +441,8 @@ bool CSpiral::IsCompound() const
 
 bool CSpiral::GetCompoundFrame(CompoundFrame& frame, double* endMiss) const
 {
-    if (!IsCompound() || m_spiType.value != kClothoid || (m_rot.value != kClockwise && m_rot.value != kCounterClockwise))
+    if (!IsCompound() || m_spiType.value != kClothoid
+        || (m_rot.value != kClockwise && m_rot.value != kCounterClockwise))
         return false;
     const double r1 = m_radiusStart.value, r2 = m_radiusEnd.value, length = m_length.value;
     if (!(r1 > 0.0) || !(r2 > 0.0) || !(length > 0.0) || !std::isfinite(r1 + r2 + length))

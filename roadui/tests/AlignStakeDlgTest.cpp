@@ -902,8 +902,9 @@ TEST_F(AlignStakeFileTest, ACompoundSpiralIsStakedOrSaysWhyNot)
     for (int i = 0; i < steps; ++i) {
         // Simpson on each step.
         const double a = along * i / steps, b = along * (i + 1) / steps;
-        east += (b - a) / 6.0 * (std::sin(headingAt(a)) + 4.0 * std::sin(headingAt((a + b) / 2.0)) + std::sin(headingAt(b)));
-        north += (b - a) / 6.0 * (std::cos(headingAt(a)) + 4.0 * std::cos(headingAt((a + b) / 2.0)) + std::cos(headingAt(b)));
+        const double m = (a + b) / 2.0;
+        east += (b - a) / 6.0 * (std::sin(headingAt(a)) + 4.0 * std::sin(headingAt(m)) + std::sin(headingAt(b)));
+        north += (b - a) / 6.0 * (std::cos(headingAt(a)) + 4.0 * std::cos(headingAt(m)) + std::cos(headingAt(b)));
     }
     CAlignStakeDlg& stake = OpenOn(loaded);
     scripted.shown.clear();
