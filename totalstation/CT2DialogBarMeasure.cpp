@@ -42,6 +42,13 @@ constexpr double kLongestManualSlope = 1.0e7;
 // TakeObservation's answer when the mode measures nothing here.
 constexpr int kNothingMeasured = -1;
 
+// Tells the crew a typed distance at or below zero is not taken.
+void RefuseManualDistance()
+{
+    CMessageDlg box(LoadStr(28321, "Instrument Message"));
+    box.ShowOk(LoadStr(0, "The distance must be greater than zero. Nothing was stored."));
+}
+
 // Set while a measure command runs: messages are dispatched while the
 // instrument is waited for.
 bool g_measureRunning = false;
@@ -412,13 +419,13 @@ int CT2DialogBar::MeasureManualDistance(cogo_obs_rec* obs)
         return 0;
     // A distance is a length: none at or below zero is stored.
     if (!(slope > 0.0)) {
-        CMessageDlg box(LoadStr(28321, "Instrument Message"));
-        box.ShowOk(LoadStr(0, "The distance must be greater than zero. Nothing was stored."));
+        RefuseManualDistance();
         return kNothingMeasured;
     }
     obs->slope_distance = slope;
     return 1;
 }
+
 
 int CT2DialogBar::EnterManualObservation(cogo_obs_rec* obs)
 {
@@ -427,6 +434,12 @@ int CT2DialogBar::EnterManualObservation(cogo_obs_rec* obs)
     CDlgManualShot::SetRememberedObservation(
         m_observation.horizontal_angle, m_observation.zenith_angle, m_observation.slope_distance);
     const int confirmed = dialog.DoModal() == IDOK;
+    // A negative slope distance would store the point mirrored through the
+    // station: refused, as a typed distance is.
+    if (confirmed && cogo_is_valid(dialog.GetSlopeDistance()) && dialog.GetSlopeDistance() < 0.0) {
+        RefuseManualDistance();
+        return kNothingMeasured;
+    }
     const int result = confirmed && dialog.GetSlopeDistance() != 0.0 ? 1 : 0;
     obs->horizontal_angle = dialog.GetHorizontalAngle();
     obs->zenith_angle = dialog.GetVerticalAngle();

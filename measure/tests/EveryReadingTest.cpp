@@ -234,6 +234,27 @@ TEST_F(EveryReading, ATypedHorizontalDistanceLandsOnTheSightOnEitherFace)
                 station.east + grid * std::sin(303.4 * fieldday::kDegree), station.elevation + 1.5 + v - 1.7 };
             ExpectAt(Landed(o), truth);
         }
+    // A distance at or below zero, typed or entered, is refused with a
+    // message and nothing is measured.
+    scripted.shown.clear();
+    CDlgManualShot::SetRememberedObservation(123.4, 270.5, 1.0);
+    RunSteps({ [] { ActiveDialog<CDlgManualShot>()->SendMessage(WM_COMMAND, IDOK, 0); },
+        [] {
+            auto* d = ActiveDialog<CManualDistDlg>();
+            ASSERT_NE(d, nullptr);
+            d->SendDlgItemMessage(CManualDistDlg::IdUseHorizontal, BM_CLICK, 0, 0);
+            d->SetDlgItemText(CManualDistDlg::IdDistance, "-10.000");
+            d->SendMessage(WM_COMMAND, IDOK, 0);
+        } });
+    cogo_obs_rec typed {};
+    EXPECT_NE(bar->MeasureManualDistance(&typed), 1);
+    CDlgManualShot::SetRememberedObservation(123.4, 89.5, -12.0);
+    RunSteps({ [] { ActiveDialog<CDlgManualShot>()->SendMessage(WM_COMMAND, IDOK, 0); } });
+    cogo_obs_rec entered {};
+    EXPECT_NE(bar->EnterManualObservation(&entered), 1);
+    ASSERT_EQ(scripted.shown.size(), 2u);
+    for (const auto& box : scripted.shown)
+        EXPECT_STREQ(box.text, "The distance must be greater than zero. Nothing was stored.");
 }
 
 // The benchmark from a perfect reading of a point of known elevation gives
