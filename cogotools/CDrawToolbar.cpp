@@ -777,8 +777,8 @@ void CDrawToolbar::OnBoxChange(UINT id)
     }
     case IDC_DIRECTION:
     case IDC_ARC_DIRECTION: {
-        const double value
-            = units->ParseDirection(cogotool::BoxText(id == IDC_DIRECTION ? m_directionBox : m_arcDirectionBox));
+        CPointIdEdit& box = id == IDC_DIRECTION ? m_directionBox : m_arcDirectionBox;
+        const double value = units->ParseDirection(cogotool::BoxText(box));
         if (quiet(value))
             m_direction = value;
         break;

@@ -596,7 +596,8 @@ bool CDlgEditPnts::AxisEdited(int axis)
     // The shown text is rounded to the display precision: read back, it
     // would move the point. Only a text typed or delivered is taken.
     units->SetCoordinateFromRecord(&m_work);
-    return m_axisBoxes[axis].GetModify() || m_axisBoxes[axis].GetWindowTextString() != units->FormatCoordinate(axis, 0, 0, -1);
+    return m_axisBoxes[axis].GetModify()
+        || m_axisBoxes[axis].GetWindowTextString() != units->FormatCoordinate(axis, 0, 0, -1);
 }
 
 void CDlgEditPnts::OnFirstCoordinateKillFocus()

@@ -379,7 +379,8 @@ void CObsToolbar::FormatGnssPage(int page) const
         // A north azimuth; the unset course (negative) is left as it is.
         const double course
             = s->Course >= 0.0 && s->Course <= 360.0 ? units.AzimuthForDisplay(s->Course) : s->Course;
-        values[1] = units.FormatAngle(course, 1, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitDegrees, 0);
+        values[1]
+            = units.FormatAngle(course, 1, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitDegrees, 0);
         char text[64];
         std::snprintf(text, sizeof text, "UTC: %02d:%02d:%02d\n", s->Time.Hour, s->Time.Minute, s->Time.Second);
         values[2] = text;

@@ -365,7 +365,8 @@ int CSetupManager::ApplyOrientation()
         // The circle is set to the backsight direction as the crew reads it
         // (a south azimuth in such a project); the reduction takes the
         // difference of circle readings, so either reading orients alike.
-        const double wanted = working.plateMode == 0 ? units->AzimuthForDisplay(working.setup.GetBacksightAzimuth()) : 0.0;
+        const double wanted
+            = working.plateMode == 0 ? units->AzimuthForDisplay(working.setup.GetBacksightAzimuth()) : 0.0;
         if (instrument->SetHorizontalAngle(wanted) == 1) {
             o.horizontal_angle = wanted;
         } else {

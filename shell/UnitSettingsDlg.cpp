@@ -267,8 +267,9 @@ void CUnitSettingsDlg::OnListChanged(UINT id)
         auto fractional = [](int unit) {
             return unit == CUnitsSettings::kUnitFootInch || unit == CUnitsSettings::kUnitUsFootInch;
         };
-        const bool formatOnly = id == IdDistanceFormat
-            && CUnitsSettings::GetBaseDistanceUnit(value) == CUnitsSettings::GetBaseDistanceUnit(m_distanceUnit);
+        const bool sameFoot
+            = CUnitsSettings::GetBaseDistanceUnit(value) == CUnitsSettings::GetBaseDistanceUnit(m_distanceUnit);
+        const bool formatOnly = id == IdDistanceFormat && sameFoot;
         if (formatOnly && fractional(m_distanceUnit) && !fractional(value) && m_keptDistanceDecimals >= 0) {
             m_distanceDecimals = m_keptDistanceDecimals;
         } else {

@@ -164,7 +164,8 @@ int CLineStakeDlg::SetLine(FigureRecord* line, int flag)
             ReleaseOwnLine();
         CKestrelwickApp* app = GetApp();
         CFigureDatabase* figures = app != nullptr ? app->GetFigureDatabase() : nullptr;
-        const bool stored = line != nullptr && figures != nullptr && figures->FindFigure(line->number) == line;
+        const bool stored
+            = line != nullptr && figures != nullptr && figures->FindFigure(line->number) == line;
         m_lineNumber = stored ? line->number : 0;
         if (line != nullptr && !stored)
             m_ownLine = line;

@@ -97,11 +97,12 @@ TEST_F(ToolsWithInstrument, MapSelectTurnsTheRobotToTheLocation)
         const std::string sent = TurnSentFor(c.location);
         EXPECT_NE(sent.find(GeoComTurn(c.horizontal, c.zenith)), std::string::npos) << Printable(sent);
     }
-    // A south azimuth project turns the display half a circle further.
+    // The instrument turns to a circle reading, which the direction type
+    // does not touch: a south azimuth project points at the same place.
     units->SetDirectionType(1, 0);
     Station(0, 1.5, 1.5);
     const std::string sent = TurnSentFor(At(100, 100, 100));
-    EXPECT_NE(sent.find(GeoComTurn(225, 90)), std::string::npos) << Printable(sent);
+    EXPECT_NE(sent.find(GeoComTurn(45, 90)), std::string::npos) << Printable(sent);
 }
 
 TEST_F(ToolsWithInstrument, WithoutACompleteSetupTheToolCannotTurn)

@@ -118,8 +118,12 @@ TEST_F(PointTemplateTest, ArcWordGivesMinorOrMajorByTheSweepAndAHalfCircleByTheW
     } cases[] = {
         { "a quarter against the clock", "N", "Arc-CCW", 1 },
         { "three quarters with the clock", "N", "Arc-CW", 2 },
-        { "a half circle with the clock", "W", "Arc-CW", 1 },
-        { "a half circle against the clock", "W", "Arc-CCW", 2 },
+        // A half circle takes the node type that makes the arc element turn
+        // the way the word says (the one half-circle rule of the element,
+        // the area and the drawing): from S to W the element's short way
+        // runs against the clock.
+        { "a half circle with the clock", "W", "Arc-CW", 2 },
+        { "a half circle against the clock", "W", "Arc-CCW", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -604,14 +604,15 @@ TEST_F(OrientSetupDialogTest, EveryUnitSettingOrientsAndReducesByTheNorthAzimuth
         double circleAtBacksight, shotCircle, slope; // degrees, project length
     };
     const Case cases[] = {
-        { "US survey feet, gons, north azimuth", CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitGons, 0, 1.0,
-            80.0, 60.0, "50", 0.0, 90.0, 10.0 },
-        { "US survey feet, gons, south azimuth", CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitGons, 1, 1.0,
-            80.0, 60.0, "250", 0.0, 90.0, 10.0 },
+        { "US survey feet, gons, north azimuth", CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitGons, 0,
+            1.0, 80.0, 60.0, "50", 0.0, 90.0, 10.0 },
+        { "US survey feet, gons, south azimuth", CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitGons, 1,
+            1.0, 80.0, 60.0, "250", 0.0, 90.0, 10.0 },
         { "international feet, DMS, south azimuth, scale 0.99994", CUnitsSettings::kUnitFoot,
-            CUnitsSettings::kUnitDegMinSec, 1, 0.99994, 70.710678, 70.710678, "225 00 00", 0.0, 90.0, 100.01 },
-        { "international feet, DMS, bearings", CUnitsSettings::kUnitFoot, CUnitsSettings::kUnitDegMinSec, 2, 1.0,
-            -30.0, 40.0, "n45e", 12.5, 200.0, 250.0 },
+            CUnitsSettings::kUnitDegMinSec, 1, 0.99994, 70.710678, 70.710678, "225 00 00", 0.0, 90.0,
+            100.01 },
+        { "international feet, DMS, bearings", CUnitsSettings::kUnitFoot, CUnitsSettings::kUnitDegMinSec, 2,
+            1.0, -30.0, 40.0, "n45e", 12.5, 200.0, 250.0 },
     };
     const double north0 = 2000000.123, east0 = 6000000.456;
     int round = 0;
@@ -634,7 +635,8 @@ TEST_F(OrientSetupDialogTest, EveryUnitSettingOrientsAndReducesByTheNorthAzimuth
 
         // The dialog by point: the direction as the crew reads it.
         Open(0, station.c_str(), backsight.c_str());
-        EXPECT_EQ(Text(COrientSetupDlg::IdBacksightDirection), std::string(units->FormatAngle(shown, 1, 0, 0, -1)));
+        EXPECT_EQ(
+            Text(COrientSetupDlg::IdBacksightDirection), std::string(units->FormatAngle(shown, 1, 0, 0, -1)));
         EXPECT_NEAR(dialog->GetOrientation().setup.GetBacksightAzimuth(), backsightAzimuth, 1e-9);
 
         // By direction: a typed 45 degrees is stored as 45 from north, and
@@ -653,7 +655,8 @@ TEST_F(OrientSetupDialogTest, EveryUnitSettingOrientsAndReducesByTheNorthAzimuth
         dialog.reset();
 
         // Applied with the plate left as it reads; then one shot.
-        OrientationRecord* w = Working(station.c_str(), backsight.c_str(), { c.circleAtBacksight, 90.0, cogo_no_value, 1.6 });
+        OrientationRecord* w
+            = Working(station.c_str(), backsight.c_str(), { c.circleAtBacksight, 90.0, cogo_no_value, 1.6 });
         w->plateMode = 2;
         scripted.answers = { IDNO };
         ASSERT_EQ(setup->ApplyOrientation(), 1);

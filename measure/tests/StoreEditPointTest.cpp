@@ -228,6 +228,37 @@ TEST_F(StoreEditPoint, ValidateOnlyStoresNothing)
     EXPECT_EQ(Messages(), std::vector<std::string>({ "Point cannot be saved without a valid northing and easting." }));
 }
 
+// A coordinate box shows its value rounded (two decimals of feet, or
+// sixteenths of an inch); clicked through without typing it is not read
+// back: the record keeps every digit. A typed value keeps its own digits.
+TEST_F(StoreEditPoint, CoordinatesClickedThroughKeepEveryDigit)
+{
+    app->SetPromptNewDesc(0);
+    const int lengthUnits[]
+        = { CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitUsFootInch, CUnitsSettings::kUnitFoot };
+    int round = 0;
+    for (int unit : lengthUnits) {
+        SCOPED_TRACE(unit);
+        units->SetDistanceUnits(unit, 0);
+        units->SetDistancePrecision(-1, 0);
+        const std::string id = std::to_string(700 + round++);
+        cogo_point_rec record = Point(id.c_str(), 2000500.1234, 6000000.456, 100.789);
+        CDlgEditPnts dialog;
+        const int result = Run(dialog, record, CDlgEditPnts::FlagKeepId | 4, { [] {
+            for (UINT box : { CDlgEditPnts::IdAxis1, CDlgEditPnts::IdAxis2, CDlgEditPnts::IdAxis3,
+                     CDlgEditPnts::IdAxis1, CDlgEditPnts::IdAxis2 })
+                UiClickCenter(Page()->GetDlgItem(box)->GetSafeHwnd());
+            Ok();
+        } });
+        EXPECT_EQ(result, IDOK);
+        CCgPoint* stored = database->FindPoint(id.c_str());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_DOUBLE_EQ(stored->GetY(), 2000500.1234);
+        EXPECT_DOUBLE_EQ(stored->GetX(), 6000000.456);
+        EXPECT_DOUBLE_EQ(stored->GetZ(), 100.789);
+    }
+}
+
 TEST_F(StoreEditPoint, DescriptionCharacters)
 {
     struct Case {

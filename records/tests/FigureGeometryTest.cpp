@@ -54,9 +54,17 @@ TEST_F(FigureGeometry, ArcDirectionFromTheAzimuthsAboutTheCentre)
     EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &east, 0), 0);
     EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &east, 1), 1);
     EXPECT_EQ(CFigureDatabase::GetArcDirection(&east, &centre, &north, 0), 1);
-    // Half a circle: the flag decides.
-    EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &south, 0), 0);
-    EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &south, 1), 1);
+    // Half a circle: the flag that makes the element turn the asked way,
+    // the one rule the element, the area and the drawing share. From north
+    // to south the element's short way runs counter-clockwise (through the
+    // west), so a clockwise half circle is its long way.
+    const int shortWay = cogo_arc_by_centre_turn(&north, &centre, &south, 0);
+    ASSERT_NE(shortWay, 0);
+    EXPECT_EQ(cogo_arc_by_centre_turn(&north, &centre, &south, 1), -shortWay);
+    for (int counterClockwise : { 0, 1 }) {
+        const int longWay = CFigureDatabase::GetArcDirection(&north, &centre, &south, counterClockwise);
+        EXPECT_EQ(cogo_arc_by_centre_turn(&north, &centre, &south, longWay), counterClockwise == 1 ? -1 : 1);
+    }
     EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &east, 2), 0);
     // Through the mid point: the same answers.
     EXPECT_EQ(CFigureDatabase::GetArcDirectionFromMidPoint(&north, &centre, &east, 0), 0);

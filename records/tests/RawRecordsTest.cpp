@@ -78,7 +78,8 @@ TEST_F(RawRecords, GonsAndRadiansKeepATenthOfAMillimetreAtTenKilometres)
         for (double degrees : { 0.0, 12.3456789123, 89.99999999, 123.456789123, 359.999999987 }) {
             const CString text = CRawFile::FormatAngleText(degrees, -1);
             const double back = CRawFile::AngleToDegrees(std::atof(text));
-            EXPECT_LE(std::fabs(back - degrees) * M_PI / 180.0 * 10000.0, 0.0001) << unit << " " << text.c_str();
+            EXPECT_LE(std::fabs(back - degrees) * M_PI / 180.0 * 10000.0, 0.0001)
+                << unit << " " << text.c_str();
         }
     }
 }

@@ -2,6 +2,7 @@
 // values from the nodes' own geometry.
 #include "roads/tests/RoadTestSupport.h"
 
+#include "foundation/cogo_element.h"
 #include "records/CFigureDatabase.h"
 #include "roads/CCoordGeom.h"
 
@@ -92,18 +93,25 @@ TEST_F(CoordGeomFigureTest, FiguresBecomeLinesAndCurves)
 
 TEST_F(CoordGeomFigureTest, AHalfCircleTurnsByItsMajorFlag)
 {
-    // From (0, 0) about (10, 0) to (20, 0): minor counter-clockwise, major
-    // clockwise.
+    // From (0, 0) about (10, 0) to (20, 0): the minor and the major half
+    // circle turn opposite ways, each the way the figure's arc element turns
+    // it (the one half-circle rule of the element, the area and the map).
+    int rotations[2] = { 0, 0 };
     for (int type : { 1, 2 }) {
         CCoordGeom geometry;
         FigureNode* first = Nodes({ { 0, 0, 0 }, { type, 10, 0 }, { 0, 20, 0 } });
+        const int turn = cogo_arc_by_centre_turn(
+            &first->point, &first->next->point, &first->next->next->point, type == 2 ? 1 : 0);
         geometry.AddFromFigure(first);
         FreeNodes(first);
+        ASSERT_NE(turn, 0);
         ASSERT_EQ(geometry.GetGeometry().GetCount(), 1);
         auto* curve = dynamic_cast<CCurve*>(geometry.GetGeometry().GetHead());
         ASSERT_NE(curve, nullptr);
-        EXPECT_EQ(curve->GetRot(), type == 1 ? CCurve::kCounterClockwise : CCurve::kClockwise) << type;
+        rotations[type - 1] = curve->GetRot();
+        EXPECT_EQ(curve->GetRot(), turn > 0 ? CCurve::kClockwise : CCurve::kCounterClockwise) << type;
     }
+    EXPECT_NE(rotations[0], rotations[1]);
 }
 
 } // namespace

@@ -499,8 +499,9 @@ TEST_P(RunningFieldDayTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
         const double dn = kRod.north - kStation.north, de = kRod.east - kStation.east;
         const double dz = kRod.elevation + kTargetHeight - kStation.elevation - kInstrumentHeight;
         char expected[80];
-        // The file keeps the slope distance to the millimetre.
-        std::snprintf(expected, sizeof expected, ",SD%.3f", std::hypot(std::hypot(dn, de), dz));
+        // The file keeps the slope distance as typed, to its four decimals
+        // (not the box's rounded display).
+        std::snprintf(expected, sizeof expected, ",SD%.4f,", std::hypot(std::hypot(dn, de), dz));
         const std::string record = raw.substr(shot, raw.find('\n', shot) - shot);
         EXPECT_NE(record.find(expected), std::string::npos) << record;
         // The circle reading, in the file's packed degrees, minutes and

@@ -202,6 +202,36 @@ TEST_F(LineStakingTest, WithoutALineTheLineIsChosenFirst)
     EXPECT_TRUE(StakeButtonsEnabled());
 }
 
+// A line defined by points belongs to no project figure: the dialog holds
+// it, Stake Point and Stake Line come alive, and its points are staked
+// (station 40 of 20 -> 21 is N 5000 E 1040).
+TEST_F(LineStakingTest, ALineDefinedByPointsIsStaked)
+{
+    Store(Point("20", 5000.0, 1000.0, 100.0), 2);
+    Store(Point("21", 5000.0, 1100.0, 100.0), 2);
+    Open(nullptr, 1);
+    CSelectLineToolbar* bar = app->GetMainFrame()->GetSelectLineToolbar();
+    bar->GetModeList().SelectValue(CSelectLineToolbar::ModePoints, 1);
+    bar->OnModeChange();
+    bar->SetPointIds("20", "21", "");
+    bar->ResolvePointIds();
+    UiPumpUntilIdle();
+    ASSERT_EQ(bar->IsLineReady(), 1);
+    bar->OnOk();
+    UiPumpUntilIdle();
+    ASSERT_NE(dlg()->GetLine(), nullptr);
+    EXPECT_TRUE(dlg()->IsWindowVisible());
+    EXPECT_TRUE(StakeButtonsEnabled());
+    Type(CLineStakeDlg::IdStakeStation, "40");
+    cogo_point_rec design;
+    ASSERT_TRUE(dlg()->ComputeDesignPoint(&design));
+    EXPECT_NEAR(design.north, 5000.0, 1e-6);
+    EXPECT_NEAR(design.east, 1040.0, 1e-6);
+    // Choosing a project figure next lets the defined line go.
+    Open(line, 0);
+    EXPECT_EQ(dlg()->GetLine(), line);
+}
+
 TEST_F(LineStakingTest, ADeletedFigureIsNoLongerStaked)
 {
     Open(line, 0);
