@@ -297,13 +297,15 @@ TEST_F(MenuPageTest, AScrolledPageShowsWhatAClickPicksDownToTheLastEntry)
                 }
                 EXPECT_GT(position, 0);
                 EXPECT_TRUE(fresh);
-                if (route != ArrowOnce)
+                if (route != ArrowOnce) {
                     EXPECT_TRUE(lastInView);
+                }
                 ASSERT_EQ(answer, CMenuDlg::Picked);
                 ASSERT_GE(picked, 100);
                 EXPECT_EQ(clickedText, "Entry " + std::to_string(picked - 100 + 1));
-                if (route != ArrowOnce)
+                if (route != ArrowOnce) {
                     EXPECT_EQ(picked, 100 + count - 1);
+                }
             }
 }
 

@@ -444,8 +444,9 @@ TEST_F(KeyPadRun, EnterConfirmsAndEscapeCancels)
         });
         RunSteps(std::move(steps));
         EXPECT_EQ(pad->Run("5", 1, 0, -1, 0), c.result) << c.key << " " << c.focusOnShift;
-        if (c.result == IDOK)
+        if (c.result == IDOK) {
             EXPECT_STREQ(pad->GetText(), "42");
+        }
     }
 }
 
