@@ -6,6 +6,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
 #include "gnss/CGnssController.h"
+#include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
@@ -182,8 +183,11 @@ void CImportCoordsDlg::OnBrowse()
     m_folder = browser.GetFolder();
     m_inputPath = browser.GetPath();
     ShowInputPath();
-    if (GetButton1() != nullptr)
+    // With a file chosen, importing it is what the user came for.
+    if (GetButton1() != nullptr) {
         GetButton1()->EnableWindow(TRUE);
+        GetButton1()->SetFocus();
+    }
 }
 
 void CImportCoordsDlg::ShowInputPath()
@@ -206,6 +210,10 @@ void CImportCoordsDlg::OnOK()
     const int role = m_roleList.GetSelectedValue();
     m_role = role >= 1 && role <= 7 ? role : 6;
     const int count = ReadCoordinateFile();
+    // The next point ID moves past the IDs the file brought in.
+    if (count > 0)
+        if (CKestrelwickApp* app = GetApp())
+            app->GetSetupManager()->SetNextPointId("", 0);
     CString text;
     text.Format(LoadFormatStr(22006, "%d points imported."), count);
     if (m_outsideRange > 0) {

@@ -362,6 +362,8 @@ int CDlgEditPnts::WriteStoredRecord(const cogo_point_rec* record) const
 
 BOOL CDlgEditPnts::OnInitDialog()
 {
+    for (int& kept : m_keptAxisText)
+        kept = 0;
     SetHelpTopic("store_edit_points.htm");
     if (m_observation == nullptr || (m_flags & FlagPointButtons) != 0) {
         if ((m_flags & FlagViewOnly) != 0) {
@@ -537,7 +539,8 @@ void CDlgEditPnts::RefreshFields(int withHeights)
     m_pointIdBox.SetWindowText(FieldText(m_work.id, sizeof m_work.id));
     units->SetCoordinateFromRecord(&m_work);
     for (int axis = 0; axis < 3; ++axis)
-        m_axisBoxes[axis].SetWindowText(units->FormatCoordinate(axis, 0, 0, -1));
+        if (m_keptAxisText[axis] == 0)
+            m_axisBoxes[axis].SetWindowText(units->FormatCoordinate(axis, 0, 0, -1));
     const CString note = FieldText(m_work.note, sizeof m_work.note);
     m_noteButton.SetWindowText(note.IsEmpty() ? CString(LoadStr(21261, "Tap to enter note")) : note);
     m_noteButton.Invalidate();
@@ -576,8 +579,13 @@ int CDlgEditPnts::TakeCoordinate(int axis)
     if (units == nullptr)
         return 0;
     const CString text = m_axisBoxes[axis].GetWindowTextString();
-    const double value = units->ParseDistance(text, 0, 0);
-    if (value == cogo_no_value)
+    CString trimmed = text;
+    trimmed.Trim();
+    // An emptied box is no coordinate, never 0.000: the axis has no value
+    // (a point without a northing or easting is refused at the store).
+    const double value = trimmed.IsEmpty() ? cogo_no_value : units->ParseDistance(text, 0, 0);
+    m_keptAxisText[axis] = value == cogo_no_value ? 1 : 0;
+    if (value == cogo_no_value && !trimmed.IsEmpty())
         return 0; // the units object has said what it could not read
     if (axis == 0)
         units->StoreFirstAxis(value, &m_work, nullptr, nullptr);
@@ -650,7 +658,7 @@ bool CDlgEditPnts::TakePendingTexts()
         // Only a text the user changed: the shown one is rounded. A text
         // the parser refused (it has said so) stops the store, and the
         // typed text stays in its box to be mended.
-        if (AxisEdited(axis) && TakeCoordinate(axis) == 0)
+        if ((m_keptAxisText[axis] != 0 || AxisEdited(axis)) && TakeCoordinate(axis) == 0)
             return false;
     }
     if (m_obsHeightShown && m_heightBox.IsWindowEnabled() && m_heightBox.GetWindowTextString() != m_heightText)

@@ -155,7 +155,9 @@ private:
     void UpdateLineToggles();
     void ShowDescriptionList(int show);
     void ToggleLineMode(int mode);
-    // Parses a coordinate box into its displayed axis; 0 when unreadable.
+    // Parses a coordinate box into its displayed axis (an emptied box
+    // leaves the axis without a value); 0 when unreadable. A refused or
+    // empty text stays in its box as typed.
     int TakeCoordinate(int axis);
     // Whether the axis box holds other than the shown (rounded) coordinate.
     bool AxisEdited(int axis);
@@ -185,6 +187,9 @@ private:
     int m_zone = 0;
     int m_sideShot = 1;
     int m_initialised = 0;
+    // 1 for a coordinate box whose text the parser refused or that was
+    // emptied: the text stays as typed until it is taken.
+    int m_keptAxisText[3] = { 0, 0, 0 };
     // The completion list.
     int m_completionArmed = 1;
     int m_hidePending = 0;

@@ -53,6 +53,35 @@ namespace {
 
 CKestrelwickApp* g_app = nullptr;
 
+// After the key pad filled `window`.
+void MoveFocusOnFrom(CWnd* window)
+{
+    // A box that takes Enter itself (a tree's or grid's editor) ends its
+    // edit on it. Any other box moves on as Tab does: an Enter there
+    // presses the dialog's default button, and the key pad only fills the
+    // box; storing or measuring waits for the user's own press.
+    MSG enter {};
+    enter.hwnd = window->GetSafeHwnd();
+    enter.message = WM_KEYDOWN;
+    enter.wParam = VK_RETURN;
+    const UINT code
+        = static_cast<UINT>(window->SendMessage(WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)));
+    if ((code & DLGC_WANTALLKEYS) != 0) {
+        window->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+        return;
+    }
+    CWnd* control = window;
+    char parentClass[32] = "";
+    if (CWnd* parent = window->GetParent();
+        parent != nullptr && ::GetClassName(parent->GetSafeHwnd(), parentClass, sizeof parentClass) > 0
+        && std::strcmp(parentClass, "ComboBox") == 0)
+        control = parent;
+    CWnd* container = control->GetParent();
+    CWnd* next = container != nullptr ? container->GetNextDlgTabItem(control) : nullptr;
+    if (next != nullptr && next != control)
+        next->SetFocus();
+}
+
 } // namespace
 
 CKestrelwickApp* GetApp()
@@ -379,7 +408,8 @@ void CKestrelwickApp::ShowKeyPad(CWnd* window, int numeric, int password)
     if (m_keyPadDlg->Run(text, numeric, 0, -1, password) == IDOK) {
         window->SetFocus();
         window->SetWindowText(m_keyPadDlg->GetText());
-        window->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+        window->SendMessage(EM_SETMODIFY, TRUE, 0);
+        MoveFocusOnFrom(window);
     } else {
         window->SetFocus();
     }

@@ -21,6 +21,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "stakeout/CStakeController.h"
 #include "totalstation/CT2DialogBar.h"
 
 #include <algorithm>
@@ -239,8 +240,22 @@ void CKestrelwickDoc::ForgetProject()
 
 // ------------------------------------------------------ platform document
 
+namespace {
+
+// The project's documents are about to go: no dialog may keep a pointer
+// into them.
+void ReleaseProjectDialogs()
+{
+    if (CKestrelwickApp* app = GetApp())
+        if (CStakeController* staking = app->GetStakeController())
+            staking->ForgetProject();
+}
+
+} // namespace
+
 void CKestrelwickDoc::DeleteContents()
 {
+    ReleaseProjectDialogs();
     WriteProjectSettings();
     m_figureDatabase.DeleteAll();
     // The layer window goes with the project: the next showing builds the
@@ -529,6 +544,7 @@ BOOL CKestrelwickDoc::LoadProject()
     if (points->OpenOrCreate(FindProjectFile(".dbf")) != 1)
         return FALSE;
 
+    ReleaseProjectDialogs();
     theLandXmlDocument.BuildDisplay(false);
     points->SetName(m_strProjectName);
     points->CreateDisplay(m_strProjectName);

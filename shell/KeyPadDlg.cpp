@@ -172,6 +172,7 @@ IMPLEMENT_DYNAMIC(CKeyPadDlg, CXGDialog)
 
 BEGIN_MESSAGE_MAP(CKeyPadDlg, CXGDialog)
 ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
 ON_WM_PAINT()
 ON_WM_SIZE()
 ON_BN_CLICKED(CKeyPadDlg::IdShift, OnShift)
@@ -322,6 +323,25 @@ void CKeyPadDlg::TapAt(int x, int y)
         InsertChar(KeyCharacter(key, m_shift));
 }
 
+bool CKeyPadDlg::GetKeyCentre(char ch, POINT* at) const
+{
+    if (m_picture.GetSafeHwnd() == nullptr)
+        return false;
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (KeyCharacter(i, m_shift) != ch)
+            continue;
+        CRect picture;
+        m_picture.GetWindowRect(&picture);
+        ScreenToClient(&picture);
+        const POINT origin = ReferenceOrigin(m_layout);
+        const KeyRect r = RectOf(m_layout, i);
+        at->x = picture.left - origin.x + r.left + r.width / 2;
+        at->y = picture.top - origin.y + r.top + r.height / 2;
+        return true;
+    }
+    return false;
+}
+
 void CKeyPadDlg::TakeTextAndSelection(int* start, int* end)
 {
     m_edit.GetWindowText(m_text);
@@ -347,6 +367,14 @@ void CKeyPadDlg::OnLButtonDown(UINT flags, CPoint point)
 {
     TapAt(point.x, point.y);
     CXGDialog::OnLButtonDown(flags, point);
+}
+
+// Two quick taps on one key arrive as a press and a double click: the
+// second tap is a character of its own.
+void CKeyPadDlg::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    TapAt(point.x, point.y);
+    CXGDialog::OnLButtonDblClk(flags, point);
 }
 
 void CKeyPadDlg::OnShift()
@@ -399,6 +427,24 @@ void CKeyPadDlg::OnCancelButton()
 
 BOOL CKeyPadDlg::PreTranslateMessage(MSG* msg)
 {
+    // Enter confirms (a focused button presses itself) and Escape cancels,
+    // whichever control has the focus; neither is a character.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+        const HWND focus = ::GetFocus();
+        const bool onButton = msg->wParam == VK_RETURN && focus != nullptr && focus != m_edit.GetSafeHwnd()
+            && ::IsChild(GetSafeHwnd(), focus);
+        if (onButton) {
+            ::SendMessage(focus, BM_CLICK, 0, 0);
+            return TRUE;
+        }
+        if (msg->wParam == VK_RETURN)
+            OnOkButton();
+        else
+            OnCancelButton();
+        return TRUE;
+    }
+    if (msg->message == WM_KEYUP && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        return TRUE;
     // The key pad's own key opens no second key pad.
     if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
         CKestrelwickApp* app = GetApp();

@@ -59,6 +59,9 @@ public:
 
     // A tap on the dialog at client x, y.
     void TapAt(int x, int y);
+    // Where the key of character `ch` (of the set now shown) is drawn in
+    // this run: the client point of its centre. False for no such key.
+    bool GetKeyCentre(char ch, POINT* at) const;
     void InsertChar(char ch);
 
     BOOL OnInitDialog() override;
@@ -67,6 +70,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnShift();

@@ -30,6 +30,7 @@ constexpr DWORD kThumbGraceMs = 120;
 BEGIN_MESSAGE_MAP(CMenuButtonPane, CDialog)
 ON_WM_PAINT()
 ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CMenuButtonPane::CMenuButtonPane(CMenuDlg* owner)
@@ -100,7 +101,9 @@ void CMenuButtonPane::LayOutButtons()
     const int count = static_cast<int>(m_buttons.size());
     const int h = ButtonHeight;
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    m_restingTops.assign(static_cast<size_t>(count), 0);
     auto place = [&](int p, int x, int y, int w) {
+        m_restingTops[static_cast<size_t>(p)] = y;
         if (CToolButton* button = GetButtonAt(p))
             button->SetWindowPos(nullptr, x, y, w, h, flags);
     };
@@ -201,16 +204,46 @@ void CMenuButtonPane::OnVScroll(UINT code, UINT position, CScrollBar* bar)
     default:
         break;
     }
-    m_scrollBar.SetScrollPos(pos, TRUE);
-    const int now = m_scrollBar.GetScrollPos();
-    if (now != m_lastScrollPos) {
-        // The scroll rectangle reaches above the visible area, so that the
-        // buttons scrolled out of sight move with the others.
-        ScrollWindowEx(0, m_lastScrollPos - now, &m_scrollRect, nullptr, nullptr, nullptr,
-            SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
-        m_lastScrollPos = now;
-    }
+    ScrollTo(pos);
     Default();
+}
+
+void CMenuButtonPane::ScrollTo(int position)
+{
+    if (m_scrolling != 1)
+        return;
+    m_scrollBar.SetScrollPos(position, TRUE);
+    const int now = m_scrollBar.GetScrollPos();
+    if (now == m_lastScrollPos)
+        return;
+    m_lastScrollPos = now;
+    // Every button, those below the visible area too, goes to its resting
+    // place less the position, and the pane is drawn again with its
+    // buttons: what is drawn where is what a click there picks, and the
+    // last entry comes into view.
+    for (int p = 0; p < static_cast<int>(m_buttons.size()); ++p) {
+        CToolButton* button = GetButtonAt(p);
+        if (button == nullptr || button->GetSafeHwnd() == nullptr)
+            continue;
+        CRect r;
+        button->GetWindowRect(&r);
+        ScreenToClient(&r);
+        button->SetWindowPos(nullptr, r.left, m_restingTops[static_cast<size_t>(p)] - now, 0, 0,
+            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+BOOL CMenuButtonPane::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    if (m_scrolling != 1)
+        return FALSE;
+    // A notch of the wheel (120) moves one row, away from the user
+    // scrolling up.
+    ScrollTo(m_lastScrollPos - delta * kStep / WHEEL_DELTA);
+    return TRUE;
 }
 
 int CMenuButtonPane::HandleShortcutKey(UINT key)

@@ -38,6 +38,10 @@ public:
     CScrollBar* GetScrollBar() { return &m_scrollBar; }
     int IsScrolling() const { return m_scrolling; }
     int GetLastScrollPos() const { return m_lastScrollPos; }
+    // Scrolls the buttons to `position` (clamped to the scroll range).
+    void ScrollTo(int position);
+    // A notch of the wheel (120) is one row; the page forwards the wheel.
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
 
 protected:
     afx_msg void OnPaint();
@@ -51,6 +55,8 @@ private:
     CMenuDlg* m_owner;
     CScrollBar m_scrollBar;
     std::vector<std::unique_ptr<CToolButton>> m_buttons;
+    // Each button's top at scroll position 0.
+    std::vector<int> m_restingTops;
     int m_lastScrollPos = 0;
     CRect m_scrollArea;
     CRect m_scrollRect;

@@ -27,6 +27,7 @@ constexpr UINT kEndPageMessage = WM_APP + 0x123;
 BEGIN_MESSAGE_MAP(CMenuDlg, CXGDialog)
 ON_WM_PAINT()
 ON_MESSAGE(kEndPageMessage, OnEndPage)
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CMenuDlg::CMenuDlg(CWnd* parent)
@@ -84,6 +85,15 @@ LRESULT CMenuDlg::OnEndPage(WPARAM, LPARAM)
     DestroyPane();
     EndDialog(Picked);
     return 0;
+}
+
+// The wheel scrolls the entries wherever the focus is on the page (a
+// bottom button has it at first).
+BOOL CMenuDlg::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    if (m_pane && m_pane->GetSafeHwnd() != nullptr)
+        return m_pane->OnMouseWheel(flags, delta, point);
+    return FALSE;
 }
 
 CToolButton* CMenuDlg::GetEntryButton(int listIndex) const

@@ -59,6 +59,7 @@ protected:
     void OnCancel() override;
     afx_msg void OnPaint();
     afx_msg LRESULT OnEndPage(WPARAM, LPARAM);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:

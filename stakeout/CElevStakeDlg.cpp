@@ -48,22 +48,29 @@ void CElevStakeDlg::ShowElevation()
         SetDlgItemText(IdElevation, m_text);
 }
 
-void CElevStakeDlg::ReadElevation()
+bool CElevStakeDlg::ReadElevation()
 {
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || GetSafeHwnd() == nullptr)
-        return;
+        return true;
     CString text;
     GetDlgItemText(IdElevation, text);
     // The text as shown is rounded to the display precision: reading it
     // back would lose the exact elevation.
     if (text == m_text)
-        return;
+        return true;
+    CString trimmed = text;
+    trimmed.Trim();
+    if (trimmed.IsEmpty())
+        return false;
     const double value = app->GetUnitsSettings()->ParseDistance(text, 0, 0);
-    // Text that cannot be read keeps the elevation it had.
-    if (cogo_is_valid(value))
-        m_elevation = value;
+    // Text that cannot be read stays in the box to be mended; the parser
+    // has said what it could not read.
+    if (!cogo_is_valid(value))
+        return false;
+    m_elevation = value;
     ShowElevation();
+    return true;
 }
 
 void CElevStakeDlg::OnPick()
@@ -94,6 +101,18 @@ BOOL CElevStakeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CElevStakeDlg::OnOK()
 {
-    ReadElevation();
+    // Staking starts only from an elevation the box holds; a refused or
+    // empty text keeps the dialog open with the text.
+    CString text;
+    GetDlgItemText(IdElevation, text);
+    if (!ReadElevation()) {
+        // The parser reported a refused text; an empty one is reported
+        // here.
+        text.Trim();
+        if (text.IsEmpty())
+            CUnitsSettings::ShowUnitParseError();
+        GetDlgItem(IdElevation)->SetFocus();
+        return;
+    }
     CXGDialog::OnOK();
 }

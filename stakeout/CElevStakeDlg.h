@@ -19,7 +19,9 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // The elevation box lost the focus: its text is read and shown again.
-    void ReadElevation();
+    // The box's text into the elevation; false when the text is refused
+    // or empty (it stays in the box as typed).
+    bool ReadElevation();
     // The pick button: the elevation of a chosen stored point.
     void OnPick();
 

@@ -56,6 +56,15 @@ long LeadingId(const char* text)
 // The results viewer: its third button, "Save Raw Data", ends it.
 class CStakeResultsViewer : public CReportViewerDlg {
 public:
+    // Storing the shot is what the page is for: Enter stores it, and the
+    // shot is dropped only by a deliberate Cancel.
+    BOOL OnInitDialog() override
+    {
+        CReportViewerDlg::OnInitDialog();
+        if (CWnd* store = GetButton1(); store != nullptr && store->GetSafeHwnd() != nullptr)
+            store->SetFocus();
+        return FALSE;
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         if (LOWORD(wParam) == CXGDialog::IdButton3) {

@@ -94,6 +94,23 @@ void CStakeController::ForgetRoad(CLandXmlElement* road)
         m_roadDialog->ForgetRoad(dynamic_cast<CAlignment*>(road));
 }
 
+void CStakeController::ForgetProject()
+{
+    for (CLandXmlElement* road : { m_currentAlignment, m_lastRoad })
+        ForgetRoad(road);
+    if (CMainFrame* frame = GetAppMainFrame())
+        ForgetRoad(frame->GetCurrentAlignment());
+    m_currentAlignment = nullptr;
+    m_lastRoad = nullptr;
+    m_lastReturn = ReturnNone;
+    m_roadFileName.Empty();
+    m_pointDialog.reset();
+    m_lineDialog.reset();
+    m_roadDialog.reset();
+    m_roadsManager.reset();
+    m_roadEditor.reset();
+}
+
 CAlignSettings* CStakeController::GetRoadEditor()
 {
     if (m_roadEditor == nullptr)

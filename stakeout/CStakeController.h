@@ -71,6 +71,12 @@ public:
     // A road is about to be deleted: the controller, the main frame's
     // picked alignment and every road dialog stop holding it.
     void ForgetRoad(CLandXmlElement* road);
+    // The project closes: its roads, points and figures go. The staking and
+    // road dialogs that hold them (Stake Points, Line Staking, Stake
+    // Alignment, the roads manager and the Road Editor with its editors)
+    // close and are made again on their next use; nothing here holds a
+    // road any more.
+    void ForgetProject();
     // Line staking: the same checks, then the Line Staking dialog with the
     // line (none with flag 1: chosen on the map first; none with flag 0:
     // back from the stake bar, the dialog keeps its line).

@@ -70,7 +70,11 @@ BOOL CZeroPlateDlg::OnInitDialog()
             button->EnableWindow(FALSE);
     }
     ShowValues();
-    return TRUE;
+    // Enter accepts: the other buttons discard the observation or change
+    // the setup, and only a deliberate press may do that.
+    if (CWnd* accept = GetButton1())
+        accept->SetFocus();
+    return FALSE;
 }
 
 void CZeroPlateDlg::ShowValues()

@@ -303,9 +303,11 @@ void CPointIdEdit::RunAction(int half)
     }
     case ActionKeyPad:
         if (app != nullptr && app->GetSipType() == 1) {
+            // The key pad's OK fills the box and moves the focus on itself;
+            // a second move would leave the next box too.
             app->ShowKeyPad(this, (GetStyle() & ES_NUMBER) ? 1 : 0, m_password);
-            SetFocus();
-            AdvanceFocus();
+            if (::GetFocus() == GetSafeHwnd())
+                AdvanceFocus();
         } else {
             ShowSoftInputPanel(1);
         }

@@ -6,6 +6,7 @@
 
 #include "exchange/CExportCoordsDlg.h"
 #include "exchange/CImportCoordsDlg.h"
+#include "measure/CSetupManager.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "surfaces/CSurface.h"
@@ -312,6 +313,34 @@ TEST_F(CoordsDialogsTest, PicturesAtTheThreeSizes)
         RunSteps({ [&] { render(dialog); } });
         dialog.DoModal();
     });
+}
+
+
+// After Browse the focus is on Import, so Enter imports the chosen file;
+// the next point ID then moves past the IDs the file brought in.
+TEST_F(CoordsDialogsTest, EnterAfterBrowseImportsAndTheNextIdMovesPastTheImported)
+{
+    WriteBytes(PathOf("ids.csv"), "5,5000,1000,10,A\r\n6,5001,1001,11,B\r\n7,5002,1002,12,C\r\n");
+    app->SetAlphanumericIds(0);
+    app->GetSetupManager()->SetNextPointId("5", 0);
+    CImportCoordsDlg dialog;
+    dialog.SetFolder(PathOf(""));
+    bool focusOnImport = false;
+    RunSteps({
+        [&] {
+            UiClickCenter(dialog.GetBrowseButton().GetSafeHwnd());
+            WhenOpening("ids.csv", [&] {
+                focusOnImport = ::GetFocus() == dialog.GetButton1()->GetSafeHwnd();
+                UiKeyPress(VK_RETURN);
+            });
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(focusOnImport);
+    ASSERT_NE(database->FindPoint("7"), nullptr);
+    CString next;
+    app->GetSetupManager()->GetCurrentPointIdText(next);
+    EXPECT_STREQ(next, "8");
 }
 
 } // namespace

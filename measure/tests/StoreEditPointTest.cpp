@@ -11,6 +11,7 @@
 #include "model/CAutomapLibrary.h"
 #include "records/CEdFcfDoc.h"
 #include "records/tests/DialogTestSupport.h"
+#include "shell/tests/KeyPadDriving.h"
 #include "ui/ToolButton.h"
 
 namespace {
@@ -674,6 +675,134 @@ TEST_F(StoreEditPoint, AnUnknownDescriptionIsAddedToTheAutomapFileOnYes)
     EXPECT_NE(database->FindPoint("77"), nullptr);
     EXPECT_NE(Content(csv).find("HEDGE"), std::string::npos) << Content(csv);
     app->SetFeatureCodeDoc(nullptr);
+}
+
+
+// The key pad on a coordinate box, on each layout: OK fills the box and
+// moves the focus on; the point is stored only when Store is pressed.
+TEST_F(StoreEditPoint, KeyPadOkFillsTheBoxAndStoresNothingUntilStore)
+{
+    app->SetPromptNewDesc(0);
+    app->SetSipType(1);
+    app->SetExtendedEditMode(3); // a double click runs the box's action
+    struct Case {
+        int layout;
+        bool landscape;
+    };
+    const Case cases[] = {
+        { CKestrelwickApp::kLayoutDesktop, true },
+        { CKestrelwickApp::kLayoutArcher, false },
+        { CKestrelwickApp::kLayoutAllegro, true },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        app->SetLayout(c.layout);
+        app->SetLandscape(c.landscape);
+        if (c.layout != CKestrelwickApp::kLayoutDesktop)
+            app->SetEmulatedScreenSize(c.landscape ? 320 : 240, c.landscape ? 240 : 320);
+        const std::string id = std::to_string(300 + n++);
+        setup->SetNextPointId(id.c_str(), 0);
+        struct Seen {
+            bool open = false;
+            std::string north;
+            UINT focus = 0;
+            bool stored = false;
+        } afterKeyPad;
+        std::vector<std::function<void()>> steps = { [] {
+            CWnd* north = Page()->GetDlgItem(CDlgEditPnts::IdAxis1);
+            CRect r;
+            north->GetClientRect(&r);
+            UiDoubleClick(north->GetSafeHwnd(), r.Width() / 4, r.Height() / 2);
+        } };
+        AppendSteps(steps, KeyPadEntry("177450"));
+        steps.push_back([&] {
+            afterKeyPad.open = Page() != nullptr;
+            if (!afterKeyPad.open)
+                return;
+            afterKeyPad.north = Text(CDlgEditPnts::IdAxis1);
+            afterKeyPad.focus = static_cast<UINT>(::GetDlgCtrlID(::GetFocus()));
+            afterKeyPad.stored = database->FindPoint(id.c_str()) != nullptr;
+            // The user's own Store stores what the key pad typed.
+            UiClickCenter(Page()->GetDlgItem(CDlgEditPnts::IdAxis2)->GetSafeHwnd());
+            UiTypeText("5000");
+            UiClickCenter(Page()->GetButton1()->GetSafeHwnd());
+        });
+        steps.push_back([] {
+            if (Page() != nullptr)
+                Page()->GetButton2()->SendMessage(BM_CLICK);
+        });
+        RunSteps(std::move(steps));
+        CDlgEditPnts dialog;
+        EXPECT_EQ(dialog.EnterPoints(), 1) << c.layout;
+        EXPECT_TRUE(afterKeyPad.open) << c.layout;
+        EXPECT_EQ(afterKeyPad.north, "177450.000m") << c.layout; // taken on leaving
+        EXPECT_EQ(afterKeyPad.focus, static_cast<UINT>(CDlgEditPnts::IdAxis2)) << c.layout;
+        EXPECT_FALSE(afterKeyPad.stored) << c.layout;
+        CCgPoint* stored = database->FindPoint(id.c_str());
+        ASSERT_NE(stored, nullptr) << c.layout;
+        EXPECT_DOUBLE_EQ(stored->GetY(), 177450.0);
+        EXPECT_DOUBLE_EQ(stored->GetX(), 5000.0);
+    }
+}
+
+// A refused or emptied coordinate left with Tab stays as typed, whatever the
+// next box does on its own leaving, and Enter then stores nothing.
+TEST_F(StoreEditPoint, ARefusedOrEmptiedCoordinateLeftWithTabStaysAndNothingIsStored)
+{
+    app->SetPromptNewDesc(0);
+    const std::string parsing = "A problem occurred while attempting to parse the units from the entered value. "
+                                "Consult help documentation for assistance.";
+    const std::string noPosition = "Point cannot be saved without a valid northing and easting.";
+    struct Case {
+        const char* north;
+        std::vector<std::string> messages; // after Tab, Tab and Enter
+    };
+    const std::vector<Case> cases = {
+        { "177450.00x", { parsing, parsing } },
+        { "46.2O", { parsing, parsing } },
+        { "", { noPosition } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        scripted.shown.clear();
+        const std::string id = std::to_string(400 + n++);
+        setup->SetNextPointId(id.c_str(), 0);
+        std::string afterTab;
+        std::string afterEnter;
+        bool openAfterEnter = false;
+        RunSteps({ [] {
+                      UiClickCenter(Page()->GetDlgItem(CDlgEditPnts::IdAxis2)->GetSafeHwnd());
+                      UiTypeText("5000");
+                      UiClickCenter(Page()->GetDlgItem(CDlgEditPnts::IdAxis1)->GetSafeHwnd());
+                  },
+            [&] {
+                static_cast<CEdit*>(Page()->GetDlgItem(CDlgEditPnts::IdAxis1))->SetSel(0, -1);
+                if (*c.north != '\0')
+                    UiTypeText(c.north);
+                else
+                    UiKeyPress(VK_DELETE);
+                UiKeyPress(VK_TAB);
+            },
+            // On through the easting (which takes its text on leaving).
+            [&] {
+                afterTab = Text(CDlgEditPnts::IdAxis1);
+                UiKeyPress(VK_TAB);
+            },
+            [&] { UiKeyPress(VK_RETURN); },
+            [&] {
+                openAfterEnter = Page() != nullptr;
+                afterEnter = openAfterEnter ? Text(CDlgEditPnts::IdAxis1) : std::string();
+                if (Page() != nullptr)
+                    Page()->GetButton2()->SendMessage(BM_CLICK);
+            } });
+        CDlgEditPnts dialog;
+        EXPECT_EQ(dialog.EnterPoints(), 0) << c.north;
+        EXPECT_EQ(afterTab, c.north);
+        EXPECT_TRUE(openAfterEnter) << c.north;
+        EXPECT_EQ(afterEnter, c.north);
+        EXPECT_EQ(Messages(), c.messages) << c.north;
+        EXPECT_EQ(database->FindPoint(id.c_str()), nullptr) << c.north;
+    }
 }
 
 } // namespace

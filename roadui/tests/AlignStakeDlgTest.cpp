@@ -933,4 +933,37 @@ TEST_F(AlignStakeFileTest, ACompoundSpiralIsStakedOrSaysWhyNot)
     Close(loaded);
 }
 
+// Closing the project (another one is opened) closes Stake Alignment, the
+// roads manager and the Road Editor that hold its roads: none is left on
+// screen, and the next use makes them afresh on the next project's roads.
+TEST_F(AlignStakeBarTest, ClosingTheProjectClosesEveryRoadDialog)
+{
+    UseTwoZoneSections();
+    road->GetRoadSettings().surfaceLabel = "Design";
+    CStakeController* controller = app->GetStakeController();
+    controller->StakeRoad(road.get(), 1);
+    CAlignStakeDlg* stake = controller->GetRoadStakingDialog();
+    ASSERT_NE(stake, nullptr);
+    const HWND stakeWindow = stake->GetSafeHwnd();
+    controller->SetCurrentAlignment(road.get());
+    app->GetMainFrame()->SetCurrentAlignment(road.get());
+    UiPumpUntilIdle();
+    ASSERT_TRUE(::IsWindowVisible(stakeWindow));
+
+    document.OnNewDocument();
+    UiPumpUntilIdle();
+    EXPECT_EQ(controller->GetRoadStakingDialog(), nullptr);
+    EXPECT_FALSE(::IsWindow(stakeWindow));
+    EXPECT_FALSE(controller->HasRoadEditor());
+    EXPECT_FALSE(controller->HasRoadsManager());
+    EXPECT_EQ(controller->GetCurrentAlignment(), nullptr);
+    EXPECT_EQ(controller->GetLastReturnRoad(), nullptr);
+    EXPECT_EQ(app->GetMainFrame()->GetCurrentAlignment(), nullptr);
+    // The closed project's road goes; the surveyor's Next on whatever was
+    // left would reach it.
+    road.reset();
+    if (::IsWindow(stakeWindow))
+        ::SendMessage(stakeWindow, WM_COMMAND, MAKEWPARAM(CAlignStakeDlg::IDC_NEXT, BN_CLICKED), 0);
+}
+
 } // namespace

@@ -184,6 +184,131 @@ TEST_F(MenuPageTest, ManyEntriesScrollAndOnlyTheFirstTwelveHaveKeys)
     EXPECT_EQ(picked, 111);
 }
 
+namespace menu_page_scrolling {
+
+// The pane's client area as painted now.
+std::vector<COLORREF> PanePicture(CMenuButtonPane* pane)
+{
+    CRect r;
+    pane->GetClientRect(&r);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x)
+            pixels.push_back(UiRenderedPixel(pane->GetSafeHwnd(), x, y));
+    return pixels;
+}
+
+// The entry button that a point of the pane lies on, or null.
+CToolButton* ButtonAt(CMenuDlg& page, CPoint point)
+{
+    for (int i = 0; i < page.GetEntryCount(); ++i) {
+        CToolButton* button = page.GetEntryButton(i);
+        CRect r;
+        button->GetWindowRect(&r);
+        page.GetPane()->ScreenToClient(&r);
+        if (r.PtInRect(point))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace menu_page_scrolling
+
+// A page longer than its pane (the measure modes: 22 entries; the
+// calculations: 11), on each layout, scrolled by the scroll bar's arrow,
+// the wheel and the thumb: the picture is what painting afresh gives, the
+// last entry comes into view, and a click on a drawn button picks the
+// entry written on it.
+TEST_F(MenuPageTest, AScrolledPageShowsWhatAClickPicksDownToTheLastEntry)
+{
+    using namespace menu_page_scrolling;
+    enum Route { ArrowOnce, Wheel, Thumb };
+    struct Layout {
+        int layout;
+        int width, height;
+    };
+    const Layout layouts[] = {
+        { CKestrelwickApp::kLayoutDesktop, 320, 240 },
+        { CKestrelwickApp::kLayoutAllegro, 320, 240 },
+        { CKestrelwickApp::kLayoutArcher, 240, 320 },
+    };
+    for (const Layout& layout : layouts)
+        for (int count : { 11, 22 })
+            for (Route route : { ArrowOnce, Wheel, Thumb }) {
+                SCOPED_TRACE(testing::Message() << "layout " << layout.layout << ", " << count << " entries, route "
+                                                << static_cast<int>(route));
+                app->SetLayout(layout.layout);
+                app->SetEmulatedScreenSize(layout.width, layout.height);
+                int scrolling = -1;
+                bool fresh = false;
+                bool lastInView = false;
+                std::string clickedText;
+                int position = -1;
+                const int answer = RunPage(count, 1, 0, [&](CMenuDlg& page) {
+                    CMenuButtonPane* pane = page.GetPane();
+                    scrolling = pane->IsScrolling();
+                    if (scrolling != 1) {
+                        UiKeyPress(VK_ESCAPE);
+                        return;
+                    }
+                    CScrollBar* bar = pane->GetScrollBar();
+                    CRect barRect;
+                    bar->GetClientRect(&barRect);
+                    const int arrow = barRect.Width();
+                    if (route == ArrowOnce) {
+                        UiClick(bar->GetSafeHwnd(), arrow / 2, barRect.Height() - arrow / 2);
+                    } else if (route == Wheel) {
+                        for (int i = 0; i < count; ++i)
+                            UiWheel(pane->GetSafeHwnd(), 20, 20, -120);
+                    } else {
+                        UiMouseDown(bar->GetSafeHwnd(), arrow / 2, arrow + 3);
+                        UiMouseMove(bar->GetSafeHwnd(), arrow / 2, barRect.Height() + 40);
+                        UiMouseUp(bar->GetSafeHwnd(), arrow / 2, barRect.Height() + 40);
+                    }
+                    UiPumpUntilIdle();
+                    position = pane->GetLastScrollPos();
+                    // What the scroll left on the screen, then the same page
+                    // painted afresh.
+                    const std::vector<COLORREF> scrolled = PanePicture(pane);
+                    pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+                    fresh = scrolled == PanePicture(pane);
+                    CRect client;
+                    pane->GetClientRect(&client);
+                    CRect last;
+                    page.GetEntryButton(count - 1)->GetWindowRect(&last);
+                    pane->ScreenToClient(&last);
+                    lastInView = last.top >= client.top && last.bottom <= client.bottom;
+                    // A click in the middle of the lowest full row, or on the
+                    // last entry at the end.
+                    CPoint at = route == ArrowOnce ? CPoint(client.Width() / 4, client.Height() - 30)
+                                                   : last.CenterPoint();
+                    CToolButton* under = ButtonAt(page, at);
+                    if (under == nullptr) {
+                        UiKeyPress(VK_ESCAPE);
+                        return;
+                    }
+                    clickedText = std::string(under->GetWindowTextString());
+                    UiClick(pane->GetSafeHwnd(), at.x, at.y);
+                });
+                if (scrolling != 1) {
+                    // The hand-held pages cannot hold the long list.
+                    EXPECT_TRUE(layout.layout == CKestrelwickApp::kLayoutDesktop || count == 11);
+                    continue;
+                }
+                EXPECT_GT(position, 0);
+                EXPECT_TRUE(fresh);
+                if (route != ArrowOnce) {
+                    EXPECT_TRUE(lastInView);
+                }
+                ASSERT_EQ(answer, CMenuDlg::Picked);
+                ASSERT_GE(picked, 100);
+                EXPECT_EQ(clickedText, "Entry " + std::to_string(picked - 100 + 1));
+                if (route != ArrowOnce) {
+                    EXPECT_EQ(picked, 100 + count - 1);
+                }
+            }
+}
+
 TEST_F(MenuPageTest, APickedButtonEndsThePageAfterItsHandler)
 {
     // The pane (and the button whose command picks) outlive the pick: the

@@ -4,6 +4,9 @@
 // take over (all of it or nothing).
 #include "StartupFixture.h"
 
+#include "platform/win/tests/ModalSteps.h"
+#include "shell/tests/KeyPadDriving.h"
+
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "measure/CSetupManager.h"
@@ -341,13 +344,15 @@ TEST_F(KeyPadRun, NumericModeTakesDigitsOnly)
     EXPECT_STREQ(keyPad->GetText(), "42");
 }
 
-TEST_F(KeyPadRun, ThePointIdBoxGetsTheTextAndAnEnter)
+TEST_F(KeyPadRun, OkFillsTheBoxAndMovesTheFocusOnWithoutAnEnter)
 {
     UseLayout(true, true);
     CWnd parent;
     parent.CreateEx(0, "Static", "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0);
     CEdit box;
-    box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 5, 150, 25), &parent, 100);
+    box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(5, 5, 150, 25), &parent, 100);
+    CEdit next;
+    next.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(5, 40, 150, 60), &parent, 101);
     box.SetWindowText("100");
     CKeyPadDlg* pad = nullptr;
     UiQueueIdleAction([&] {
@@ -362,9 +367,12 @@ TEST_F(KeyPadRun, ThePointIdBoxGetsTheTextAndAnEnter)
     CString text;
     box.GetWindowText(text);
     EXPECT_STREQ(text, "9");
+    EXPECT_TRUE(box.GetModify());
+    // An Enter would press the default button of the box's dialog: the
+    // key pad only fills the box and moves on, as Tab does.
+    EXPECT_EQ(::GetFocus(), next.GetSafeHwnd());
     MSG msg;
-    EXPECT_TRUE(::PeekMessage(&msg, box.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
-    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_RETURN));
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
 
     // A read-only box gets no key pad.
     box.SetReadOnly(TRUE);
@@ -372,6 +380,75 @@ TEST_F(KeyPadRun, ThePointIdBoxGetsTheTextAndAnEnter)
     app->ShowKeyPad(&box, 0, 0);
     box.GetWindowText(text);
     EXPECT_STREQ(text, "5");
+}
+
+// Taps on the key pad's picture as a stylus gives them, through the
+// application's key pad for a box: quick taps on one key come as a press
+// and a double click, each a character of its own.
+TEST_F(KeyPadRun, EveryTapIsOneCharacterHoweverQuick)
+{
+    struct Case {
+        bool landscape;
+        const char* taps;
+    };
+    const Case cases[] = {
+        { true, "000000" },
+        { false, "000000" },
+        { true, "2000100" },
+        { false, "2000100" },
+        { true, "77.55" },
+    };
+    for (const Case& c : cases) {
+        UseLayout(false, c.landscape);
+        CWnd parent;
+        parent.CreateEx(0, "Static", "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0);
+        CEdit box;
+        box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(5, 5, 150, 25), &parent, 100);
+        box.SetWindowText("5");
+        std::vector<std::function<void()>> steps = KeyPadTaps(c.taps);
+        steps.push_back([] { ClickKeyPadOk(); });
+        RunSteps(std::move(steps));
+        app->ShowKeyPad(&box, 0, 0);
+        CString text;
+        box.GetWindowText(text);
+        EXPECT_STREQ(text, c.taps) << c.taps << ", landscape " << c.landscape;
+        parent.DestroyWindow();
+    }
+}
+
+// Enter confirms the key pad and Escape cancels it, whichever of its
+// controls has the focus; neither is typed.
+TEST_F(KeyPadRun, EnterConfirmsAndEscapeCancels)
+{
+    UseLayout(false, true);
+    struct Case {
+        UINT key;
+        bool focusOnShift;
+        int result;
+    };
+    const Case cases[] = {
+        { VK_RETURN, false, IDOK },
+        { VK_ESCAPE, false, IDCANCEL },
+        { VK_ESCAPE, true, IDCANCEL },
+    };
+    for (const Case& c : cases) {
+        auto* pad = new CKeyPadDlg;
+        keyPad.reset(pad);
+        std::vector<std::function<void()>> steps = KeyPadTaps("42");
+        const bool focusOnShift = c.focusOnShift;
+        const UINT key = c.key;
+        // Unanswered, the pad would end only in the stall timeout (-1).
+        steps.push_back([focusOnShift, key] {
+            if (focusOnShift)
+                RunningKeyPad()->GetDlgItem(CKeyPadDlg::IdShift)->SetFocus();
+            UiKeyPress(key);
+        });
+        RunSteps(std::move(steps));
+        EXPECT_EQ(pad->Run("5", 1, 0, -1, 0), c.result) << c.key << " " << c.focusOnShift;
+        if (c.result == IDOK) {
+            EXPECT_STREQ(pad->GetText(), "42");
+        }
+    }
 }
 
 TEST_F(KeyPadRun, AGridCellTakesTheTextThroughItsEditor)

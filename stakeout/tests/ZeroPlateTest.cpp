@@ -240,3 +240,64 @@ TEST_F(ZeroPlateTest, ElevationStakingDialog)
     EXPECT_STREQ(typed, "123.457m");
     EXPECT_DOUBLE_EQ(dialog.GetElevation(), 123.4567);
 }
+
+// A refused or emptied elevation, confirmed with Enter or OK, keeps the
+// dialog open with the text as typed: nothing is staked at 0.000.
+TEST_F(ZeroPlateTest, ARefusedElevationKeepsTheDialogOpen)
+{
+    struct Case {
+        const char* text;
+        bool byEnter;
+    };
+    const Case cases[] = { { "46.2O", true }, { "abc", false }, { "", true }, { "46.2O", false } };
+    for (const Case& c : cases) {
+        CElevStakeDlg dialog;
+        bool open = false;
+        CString kept;
+        RunSteps({ [&] { UiClickCenter(dialog.GetDlgItem(CElevStakeDlg::IdElevation)->GetSafeHwnd()); },
+            [&] {
+                      CWnd* box = dialog.GetDlgItem(CElevStakeDlg::IdElevation);
+                      static_cast<CEdit*>(box)->SetSel(0, -1);
+                      if (*c.text != '\0')
+                          UiTypeText(c.text);
+                      else
+                          UiKeyPress(VK_DELETE);
+                  },
+            [&] {
+                if (c.byEnter)
+                    UiKeyPress(VK_RETURN);
+                else
+                    UiClickCenter(dialog.GetButton1()->GetSafeHwnd());
+            },
+            [&] {
+                open = dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible();
+                if (open)
+                    dialog.GetDlgItemText(CElevStakeDlg::IdElevation, kept);
+                if (open)
+                    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+            } });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.text;
+        EXPECT_TRUE(open) << c.text;
+        EXPECT_STREQ(kept, c.text);
+    }
+}
+
+// "Staking Point" opens on Continue: Enter, Enter never zeroes the plate
+// (which changes the station setup); with the demo instrument, whose Zero
+// Plate is enabled, too.
+TEST_F(ZeroPlateTest, TheTurningDialogOpensOnContinue)
+{
+    app->SetInstrumentType(3);
+    ASSERT_EQ(instrument->SelectModel(0x2000001, 1), 1);
+    const size_t backsightsBefore = Backsights().size();
+    CZeroPlateDlg dialog;
+    Prepare(dialog);
+    bool onContinue = false;
+    RunSteps({ [&] {
+        onContinue = ::GetFocus() == dialog.GetButton1()->GetSafeHwnd();
+        UiKeyPress(VK_RETURN);
+    } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(onContinue);
+    EXPECT_EQ(Backsights().size(), backsightsBefore);
+}

@@ -12,8 +12,20 @@
 
 #include <SDL.h>
 
+#if defined(KW_HAVE_X11)
+// Xlib's one call we make, declared here: its header's macros (None,
+// CurrentTime, Status ...) would clash with the window layer's names.
+extern "C" {
+struct _XDisplay;
+typedef int (*XIOErrorHandler)(struct _XDisplay*);
+XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler handler);
+}
+#endif
+
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace winimpl {
 
@@ -149,12 +161,38 @@ SDL_SystemCursor SdlCursorFor(int id)
     }
 }
 
+#if defined(KW_HAVE_X11)
+// The X server went away under the program (it ended, or the connection
+// broke): nothing can be shown or asked any more, and what was stored is on
+// disk already (every store is written as it is made). The program ends at
+// once: an ordinary exit would run its clean-up against the lost display.
+int OnDisplayGone(struct _XDisplay*)
+{
+    static const char text[] = "kestrelwick: the connection to the display was lost\n";
+    [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+    ::_exit(1);
+}
+#endif
+
 class SdlBackend : public Backend {
 public:
     bool Open(int width, int height)
     {
+        // SIGTERM and SIGINT keep their ordinary effect (the program ends at
+        // any time); SDL would turn them into a close request that a stuck
+        // or display-less program never answers.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return false;
+        // A display that refused the connection leaves SDL on a driver that
+        // shows nothing: only a real display will do.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))
+            return false;
+#if defined(KW_HAVE_X11)
+        if (std::strcmp(driver, "x11") == 0)
+            XSetIOErrorHandler(OnDisplayGone);
+#endif
         if (width <= 0 || height <= 0) {
             SDL_Rect bounds;
             if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {

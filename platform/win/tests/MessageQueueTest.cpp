@@ -6,6 +6,10 @@
 #include "platform/win/ThreadQueue.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -286,6 +290,45 @@ TEST_F(ThreadWorkTest, WorkWakesTheScreenBackEndsLoop)
     UiUseHeadless(1024, 768);
     EXPECT_TRUE(woken) << "the loop was not woken";
     EXPECT_EQ(ranOn.load(), self);
+}
+
+// A display that refuses the connection, or SDL left on a driver that shows
+// nothing, is no screen: the program says so and ends instead of running
+// without a window.
+TEST(ScreenBackEnd, ADisplayThatShowsNothingIsNoScreen)
+{
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" }) {
+        const char* value = std::getenv(name);
+        saved.push_back({ name, value != nullptr ? std::optional<std::string>(value) : std::nullopt });
+    }
+    struct Case {
+        const char* display;
+        const char* driver; // null: SDL chooses
+    };
+    const Case cases[] = { { ":4711", nullptr }, { ":4711", "offscreen" }, { ":4711", "dummy" } };
+    for (const Case& c : cases) {
+        ::setenv("DISPLAY", c.display, 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        if (c.driver != nullptr)
+            ::setenv("SDL_VIDEODRIVER", c.driver, 1);
+        else
+            ::unsetenv("SDL_VIDEODRIVER");
+        UiUseHeadless(1024, 768);
+        EXPECT_FALSE(UiUseScreen()) << (c.driver != nullptr ? c.driver : "any driver");
+        EXPECT_STREQ(UiBackendName(), "headless");
+    }
+    for (const Saved& s : saved) {
+        if (s.value)
+            ::setenv(s.name, s.value->c_str(), 1);
+        else
+            ::unsetenv(s.name);
+    }
+    UiUseHeadless(1024, 768);
 }
 
 TEST_F(ThreadWorkTest, WorkRunsInsideAModalDialogsLoop)
