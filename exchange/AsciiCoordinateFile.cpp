@@ -103,7 +103,8 @@ void TakeStandardDescription(std::string_view rest, char delimiter, cogo_point_r
     while (!text.empty() && text.back() == delimiter)
         text = TrimAsciiBlanks(text.substr(0, text.size() - 1));
     text = StripAsciiQuotes(text);
-    text = text.substr(0, std::min(text.size(), kAsciiDescriptionLimit));
+    // Split first, then each part cut to its own field: cutting the whole
+    // text first cut the note short.
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0) {
         // No description before the ':' - the rest is the description.

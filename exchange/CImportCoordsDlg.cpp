@@ -10,6 +10,7 @@
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
+#include "model/CPointTable.h"
 #include "platform/base/DateTime.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
@@ -357,7 +358,9 @@ int CImportCoordsDlg::ReadCoordinateFile()
                 }
             }
             cogo_point_rec& record = parsed.point;
-            bool bad = parsed.bad || parsed.fields < 3;
+            // A point the point table would keep less of (a text longer
+            // than its field, a coordinate it stores blank) is not stored.
+            bool bad = parsed.bad || parsed.fields < 3 || !CPointTable::HoldsWhole(record);
             bool outside = false;
             if (!bad && format.IsExtended() && parsed.NeedsGridFromGeodetic()) {
                 CCoordSysConverter* service = converter.Get();

@@ -2,6 +2,7 @@
 
 #include "featureeditor/FeatureItem.h"
 #include "featureeditor/QuorrinUi.h"
+#include "platform/base/PathUtil.h"
 
 namespace {
 
@@ -88,6 +89,11 @@ void CFeatureDlg::OnOK()
     }
     if (m_databaseFile.IsEmpty()) {
         ShowDialogError(this, "A database file is required.", IdDatabaseFile);
+        return;
+    }
+    // The field program makes the table as a file of this name and ".dbf".
+    if (!FileNameFits(m_databaseFile + ".dbf")) {
+        ShowDialogError(this, "The database file name is too long to name a file.", IdDatabaseFile);
         return;
     }
     const int bad = m_databaseFile.FindOneOf(kFileNameCharacters);

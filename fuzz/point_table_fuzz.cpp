@@ -2,7 +2,8 @@
 // collection opens and loads it (CCgPoints::OpenOrCreate, LoadFromTable)
 // into the point database: any bytes as the table. A table opened loads only
 // points whose IDs and texts fit the point record, each found by its ID (a
-// record whose ID holds a zero byte is left out with a message).
+// record whose ID holds a zero byte or is too long, or whose values are no
+// point's, is left out with a message).
 // fuzz-options: -max_len=8192
 #include "FuzzSupport.h"
 
@@ -48,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 CCgPoint* point = database.GetPointAt(i);
                 if (point == nullptr)
                     kwfuzz::Fail("the point database lists a point that is not there");
+                // The ID as loaded, before the point record cuts it.
+                if (point->GetName().GetLength() > 32)
+                    kwfuzz::Fail("a loaded point's ID is longer than a point ID");
+                if (point->GetRole() < 0 || point->GetRole() > 7 || point->GetPntSurv() < 0 || point->GetPntSurv() > 3)
+                    kwfuzz::Fail("a loaded point has a role or survey type no point has");
                 cogo_point_rec record;
                 cogo_point_init(&record);
                 point->ToCogoPoint(&record);

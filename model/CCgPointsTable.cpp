@@ -118,13 +118,20 @@ int CCgPoints::LoadFromTable()
             m_positions.Clear();
             return 0;
         }
+        const CString problem = m_table.RecordProblem();
         m_table.ReadRecord(point);
         CString name = point->GetName();
         // Another program's ID holding a zero byte is shown as the text
-        // before it but could never be found by that: the record is left
-        // out and named.
+        // before it but could never be found by that, and a record whose
+        // values are no point's (RecordProblem) would load as another
+        // point: the record is left out and named.
         if (std::strlen(name.c_str()) != static_cast<size_t>(name.GetLength())) {
-            refused.push_back(name.c_str());
+            refused.push_back(CString(name.c_str()) + " (the point ID holds a zero byte)");
+            delete point;
+            continue;
+        }
+        if (!problem.IsEmpty()) {
+            refused.push_back(name + " (" + problem + ")");
             delete point;
             continue;
         }
@@ -159,12 +166,12 @@ int CCgPoints::LoadFromTable()
     if (!refused.empty()) {
         progress.Hide();
         CString text;
-        text.Format("%d point table record%s not loaded: the point ID holds a zero byte (",
-            static_cast<int>(refused.size()), refused.size() == 1 ? " was" : "s were");
+        text.Format("%d point table record%s not loaded: ", static_cast<int>(refused.size()),
+            refused.size() == 1 ? " was" : "s were");
         constexpr size_t kNamed = 10;
         for (size_t i = 0; i < refused.size() && i < kNamed; ++i)
-            text += (i > 0 ? ", " : "") + refused[i];
-        text += refused.size() > kNamed ? ", ...)." : ").";
+            text += (i > 0 ? "; " : "") + refused[i];
+        text += refused.size() > kNamed ? "; ..." : ".";
         CMessageDlg box(LoadStr(27589, "Point Database"));
         box.ShowOk(text);
     }

@@ -12,6 +12,9 @@
 #include "shell/KestrelwickApp.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -538,6 +541,79 @@ CString CPointTable::CurrentId()
     while (end > begin && bytes[end - 1] == ' ')
         --end;
     return CString(bytes + begin, static_cast<int>(end - begin));
+}
+
+namespace {
+
+// A field's text read whole as a finite number (blanks around it allowed).
+bool IsWholeNumber(const CString& text)
+{
+    std::string_view value(text.c_str(), static_cast<size_t>(text.GetLength()));
+    while (!value.empty() && value.front() == ' ')
+        value.remove_prefix(1);
+    if (!value.empty() && value.front() == '+')
+        value.remove_prefix(1);
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return error == std::errc() && end == value.data() + value.size() && !value.empty() && std::isfinite(number);
+}
+
+} // namespace
+
+bool CPointTable::HoldsWhole(const cogo_point_rec& point)
+{
+    auto field = [](const char* name) -> const FIELD4INFO& {
+        const FIELD4INFO* f = kPointFields;
+        while (f->name != nullptr && std::strcmp(f->name, name) != 0)
+            ++f;
+        return *f;
+    };
+    auto fitsText = [&field](const char* text, size_t size, const char* name) {
+        return strnlen(text, size) <= static_cast<size_t>(field(name).len);
+    };
+    auto fitsNumber = [&field](double value, const char* name) {
+        // Only the no-value mark is no value here: a number beyond the range
+        // cogo_is_valid takes (1e9, -123456789.5) is still the point's.
+        if (std::isnan(value) || value == cogo_no_value)
+            return true;
+        const FIELD4INFO& f = field(name);
+        char text[400];
+        const int n = std::snprintf(text, sizeof text, "%.*f", f.dec, value);
+        return n > 0 && n <= f.len;
+    };
+    return fitsText(point.code, sizeof point.code, "CODE") && fitsText(point.note, sizeof point.note, "NOTE")
+        && fitsNumber(point.north, "NORTH") && fitsNumber(point.east, "EAST")
+        && fitsNumber(point.elevation, "ELEVATION");
+}
+
+CString CPointTable::RecordProblem()
+{
+    if (!m_data.isValid() || !m_name.isValid())
+        return CString();
+    CString name = FieldText(m_name);
+    name.TrimLeft(' ');
+    constexpr int kIdLimit = static_cast<int>(sizeof(cogo_point_rec::id)) - 1;
+    if (name.GetLength() > kIdLimit)
+        return "the point ID is longer than 32 characters";
+    for (const Field4* field : { &m_north, &m_east }) {
+        if (field->isValid() && !FieldText(*field).IsEmpty() && !IsWholeNumber(FieldText(*field)))
+            return "a coordinate is no number";
+    }
+    if (m_elevation.isValid() && !FieldText(m_elevation).IsEmpty() && !IsWholeNumber(FieldText(m_elevation)))
+        return "the elevation is no number";
+    auto wholeIn = [](const Field4& field, long low, long high) {
+        if (!field.isValid() || FieldText(field).IsEmpty())
+            return true;
+        if (!IsWholeNumber(FieldText(field)))
+            return false;
+        const long value = GetLongOf(field);
+        return value >= low && value <= high;
+    };
+    if (!wholeIn(m_role, 0, 7))
+        return "the role is not one of 1 to 7";
+    if (!wholeIn(m_pntSurv, 0, 3))
+        return "the survey type is not one of 0 to 3";
+    return CString();
 }
 
 int CPointTable::ReadRecord(CCgPoint* point)

@@ -42,6 +42,10 @@ public:
     // The table's 19 fields, in their order, ended by an entry without a
     // name.
     static const FIELD4INFO* Fields();
+    // Whether the table's fields hold the point whole: its code and note
+    // within their fields' width, each coordinate that has a value within
+    // its numeric field (a value too long for it is stored blank).
+    static bool HoldsWhole(const cogo_point_rec& point);
     // Creates the table with the 19 fields and NAME_TAG and leaves it open;
     // an existing file is never replaced.
     int Create(const char* fileName);
@@ -74,6 +78,13 @@ public:
     int EndBatch();
     int FillRecord(CCgPoint* point);
     int ReadRecord(CCgPoint* point);
+    // Why the current record cannot be loaded as a point, or empty when it
+    // can: a northing or easting that is no number ("nan", "1e400", "*",
+    // "1,5", "12abc", "-"), an elevation that is neither blank nor a
+    // number, an ID longer than a point ID holds (it would be cut to
+    // another point's ID), a role outside 0 to 7 or a survey type outside
+    // 0 to 3. Another program's table may hold any of these.
+    CString RecordProblem();
     // The current record's point ID alone (no other field is read).
     CString CurrentId();
     int DeleteCurrent();

@@ -120,6 +120,9 @@ bool CFeatureList::IsValidTableName(const CString& name)
 {
     if (name.IsEmpty() || name.Find("..") >= 0)
         return false;
+    // The table is a file of this name with ".dbf" after it.
+    if (!FileNameFits(name + ".dbf"))
+        return false;
     for (int i = 0; i < name.GetLength(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (c < 32 || c == 127 || std::strchr("/\\<>:\"|?*", c) != nullptr)

@@ -245,6 +245,12 @@ TEST_F(CoordinateFileTest, LinesThatDoNotFitTheLayoutAreReportedAndNothingOfThem
         { "B1,5000,1000,10,X\aY,,,,,,", AsciiCoordinateFormat::kExtended },
         { "B1,5000,1000,10,X\aY", AsciiCoordinateFormat::kStandard },
         { "B1,5000,1000,10,X\x7F", AsciiCoordinateFormat::kStandard },
+        // What the point table would keep less of: coordinates it stores
+        // blank, a code or a note longer than its fields.
+        { "B1,1000000000,1000,10,X", AsciiCoordinateFormat::kStandard },
+        { "B1,5000,-123456789.5,10,X", AsciiCoordinateFormat::kStandard },
+        { "B1,5000,1000,1000000000,X,,,,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,5000,1000,10,A DESCRIPTION OF FIFTY CHARACTERS FOR THE TABLE 1234", AsciiCoordinateFormat::kStandard },
     };
     const std::string huge = "1" + std::string(400, '0');
     std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -664,13 +670,14 @@ TEST_F(CoordinateFileTest, BadFilesLoseNothingAndNeverSplitALine)
     EXPECT_EQ(Import(PathOf("empty.csv"), AsciiCoordinateFormat::kStandard, ','), 0);
     EXPECT_TRUE(boxes.boxes.empty());
 
-    // A line of several megabytes is one line: one point, its texts cut.
+    // A line of several megabytes is one line: its texts are longer than
+    // the point table keeps, so it is reported and not stored.
     StorePoint("KEEP", 1, 2, 3, "K");
     std::string longLine = "L1,100,200,3," + std::string(3 << 20, 'd') + ":" + std::string(600, 'n') + "\r\n";
     WriteBytes(PathOf("long.csv"), longLine + "L2,101,201,4,E");
-    EXPECT_EQ(Import(PathOf("long.csv"), AsciiCoordinateFormat::kStandard, ','), 2);
-    EXPECT_EQ(database->GetPointCount(), 3);
-    EXPECT_EQ(HeldPoint::Of(database->FindPoint("L1")).code, std::string(65, 'd'));
+    EXPECT_EQ(Import(PathOf("long.csv"), AsciiCoordinateFormat::kStandard, ','), 1);
+    EXPECT_EQ(database->GetPointCount(), 2);
+    EXPECT_EQ(database->FindPoint("L1"), nullptr);
 
     // Binary bytes with NULs: every line reported, No ends it; the points
     // stored before stay.

@@ -862,7 +862,9 @@ TEST_F(PointBrowser, AForeignTablesIdWithAZeroByteIsFoundAsShownOrRefused)
     for (const std::string& id : shown)
         EXPECT_NE(other.FindPoint(id.c_str()), nullptr) << id;
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "2 point table records were not loaded: the point ID holds a zero byte (12, 34).");
+    EXPECT_EQ(boxes[0],
+        "2 point table records were not loaded: 12 (the point ID holds a zero byte); 34 (the point ID holds a zero "
+        "byte).");
     other.AttachCollection(nullptr);
     foreign.reset();
     app->SetPointDatabase(&db);

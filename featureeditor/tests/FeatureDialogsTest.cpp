@@ -344,6 +344,24 @@ TEST_F(FeatureDialogs, MenuItemDialog)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// The field program makes a feature's table as a file of the database name
+// and ".dbf": a name no file can have is refused here, where it is typed.
+TEST_F(FeatureDialogs, FeatureDialogRefusesADatabaseNameTooLongForAFile)
+{
+    CFeatureDlg dialog { CString(), CString() };
+    const std::string longest(251, 'A');
+    RunSteps({ [&] {
+        Type(&dialog, CFeatureDlg::IdDescription, "Manhole");
+        Type(&dialog, CFeatureDlg::IdDatabaseFile, std::string(260, 'M').c_str());
+        Click(&dialog, IDOK);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string> { "The database file name is too long to name a file." });
+        Type(&dialog, CFeatureDlg::IdDatabaseFile, longest.c_str());
+        ClickLast(&dialog, IDOK);
+    } });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(std::string(dialog.GetDatabaseFile().c_str()), longest);
+}
+
 TEST_F(FeatureDialogs, FeatureDialogCopiesTheDescriptionAndRefusesFileNameCharacters)
 {
     CFeatureDlg dialog { CString(), CString() };

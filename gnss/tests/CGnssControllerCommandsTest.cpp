@@ -427,7 +427,7 @@ TEST_F(GnssCommands, AStoredPointsRecordsComeInOrderInTheProjectUnit)
     EXPECT_NE(records[1].find(",GM4,"), std::string::npos) << records[1];
     EXPECT_NE(records[2].find("DX100.0000,DY-10.0000,DZ1.0000"), std::string::npos) << records[2];
     EXPECT_NE(records[4].find(",SD5.0000,"), std::string::npos) << records[4];
-    EXPECT_EQ(records[5], "GS,PNP7,N 1000.0000,E 2000.0000,EL300.0000,--");
+    EXPECT_EQ(records[5], "GS,PNP7,N 1000.0000,E 2000.0000,EL300.0000,RO1,PT0,--");
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -614,6 +615,108 @@ TEST_F(ProjectPoints, StakeOrdersOfThreeDigitsSurviveTheTable)
     Open();
     EXPECT_EQ(m_db.FindPoint("1")->GetStakeOrder(), 100);
     EXPECT_EQ(m_db.FindPoint("2")->GetStakeOrder(), 7);
+}
+
+// Another program's point table whose values are no point's: a coordinate
+// that is no number, an elevation that is neither blank nor a number, an ID
+// longer than a point ID (cut, it would name another point), a role or
+// survey type no point has. Each such record is left out and named in one
+// message; a record with a blank elevation loads without one.
+TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
+{
+    m_db.AttachCollection(nullptr);
+    m_points.reset();
+    m_app.GetDbfContext()->Close();
+    std::string path = m_folder + "foreign.dbf";
+    struct Row {
+        const char* id;
+        const char* north;
+        const char* east;
+        const char* elevation;
+        const char* role;
+        const char* survey;
+    } rows[] = {
+        { "G1", "100.5", "200.25", "", "2", "3" },
+        { "N1", "nan", "200", "1", "", "" },
+        { "N2", "inf", "200", "1", "", "" },
+        { "N3", "1e400", "200", "1", "", "" },
+        { "N4", "*****", "200", "1", "", "" },
+        { "N5", "1,5", "200", "1", "", "" },
+        { "N6", "100", "12abc", "1", "", "" },
+        { "N7", "100", "-", "1", "", "" },
+        { "E1", "100", "200", "abc", "", "" },
+        { "R1", "100", "200", "1", "99", "" },
+        { "R2", "100", "200", "1", "-1", "" },
+        { "S1", "100", "200", "1", "", "9" },
+        { "LONG_ID_OF_THIRTY_THREE_CHARACTER", "100", "200", "1", "", "" },
+    };
+    {
+        Code4& cb = m_app.GetDbfContext()->GetCode4();
+        cb.errOpen = cb.errCreate = 0;
+        cb.errOff = 1;
+        std::vector<FIELD4INFO> fields = OldPointTableFields();
+        for (FIELD4INFO& f : fields)
+            if (f.name != nullptr && std::strcmp(f.name, "NAME") == 0)
+                f.len = 40;
+        Data4 data;
+        ASSERT_EQ(data.create(cb, path.c_str(), fields.data()), r4success);
+        Field4 name(data, "NAME");
+        Field4 north(data, "NORTH");
+        Field4 east(data, "EAST");
+        Field4 elevation(data, "ELEVATION");
+        Field4 role(data, "ROLE");
+        Field4 survey(data, "PNTSURV");
+        // The engine writes a number into a numeric field: each value is
+        // written as a marker number and its text put in the file after.
+        int marker = 0;
+        for (const Row& row : rows) {
+            data.appendStart();
+            name.assign(row.id);
+            for (auto [field, text] : { std::pair { &north, row.north }, std::pair { &east, row.east },
+                     std::pair { &elevation, row.elevation } }) {
+                if (*text != '\0')
+                    field->assignDouble(700000.0 + ++marker);
+            }
+            role.assign(row.role);
+            survey.assign(row.survey);
+            data.append();
+        }
+        data.close();
+    }
+    {
+        std::string bytes = ReadBytes(path);
+        int marker = 0;
+        for (const Row& row : rows)
+            for (const char* text : { row.north, row.east, row.elevation }) {
+                if (*text == '\0')
+                    continue;
+                char written[32];
+                std::snprintf(written, sizeof written, "%16.6f", 700000.0 + ++marker);
+                const size_t at = bytes.find(written);
+                ASSERT_NE(at, std::string::npos) << written;
+                bytes.replace(at, 16, std::string(16 - std::strlen(text), ' ') + text);
+            }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    m_messages.clear();
+    CCgPoints points;
+    ASSERT_EQ(points.OpenOrCreate(path.c_str()), 1);
+    ASSERT_EQ(points.LoadFromTable(), 1);
+    m_db.AttachCollection(&points);
+    EXPECT_EQ(m_db.GetPointCount(), 1);
+    CCgPoint* good = m_db.FindPoint("G1");
+    ASSERT_NE(good, nullptr);
+    EXPECT_DOUBLE_EQ(good->GetY(), 100.5);
+    EXPECT_DOUBLE_EQ(good->GetX(), 200.25);
+    EXPECT_FALSE(cogo_is_valid(good->GetZ()));
+    EXPECT_EQ(good->GetRole(), 2);
+    EXPECT_EQ(good->GetPntSurv(), 3);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].rfind("12 point table records were not loaded: ", 0), 0u) << m_messages[0];
+    for (const char* named : { "N1 (a coordinate is no number)", "E1 (the elevation is no number)",
+             "R1 (the role is not one of 1 to 7)" })
+        EXPECT_NE(m_messages[0].find(named), std::string::npos) << named << "\n" << m_messages[0];
+    m_db.AttachCollection(nullptr);
 }
 
 TEST_F(ProjectPoints, TableWithDuplicateIdsIsRefusedAndLeftAsItIs)

@@ -17,6 +17,13 @@ std::string OsPath(const CString& path) { return Cp1252ToUtf8(path.str()); }
 
 CString FromOsPath(const std::string& path) { return CString(Utf8ToCp1252(path)); }
 
+bool FileNameFits(const CString& name)
+{
+    // NAME_MAX of the file systems the program runs on.
+    constexpr size_t kMaxFileNameBytes = 255;
+    return OsPath(name).size() <= kMaxFileNameBytes;
+}
+
 CString PathJoin(const CString& folder, const CString& name)
 {
     if (folder.IsEmpty())

@@ -14,6 +14,9 @@ CString FromOsPath(const std::string& path);
 
 // Joins with exactly one '/' between the parts; an empty part adds nothing.
 CString PathJoin(const CString& folder, const CString& name);
+// Whether the file system can hold a file of this name (no folder in it):
+// at most 255 bytes in its on-disk (UTF-8) form.
+bool FileNameFits(const CString& name);
 // A path written by the Windows design ("C:\data\job1\job1.raw"): the drive
 // is dropped and backslashes become '/'. Other paths are returned as given.
 CString MapWindowsPath(const CString& path);

@@ -55,6 +55,10 @@ TEST(FeatureListFields, GetFieldAndFieldNames)
     for (const char* bad : { "../x", "a/b", "a\\b", "..", "a\x01", "a:b", "a*b", "" })
         EXPECT_FALSE(CFeatureList::IsValidTableName(bad)) << bad;
     EXPECT_TRUE(CFeatureList::IsValidTableName("TREES 2"));
+    // The table is a file of the name and ".dbf": 255 bytes at most.
+    EXPECT_TRUE(CFeatureList::IsValidTableName(CString(std::string(251, 'A').c_str())));
+    EXPECT_FALSE(CFeatureList::IsValidTableName(CString(std::string(252, 'A').c_str())));
+    EXPECT_FALSE(CFeatureList::IsValidTableName(CString(std::string(260, 'A').c_str())));
 }
 
 TEST_F(FeatureListFixture, ParsesFeaturesAttributesGapsAndLongLines)
