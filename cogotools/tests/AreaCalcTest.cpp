@@ -14,7 +14,7 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace kw_area_calc_test {
 
 class AreaCalcTest : public CogoToolsFixture {
 protected:
@@ -411,4 +411,5 @@ TEST_F(AreaCalcTest, CloseIconFollowsTheThirdNode)
     EXPECT_EQ(Bar()->GetButton(CAreaDefineToolbar::IdClose).GetIconId(), 595u);
 }
 
-} // namespace
+} // namespace kw_area_calc_test
+using namespace kw_area_calc_test;

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace kw_calculator_test {
 
 using Key = CCalculatorDlg::Key;
 
@@ -495,4 +495,5 @@ TEST_F(CalculatorTest, PointIdBoxCalculatorActionOpensItAndTakesTheResult)
     EXPECT_EQ(std::string(text), "9.000m");
 }
 
-} // namespace
+} // namespace kw_calculator_test
+using namespace kw_calculator_test;

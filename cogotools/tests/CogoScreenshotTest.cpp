@@ -24,7 +24,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace kw_cogo_screenshot_test {
 
 struct Screen {
     const char* name;
@@ -33,7 +33,8 @@ struct Screen {
 };
 constexpr Screen kScreens[] = {{"320x240", 320, 240}, {"240x320", 240, 320}, {"desktop", 800, 600}};
 
-} // namespace
+} // namespace kw_cogo_screenshot_test
+using namespace kw_cogo_screenshot_test;
 
 class CogoScreenshotTest : public CogoToolsFixture {
 protected:

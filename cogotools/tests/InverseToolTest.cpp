@@ -10,9 +10,10 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_inverse_tool_test {
 using I = CInverseToolbar;
-}
+} // namespace kw_inverse_tool_test
+using namespace kw_inverse_tool_test;
 
 class InverseToolTest : public CogoToolsFixture {
 protected:

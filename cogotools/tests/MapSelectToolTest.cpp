@@ -6,7 +6,7 @@
 
 #include "cogotools/CMapSelectToolbar.h"
 
-namespace {
+namespace kw_map_select_tool_test {
 
 class MapSelectToolTest : public CogoToolsFixture {
 protected:
@@ -81,4 +81,5 @@ TEST_F(MapSelectToolTest, MeasuringSumsTheLegsAndUncheckingClearsThem)
     EXPECT_EQ(Bar()->GetMeasuredDistance(), 0.0);
 }
 
-} // namespace
+} // namespace kw_map_select_tool_test
+using namespace kw_map_select_tool_test;

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace kw_point_pattern_test {
 
 class PointPatternTest : public CogoToolsFixture {
 protected:
@@ -238,9 +238,10 @@ TEST_F(PointPatternTest, EditorRowsAndTheExitQuestion)
     EXPECT_TRUE(boxes.empty());
 }
 
-} // namespace
+} // namespace kw_point_pattern_test
+using namespace kw_point_pattern_test;
 
-namespace {
+namespace kw_point_pattern_test {
 
 // Pictures a person looks at: the pattern tool bar and its editor, and the
 // map select tool bar, at the hand-held sizes and at a desktop size.
@@ -298,4 +299,5 @@ TEST_F(PointPatternTest, PicturesOfTheToolBarsAndTheEditor)
     }
 }
 
-} // namespace
+} // namespace kw_point_pattern_test
+using namespace kw_point_pattern_test;

@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_rotate_translate_scale_test {
 
 using R = CRotateTranslateScaleDlg;
 
@@ -394,5 +394,6 @@ TEST_F(RotateTranslateScaleTest, BadInputStartsNothing)
     EXPECT_EQ(std::string(factor), "1.000000");
 }
 
-} // namespace
+} // namespace kw_rotate_translate_scale_test
+using namespace kw_rotate_translate_scale_test;
 

@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_station_offset_tool_test {
 
 using B = CStationOffsetToolbar;
 
@@ -336,4 +336,5 @@ TEST_F(StationOffsetToolTest, SelectLineHandsOverToTheLineChooser)
     EXPECT_EQ(Frame()->GetToolbarMode(), 10);
 }
 
-} // namespace
+} // namespace kw_station_offset_tool_test
+using namespace kw_station_offset_tool_test;

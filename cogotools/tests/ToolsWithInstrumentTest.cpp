@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_tools_with_instrument_test {
 
 using t2test::GeoComTurn;
 using t2test::Printable;
@@ -164,4 +164,5 @@ TEST_F(ToolsWithInstrument, TrilaterationTakesItsDistancesFromTheLaser)
     EXPECT_EQ(instrument->GetDistanceListener(), nullptr);
 }
 
-} // namespace
+} // namespace kw_tools_with_instrument_test
+using namespace kw_tools_with_instrument_test;

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <random>
 
-namespace {
+namespace kw_traverse_tool_test {
 
 using T = CTraverseToolbar;
 
@@ -35,7 +35,8 @@ Xy Along(const cogo_point_rec& p, double azimuthDeg, double t)
 }
 double Dist(double e1, double n1, double e2, double n2) { return std::hypot(e2 - e1, n2 - n1); }
 
-} // namespace
+} // namespace kw_traverse_tool_test
+using namespace kw_traverse_tool_test;
 
 // ---- the computation ----------------------------------------------------------------------------
 

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_triangle_calc_test {
 
 constexpr double kDeg = 57.295779513082195;
 
@@ -228,4 +228,5 @@ TEST_F(TriangleCalcTest, ValuesSurviveAChangeOfMethod)
     EXPECT_EQ(BoxText(1).rfind("5.000", 0), 0u);
 }
 
-} // namespace
+} // namespace kw_triangle_calc_test
+using namespace kw_triangle_calc_test;

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_trilateration_test {
 
 // Where circles of radius r1 about (e1, n1) and r2 about (e2, n2) meet, on
 // the right (south of an eastward baseline) or left of the line 1 to 2.
@@ -330,4 +330,5 @@ TEST_F(TrilaterationTest, PicturesAtEachScreenSize)
     }
 }
 
-} // namespace
+} // namespace kw_trilateration_test
+using namespace kw_trilateration_test;

@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace kw_c_coord_sys_converter_test {
 
 class ConverterTest : public CoordSysFixture {};
 
@@ -486,9 +486,10 @@ TEST_F(ConverterTest, TheDialogsListsComeFromTheDictionary)
     EXPECT_EQ(converter->IsGeographic("LO19"), 0);
 }
 
-} // namespace
+} // namespace kw_c_coord_sys_converter_test
+using namespace kw_c_coord_sys_converter_test;
 
-namespace {
+namespace kw_c_coord_sys_converter_test {
 
 class ConverterLists : public CoordSysFixture {
 protected:
@@ -579,4 +580,5 @@ TEST_F(ConverterLists, VerticalSystemsListEllipsoidalFirstAndTheGeoidFiles)
     EXPECT_EQ(combo.GetCurSel(), CB_ERR);
 }
 
-} // namespace
+} // namespace kw_c_coord_sys_converter_test
+using namespace kw_c_coord_sys_converter_test;

@@ -4,7 +4,7 @@
 #include "coordsys/CCoordSysPickerDlg.h"
 #include "ui/ToolButton.h"
 
-namespace {
+namespace kw_c_coord_sys_picker_dlg_test {
 
 class CoordSysPickerDlgTest : public CoordSysDialogFixture {
 protected:
@@ -130,4 +130,5 @@ TEST_F(CoordSysPickerDlgTest, WritesPicturesOfEachScreen)
     });
 }
 
-} // namespace
+} // namespace kw_c_coord_sys_picker_dlg_test
+using namespace kw_c_coord_sys_picker_dlg_test;

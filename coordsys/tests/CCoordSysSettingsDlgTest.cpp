@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-namespace {
+namespace kw_c_coord_sys_settings_dlg_test {
 
 class CoordSysSettingsDlgTest : public CoordSysDialogFixture {
 protected:
@@ -337,4 +337,5 @@ TEST_F(CoordSysSettingsDlgTest, WritesPicturesOfEachScreen)
     });
 }
 
-} // namespace
+} // namespace kw_c_coord_sys_settings_dlg_test
+using namespace kw_c_coord_sys_settings_dlg_test;

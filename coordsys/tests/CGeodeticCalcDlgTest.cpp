@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_c_geodetic_calc_dlg_test {
 
 class GeodeticCalcDlgTest : public CoordSysDialogFixture {
 protected:
@@ -244,4 +244,5 @@ TEST_F(GeodeticCalcDlgTest, WritesPicturesOfEachScreen)
     });
 }
 
-} // namespace
+} // namespace kw_c_geodetic_calc_dlg_test
+using namespace kw_c_geodetic_calc_dlg_test;

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace {
+namespace kw_clt_pairs_dlg_test {
 
 class LTPairsDlgTest : public CoordSysDialogFixture {
 protected:
@@ -327,4 +327,5 @@ TEST_F(LTPairsDlgTest, WritesPicturesOfEachScreen)
     });
 }
 
-} // namespace
+} // namespace kw_clt_pairs_dlg_test
+using namespace kw_clt_pairs_dlg_test;

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+namespace kw_clt_param_dlg_gnss_test {
 
 // PROJ's parallel scale of UTM zone 33 north at a position.
 bool ProjUtm33Scale(double latitude, double longitude, double* k)
@@ -117,4 +117,5 @@ TEST_F(CalcScaleWithAReceiver, WhereNoScaleCanBeComputedItSaysWhyAndChangesNothi
     EXPECT_EQ(app->GetRawFile()->GetSkippedCount(), 0);
 }
 
-} // namespace
+} // namespace kw_clt_param_dlg_gnss_test
+using namespace kw_clt_param_dlg_gnss_test;

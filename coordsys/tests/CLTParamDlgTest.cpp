@@ -12,7 +12,7 @@
 #include <cstring>
 #include <thread>
 
-namespace {
+namespace kw_clt_param_dlg_test {
 
 constexpr double kPi = 3.1415926535898;
 
@@ -360,4 +360,5 @@ TEST_F(LTEngine, TransformReadsOneWholeParameterSet)
     EXPECT_EQ(mixed, 0);
 }
 
-} // namespace
+} // namespace kw_clt_param_dlg_test
+using namespace kw_clt_param_dlg_test;

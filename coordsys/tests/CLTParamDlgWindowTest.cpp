@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace {
+namespace kw_clt_param_dlg_window_test {
 
 class LTParamDlgWindowTest : public CoordSysDialogFixture {
 protected:
@@ -189,4 +189,5 @@ TEST_F(LTParamDlgWindowTest, WritesPicturesOfEachScreen)
     });
 }
 
-} // namespace
+} // namespace kw_clt_param_dlg_window_test
+using namespace kw_clt_param_dlg_window_test;

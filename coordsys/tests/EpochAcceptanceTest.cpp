@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_epoch_acceptance_test {
 
 class EpochAcceptance : public CoordSysFixture {
 protected:
@@ -244,4 +244,5 @@ TEST_F(EpochAcceptance, AutoRecordingByDistanceAndByTime)
     EXPECT_EQ(converter->CheckAutoRecordEpoch(Epoch(), &n, &e, &z, &text), 1);
 }
 
-} // namespace
+} // namespace kw_epoch_acceptance_test
+using namespace kw_epoch_acceptance_test;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace kw_ascii_coordinate_line_test {
 
 constexpr double kAsciiUnset = cogo_no_value;
 
@@ -263,4 +263,5 @@ TEST(AsciiCoordinateLine, AnyBytesReadWithoutHarm)
         }
 }
 
-} // namespace
+} // namespace kw_ascii_coordinate_line_test
+using namespace kw_ascii_coordinate_line_test;

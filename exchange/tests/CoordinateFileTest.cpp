@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_coordinate_file_test {
 
 const std::string kAsciiData = std::string(KW_TESTDATA) + "/ascii_coords/";
 
@@ -776,4 +776,5 @@ TEST_F(GeodeticImportTest, LinesWithOnlyAGeodeticPositionAreConvertedAsProjConve
     EXPECT_EQ(gnssPoints, 3);
 }
 
-} // namespace
+} // namespace kw_coordinate_file_test
+using namespace kw_coordinate_file_test;

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_coords_dialogs_test {
 
 class CoordsDialogsTest : public RawFileFixture, public DialogDriving {
 protected:
@@ -343,4 +343,5 @@ TEST_F(CoordsDialogsTest, EnterAfterBrowseImportsAndTheNextIdMovesPastTheImporte
     EXPECT_STREQ(next, "8");
 }
 
-} // namespace
+} // namespace kw_coords_dialogs_test
+using namespace kw_coords_dialogs_test;

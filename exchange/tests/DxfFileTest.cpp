@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace kw_dxf_file_test {
 
 const std::string kDxfFileData = std::string(KW_TESTDATA) + "/dxf/";
 
@@ -186,12 +186,13 @@ TEST_F(DxfFileTest, TheColourRuleFollowsTheDisplay)
     app->SetMonochrome(0);
 }
 
-}  // namespace
+} // namespace kw_dxf_file_test
+using namespace kw_dxf_file_test;
 
 #include "model/CCgPoint.h"
 #include "records/CFigureDatabase.h"
 
-namespace {
+namespace kw_dxf_file_test {
 
 TEST_F(DxfFileTest, APickedPolylineOrArcBecomesATemporaryFigureInWorldCoordinates)
 {
@@ -251,4 +252,5 @@ TEST_F(DxfFileTest, APickedPolylineOrArcBecomesATemporaryFigureInWorldCoordinate
     EXPECT_EQ(boundary->MakeFigureFromPick(), nullptr);
 }
 
-}  // namespace
+} // namespace kw_dxf_file_test
+using namespace kw_dxf_file_test;

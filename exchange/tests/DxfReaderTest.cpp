@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_dxf_reader_test {
 
 const std::string kDxfData = std::string(KW_TESTDATA) + "/dxf/";
 
@@ -585,4 +585,5 @@ TEST(DxfReaderTest, BadCoordinatesLeaveTheirEntityOut)
     ExpectDrawnAsOgrReads(read.target.drawn, OgrRead(path), "bad coordinates");
 }
 
-}  // namespace
+} // namespace kw_dxf_reader_test
+using namespace kw_dxf_reader_test;

@@ -26,7 +26,7 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace kw_dxf_writer_test {
 
 // One entity of the ENTITIES section: its type and its group values in
 // order (code as written, blanks included, and value).
@@ -537,4 +537,5 @@ TEST_F(DxfReadBackTest, EzdxfStrictReaderAndAuditFindNoError)
     EXPECT_NE(out.find("note ['45\xC2\xB0 TURN']"), std::string::npos) << out;
 }
 
-} // namespace
+} // namespace kw_dxf_writer_test
+using namespace kw_dxf_writer_test;

@@ -15,7 +15,7 @@
 #include <functional>
 #include <sstream>
 
-namespace {
+namespace kw_export_dxf_dlg_test {
 
 using D = CDlgExportDXF;
 
@@ -198,4 +198,5 @@ TEST_F(ExportDxfDlgTest, PicturesAtTheThreeScreenSizes)
     });
 }
 
-} // namespace
+} // namespace kw_export_dxf_dlg_test
+using namespace kw_export_dxf_dlg_test;

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace kw_field_book_export_test {
 
 const std::string kFieldBookData = std::string(KW_TESTDATA) + "/fieldbook/";
 
@@ -156,4 +156,5 @@ TEST_F(FieldBookExportTest, AFileThatCannotBeWrittenWholeIsNotWrittenAtAll)
     EXPECT_EQ(Read(PathOf("refused.fbk")), "an earlier book");
 }
 
-} // namespace
+} // namespace kw_field_book_export_test
+using namespace kw_field_book_export_test;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_file_viewer_test {
 
 std::vector<std::string> Split(const std::string& line, char delimiter)
 {
@@ -231,4 +231,5 @@ TEST_F(FileViewerTest, PicturesAtEachScreenSize)
     });
 }
 
-} // namespace
+} // namespace kw_file_viewer_test
+using namespace kw_file_viewer_test;

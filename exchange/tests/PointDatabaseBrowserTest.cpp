@@ -57,7 +57,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace kw_point_database_browser_test {
 
 using BrowserDlg = CCgPointDBFDlg;
 
@@ -1183,4 +1183,5 @@ TEST_F(PointBrowser, RendersInBothModesOnEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_point_database_browser_test
+using namespace kw_point_database_browser_test;

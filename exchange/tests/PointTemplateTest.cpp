@@ -5,7 +5,7 @@
 
 #include "platform/base/FileIo.h"
 
-namespace {
+namespace kw_point_template_test {
 
 class PointTemplateTest : public TemplateFixture {
 protected:
@@ -456,4 +456,5 @@ TEST_F(PointTemplateTest, PreviewMarkersChooseTheOrigin)
     app->GetMapModel()->ClearSketch("templatetest");
 }
 
-} // namespace
+} // namespace kw_point_template_test
+using namespace kw_point_template_test;

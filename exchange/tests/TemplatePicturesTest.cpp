@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace kw_template_pictures_test {
 
 struct TemplateScreen {
     const char* name;
@@ -119,4 +119,5 @@ TEST_F(TemplatePicturesTest, ATurnedTemplateOverTheMapAndBothToolBars)
     }
 }
 
-} // namespace
+} // namespace kw_template_pictures_test
+using namespace kw_template_pictures_test;

@@ -7,7 +7,7 @@
 #include "exchange/CTemplateImportToolbar.h"
 #include "platform/base/FileIo.h"
 
-namespace {
+namespace kw_template_toolbars_test {
 
 const char* const kHouse = "Points_Start\r\n"
                            "  Point,O,1000,2000,50,MH\r\n"
@@ -375,4 +375,5 @@ TEST_F(TemplateExportTest, AFailedSaveIsToldAndTheSelectionStays)
     EXPECT_EQ(Bar()->GetTemplate()->GetCount(), 1);
 }
 
-} // namespace
+} // namespace kw_template_toolbars_test
+using namespace kw_template_toolbars_test;

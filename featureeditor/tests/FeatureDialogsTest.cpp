@@ -11,7 +11,7 @@
 
 namespace quorrin {
 
-namespace {
+namespace kw_feature_dialogs_test {
 
 class FeatureDialogs : public QuorrinWindowTest { };
 
@@ -33,7 +33,8 @@ void Choose(CWnd* dialog, int id, int index)
     UiPumpUntilIdle();
 }
 
-} // namespace
+} // namespace kw_feature_dialogs_test
+using namespace kw_feature_dialogs_test;
 
 TEST_F(FeatureDialogs, DescriptionLosesItsCommasAndNamesTheDatabaseField)
 {

@@ -19,7 +19,7 @@
 
 namespace quorrin {
 
-namespace {
+namespace kw_feature_list_dlg_test {
 
 using Dlg = CFeatureListDlg;
 
@@ -75,7 +75,8 @@ protected:
     CString listPath;
 };
 
-} // namespace
+} // namespace kw_feature_list_dlg_test
+using namespace kw_feature_list_dlg_test;
 
 TEST_F(FeatureListWindow, StartsEmptyWithOnlyAddFeatureEnabled)
 {

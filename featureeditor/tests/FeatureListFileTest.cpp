@@ -13,7 +13,7 @@
 // the same file stay outside it.
 namespace quorrin {
 
-namespace {
+namespace kw_feature_list_file_test {
 
 // Lines joined with CR LF, each ended by one.
 std::string Lines(std::initializer_list<const char*> lines)
@@ -81,7 +81,8 @@ FeatureList Manhole()
     return { feature };
 }
 
-} // namespace
+} // namespace kw_feature_list_file_test
+using namespace kw_feature_list_file_test;
 
 TEST(FeatureListFile, WritesTheManholeExampleByteForByte)
 {

@@ -15,7 +15,7 @@
 // the same file stay outside it.
 namespace quorrin {
 
-namespace {
+namespace kw_field_program_read_back_test {
 
 // A list with every kind, limit, default, menu and entry type.
 FeatureList EveryKindList(int features)
@@ -128,7 +128,8 @@ protected:
     QuorrinTempFolder folder;
 };
 
-} // namespace
+} // namespace kw_field_program_read_back_test
+using namespace kw_field_program_read_back_test;
 
 TEST_F(FieldProgramReadBack, ReadsEveryKindOfAttributeOfATwoHundredFeatureList)
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_blowfish_test {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -98,7 +98,8 @@ private:
     Bytes m_iv;
 };
 
-} // namespace
+} // namespace kw_blowfish_test
+using namespace kw_blowfish_test;
 
 // The published ECB test vectors of the cipher (key, plain text, cipher text).
 TEST(Blowfish, PublishedEcbVectors)

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace kw_cogo_angles_test {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -25,7 +25,8 @@ protected:
     void TearDown() override { cogo_point_reset_settings(); }
 };
 
-} // namespace
+} // namespace kw_cogo_angles_test
+using namespace kw_cogo_angles_test;
 
 TEST(CogoAngles, ReverseAzimuthAddsOrTakesOffAHalfTurn)
 {

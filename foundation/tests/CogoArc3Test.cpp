@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_cogo_arc3_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -223,4 +223,5 @@ TEST_F(CogoArc3, NothingIsRememberedAtStartOrAfterReset)
     EXPECT_EQ(radius, 42);
 }
 
-} // namespace
+} // namespace kw_cogo_arc3_test
+using namespace kw_cogo_arc3_test;

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace kw_cogo_area_test {
 
 constexpr double kAreaPi = 3.14159265358979323846;
 
@@ -417,4 +417,5 @@ TEST_F(CogoArea, WithoutABeginThereIsNoArea)
     EXPECT_EQ(area, cogo_no_value);
 }
 
-} // namespace
+} // namespace kw_cogo_area_test
+using namespace kw_cogo_area_test;

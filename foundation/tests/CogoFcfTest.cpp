@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace kw_cogo_fcf_test {
 
 std::string Fixture(const char* name)
 {
@@ -52,7 +52,8 @@ protected:
     MessageBoxRecorder boxes;
 };
 
-} // namespace
+} // namespace kw_cogo_fcf_test
+using namespace kw_cogo_fcf_test;
 
 TEST_F(FeatureCodeFile, ReadsEveryFieldOfAVersion2File)
 {
@@ -353,12 +354,13 @@ TEST_F(FeatureCodeFile, AFreshDefaultEntrySavesToAFileThatLoadsAgain)
     EXPECT_STREQ(cogo_fcf_first()->summary, "");
 }
 
-namespace {
+namespace kw_cogo_fcf_test {
 bool FailEveryWrite(const std::string&)
 {
     return true;
 }
-} // namespace
+} // namespace kw_cogo_fcf_test
+using namespace kw_cogo_fcf_test;
 
 TEST_F(FeatureCodeFile, SaveRefusesEmptyPathOrListAndKeepsTheOldFileOnFailure)
 {

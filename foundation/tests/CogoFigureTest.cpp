@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace kw_cogo_figure_test {
 
 constexpr double kFigurePi = 3.14159265358979323846;
 
@@ -347,4 +347,5 @@ TEST_F(CogoFigure, AThreePointArcOnALineFailsToLoad)
     EXPECT_TRUE(boxes.boxes.empty()); // the solver is asked without messages
 }
 
-} // namespace
+} // namespace kw_cogo_figure_test
+using namespace kw_cogo_figure_test;

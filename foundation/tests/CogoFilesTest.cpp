@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace kw_cogo_files_test {
 
 CString TempFolder()
 {
@@ -50,7 +50,8 @@ std::string ReadRest(std::FILE* file)
     return out;
 }
 
-} // namespace
+} // namespace kw_cogo_files_test
+using namespace kw_cogo_files_test;
 
 TEST(CogoDataPath, IsTheBareFileNameInAWritableCurrentFolder)
 {

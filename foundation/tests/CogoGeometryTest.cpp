@@ -11,7 +11,7 @@
 #include <cstring>
 #include <numbers>
 
-namespace {
+namespace kw_cogo_geometry_test {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
@@ -21,7 +21,8 @@ protected:
     void TearDown() override { cogo_point_reset_settings(); }
 };
 
-} // namespace
+} // namespace kw_cogo_geometry_test
+using namespace kw_cogo_geometry_test;
 
 TEST_F(CogoGeometry, DistanceIsHorizontalAndScaledToGround)
 {

@@ -14,7 +14,7 @@
 #include <numbers>
 #include <vector>
 
-namespace {
+namespace kw_cogo_intersect_test {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
@@ -34,7 +34,8 @@ protected:
     cogo_point_rec second_ = CogoPointAt(1, 1, 1);
 };
 
-} // namespace
+} // namespace kw_cogo_intersect_test
+using namespace kw_cogo_intersect_test;
 
 TEST_F(CogoIntersect, BearingBearingMeetsWhereTheLinesCross)
 {
@@ -284,7 +285,7 @@ TEST_F(CogoIntersect, OffsetLinesCrossAndKeepTheResultsCode)
     EXPECT_EQ(cogo_intersect_offset(nullptr, &p1, 0.0, 1.0, &p2, 90.0, 0.0), 0);
 }
 
-namespace {
+namespace kw_cogo_intersect_test {
 
 // Observations an instrument with its axis at `axis` elevation would make
 // to two stations, with the circle's zero at azimuth `zero`.
@@ -309,7 +310,8 @@ struct Resection {
     }
 };
 
-} // namespace
+} // namespace kw_cogo_intersect_test
+using namespace kw_cogo_intersect_test;
 
 TEST_F(CogoIntersect, TwoPointResectionLocatesTheInstrument)
 {

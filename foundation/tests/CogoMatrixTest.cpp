@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace kw_cogo_matrix_test {
 
 // Owns a matrix for the length of a test.
 struct Matrix {
@@ -34,7 +34,8 @@ struct Matrix {
     double** m;
 };
 
-} // namespace
+} // namespace kw_cogo_matrix_test
+using namespace kw_cogo_matrix_test;
 
 TEST(CogoMatrix, AllocatesRowsOverOneBlock)
 {

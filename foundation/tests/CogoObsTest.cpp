@@ -11,7 +11,7 @@
 #include <limits>
 #include <numbers>
 
-namespace {
+namespace kw_cogo_obs_test {
 
 constexpr double kObsDeg = std::numbers::pi / 180.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -22,7 +22,8 @@ protected:
     void TearDown() override { cogo_point_reset_settings(); }
 };
 
-} // namespace
+} // namespace kw_cogo_obs_test
+using namespace kw_cogo_obs_test;
 
 TEST_F(CogoObs, ReduceGivesHeightDifferenceAndHorizontalDistance)
 {

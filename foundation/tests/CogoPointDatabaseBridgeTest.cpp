@@ -15,7 +15,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace kw_cogo_point_database_bridge_test {
 
 class CogoPointBridge : public ::testing::Test {
 protected:
@@ -59,7 +59,8 @@ protected:
     CCgPoint* m_a7 = nullptr;
 };
 
-} // namespace
+} // namespace kw_cogo_point_database_bridge_test
+using namespace kw_cogo_point_database_bridge_test;
 
 TEST_F(CogoPointBridge, FetchFillsTheWholeRecordFromTheStoredPoint)
 {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace kw_cogo_point_test {
 
 class CogoSettings : public ::testing::Test {
 protected:
@@ -16,7 +16,8 @@ protected:
     void TearDown() override { cogo_point_reset_settings(); }
 };
 
-} // namespace
+} // namespace kw_cogo_point_test
+using namespace kw_cogo_point_test;
 
 TEST(CogoPointRecord, InitLeavesNoLinkNoPositionAndEmptyTexts)
 {

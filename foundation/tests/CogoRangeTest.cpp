@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace kw_cogo_range_test {
 
 class CogoRange : public ::testing::Test {
 protected:
@@ -121,4 +121,5 @@ TEST_F(CogoRange, ThePointALinkNames)
     EXPECT_EQ(cogo_range_contains_point(twelveLink), 0);
 }
 
-} // namespace
+} // namespace kw_cogo_range_test
+using namespace kw_cogo_range_test;

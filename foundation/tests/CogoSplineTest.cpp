@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace kw_cogo_spline_test {
 
 struct Step {
     double east, north, elevation;
@@ -120,4 +120,5 @@ TEST_F(CogoSpline, DegenerateInputStepsNothing)
     }
 }
 
-} // namespace
+} // namespace kw_cogo_spline_test
+using namespace kw_cogo_spline_test;

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace kw_field_text_test {
 
 std::string FieldBytes(const Field4& field)
 {
@@ -56,7 +56,8 @@ private:
     Data4 m_data;
 };
 
-} // namespace
+} // namespace kw_field_text_test
+using namespace kw_field_text_test;
 
 // A text written into a field fills its width with blanks (or is cut to
 // it), and reads back without the trailing blanks.

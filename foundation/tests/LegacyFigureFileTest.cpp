@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_legacy_figure_file_test {
 
 namespace fs = std::filesystem;
 
@@ -379,4 +379,5 @@ TEST_F(LegacyFigureFile, KeptOpenAcrossReadsAndAppends)
     FreeAll(both);
 }
 
-} // namespace
+} // namespace kw_legacy_figure_file_test
+using namespace kw_legacy_figure_file_test;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_load_str_test {
 
 constexpr WORD kEnglish = 9;
 constexpr WORD kFrench = 12;
@@ -61,7 +61,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_load_str_test
+using namespace kw_load_str_test;
 
 TEST_F(LoadStrTest, ChoosesBetweenTheLiteralAndTheResourceText)
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_resource_log_test {
 
 // 1700000000 s after the epoch is 2023-11-14 22:13:20 UTC.
 constexpr std::time_t kNow = 1700000000;
@@ -51,7 +51,8 @@ private:
     CResourceLog::LineObserver m_oldObserver;
 };
 
-} // namespace
+} // namespace kw_resource_log_test
+using namespace kw_resource_log_test;
 
 TEST_F(ResourceLogTest, PrefixIsTimeDateLevelTagAndColon)
 {

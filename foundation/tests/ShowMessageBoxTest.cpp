@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace kw_show_message_box_test {
 
 HWND SomeWindow()
 {
@@ -38,7 +38,8 @@ protected:
     CWnd working;
 };
 
-} // namespace
+} // namespace kw_show_message_box_test
+using namespace kw_show_message_box_test;
 
 // Before the main window exists the application's own box shows the text
 // with an OK button under the application's name, and the answer is OK

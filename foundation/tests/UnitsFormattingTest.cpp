@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace kw_units_formatting_test {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -501,4 +501,5 @@ TEST_F(UnitsTest, StoreAxesByOrder)
     EXPECT_EQ(elevation, 6.0);
 }
 
-} // namespace
+} // namespace kw_units_formatting_test
+using namespace kw_units_formatting_test;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace kw_units_parsing_test {
 
 constexpr double kTight = 1e-9;
 
@@ -636,4 +636,5 @@ TEST_F(UnitsTest, FormattedDistancesReadBack)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-} // namespace
+} // namespace kw_units_parsing_test
+using namespace kw_units_parsing_test;

@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace kw_units_services_test {
 
 // ------------------------------------------------------------ point lookup
 
@@ -353,4 +353,5 @@ TEST(UnitsGeometry, IntersectLineCircle)
     EXPECT_EQ(CUnitsSettings::IntersectLineCircle(1, 1, 1, 1, 0, 0, 5, &xa, &ya, &xb, &yb), 0); // no line
 }
 
-} // namespace
+} // namespace kw_units_services_test
+using namespace kw_units_services_test;

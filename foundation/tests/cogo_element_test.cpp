@@ -17,7 +17,7 @@
 #include <numbers>
 #include <string>
 
-namespace {
+namespace kw_cogo_element_test {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kRoot2Half = 0.70710678118654752;
@@ -625,4 +625,5 @@ TEST(CogoStationText, HundredUnitForm)
     }
 }
 
-} // namespace
+} // namespace kw_cogo_element_test
+using namespace kw_cogo_element_test;

@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace kw_cogo_ini_test {
 
 // Each test works in a fresh folder and leaves the module state empty.
 class IniFile : public ::testing::Test {
@@ -94,7 +94,8 @@ bool FailEveryWrite(const std::string&)
     return true;
 }
 
-} // namespace
+} // namespace kw_cogo_ini_test
+using namespace kw_cogo_ini_test;
 
 TEST_F(IniFile, SectionNamesIgnoreCaseButKeysDoNot)
 {

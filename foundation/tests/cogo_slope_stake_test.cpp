@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_cogo_slope_stake_test {
 
 class CogoSlopeStake : public ::testing::Test {
 protected:
@@ -290,4 +290,5 @@ TEST_F(CogoSlopeStake, AVerticalCutMeetsTheGroundAtTheHinge)
     EXPECT_EQ(cogo_slope_stake_is_cut(), 1);
 }
 
-} // namespace
+} // namespace kw_cogo_slope_stake_test
+using namespace kw_cogo_slope_stake_test;

@@ -14,7 +14,7 @@
 #include <limits>
 #include <numbers>
 
-namespace {
+namespace kw_cogo_spiral_test {
 
 constexpr double kSpiralPi = std::numbers::pi;
 constexpr double kSpiralNaN = std::numeric_limits<double>::quiet_NaN();
@@ -399,4 +399,5 @@ TEST_F(CogoSpiral, PointQueriesNeedTheRightSetUp)
     EXPECT_EQ(cogo_spiral_point_at(1, 10, 0, &out), 0);
 }
 
-} // namespace
+} // namespace kw_cogo_spiral_test
+using namespace kw_cogo_spiral_test;

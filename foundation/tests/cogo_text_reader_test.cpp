@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_cogo_text_reader_test {
 
 // The reader over an in-memory file holding `text`; detaches (and closes the
 // file) at the end.
@@ -48,7 +48,8 @@ private:
 
 using Lines = std::vector<std::string>;
 
-} // namespace
+} // namespace kw_cogo_text_reader_test
+using namespace kw_cogo_text_reader_test;
 
 TEST_F(TextReader, CommentLinesAreSkippedButIndentedOnesAreLines)
 {

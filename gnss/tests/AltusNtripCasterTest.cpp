@@ -26,7 +26,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace kw_altus_ntrip_caster_test {
 
 // An Altus APS-3 whose commands all succeed and whose modem connects to the
 // address it is dialled to.
@@ -299,4 +299,5 @@ TEST_F(AltusNtripCaster, ACasterKilledMidStreamEndsTheLink)
     EXPECT_STREQ(data.GetLink()->LinkStatus, "");
 }
 
-} // namespace
+} // namespace kw_altus_ntrip_caster_test
+using namespace kw_altus_ntrip_caster_test;

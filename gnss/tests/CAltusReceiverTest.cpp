@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_c_altus_receiver_test {
 
 // A driver whose pending command the test sets, as the send service does.
 using TestAltus = DriverProbe<CAltusReceiver>;
@@ -847,4 +847,5 @@ TEST_F(AltusOnPort, NoiseBadBlocksAndSplitBlocksThroughThePort)
     EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-9);
 }
 
-} // namespace
+} // namespace kw_c_altus_receiver_test
+using namespace kw_c_altus_receiver_test;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_c_ashtech_receiver_test {
 
 using TestAshtech = DriverProbe<CAshtechReceiver>;
 
@@ -426,4 +426,5 @@ TEST_F(AshtechOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)
     EXPECT_DOUBLE_EQ(data.GetSolution()->Longitude, 151.5);
 }
 
-} // namespace
+} // namespace kw_c_ashtech_receiver_test
+using namespace kw_c_ashtech_receiver_test;

@@ -25,7 +25,7 @@
 
 using namespace serialtest;
 
-namespace {
+namespace kw_cgps_serial_test {
 
 std::string TempPath(const char* name)
 {
@@ -688,4 +688,5 @@ TEST(CGPSSerialTest, APortLeftOpenIsClosedByItsDestructor)
     EXPECT_EQ(again.Close(), 1);
 }
 
-} // namespace
+} // namespace kw_cgps_serial_test
+using namespace kw_cgps_serial_test;

@@ -19,7 +19,7 @@
 #include <atomic>
 #include <algorithm>
 
-namespace {
+namespace kw_c_gnss_controller_commands_test {
 
 // A connected receiver whose published record the test writes.
 class ScriptedReceiver : public CGnssReceiver {
@@ -374,9 +374,10 @@ TEST_F(AutoRecording, ARefusedPointLeavesNoTraceAndMeasureStopsRecording)
     EXPECT_EQ(Count("GS"), 0);
 }
 
-} // namespace
+} // namespace kw_c_gnss_controller_commands_test
+using namespace kw_c_gnss_controller_commands_test;
 
-namespace {
+namespace kw_c_gnss_controller_commands_test {
 
 // The raw records of a stored GNSS point with a baseline from a reference
 // station, an offset and a staked point, in feet.
@@ -430,4 +431,5 @@ TEST_F(GnssCommands, AStoredPointsRecordsComeInOrderInTheProjectUnit)
     EXPECT_EQ(records[5], "GS,PNP7,N 1000.0000,E 2000.0000,EL300.0000,RO1,PT0,--");
 }
 
-} // namespace
+} // namespace kw_c_gnss_controller_commands_test
+using namespace kw_c_gnss_controller_commands_test;

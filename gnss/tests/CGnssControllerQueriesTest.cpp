@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace kw_c_gnss_controller_queries_test {
 
 std::atomic<bool> g_driverGone { false };
 
@@ -172,4 +172,5 @@ TEST(GnssControllerQueries, GoingWithQueriesQueued)
     EXPECT_EQ(answers.Size(), 1u);
 }
 
-} // namespace
+} // namespace kw_c_gnss_controller_queries_test
+using namespace kw_c_gnss_controller_queries_test;

@@ -42,7 +42,7 @@
 #include <thread>
 #include <typeinfo>
 
-namespace {
+namespace kw_c_gnss_controller_test {
 
 using nmeatest::WithChecksum;
 
@@ -523,4 +523,5 @@ TEST_F(GnssControllerUi, AMakeNotYetBuiltSaysTheReceiverDoesNotAnswer)
     EXPECT_EQ(controller->Disconnect(), 1);
 }
 
-} // namespace
+} // namespace kw_c_gnss_controller_test
+using namespace kw_c_gnss_controller_test;

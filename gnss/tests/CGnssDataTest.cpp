@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace kw_c_gnss_data_test {
 
 CGnssSatellite Sat(int prn, int az, int el, double snr, int used)
 {
@@ -404,4 +404,5 @@ TEST(CGnssDataTest, VoltsReadAsPrintfWritesThem)
     }
 }
 
-} // namespace
+} // namespace kw_c_gnss_data_test
+using namespace kw_c_gnss_data_test;

@@ -24,7 +24,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace kw_c_gnss_receiver_base_test {
 
 // A make whose link, sourcetable and logging answers the test sets.
 class ScriptedDriver : public CGnssReceiver {
@@ -309,4 +309,5 @@ TEST(GnssReceiverBaseTest, GpsTimeAndTheDefaultsOfTheMakeOperations)
     EXPECT_EQ(std::string(base.GetMountpointName()), std::string(119, 'M'));
 }
 
-} // namespace
+} // namespace kw_c_gnss_receiver_base_test
+using namespace kw_c_gnss_receiver_base_test;

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-namespace {
+namespace kw_c_hemisphere_receiver_test {
 
 using nmeatest::WithChecksum;
 
@@ -190,14 +190,15 @@ TEST(HemisphereReceiverTest, GpsdHemisphereLogGivesNoPosition)
     EXPECT_EQ(d.GetNoticeCount(), 0);
 }
 
-} // namespace
+} // namespace kw_c_hemisphere_receiver_test
+using namespace kw_c_hemisphere_receiver_test;
 
 #include "PtyDriverRig.h"
 
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace kw_c_hemisphere_receiver_test {
 
 // A Hemisphere receiver that runs its WAAS application (1) and has the
 // L-band one (2), answers its "$J" commands and streams an epoch when GGA
@@ -296,4 +297,5 @@ TEST(HemisphereReceiverPtyTest, WithoutApplicationNumbersNoSourceIsSelected)
     EXPECT_FALSE(rig.device.Received("$JDIFF,WAAS"));
 }
 
-} // namespace
+} // namespace kw_c_hemisphere_receiver_test
+using namespace kw_c_hemisphere_receiver_test;

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace kw_c_javad_receiver_test {
 
 using Rig = griltest::Rig<CJavadReceiver>;
 using griltest::Navpos;
@@ -435,4 +435,5 @@ TEST(CJavadReceiverTest, UnpluggedDuringLinkSetUpFailsWithoutHanging)
     EXPECT_EQ(rig.driver.IsLinkAlive(), 0);
 }
 
-} // namespace
+} // namespace kw_c_javad_receiver_test
+using namespace kw_c_javad_receiver_test;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_c_leica_receiver_test {
 
 class TestLeica : public CLeicaReceiver {
 public:
@@ -660,4 +660,5 @@ TEST_F(LeicaOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)
     EXPECT_EQ(data.GetSatList()->SatellitesUsed, 12);
 }
 
-} // namespace
+} // namespace kw_c_leica_receiver_test
+using namespace kw_c_leica_receiver_test;

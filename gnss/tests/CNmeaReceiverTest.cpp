@@ -30,7 +30,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace kw_c_nmea_receiver_test {
 
 using nmeatest::NmeaDriver;
 using nmeatest::WithChecksum;
@@ -375,9 +375,10 @@ TEST(NmeaReceiverTest, ReceiverWithWrongGgaChecksumsMatchesGpsd)
     EXPECT_EQ(d.receiver.GetLastDate(), "080710");
 }
 
-} // namespace
+} // namespace kw_c_nmea_receiver_test
+using namespace kw_c_nmea_receiver_test;
 
-namespace {
+namespace kw_c_nmea_receiver_test {
 
 // The log streamed through a pty at 4800 baud's byte rate reaches the
 // published record through the port and the monitor thread; a pulled cable
@@ -420,9 +421,10 @@ TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
     receiver.StopMonitor();
 }
 
-} // namespace
+} // namespace kw_c_nmea_receiver_test
+using namespace kw_c_nmea_receiver_test;
 
-namespace {
+namespace kw_c_nmea_receiver_test {
 
 struct ConnectFixture {
     CKestrelwickApp app; // the texts of the connection come through it
@@ -488,9 +490,10 @@ TEST(NmeaReceiverConnectTest, TheDemoWithoutItsFileCannotStart)
     ::rmdir(pattern);
 }
 
-} // namespace
+} // namespace kw_c_nmea_receiver_test
+using namespace kw_c_nmea_receiver_test;
 
-namespace {
+namespace kw_c_nmea_receiver_test {
 
 // The controller connects an NMEA rover on a pty, takes its positions on
 // its own thread and joins every thread at disconnection.
@@ -524,9 +527,10 @@ TEST(GnssControllerTest, ConnectsAnNmeaRoverAndDisconnectsCleanly)
     EXPECT_EQ(controller.GetPort()->IsOpen(), 0);
 }
 
-} // namespace
+} // namespace kw_c_nmea_receiver_test
+using namespace kw_c_nmea_receiver_test;
 
-namespace {
+namespace kw_c_nmea_receiver_test {
 
 TEST(GnssReceiverTest, Base64AsTheNtripAuthorisationSendsIt)
 {
@@ -579,9 +583,10 @@ TEST(GnssReceiverTest, TheTraceNeverShowsThePasswords)
     (void)std::system(cmd.c_str());
 }
 
-} // namespace
+} // namespace kw_c_nmea_receiver_test
+using namespace kw_c_nmea_receiver_test;
 
-namespace {
+namespace kw_c_nmea_receiver_test {
 
 // With no rate in the profile the rates are tried in turn; the one the
 // receiver answers at is kept in the profile.
@@ -648,4 +653,5 @@ TEST(NmeaReceiverConnectTest, TheBaudSearchFindsAReceiverAt9600)
     std::filesystem::remove_all(pattern);
 }
 
-} // namespace
+} // namespace kw_c_nmea_receiver_test
+using namespace kw_c_nmea_receiver_test;

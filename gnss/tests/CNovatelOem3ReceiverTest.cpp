@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-namespace {
+namespace kw_c_novatel_oem3_receiver_test {
 
 using nmeatest::WithChecksum;
 using Oem3Probe = DriverProbe<CNovatelOem3Receiver>;
@@ -161,7 +161,8 @@ TEST(NovatelOem3ReceiverTest, StatusLinkAndTimeLogs)
     EXPECT_EQ(d.Data()->GetSolution()->Time.Year, 2010);
 }
 
-} // namespace
+} // namespace kw_c_novatel_oem3_receiver_test
+using namespace kw_c_novatel_oem3_receiver_test;
 
 #include "PtyDriverRig.h"
 
@@ -169,7 +170,7 @@ TEST(NovatelOem3ReceiverTest, StatusLinkAndTimeLogs)
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace kw_c_novatel_oem3_receiver_test {
 
 // An OEM3 receiver on com1: the prompt answers commands, the log asked for
 // answers a query. Commands beginning with `silentAt` get no answer.
@@ -275,4 +276,5 @@ TEST(NovatelOem3ReceiverPtyTest, AnUnansweredSetUpCommandFailsTheLink)
     EXPECT_TRUE(rig.device.Received("log com1,cmrobs,ontime,1.0"));
 }
 
-} // namespace
+} // namespace kw_c_novatel_oem3_receiver_test
+using namespace kw_c_novatel_oem3_receiver_test;

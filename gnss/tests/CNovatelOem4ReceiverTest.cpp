@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace kw_c_novatel_oem4_receiver_test {
 
 ::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
 {
@@ -373,7 +373,8 @@ TEST(NovatelOem4ReceiverTest, AReceiverUnpluggedDuringALinkSetUpFailsWithoutHang
     EXPECT_EQ(rig.driver.IsLinkAlive(), 0);
 }
 
-} // namespace
+} // namespace kw_c_novatel_oem4_receiver_test
+using namespace kw_c_novatel_oem4_receiver_test;
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -390,7 +391,7 @@ TEST(NovatelOem4ReceiverTest, AReceiverUnpluggedDuringALinkSetUpFailsWithoutHang
 
 extern char** environ;
 
-namespace {
+namespace kw_c_novatel_oem4_receiver_test {
 
 std::string Hex(const char* text)
 {
@@ -510,11 +511,12 @@ TEST(NovatelOem4NtripTest, TheModemReachesACasterOnLoopback)
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+} // namespace kw_c_novatel_oem4_receiver_test
+using namespace kw_c_novatel_oem4_receiver_test;
 
 #include "platform/win/UiDriver.h"
 
-namespace {
+namespace kw_c_novatel_oem4_receiver_test {
 
 // A caster's mount point that would split the modem's fields is refused,
 // and the job's box says why.
@@ -541,4 +543,5 @@ TEST(NovatelOem4JobTest, AnUnsafeMountpointFailsTheJobWithItsReason)
     UiPumpUntilIdle();
 }
 
-} // namespace
+} // namespace kw_c_novatel_oem4_receiver_test
+using namespace kw_c_novatel_oem4_receiver_test;

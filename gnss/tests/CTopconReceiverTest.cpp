@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace kw_c_topcon_receiver_test {
 
 using Rig = griltest::Rig<CTopconReceiver>;
 using griltest::Navpos;
@@ -206,4 +206,5 @@ TEST(CTopconReceiverTest, ReferenceSendsPositionWithoutReferencePoint)
     });
 }
 
-} // namespace
+} // namespace kw_c_topcon_receiver_test
+using namespace kw_c_topcon_receiver_test;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_c_trimble_receiver_test {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -450,4 +450,5 @@ TEST_F(TrimbleOnPort, NoiseBadPacketsAndSplitPagesThroughThePort)
     EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-12);
 }
 
-} // namespace
+} // namespace kw_c_trimble_receiver_test
+using namespace kw_c_trimble_receiver_test;

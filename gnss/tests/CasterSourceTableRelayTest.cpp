@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_caster_source_table_relay_test {
 
 const char kMountpoint[] = "MNT1:MNT1;RTCM 3.2;1004(1);2;GPS;KW;DEU;52.0;13.0;0;0;test;none;B;N;0;";
 
@@ -124,4 +124,5 @@ TEST_F(CasterTable, ALeicaReceiverListsTheMountpointsThenEachOnesDetails)
     receiver.StopMonitor();
 }
 
-} // namespace
+} // namespace kw_caster_source_table_relay_test
+using namespace kw_caster_source_table_relay_test;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_gril_reply_parser_test {
 
 using griltest::Navpos;
 
@@ -464,4 +464,5 @@ TEST(GrilReplyParserTest, BadInputNeverOverrunsOrHangs)
     SUCCEED();
 }
 
-} // namespace
+} // namespace kw_gril_reply_parser_test
+using namespace kw_gril_reply_parser_test;

@@ -23,7 +23,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace kw_javad_ntrip_caster_test {
 
 using ntriptest::Caster;
 using ntriptest::ConnectTo;
@@ -133,4 +133,5 @@ TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHides
     EXPECT_EQ(text.find(base64), std::string::npos);
 }
 
-} // namespace
+} // namespace kw_javad_ntrip_caster_test
+using namespace kw_javad_ntrip_caster_test;

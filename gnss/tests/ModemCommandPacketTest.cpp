@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace kw_modem_command_packet_test {
 
 std::string PacketHex(const modem_packet& p)
 {
@@ -104,4 +104,5 @@ TEST(ModemCommandPacketTest, TextsBeyondTheLimitsOrBreakingALineAreRefused)
     EXPECT_EQ(modem_packet_size(nullptr), 0);
 }
 
-} // namespace
+} // namespace kw_modem_command_packet_test
+using namespace kw_modem_command_packet_test;

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_nmea_checksum_gpsd_test {
 
 std::vector<std::string> SentenceLines(const std::string& path)
 {
@@ -103,4 +103,5 @@ TEST(NmeaChecksumGpsdTest, LineNoiseIsRefusedAsGpsdRefusesIt)
     unlink(pattern);
 }
 
-} // namespace
+} // namespace kw_nmea_checksum_gpsd_test
+using namespace kw_nmea_checksum_gpsd_test;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_nmea_fields_test {
 
 struct Field {
     size_t begin;
@@ -230,4 +230,5 @@ TEST(NmeaFieldsTest, EightCharactersAtATimeGiveThePlainChecksumVerdict)
     }
 }
 
-} // namespace
+} // namespace kw_nmea_fields_test
+using namespace kw_nmea_fields_test;

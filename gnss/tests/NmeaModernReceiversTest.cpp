@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace kw_nmea_modern_receivers_test {
 
 std::string GnssLogPath(const std::string& name)
 {
@@ -259,4 +259,5 @@ TEST_F(NmeaGeoidHeightTest, AHeightAboveTheGeoidBecomesEllipsoidalThroughTheProj
     EXPECT_EQ(data.GetSolution()->HeightAboveGeoid, 0);
 }
 
-} // namespace
+} // namespace kw_nmea_modern_receivers_test
+using namespace kw_nmea_modern_receivers_test;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace kw_novatel_log_parser_test {
 
 using novateltest::Log;
 using novateltest::Oem4Probe;
@@ -460,4 +460,5 @@ TEST(NovatelLogParserTest, RandomBytesChangeNothing)
     EXPECT_NEAR(data->GetSolution()->Latitude, 51.11636418888, 1e-12);
 }
 
-} // namespace
+} // namespace kw_novatel_log_parser_test
+using namespace kw_novatel_log_parser_test;

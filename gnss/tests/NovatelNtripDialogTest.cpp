@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace kw_novatel_ntrip_dialog_test {
 
 TEST(NovatelNtripDialogTest, TheCastersTableReachesTheDialogThroughTheModem)
 {
@@ -107,4 +107,5 @@ TEST(NovatelNtripDialogTest, TheCastersTableReachesTheDialogThroughTheModem)
     }
 }
 
-} // namespace
+} // namespace kw_novatel_ntrip_dialog_test
+using namespace kw_novatel_ntrip_dialog_test;

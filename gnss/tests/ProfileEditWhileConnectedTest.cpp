@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace kw_profile_edit_while_connected_test {
 
 // A GGA at second `s` of the day: 100.0 m above the geoid, which is 40.0 m
 // above the ellipsoid.
@@ -63,4 +63,5 @@ TEST(ProfileEditWhileConnectedTest, TheAntennaIsEditedWhilePositionsArrive)
     receiver.StopMonitor();
 }
 
-} // namespace
+} // namespace kw_profile_edit_while_connected_test
+using namespace kw_profile_edit_while_connected_test;

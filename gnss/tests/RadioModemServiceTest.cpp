@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace kw_radio_modem_service_test {
 
 // A driver base on a port whose far end is `handler`.
 struct RadioRig {
@@ -329,4 +329,5 @@ TEST(RadioModemServiceTest, CopyTakesEveryField)
         std::vector<int>({ 1, 2, 3, 4, 5, 1, 6, 7, 1200 }));
 }
 
-} // namespace
+} // namespace kw_radio_modem_service_test
+using namespace kw_radio_modem_service_test;

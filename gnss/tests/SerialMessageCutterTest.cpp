@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_serial_message_cutter_test {
 
 using Settings = SerialMessageCutter::Settings;
 
@@ -227,4 +227,5 @@ TEST(SerialMessageCutterTest, NextDeadline)
     EXPECT_EQ(c.NextDeadline(false, s), 6000u);
 }
 
-} // namespace
+} // namespace kw_serial_message_cutter_test
+using namespace kw_serial_message_cutter_test;

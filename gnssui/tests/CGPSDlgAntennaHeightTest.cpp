@@ -5,7 +5,7 @@
 #include "foundation/UnitsSettings.h"
 #include "gnssui/CGPSDlgAntennaHeight.h"
 
-namespace {
+namespace kw_cgps_dlg_antenna_height_test {
 
 class AntennaTest : public GnssDialogTest {
 protected:
@@ -120,4 +120,5 @@ TEST_F(AntennaTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_antenna_height_test
+using namespace kw_cgps_dlg_antenna_height_test;

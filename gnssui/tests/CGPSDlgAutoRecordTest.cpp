@@ -4,7 +4,7 @@
 
 #include "gnssui/CGPSDlgAutoRecord.h"
 
-namespace {
+namespace kw_cgps_dlg_auto_record_test {
 
 class AutoRecordTest : public GnssDialogTest {
 protected:
@@ -67,4 +67,5 @@ TEST_F(AutoRecordTest, RendersForEveryScreen)
     });
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_auto_record_test
+using namespace kw_cgps_dlg_auto_record_test;

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace {
+namespace kw_cgps_dlg_datum_info_test {
 
 class DatumInfoTest : public GnssInfoTest {
 protected:
@@ -270,4 +270,5 @@ TEST_F(DatumInfoTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_datum_info_test
+using namespace kw_cgps_dlg_datum_info_test;

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace {
+namespace kw_cgps_dlg_info_test {
 
 class SensorInfoTest : public GnssInfoTest {
 protected:
@@ -137,4 +137,5 @@ TEST_F(SensorInfoTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_info_test
+using namespace kw_cgps_dlg_info_test;

@@ -6,7 +6,7 @@
 #include "gnssui/CGPSDlgLinkConfig.h"
 #include "shell/MenuDlg.h"
 
-namespace {
+namespace kw_cgps_dlg_link_config_test {
 
 class LinkConfigTest : public GnssDialogTest {
 protected:
@@ -278,4 +278,5 @@ TEST_F(LinkConfigTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_link_config_test
+using namespace kw_cgps_dlg_link_config_test;

@@ -5,7 +5,7 @@
 
 #include "gnssui/CGPSDlgLinkInfo.h"
 
-namespace {
+namespace kw_cgps_dlg_link_info_test {
 
 class LinkInfoTest : public GnssInfoTest {
 protected:
@@ -287,4 +287,5 @@ TEST_F(LinkInfoTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_link_info_test
+using namespace kw_cgps_dlg_link_info_test;

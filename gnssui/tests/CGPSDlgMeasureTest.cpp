@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace kw_cgps_dlg_measure_test {
 
 class GpsMeasurement : public GnssFieldFixture {
 protected:
@@ -474,4 +474,5 @@ TEST_F(GpsMeasurement, TheDialogOnEveryScreen)
     });
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_measure_test
+using namespace kw_cgps_dlg_measure_test;

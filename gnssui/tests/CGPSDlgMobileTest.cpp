@@ -6,7 +6,7 @@
 #include "gnssui/GnssDialogSupport.h"
 #include "ui/SettingsTreeItems.h"
 
-namespace {
+namespace kw_cgps_dlg_mobile_test {
 
 class MobileTest : public GnssDialogTest {
 protected:
@@ -256,4 +256,5 @@ TEST_F(MobileTest, RendersForEveryScreenWithAPasswordTyped)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_mobile_test
+using namespace kw_cgps_dlg_mobile_test;

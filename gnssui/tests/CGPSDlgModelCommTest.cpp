@@ -4,7 +4,7 @@
 
 #include "gnssui/CGPSDlgModelComm.h"
 
-namespace {
+namespace kw_cgps_dlg_model_comm_test {
 
 class ModelCommTest : public GnssDialogTest {
 protected:
@@ -173,4 +173,5 @@ TEST_F(ModelCommTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_model_comm_test
+using namespace kw_cgps_dlg_model_comm_test;

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace {
+namespace kw_cgps_dlg_ntrip_test {
 
 // The receiver double fetches its table from a text: each "STR;" line
 // becomes an entry, as the drivers read them (fields split at ";").
@@ -422,4 +422,5 @@ TEST_F(NtripTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_ntrip_test
+using namespace kw_cgps_dlg_ntrip_test;

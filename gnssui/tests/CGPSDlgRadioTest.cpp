@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace {
+namespace kw_cgps_dlg_radio_test {
 
 class RadioTest : public GnssDialogTest {
 protected:
@@ -260,4 +260,5 @@ TEST_F(RadioTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_radio_test
+using namespace kw_cgps_dlg_radio_test;

@@ -6,7 +6,7 @@
 #include "gnssui/CGPSDlgRawFiles.h"
 #include "ui/ToolButton.h"
 
-namespace {
+namespace kw_cgps_dlg_raw_files_test {
 
 // The texts come through the program's string table.
 using RawFilesRows = GnssInfoTest;
@@ -205,4 +205,5 @@ TEST_F(RawFilesTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_raw_files_test
+using namespace kw_cgps_dlg_raw_files_test;

@@ -6,7 +6,7 @@
 
 #include "gnssui/CGPSDlgRawLogging.h"
 
-namespace {
+namespace kw_cgps_dlg_raw_logging_test {
 
 class RawLoggingTest : public GnssInfoTest {
 protected:
@@ -231,4 +231,5 @@ TEST_F(RawLoggingTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_raw_logging_test
+using namespace kw_cgps_dlg_raw_logging_test;

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace {
+namespace kw_cgps_dlg_ref_average_test {
 
 class RefAverage : public GnssFieldFixture {
 protected:
@@ -300,4 +300,5 @@ TEST_F(RefAverage, TheDialogOnEveryScreen)
     });
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_ref_average_test
+using namespace kw_cgps_dlg_ref_average_test;

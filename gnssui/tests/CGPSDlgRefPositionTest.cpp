@@ -10,7 +10,7 @@
 #include "shell/MenuDlg.h"
 #include "ui/ToolButton.h"
 
-namespace {
+namespace kw_cgps_dlg_ref_position_test {
 
 class RefPosition : public GnssFieldFixture {
 protected:
@@ -258,4 +258,5 @@ TEST_F(RefPosition, TheDialogOnEveryScreen)
     });
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_ref_position_test
+using namespace kw_cgps_dlg_ref_position_test;

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <regex>
 
-namespace {
+namespace kw_cgps_dlg_sky_plot_test {
 
 TEST(SkyPlotGeometry, RadiusRingsAndSatellitePlaces)
 {
@@ -245,4 +245,5 @@ TEST_F(SkyPlotTest, RendersForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_sky_plot_test
+using namespace kw_cgps_dlg_sky_plot_test;

@@ -7,7 +7,7 @@
 #include "gnssui/CGPSDlgRefTolerance.h"
 #include "gnssui/CGPSDlgTolerance.h"
 
-namespace {
+namespace kw_cgps_dlg_tolerance_test {
 
 class ToleranceTest : public GnssDialogTest {
 protected:
@@ -262,4 +262,5 @@ TEST_F(ToleranceTest, RendersForEveryScreen)
     });
 }
 
-} // namespace
+} // namespace kw_cgps_dlg_tolerance_test
+using namespace kw_cgps_dlg_tolerance_test;

@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
+namespace kw_c_gnss_profile_store_test {
 
 class ProfileStoreTest : public FrameworkTest, protected DialogDriving {
 protected:
@@ -486,4 +486,5 @@ TEST(GnssTablesTest, RowsAndFlags)
     EXPECT_EQ(offered("Novatel_OEM3"), 11);
 }
 
-} // namespace
+} // namespace kw_c_gnss_profile_store_test
+using namespace kw_c_gnss_profile_store_test;

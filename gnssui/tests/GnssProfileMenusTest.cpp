@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace {
+namespace kw_gnss_profile_menus_test {
 
 class ProfileMenuTest : public GnssDialogTest {
 protected:
@@ -238,4 +238,5 @@ TEST_F(ProfileMenuTest, TheLockWordTypedThroughTheProjectManagerOpensTheToleranc
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-} // namespace
+} // namespace kw_gnss_profile_menus_test
+using namespace kw_gnss_profile_menus_test;

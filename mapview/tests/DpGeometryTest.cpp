@@ -11,7 +11,7 @@
 
 // The table is the process's own and the kit's database is not reset here, so
 // every test works in a segment of its own and deletes it at the end.
-namespace {
+namespace kw_dp_geometry_test {
 
 class DpGeometry : public ::testing::Test {
 protected:
@@ -60,7 +60,8 @@ bool failThatSize(size_t bytes)
     return true;
 }
 
-} // namespace
+} // namespace kw_dp_geometry_test
+using namespace kw_dp_geometry_test;
 
 TEST_F(DpGeometry, AMarkerKeepsTheDoublesTheKitCannotHold)
 {

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace kw_layer_manager_test {
 
 class LayerManagerTest : public MapTest {
 protected:
@@ -215,9 +215,10 @@ TEST_F(LayerManagerTest, AnImageAndADrawingOnTheMap)
     ASSERT_TRUE(UiRenderWindowToPng(window, outputPath("layers_image_dxf.png").c_str()));
 }
 
-}  // namespace
+} // namespace kw_layer_manager_test
+using namespace kw_layer_manager_test;
 
-namespace {
+namespace kw_layer_manager_test {
 
 TEST_F(LayerManagerTest, AShowTextFlagOfZeroDoesNotHideTheLayerNamedZero)
 {
@@ -228,11 +229,12 @@ TEST_F(LayerManagerTest, AShowTextFlagOfZeroDoesNotHideTheLayerNamedZero)
     EXPECT_EQ(Item(kLayerDxfFile)->showText, 0);
 }
 
-}  // namespace
+} // namespace kw_layer_manager_test
+using namespace kw_layer_manager_test;
 
 #include "platform/base/tests/ScriptedMessageBoxes.h"
 
-namespace {
+namespace kw_layer_manager_test {
 
 TEST_F(LayerManagerTest, RemovingTheLandXmlLayerAsksBeforeItClearsRoadsAndParcels)
 {
@@ -263,4 +265,5 @@ TEST_F(LayerManagerTest, RemovingTheLandXmlLayerAsksBeforeItClearsRoadsAndParcel
     CLayerManagerDlg::RemoveLayer(xml.c_str());
 }
 
-}  // namespace
+} // namespace kw_layer_manager_test
+using namespace kw_layer_manager_test;

@@ -24,7 +24,7 @@
 #include <cmath>
 #include <fstream>
 
-namespace {
+namespace kw_layer_picture_test {
 
 class LayerPictureTest : public FigureToolsFixture {
 protected:
@@ -254,4 +254,5 @@ TEST_F(LayerPictureTest, TheMapsWindowsAtEverySize)
     EXPECT_EQ(grid->DoModal(), IDCANCEL);
 }
 
-} // namespace
+} // namespace kw_layer_picture_test
+using namespace kw_layer_picture_test;

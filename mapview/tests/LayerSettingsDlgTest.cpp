@@ -8,7 +8,7 @@
 #include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "records/tests/DialogTestSupport.h"
 
-namespace {
+namespace kw_layer_settings_dlg_test {
 
 class LayerSettingsDlgTest : public MapTest {};
 
@@ -74,4 +74,5 @@ TEST_F(LayerSettingsDlgTest, TheImageDialogTakesAnOpacityWithinItsRange)
     EXPECT_EQ(item.opacity, 40);
 }
 
-}  // namespace
+} // namespace kw_layer_settings_dlg_test
+using namespace kw_layer_settings_dlg_test;

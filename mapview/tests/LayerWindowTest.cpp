@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace kw_layer_window_test {
 
 class LayerWindowTest : public MapTest {
 protected:
@@ -260,9 +260,10 @@ TEST_F(LayerWindowTest, AClickInTheDxfLayerGridFlipsTheRowsLayer)
     EXPECT_TRUE(layer->IsVisible());
 }
 
-} // namespace
+} // namespace kw_layer_window_test
+using namespace kw_layer_window_test;
 
-namespace {
+namespace kw_layer_window_test {
 
 TEST_F(LayerWindowTest, TheLandXmlPointsSwitchWithTheirLayerAndTheProjectPointsStay)
 {
@@ -294,11 +295,12 @@ TEST_F(LayerWindowTest, TheLandXmlPointsSwitchWithTheirLayerAndTheProjectPointsS
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+} // namespace kw_layer_window_test
+using namespace kw_layer_window_test;
 
 #include "ui/tests/FileBrowserDriving.h"
 
-namespace {
+namespace kw_layer_window_test {
 
 // Chooses the named file in the open file browser with a double click.
 void ChooseInBrowser(const char* name)
@@ -349,12 +351,13 @@ TEST_F(LayerWindowTest, AddFileTakesTheKindAfterTheLastDotAndRefusesAFileTwice)
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+} // namespace kw_layer_window_test
+using namespace kw_layer_window_test;
 
 #include "platform/image/RgbImage.h"
 #include "ui/ProgressWindow.h"
 
-namespace {
+namespace kw_layer_window_test {
 
 // The program's main window. The image load's progress window repaints it
 // at once when it closes, so that it can note what the progress window
@@ -390,7 +393,8 @@ bool AnyProgressWindowLeft()
     return false;
 }
 
-} // namespace
+} // namespace kw_layer_window_test
+using namespace kw_layer_window_test;
 
 // Add File of an image: the "Loading Image" window takes the load from the
 // reading of the file to the last of its 120 rows, then closes; a missing

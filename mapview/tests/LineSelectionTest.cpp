@@ -8,7 +8,7 @@
 #include "mapview/CSelectLineToolbar.h"
 #include "shell/MainFrame.h"
 
-namespace {
+namespace kw_line_selection_test {
 
 // Records what a requester is handed.
 class Requester : public CLandXmlElement {
@@ -208,4 +208,5 @@ TEST_F(LineSelectionTest, ChangingTheLineTypeKeepsTheIdsThatStillNamePoints)
     EXPECT_EQ(Bar()->IsLineReady(), 0);
 }
 
-} // namespace
+} // namespace kw_line_selection_test
+using namespace kw_line_selection_test;

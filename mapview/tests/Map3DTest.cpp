@@ -17,7 +17,7 @@
 
 #include <functional>
 
-namespace {
+namespace kw_map3_d_test {
 
 class Map3DTest : public FigureToolsFixture {
 protected:
@@ -296,4 +296,5 @@ TEST_F(Map3DTest, APickedGridOriginReopensTheSettingsWithIt)
     EXPECT_EQ(Frame()->GetToolbarMode(), 13);
 }
 
-} // namespace
+} // namespace kw_map3_d_test
+using namespace kw_map3_d_test;

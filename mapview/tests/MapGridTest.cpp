@@ -6,7 +6,7 @@
 #include "mapview/dp_geometry.h"
 #include "mapview/tests/MapTestSupport.h"
 
-namespace {
+namespace kw_map_grid_test {
 
 class MapGridTest : public MapTest {
 protected:
@@ -111,4 +111,5 @@ TEST_F(MapGridTest, IntervalsBeyondWhatTheScreenShowsAreRefused)
     EXPECT_EQ(grid.ShowPlanarGrid(1), 1);
 }
 
-}  // namespace
+} // namespace kw_map_grid_test
+using namespace kw_map_grid_test;

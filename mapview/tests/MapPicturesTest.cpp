@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_map_pictures_test {
 
 enum : UINT { kPreviewTemplate = 19377, kPreviewArea = 1001 };
 
@@ -139,7 +139,8 @@ protected:
     CCgPoints* collection = nullptr;
 };
 
-} // namespace
+} // namespace kw_map_pictures_test
+using namespace kw_map_pictures_test;
 
 TEST_F(MapPictures, ProjectInPlanZoomedAndOrbited)
 {

@@ -10,7 +10,7 @@
 #include "shell/MainFrame.h"
 #include "ui/XGDialog.h"
 
-namespace {
+namespace kw_map_view_windows_test {
 
 class MapViewWindowsTest : public FigureToolsFixture {
 protected:
@@ -80,4 +80,5 @@ TEST_F(MapViewWindowsTest, TheMapViewDialogShowsACopyOfASegment)
     dialog.CloseModeless();
 }
 
-} // namespace
+} // namespace kw_map_view_windows_test
+using namespace kw_map_view_windows_test;

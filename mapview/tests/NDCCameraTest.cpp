@@ -16,7 +16,7 @@
 #include <cmath>
 #include <thread>
 
-namespace {
+namespace kw_ndc_camera_test {
 
 cogo_point_rec point(double east, double north, double elevation = cogo_no_value)
 {
@@ -80,7 +80,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_ndc_camera_test
+using namespace kw_ndc_camera_test;
 
 TEST_F(NDCCamera, ZoomAndPanStepsChangeTheFieldAndTarget)
 {

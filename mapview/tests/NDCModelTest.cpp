@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace kw_ndc_model_test {
 
 cogo_point_rec modelPoint(double east, double north, double elevation = cogo_no_value)
 {
@@ -49,7 +49,8 @@ protected:
     SceneKey segment = kSceneNoKey;
 };
 
-} // namespace
+} // namespace kw_ndc_model_test
+using namespace kw_ndc_model_test;
 
 // Where a marker lands in a render of the view: the centre of the pixels
 // that differ from a render without it.

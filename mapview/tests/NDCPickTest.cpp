@@ -20,7 +20,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace kw_ndc_pick_test {
 
 class NDCPick : public MapTest {
 protected:
@@ -129,7 +129,8 @@ protected:
     Listener listener { &notices };
 };
 
-} // namespace
+} // namespace kw_ndc_pick_test
+using namespace kw_ndc_pick_test;
 
 TEST_F(NDCPick, ApertureHandsAPointOnByPickMode)
 {
@@ -353,7 +354,7 @@ TEST_F(NDCPick, MillimetresStayApartFarFromTheOriginAndNaNIsSkipped)
 
 #include <fstream>
 
-namespace {
+namespace kw_ndc_pick_test {
 
 // A drawing layer "SITE" over the points: a marker at local (40, 0), a line
 // at local y = 40 from x = 0 to 80, and a half circle about local (0, -60)
@@ -398,7 +399,8 @@ protected:
     std::string path;
 };
 
-} // namespace
+} // namespace kw_ndc_pick_test
+using namespace kw_ndc_pick_test;
 
 TEST_F(NDCPickDxf, ALineOrArcBecomesTheCurrentFigureAndIsDelivered)
 {

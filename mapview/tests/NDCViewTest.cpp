@@ -13,7 +13,7 @@
 #include <cstring>
 #include <thread>
 
-namespace {
+namespace kw_ndc_view_test {
 
 cogo_point_rec viewPoint(double east, double north, double elevation = cogo_no_value, const char* id = "")
 {
@@ -40,7 +40,8 @@ void drawLookingDownAt(CNDCView* view, double x)
     UiPumpUntilIdle();
 }
 
-} // namespace
+} // namespace kw_ndc_view_test
+using namespace kw_ndc_view_test;
 
 using NDCView = MapTest;
 
@@ -240,7 +241,7 @@ TEST_F(NDCView, HideRemovesTheModelInclude)
     EXPECT_NE(view->GetModelIncludeKey(), kSceneNoKey);
 }
 
-namespace {
+namespace kw_ndc_view_test {
 
 struct CountingOperator : HBaseOperator {
     explicit CountingOperator(HBaseView* v, int* deleted)
@@ -252,7 +253,8 @@ struct CountingOperator : HBaseOperator {
     int* deleted;
 };
 
-} // namespace
+} // namespace kw_ndc_view_test
+using namespace kw_ndc_view_test;
 
 TEST_F(NDCView, AReplacedOperatorLivesUntilNoOperatorCanBeRunning)
 {
@@ -393,7 +395,7 @@ TEST_F(NDCView, SketchMarkersAreSizedInScreenPixelsNotByTheWindowHeight)
     }
 }
 
-namespace {
+namespace kw_ndc_view_test {
 
 class ArrowHeads : public MapTest {
 protected:
@@ -416,7 +418,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_ndc_view_test
+using namespace kw_ndc_view_test;
 
 TEST_F(ArrowHeads, HeadIsDrawnOnlyWhenItsTipIsInsideTheWindow)
 {
@@ -472,7 +475,7 @@ TEST_F(NDCView, ZoomToEntityCentresOnTheSegment)
     EXPECT_GE(camera.width, 100.0);
 }
 
-namespace {
+namespace kw_ndc_view_test {
 
 // A 2 by 2 bitmap of one red shade under an id.
 void registerPlain(UINT id, int red)
@@ -505,7 +508,8 @@ std::vector<int> imageReds(CNDCView* view, const char* path)
     return reds;
 }
 
-} // namespace
+} // namespace kw_ndc_view_test
+using namespace kw_ndc_view_test;
 
 TEST_F(NDCView, MarkerBitmapsAreCachedPerTypeUntilTheTypeTakesAnother)
 {

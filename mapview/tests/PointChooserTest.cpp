@@ -17,7 +17,7 @@
 #include "shell/MainFrame.h"
 #include "ui/XGDialog.h"
 
-namespace {
+namespace kw_point_chooser_test {
 
 struct Answer {
     int code;
@@ -356,4 +356,5 @@ TEST_F(PointChooserTest, TheSeedRecordIsInDegreesAndMetres)
     EXPECT_NEAR(seed[5], 0.3 * 1200.0 / 3937.0, 1e-12);
 }
 
-} // namespace
+} // namespace kw_point_chooser_test
+using namespace kw_point_chooser_test;

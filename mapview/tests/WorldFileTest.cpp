@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace kw_world_file_test {
 
 // gdalinfo's corner coordinates of a file, in the order of WorldCorners:
 // lower-left, lower-right, upper-right, upper-left.
@@ -132,4 +132,5 @@ TEST(WorldFileTest, TheWorldFileSitsBesideTheImage)
     EXPECT_EQ(WorldFilePathFor("/p/ortho.png", "png"), "");
 }
 
-}  // namespace
+} // namespace kw_world_file_test
+using namespace kw_world_file_test;

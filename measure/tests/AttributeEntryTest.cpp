@@ -7,7 +7,7 @@
 #include "records/CFeatureList.h"
 #include "records/tests/DialogTestSupport.h"
 
-namespace {
+namespace kw_attribute_entry_test {
 
 #ifndef KW_TESTDATA
 #define KW_TESTDATA "testdata"
@@ -212,4 +212,5 @@ TEST_F(AttributeEntry, NoneEmptiesTheGridAndAnotherFeatureShowsItsDefaults)
     EXPECT_EQ(list.GetSelectedFeature(), -1);
 }
 
-} // namespace
+} // namespace kw_attribute_entry_test
+using namespace kw_attribute_entry_test;

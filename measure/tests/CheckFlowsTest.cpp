@@ -17,7 +17,7 @@
 #include <memory>
 #include <cmath>
 
-namespace {
+namespace kw_check_flows_test {
 
 class CheckFlows : public MeasureFixture {
 protected:
@@ -574,4 +574,5 @@ TEST_F(CheckFlows, MoveInstrumentCancelledAtAnyStepLeavesTheSetup)
     EXPECT_TRUE(NewLines().empty());
 }
 
-} // namespace
+} // namespace kw_check_flows_test
+using namespace kw_check_flows_test;

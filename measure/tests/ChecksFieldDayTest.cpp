@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace kw_checks_field_day_test {
 
 using namespace fieldday;
 
@@ -300,4 +300,5 @@ TEST_P(ChecksFieldDay, LocalSitesAnOccupiedRoomAndAReferenceLine)
     ExpectGolden(rawPath, "fieldday5.raw");
 }
 
-} // namespace
+} // namespace kw_checks_field_day_test
+using namespace kw_checks_field_day_test;

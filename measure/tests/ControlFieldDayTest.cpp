@@ -32,7 +32,7 @@
 #include <cstdlib>
 #include <map>
 
-namespace {
+namespace kw_control_field_day_test {
 
 using namespace fieldday;
 
@@ -490,4 +490,5 @@ TEST_P(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
     EXPECT_EQ(raw->GetSkippedCount(), 0);
 }
 
-} // namespace
+} // namespace kw_control_field_day_test
+using namespace kw_control_field_day_test;

@@ -13,7 +13,7 @@
 #include "records/tests/DialogTestSupport.h"
 #include <set>
 
-namespace {
+namespace kw_control_screenshot_test {
 
 struct ControlScreen {
     const char* name;
@@ -175,4 +175,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ControlPictures,
         ControlScreen { "240x320", 240, 320, 1814, false }, ControlScreen { "desktop", 1024, 768, 1947, true }),
     [](const ::testing::TestParamInfo<ControlScreen>& info) { return std::string("s") + info.param.name; });
 
-} // namespace
+} // namespace kw_control_screenshot_test
+using namespace kw_control_screenshot_test;

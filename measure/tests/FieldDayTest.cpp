@@ -35,7 +35,7 @@
 #include <cmath>
 #include <map>
 
-namespace {
+namespace kw_field_day_test {
 
 using namespace fieldday;
 
@@ -463,4 +463,5 @@ TEST_P(FieldDay, AMultiSetRound)
     }
 }
 
-} // namespace
+} // namespace kw_field_day_test
+using namespace kw_field_day_test;

@@ -30,7 +30,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace kw_find_point_dlg_test {
 
 class FindPointFixture : public ::testing::Test {
 protected:
@@ -506,4 +506,5 @@ TEST_F(FindPoint, ApplicationKeepsOneDialogMadeForTheLayout)
     EXPECT_EQ(m_app.GetFindPointDlg(), dlg);
 }
 
-} // namespace
+} // namespace kw_find_point_dlg_test
+using namespace kw_find_point_dlg_test;

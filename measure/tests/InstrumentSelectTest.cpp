@@ -11,7 +11,7 @@
 #include "records/tests/DialogTestSupport.h"
 #include "totalstation/tests/T2FakeInstrument.h"
 
-namespace {
+namespace kw_instrument_select_test {
 
 class InstrumentSelectTest : public MeasureFixture {
 protected:
@@ -321,4 +321,5 @@ TEST_F(GnssInstrumentSelectTest, OpeningKeepsTheReceiverAndChoosingAProfileDisco
     EXPECT_STREQ(app->GetGnssController()->GetProfileStore()->GetProfile().GNSSProfile, "Rover B");
 }
 
-} // namespace
+} // namespace kw_instrument_select_test
+using namespace kw_instrument_select_test;

@@ -21,7 +21,7 @@
 #include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
 
-namespace {
+namespace kw_measure_mode_screenshot_test {
 
 struct ModeScreen {
     const char* name;
@@ -244,4 +244,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ModePictures,
         ModeScreen { "desktop", 1024, 768, 1947, true }),
     [](const ::testing::TestParamInfo<ModeScreen>& info) { return std::string("s") + info.param.name; });
 
-} // namespace
+} // namespace kw_measure_mode_screenshot_test
+using namespace kw_measure_mode_screenshot_test;

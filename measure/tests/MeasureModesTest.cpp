@@ -29,7 +29,7 @@
 #include <cstring>
 #include <random>
 
-namespace {
+namespace kw_measure_modes_test {
 
 constexpr double kRad = M_PI / 180.0;
 
@@ -1164,9 +1164,10 @@ TEST_F(StepMachines, TrilaterationShowsItsTool)
     EXPECT_EQ(std::string(tool->GetCaption()), "Trilateration");
 }
 
-} // namespace
+} // namespace kw_measure_modes_test
+using namespace kw_measure_modes_test;
 
-namespace {
+namespace kw_measure_modes_test {
 
 class LaserDistance : public MeasureModes {
 protected:
@@ -1208,9 +1209,10 @@ TEST_F(LaserDistance, TheDialogWaitsForTheDistoAndItsReadingClosesIt)
     EXPECT_NEAR(dialog.GetDistance(), (5 + (12 + 6 / 32.0) / 12) * 0.3048, 1e-6);
 }
 
-} // namespace
+} // namespace kw_measure_modes_test
+using namespace kw_measure_modes_test;
 
-namespace {
+namespace kw_measure_modes_test {
 
 class MultiSetWithInstrument : public StepMachines {
 protected:
@@ -1251,4 +1253,5 @@ TEST_F(MultiSetWithInstrument, WithoutASetupTheOrientationAsksToContinueTheMulti
     EXPECT_STREQ(setup->GetSecondSetup()->GetStationPoint()->GetName(), "1");
 }
 
-} // namespace
+} // namespace kw_measure_modes_test
+using namespace kw_measure_modes_test;

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace kw_multi_set_obs_dlg_test {
 
 constexpr double kObsSec = 1.0 / 3600.0;
 
@@ -315,9 +315,10 @@ TEST_F(MultiSetObs, ToleranceMarksOnlyAboveTheTolerance)
     }
 }
 
-} // namespace
+} // namespace kw_multi_set_obs_dlg_test
+using namespace kw_multi_set_obs_dlg_test;
 
-namespace {
+namespace kw_multi_set_obs_dlg_test {
 
 class MultiSetListWindow : public MultiSetObs {
 protected:
@@ -432,9 +433,10 @@ TEST_F(MultiSetListWindow, CancelAsksOnlyWithUnsavedSets)
     EXPECT_EQ(std::string(scripted.shown[0].text), "Cancel multi-set routine without saving all points?");
 }
 
-} // namespace
+} // namespace kw_multi_set_obs_dlg_test
+using namespace kw_multi_set_obs_dlg_test;
 
-namespace {
+namespace kw_multi_set_obs_dlg_test {
 
 // Auto Turn on a robotic total station: the positioning command the fake
 // receives for the set chosen to measure.
@@ -547,4 +549,5 @@ TEST_F(MultiSetAutoTurn, AModelWithoutAPositioningCommandHasTheBoxDisabledAndTur
     EXPECT_EQ(fake.Received().substr(before).find("%R1Q,9027,"), std::string::npos);
 }
 
-} // namespace
+} // namespace kw_multi_set_obs_dlg_test
+using namespace kw_multi_set_obs_dlg_test;

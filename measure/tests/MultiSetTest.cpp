@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_multi_set_test {
 
 constexpr double kMsNone = cogo_no_value;
 constexpr double kMsSec = 1.0 / 3600.0;
@@ -20,7 +20,8 @@ cogo_obs_rec MsObs(double ha, double za, double sd = kMsNone, double hr = 1.5)
     return { ha, za, sd, hr };
 }
 
-} // namespace
+} // namespace kw_multi_set_test
+using namespace kw_multi_set_test;
 
 TEST(MultiSetReduction, FaceIsDecidedAtZenith180AndTurnedToFaceOne)
 {

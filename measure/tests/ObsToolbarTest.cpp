@@ -11,7 +11,7 @@
 
 #include <thread>
 
-namespace {
+namespace kw_obs_toolbar_test {
 
 constexpr double kObsNone = -99999999.0;
 
@@ -448,4 +448,5 @@ TEST_F(ObsToolbarTest, ProducerThreadsAndTheWindowThreadShareThePages)
     }
 }
 
-} // namespace
+} // namespace kw_obs_toolbar_test
+using namespace kw_obs_toolbar_test;

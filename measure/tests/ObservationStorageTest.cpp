@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_observation_storage_test {
 
 class ObservationStorage : public MeasureFixture {
 protected:
@@ -230,9 +230,10 @@ TEST_F(ObservationStorage, AChangedTargetHeightReachesTheInstrument)
     EXPECT_EQ(CurrentId(), id);
 }
 
-} // namespace
+} // namespace kw_observation_storage_test
+using namespace kw_observation_storage_test;
 
-namespace {
+namespace kw_observation_storage_test {
 
 // The project's point table refusing the write (a full disk): nothing of
 // the shot is kept, nothing is written to the raw file, the ID stays.
@@ -276,4 +277,5 @@ TEST_F(ObservationStorageOnTable, ARefusedPointTableWriteStoresNothing)
     EXPECT_FALSE(scripted.shown.empty()); // the table said why
 }
 
-} // namespace
+} // namespace kw_observation_storage_test
+using namespace kw_observation_storage_test;

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_occupy_room_test {
 
 TEST(OccupyRoomSolution, TheBaselineEndsUpInTheDeclaredDirection)
 {
@@ -202,4 +202,5 @@ TEST_F(OccupyRoom, ACancelledStoreChangesNothingAndKeepsTheDialogOpen)
     EXPECT_EQ(setup->GetCurrentSetup()->GetStationPoint(), nullptr);
 }
 
-} // namespace
+} // namespace kw_occupy_room_test
+using namespace kw_occupy_room_test;

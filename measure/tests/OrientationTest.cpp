@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace kw_orientation_test {
 
 constexpr double kNone = -99999999.0;
 
@@ -804,4 +804,5 @@ TEST_F(PlateSettingTest, StartingProposesTheNextTraverseStation)
     EXPECT_EQ(setup->GetOrientSetupDlg(), nullptr);
 }
 
-} // namespace
+} // namespace kw_orientation_test
+using namespace kw_orientation_test;

@@ -6,7 +6,7 @@
 #include "measure/CPointAdvancedDlg.h"
 #include "records/tests/DialogTestSupport.h"
 
-namespace {
+namespace kw_point_advanced_test {
 
 class PointAdvanced : public MeasureFixture {
 protected:
@@ -116,4 +116,5 @@ TEST_F(PointAdvanced, TheStorePageUnlocksCoordinatesForAUserEnteredRole)
     EXPECT_EQ(dialog.GetSurveyRole(), 6);
 }
 
-} // namespace
+} // namespace kw_point_advanced_test
+using namespace kw_point_advanced_test;

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_ref_line_test {
 
 // What an instrument at `at` reads to a stake at `stake` with its circle
 // turned `rotation` from the frame's north; level sights, HR = HI.
@@ -218,4 +218,5 @@ TEST_F(RefLine, MapViewSketchesTheCornersTheStakeLineAndTheInstrument)
     map.Close(app.get());
 }
 
-} // namespace
+} // namespace kw_ref_line_test
+using namespace kw_ref_line_test;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_resection_solver_test {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kNoValue = -99999999.0;
@@ -489,4 +489,5 @@ TEST(ResectionSolverAngles, AuxiliaryAnglesFollowTheirRanges)
     EXPECT_DOUBLE_EQ(CResectionSolver::NormalizeDegrees(-720.5), 359.5);
 }
 
-} // namespace
+} // namespace kw_resection_solver_test
+using namespace kw_resection_solver_test;

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace kw_resection_toolbar_test {
 
 using resection_site::kControl;
 constexpr double kResE = resection_site::kStationE, kResN = resection_site::kStationN;
@@ -433,7 +433,8 @@ TEST_F(ResectionBar, TheInstrumentHeightEntersTheStationElevation)
     EXPECT_NEAR(station.elevation, kResZ - (1.60 - kResHI), 1e-6);
 }
 
-} // namespace
+} // namespace kw_resection_toolbar_test
+using namespace kw_resection_toolbar_test;
 
 // The result grid is wider than the dialog: the crew taps the scroll bar's
 // right arrow to reach the error columns, and every tap moves it, also the

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace kw_setup_manager_test {
 
 class SetupManagerTest : public MeasureFixture { };
 
@@ -168,4 +168,5 @@ TEST_F(SetupManagerTest, SetupRayLength)
     }
 }
 
-} // namespace
+} // namespace kw_setup_manager_test
+using namespace kw_setup_manager_test;

@@ -15,7 +15,7 @@
 #include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
 
-namespace {
+namespace kw_setup_screenshot_test {
 
 struct SetupScreen {
     const char* name;
@@ -165,4 +165,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SetupPictures,
         SetupScreen { "desktop", 1024, 768, 1947, true }),
     [](const ::testing::TestParamInfo<SetupScreen>& info) { return std::string("s") + info.param.name; });
 
-} // namespace
+} // namespace kw_setup_screenshot_test
+using namespace kw_setup_screenshot_test;

@@ -14,7 +14,7 @@
 #include "shell/tests/KeyPadDriving.h"
 #include "ui/ToolButton.h"
 
-namespace {
+namespace kw_store_edit_point_test {
 
 class StoreEditPoint : public MeasureFixture {
 protected:
@@ -653,9 +653,10 @@ TEST_F(StoreEditPoint, NoteRefusesAnIdThatWouldNameAFileElsewhere)
     EXPECT_NE(database->FindPoint("../x"), nullptr);
 }
 
-} // namespace
+} // namespace kw_store_edit_point_test
+using namespace kw_store_edit_point_test;
 
-namespace {
+namespace kw_store_edit_point_test {
 
 TEST_F(StoreEditPoint, AnUnknownDescriptionIsAddedToTheAutomapFileOnYes)
 {
@@ -805,4 +806,5 @@ TEST_F(StoreEditPoint, ARefusedOrEmptiedCoordinateLeftWithTabStaysAndNothingIsSt
     }
 }
 
-} // namespace
+} // namespace kw_store_edit_point_test
+using namespace kw_store_edit_point_test;

@@ -11,7 +11,7 @@
 #include "records/CFeatureList.h"
 #include "records/tests/DialogTestSupport.h"
 
-namespace {
+namespace kw_store_page_screenshot_test {
 
 #ifndef KW_TESTDATA
 #define KW_TESTDATA "testdata"
@@ -115,4 +115,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StorePagePictures,
         ScreenSize { "desktop", 1024, 768, 1947, true }),
     [](const ::testing::TestParamInfo<ScreenSize>& info) { return std::string("s") + info.param.name; });
 
-} // namespace
+} // namespace kw_store_page_screenshot_test
+using namespace kw_store_page_screenshot_test;

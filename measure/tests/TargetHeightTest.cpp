@@ -7,7 +7,7 @@
 #include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
 
-namespace {
+namespace kw_target_height_test {
 
 class TargetHeightTest : public MeasureFixture {
 protected:
@@ -110,4 +110,5 @@ TEST_F(TargetHeightTest, HeightsOpenInTheProjectUnit)
     EXPECT_EQ(prism.rfind("4.921", 0), 0u) << prism;
 }
 
-} // namespace
+} // namespace kw_target_height_test
+using namespace kw_target_height_test;

@@ -7,7 +7,7 @@
 #include "measure/CTraverseDefDlg.h"
 #include "platform/win/tests/ModalSteps.h"
 
-namespace {
+namespace kw_traverse_definition_test {
 
 // Station 1 (backsight 2 due north), a traverse shot east to 200, from 200
 // on south to 300 and from 300 north to 400 (N 1030 E 1100; sights along
@@ -213,9 +213,10 @@ TEST_F(TraverseDefinitionTest, UnknownAndOverlongControlIdsAreRefused)
     EXPECT_STREQ(job->traverse.foresight_control_point.id, "");
 }
 
-} // namespace
+} // namespace kw_traverse_definition_test
+using namespace kw_traverse_definition_test;
 
-namespace {
+namespace kw_traverse_definition_test {
 
 class TraverseDefinitionOnMap : public TraverseDefinitionTest {
 protected:
@@ -233,7 +234,8 @@ protected:
     MapHarness map;
 };
 
-} // namespace
+} // namespace kw_traverse_definition_test
+using namespace kw_traverse_definition_test;
 
 // The traverse drawn for a pick leaves the map when the definition closes;
 // the station setup's symbols and its backsight line stay (closing the

@@ -12,7 +12,7 @@
 #include <map>
 #include <random>
 
-namespace {
+namespace kw_traverse_report_test {
 
 constexpr double kPiTraverse = 3.14159265358979323846;
 
@@ -416,4 +416,5 @@ TEST_F(TraverseReportTest, WithoutControlsNothingClosesAndReopeningKeepsTheNodes
     EXPECT_EQ(opened[CTraverseReportDlg::IdVerticalPrecision], "No Error");
 }
 
-} // namespace
+} // namespace kw_traverse_report_test
+using namespace kw_traverse_report_test;

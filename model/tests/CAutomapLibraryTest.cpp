@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_c_automap_library_test {
 
 class AutomapLibrary : public ::testing::Test {
 protected:
@@ -63,7 +63,8 @@ protected:
     MessageBoxHandler m_previousBox;
 };
 
-} // namespace
+} // namespace kw_c_automap_library_test
+using namespace kw_c_automap_library_test;
 
 TEST_F(AutomapLibrary, ShortLineTakesTheDefaultsAndSavesWithThirtyOneCommas)
 {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace {
+namespace kw_c_cg_point_extras_test {
 
 void GiveExtras(CCgPoint& point)
 {
@@ -17,7 +17,8 @@ void GiveExtras(CCgPoint& point)
     point.SetGnssData(45.5, -73.25, 31.0, 0.01, 0.02, 0.03);
 }
 
-} // namespace
+} // namespace kw_c_cg_point_extras_test
+using namespace kw_c_cg_point_extras_test;
 
 TEST(CCgPointExtras, APointWithoutThemAnswersEmpty)
 {

@@ -20,7 +20,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_c_land_xml_document_test {
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
 {
@@ -60,7 +60,8 @@ bool FailEverything(const std::string&)
     return true;
 }
 
-} // namespace
+} // namespace kw_c_land_xml_document_test
+using namespace kw_c_land_xml_document_test;
 
 TEST_F(CLandXmlDocumentTest, AfterBuildDisplayTheDocumentIsLoadedWithOneApplication)
 {
@@ -247,7 +248,7 @@ TEST_F(CLandXmlDocumentTest, AProjectLoadEmptiesTheAutomapLibrary)
     EXPECT_TRUE(library->IsLoaded());
 }
 
-namespace {
+namespace kw_c_land_xml_document_test {
 
 // Saving the map's LandXML layer: message boxes answer from a queue and the
 // file browser is driven inside its modal loop.
@@ -333,7 +334,8 @@ const char kOtherProgram[]
       "saving the modified road alignment data to the same file name may cause some data to be lost. It is "
       "recommended to save the modified data to a new LandXML file. Save the data to a new LandXML file?";
 
-} // namespace
+} // namespace kw_c_land_xml_document_test
+using namespace kw_c_land_xml_document_test;
 
 TEST_F(LandXmlLayerSaveTest, WithoutALayerFileTheUserIsAskedForOne)
 {

@@ -5,14 +5,15 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_c_land_xml_element_test {
 
 class DescribedElement : public CLandXmlElement {
 public:
     void GetDescription(CString& text) override { text += "parent"; }
 };
 
-} // namespace
+} // namespace kw_c_land_xml_element_test
+using namespace kw_c_land_xml_element_test;
 
 TEST(CLandXmlElement, NewElementDefaults)
 {
@@ -130,7 +131,7 @@ TEST(CLandXmlElement, DescriptionComesFromTheParent)
     EXPECT_EQ(text, "xparent");
 }
 
-namespace {
+namespace kw_c_land_xml_element_test {
 
 std::string CoordinatesOf(CCoordElement& element)
 {
@@ -139,7 +140,8 @@ std::string CoordinatesOf(CCoordElement& element)
     return std::string(writer.GetContent());
 }
 
-} // namespace
+} // namespace kw_c_land_xml_element_test
+using namespace kw_c_land_xml_element_test;
 
 TEST(CCoordElement, WritesOnlyTheSetCoordinates)
 {

@@ -17,7 +17,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_c_land_xml_point_test {
 
 // Points 7 and 8 in a project collection; 7 refers to 8 and has no easting.
 class LandXmlPointRefs : public LandXmlTest {
@@ -50,7 +50,8 @@ protected:
     std::unique_ptr<CCgPoints> project;
 };
 
-} // namespace
+} // namespace kw_c_land_xml_point_test
+using namespace kw_c_land_xml_point_test;
 
 TEST(CLandXmlPoint, NewPointHasNothing)
 {

@@ -9,7 +9,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_c_land_xml_reader_test {
 
 class CLandXmlReaderTest : public LandXmlTest {
 protected:
@@ -21,7 +21,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_c_land_xml_reader_test
+using namespace kw_c_land_xml_reader_test;
 
 TEST(CLandXmlReaderNames, TableLookupIgnoresCase)
 {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_c_point_database_test {
 
 std::unique_ptr<CCgPoint> NewPoint(const char* id)
 {
@@ -26,7 +26,8 @@ protected:
     CPointDatabase m_db;
 };
 
-} // namespace
+} // namespace kw_c_point_database_test
+using namespace kw_c_point_database_test;
 
 TEST_F(PointDatabase, FindPointIsExactAndCaseSensitive)
 {

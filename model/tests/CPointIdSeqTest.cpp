@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace kw_c_point_id_seq_test {
 
 TEST(CPointIdSeq, ShorterIdsComeFirst)
 {
@@ -39,7 +39,8 @@ TEST(CPointIdSeq, RangesInEitherDirection)
     EXPECT_EQ(seq.InRange("A1", "99", "100"), 1);
 }
 
-} // namespace
+} // namespace kw_c_point_id_seq_test
+using namespace kw_c_point_id_seq_test;
 
 TEST(CPointIdSeq, NextIdIncrementsTheTrailingNumber)
 {

@@ -29,7 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_c_point_table_test {
 
 bool RunCommand(const std::string& command, std::string& output)
 {
@@ -151,7 +151,8 @@ protected:
 
 using Ids = std::vector<std::string>;
 
-} // namespace
+} // namespace kw_c_point_table_test
+using namespace kw_c_point_table_test;
 
 TEST_F(PointTable, CreateMakesTheNineteenFieldsOtherReadersSee)
 {
@@ -513,7 +514,7 @@ TEST_F(PointTable, DeletedPointsAreNeitherCountedNorFound)
     EXPECT_EQ(table.Append(&again), 1);
 }
 
-namespace {
+namespace kw_c_point_table_test {
 
 bool g_failTableWrites = false;
 
@@ -522,7 +523,8 @@ bool FailTableWrites(const std::string& osPath)
     return g_failTableWrites && osPath.find("job.dbf") != std::string::npos;
 }
 
-} // namespace
+} // namespace kw_c_point_table_test
+using namespace kw_c_point_table_test;
 
 TEST_F(PointTable, AFailedCommitDropsTheRecordsPendingChanges)
 {

@@ -34,7 +34,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_c_staking_list_test {
 
 constexpr int kWaiting = CStakingList::kRoleToStakeOut;
 constexpr int kStaked = CStakingList::kRoleStakedOut;
@@ -165,7 +165,8 @@ protected:
     MessageBoxHandler m_previousBox;
 };
 
-} // namespace
+} // namespace kw_c_staking_list_test
+using namespace kw_c_staking_list_test;
 
 TEST_F(StakingList, EmptyListShowsOnlyTheHeaderAndStartsAtOne)
 {
@@ -363,7 +364,7 @@ TEST_F(StakingList, AListOfMoreThanNinetyNinePointsKeepsItsOrderOnDisk)
     EXPECT_TRUE(m_messages.empty());
 }
 
-namespace {
+namespace kw_c_staking_list_test {
 
 // An empty point table as older versions made it.
 void MakeOldTable(Code4& cb, const std::string& path)
@@ -373,7 +374,8 @@ void MakeOldTable(Code4& cb, const std::string& path)
     data.close();
 }
 
-} // namespace
+} // namespace kw_c_staking_list_test
+using namespace kw_c_staking_list_test;
 
 TEST_F(StakingList, OldTableKeepsItsTwoCharacterOrdersAndRefusesLongerOnes)
 {

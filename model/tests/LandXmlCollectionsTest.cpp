@@ -11,7 +11,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_land_xml_collections_test {
 
 // Counts live instances and writes its name.
 class Counted : public CLandXmlElement {
@@ -30,7 +30,8 @@ private:
 };
 int Counted::live = 0;
 
-} // namespace
+} // namespace kw_land_xml_collections_test
+using namespace kw_land_xml_collections_test;
 
 TEST(LandXmlCollections, OwningContainersDeleteTheirElements)
 {

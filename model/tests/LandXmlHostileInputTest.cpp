@@ -10,7 +10,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_land_xml_hostile_input_test {
 
 class LandXmlHostileInputTest : public LandXmlTest {
 protected:
@@ -38,7 +38,8 @@ protected:
 
 constexpr size_t kMegabyte = 1 << 20;
 
-} // namespace
+} // namespace kw_land_xml_hostile_input_test
+using namespace kw_land_xml_hostile_input_test;
 
 TEST_F(LandXmlHostileInputTest, AFileWhoseRootIsNotLandXmlSaysSo)
 {

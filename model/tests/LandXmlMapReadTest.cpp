@@ -17,7 +17,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_land_xml_map_read_test {
 
 class LandXmlMapReadTest : public LandXmlTest {
 protected:
@@ -55,7 +55,8 @@ LRESULT CALLBACK ProgressWatcherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-} // namespace
+} // namespace kw_land_xml_map_read_test
+using namespace kw_land_xml_map_read_test;
 
 TEST_F(LandXmlMapReadTest, TheLoadShowsItsProgress)
 {

@@ -20,7 +20,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_land_xml_parse_thread_test {
 
 // Makes every read in its scope take one way (restoring the way the
 // environment chose before).
@@ -280,4 +280,5 @@ TEST_F(LandXmlParseThreadTest, AStopOrAnExceptionInAHandlerEndsAndJoinsTheThread
     }
 }
 
-} // namespace
+} // namespace kw_land_xml_parse_thread_test
+using namespace kw_land_xml_parse_thread_test;

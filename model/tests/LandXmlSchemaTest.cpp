@@ -15,7 +15,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_land_xml_schema_test {
 
 class LandXmlSchemaTest : public LandXmlTest {
 protected:
@@ -38,7 +38,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_land_xml_schema_test
+using namespace kw_land_xml_schema_test;
 
 TEST_F(LandXmlSchemaTest, SavedFilesValidate)
 {

@@ -9,7 +9,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_land_xml_units_test {
 
 int g_deletedMetrics = 0;
 class WatchedMetric : public CMetric {
@@ -17,7 +17,8 @@ public:
     ~WatchedMetric() override { ++g_deletedMetrics; }
 };
 
-} // namespace
+} // namespace kw_land_xml_units_test
+using namespace kw_land_xml_units_test;
 
 TEST(CUnits, LinearFactorAndLabel)
 {

@@ -15,7 +15,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_land_xml_writer_test {
 
 std::string Written(void (*write)(CLandXmlWriter&))
 {
@@ -30,7 +30,8 @@ bool FailOnPath(const std::string& os)
     return g_failPath != nullptr && os == g_failPath;
 }
 
-} // namespace
+} // namespace kw_land_xml_writer_test
+using namespace kw_land_xml_writer_test;
 
 TEST(LandXmlWriter, PiecesFollowEachOtherWithNothingBetween)
 {
@@ -251,7 +252,7 @@ TEST_F(LandXmlWriterFile, AFolderThatDoesNotExistFailsTheClose)
     EXPECT_FALSE(std::filesystem::exists(PathIn("missing")));
 }
 
-namespace {
+namespace kw_land_xml_writer_test {
 
 // A document of several blocks, with values that need escaping and
 // conversion, so that block edges fall inside every kind of piece.
@@ -274,7 +275,8 @@ std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
-} // namespace
+} // namespace kw_land_xml_writer_test
+using namespace kw_land_xml_writer_test;
 
 TEST_F(LandXmlWriterFile, ALargeDocumentGoesOutInBlocksAndReplacesTheFileOnlyAtClose)
 {

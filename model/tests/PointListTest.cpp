@@ -41,7 +41,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_point_list_test {
 
 class PointList : public PointTableProjectTest {
 protected:
@@ -480,7 +480,8 @@ TEST_F(PointList, MainFramePicksFromThePointsDatabaseBrowser)
     app->SetPointDatabase(&db);
 }
 
-} // namespace
+} // namespace kw_point_list_test
+using namespace kw_point_list_test;
 
 // ---- the local transformation of selected rows ---------------------------------------------
 
@@ -553,7 +554,7 @@ TEST_F(PointList, TransformWithOnlyTheHeadingSelectedChangesNothing)
 
 // ---- the point-database surface -------------------------------------------------------------------
 
-namespace {
+namespace kw_point_list_test {
 
 // A surface that counts its redraws and display updates.
 class CountingSurface : public CSurface {
@@ -568,7 +569,8 @@ public:
     int redraws = 0;
 };
 
-} // namespace
+} // namespace kw_point_list_test
+using namespace kw_point_list_test;
 
 TEST_F(PointList, StoredPointsReachTheLoadedPointDatabaseSurface)
 {
@@ -639,7 +641,7 @@ TEST_F(PointList, StoredPointsReachTheLoadedPointDatabaseSurface)
 
 // ---- the load's progress window ------------------------------------------------------------
 
-namespace {
+namespace kw_point_list_test {
 
 // A window whose posted message, when a progress window pumps it, notes
 // what progress windows are on the screen.
@@ -664,7 +666,8 @@ public:
     std::vector<std::string> seen;
 };
 
-} // namespace
+} // namespace kw_point_list_test
+using namespace kw_point_list_test;
 
 TEST_F(PointList, LoadingShowsItsProgressAndAnEmptyTableShowsNone)
 {

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace {
+namespace kw_point_map_drawing_test {
 
 // One automap line: code, summary, then the style columns (15 line colour,
 // 21 symbol index, 22 size, 23 point colour) in a line of 32 columns.
@@ -131,7 +131,8 @@ protected:
     std::unique_ptr<CCgPoints> points;
 };
 
-} // namespace
+} // namespace kw_point_map_drawing_test
+using namespace kw_point_map_drawing_test;
 
 TEST_F(PointMap, PointsTakeTheSymbolSizeAndColourOfTheirCode)
 {
@@ -212,7 +213,7 @@ TEST_F(PointMap, AutomapColourOfTheBackgroundIsDrawnInTheForeground)
     EXPECT_FLOAT_EQ(styleOf(point).markerColor[2], 0.0f);
 }
 
-namespace {
+namespace kw_point_map_drawing_test {
 
 // Labels only: the markers of the collection are hidden, so that every inked
 // pixel is label text.
@@ -242,7 +243,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_point_map_drawing_test
+using namespace kw_point_map_drawing_test;
 
 TEST_F(PointLabels, DensityRuleDropsEveryLabelWhenTooCrowded)
 {

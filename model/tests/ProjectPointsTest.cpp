@@ -33,7 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_project_points_test {
 
 cogo_point_rec Record(
     const char* id, double north, double east, double elevation = 10.0, const char* code = "")
@@ -126,7 +126,8 @@ protected:
     MessageBoxHandler m_previousBox;
 };
 
-} // namespace
+} // namespace kw_project_points_test
+using namespace kw_project_points_test;
 
 TEST_F(ProjectPoints, NewPointIsStoredAndReadBackFromTheTable)
 {

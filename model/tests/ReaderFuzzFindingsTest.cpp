@@ -10,7 +10,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_reader_fuzz_findings_test {
 
 std::string FuzzData(const char* name)
 {
@@ -19,7 +19,8 @@ std::string FuzzData(const char* name)
 
 class LandXmlFuzzFindings : public LandXmlTest { };
 
-} // namespace
+} // namespace kw_reader_fuzz_findings_test
+using namespace kw_reader_fuzz_findings_test;
 
 // "1e999", "inf" and "nan" were taken as coordinates: a point with an
 // infinite northing reached the model. A value that is not a finite number

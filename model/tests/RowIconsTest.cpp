@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_row_icons_test {
 
 // The images each window uses.
 const std::vector<int> kPointDatabaseImages = { 10, 11, 16, 35, 36, 38, 39, 40 };
@@ -355,4 +355,5 @@ TEST_F(RowIconsTest, TheWindowsShowTheirImagesInTheirRows)
     });
 }
 
-} // namespace
+} // namespace kw_row_icons_test
+using namespace kw_row_icons_test;

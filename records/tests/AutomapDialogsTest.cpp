@@ -24,7 +24,7 @@
 #include <memory>
 #include <sstream>
 
-namespace {
+namespace kw_automap_dialogs_test {
 
 const char kHeader[]
     = "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,"
@@ -676,4 +676,5 @@ TEST_F(AutomapEditor, ColourListDrawsFramedSwatches)
     EXPECT_EQ(fill, CNDCView::ColorIndexToRgb(1));
 }
 
-} // namespace
+} // namespace kw_automap_dialogs_test
+using namespace kw_automap_dialogs_test;

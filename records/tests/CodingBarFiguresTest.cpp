@@ -5,7 +5,7 @@
 
 #include "shell/TopoToolbar1.h"
 
-namespace {
+namespace kw_coding_bar_figures_test {
 
 class CodingBarFigures : public FigureToolsFixture {
 protected:
@@ -56,4 +56,5 @@ TEST_F(CodingBarFigures, TheArcToggleWaitsWhileTheFigureEndsInAnArcNode)
     EXPECT_TRUE(Bar()->GetButton(CTopoToolbar1::IdArcToggle)->IsWindowEnabled());
 }
 
-} // namespace
+} // namespace kw_coding_bar_figures_test
+using namespace kw_coding_bar_figures_test;

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace {
+namespace kw_coding_bar_notices_test {
 
 class CodingBarNotices : public FigureToolsFixture {
 protected:
@@ -106,4 +106,5 @@ TEST_F(CodingBarNotices, NothingIsPostedWithoutTheBarsWindow)
     library.Clear();
 }
 
-} // namespace
+} // namespace kw_coding_bar_notices_test
+using namespace kw_coding_bar_notices_test;

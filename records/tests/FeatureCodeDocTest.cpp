@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_feature_code_doc_test {
 
 class FeatureCodeDoc : public ::testing::Test {
 protected:
@@ -58,7 +58,8 @@ protected:
     std::unique_ptr<CEdFcfDoc> doc = std::make_unique<CEdFcfDoc>();
 };
 
-} // namespace
+} // namespace kw_feature_code_doc_test
+using namespace kw_feature_code_doc_test;
 
 TEST_F(FeatureCodeDoc, HeaderOnlyFileHoldsOnlyTheNoCodeRecord)
 {
@@ -74,7 +75,7 @@ TEST_F(FeatureCodeDoc, HeaderOnlyFileHoldsOnlyTheNoCodeRecord)
     EXPECT_FALSE(doc->IsModified());
 }
 
-namespace {
+namespace kw_feature_code_doc_test {
 
 // The colours a segment resolves its kinds to, as red, green, blue.
 struct Colours {
@@ -98,7 +99,8 @@ std::vector<float> IndexColour(int index)
     return colour;
 }
 
-} // namespace
+} // namespace kw_feature_code_doc_test
+using namespace kw_feature_code_doc_test;
 
 TEST_F(FeatureCodeDoc, TheNoCodeRecordFollowsTheLayoutAndTheMapColours)
 {

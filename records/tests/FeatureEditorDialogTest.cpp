@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace {
+namespace kw_feature_editor_dialog_test {
 
 std::string Fixture(const char* name)
 {
@@ -250,4 +250,5 @@ TEST_F(FeatureEditor, TableNameReachingOutsideTheProjectIsRefusedInTheDialog)
     EXPECT_TRUE(std::filesystem::exists(PathOf("GOODTBL.dbf")));
 }
 
-} // namespace
+} // namespace kw_feature_editor_dialog_test
+using namespace kw_feature_editor_dialog_test;

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace kw_feature_list_test {
 
 std::string ListFixture(const char* name)
 {
@@ -39,7 +39,8 @@ protected:
     MessageBoxRecorder boxes;
 };
 
-} // namespace
+} // namespace kw_feature_list_test
+using namespace kw_feature_list_test;
 
 TEST(FeatureListFields, GetFieldAndFieldNames)
 {

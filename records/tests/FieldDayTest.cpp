@@ -16,7 +16,7 @@
 
 #include <map>
 
-namespace {
+namespace kw_field_day_test {
 
 #ifndef KW_TESTDATA
 #define KW_TESTDATA "testdata"
@@ -319,4 +319,5 @@ TEST_F(FieldDay, Sdr33ExportAndCutSheetMatchTheGoldenFiles)
     EXPECT_EQ(Content(PathOf("fieldday.csv")), Golden("fieldday_cutsheet.csv"));
 }
 
-} // namespace
+} // namespace kw_field_day_test
+using namespace kw_field_day_test;

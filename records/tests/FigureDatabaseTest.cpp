@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace {
+namespace kw_figure_database_test {
 
 constexpr int S = LineCommandStraight;
 constexpr int SP = LineCommandSpline;
@@ -401,4 +401,5 @@ TEST_F(FigureDatabase, ConfirmedDeletionRemovesTheFigureAndItsRows)
     EXPECT_TRUE(Rows().empty());
 }
 
-} // namespace
+} // namespace kw_figure_database_test
+using namespace kw_figure_database_test;

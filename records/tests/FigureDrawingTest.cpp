@@ -9,7 +9,7 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 
-namespace {
+namespace kw_figure_drawing_test {
 
 class FigureMap : public FigureFixture {
 protected:
@@ -60,7 +60,8 @@ protected:
     MapHarness map;
 };
 
-} // namespace
+} // namespace kw_figure_drawing_test
+using namespace kw_figure_drawing_test;
 
 TEST_F(FigureMap, EachSegmentIsOneGeometryKeptInItsStartNode)
 {

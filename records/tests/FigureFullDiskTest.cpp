@@ -14,7 +14,7 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace kw_figure_full_disk_test {
 
 constexpr int S = LineCommandStraight;
 
@@ -436,4 +436,5 @@ TEST_F(FigureFullDisk, WithoutAProjectFiguresLiveInMemory)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-} // namespace
+} // namespace kw_figure_full_disk_test
+using namespace kw_figure_full_disk_test;

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_figure_geometry_test {
 
 constexpr int GeometryS = LineCommandStraight;
 constexpr int SP = LineCommandSpline;
@@ -235,4 +235,5 @@ TEST_F(FigureGeometry, ReportsNameTheSegmentAndTheFigure)
     (void)ARC3;
 }
 
-} // namespace
+} // namespace kw_figure_geometry_test
+using namespace kw_figure_geometry_test;

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
+namespace kw_figure_list_dlg_test {
 
 class FigureListTest : public FigureToolsFixture {
 protected:
@@ -276,9 +276,10 @@ TEST_F(FigureListTest, NewFigureDialogStartsFromTheCurrentFigureOrDescription)
     dialog.CloseModeless();
 }
 
-} // namespace
+} // namespace kw_figure_list_dlg_test
+using namespace kw_figure_list_dlg_test;
 
-namespace {
+namespace kw_figure_list_dlg_test {
 
 TEST_F(FigureListTest, TheSearchForANumberStartsInRange)
 {
@@ -334,4 +335,5 @@ TEST_F(FigureListTest, RowsNamingUnknownPointsAreShownWithoutTouchingTheFile)
     EXPECT_EQ(Rows().size(), 3u);
 }
 
-} // namespace
+} // namespace kw_figure_list_dlg_test
+using namespace kw_figure_list_dlg_test;

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-namespace {
+namespace kw_figure_table_test {
 
 constexpr int TableS = LineCommandStraight;
 
@@ -311,4 +311,5 @@ TEST_F(FigureTable, ChainsAreValidXmlWithAndWithoutCodes)
         "<Chain name=\"NODESC0 \" code=\"NODESC\" DTMAttribute=\"ground\">NODESC5 TREE6</Chain>");
 }
 
-} // namespace
+} // namespace kw_figure_table_test
+using namespace kw_figure_table_test;

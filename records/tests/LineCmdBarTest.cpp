@@ -9,7 +9,7 @@
 #include "records/CLinePartitionToolbar.h"
 #include "shell/ReportViewerDlg.h"
 
-namespace {
+namespace kw_line_cmd_bar_test {
 
 class LineCmdBarTest : public FigureToolsFixture {
 protected:
@@ -343,9 +343,10 @@ TEST_F(LineCmdBarTest, ButtonsStayInTheLeftmost400Pixels)
     EXPECT_TRUE(UiRenderWindowToPng(Bar()->GetSafeHwnd(), TestOutputPath("line_tool_bar.png").c_str()));
 }
 
-} // namespace
+} // namespace kw_line_cmd_bar_test
+using namespace kw_line_cmd_bar_test;
 
-namespace {
+namespace kw_line_cmd_bar_test {
 
 TEST_F(LineCmdBarTest, AMapPickOpensTheToolAndNamesTheSegment)
 {
@@ -372,9 +373,10 @@ TEST_F(LineCmdBarTest, StakeLineChoosesTheFigure)
     EXPECT_EQ(Frame()->GetSelectLineToolbar()->GetChosenFigure(), figure);
 }
 
-} // namespace
+} // namespace kw_line_cmd_bar_test
+using namespace kw_line_cmd_bar_test;
 
-namespace {
+namespace kw_line_cmd_bar_test {
 
 TEST_F(LineCmdBarTest, TheReportShowsTheSegmentAndFigure)
 {
@@ -396,9 +398,10 @@ TEST_F(LineCmdBarTest, TheReportShowsTheSegmentAndFigure)
     EXPECT_NE(shown.find("PNT 1 to 2"), std::string::npos);
 }
 
-} // namespace
+} // namespace kw_line_cmd_bar_test
+using namespace kw_line_cmd_bar_test;
 
-namespace {
+namespace kw_line_cmd_bar_test {
 
 TEST_F(LineCmdBarTest, ClosingKeepsTheHighlightOfTheCurrentLineOnly)
 {
@@ -418,4 +421,5 @@ TEST_F(LineCmdBarTest, ClosingKeepsTheHighlightOfTheCurrentLineOnly)
     EXPECT_EQ(CountInWorkarea("activefig", "geometry"), 0);
 }
 
-} // namespace
+} // namespace kw_line_cmd_bar_test
+using namespace kw_line_cmd_bar_test;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace kw_line_partition_toolbar_test {
 
 class LinePartitionTest : public FigureToolsFixture {
 protected:
@@ -320,9 +320,10 @@ TEST_F(LinePartitionTest, AFiguresTableThatRefusesRowsHalfWayLeavesTheLineAlone)
     EXPECT_EQ(Rows().size(), 4u);
 }
 
-} // namespace
+} // namespace kw_line_partition_toolbar_test
+using namespace kw_line_partition_toolbar_test;
 
-namespace {
+namespace kw_line_partition_toolbar_test {
 
 TEST_F(LinePartitionTest, ThePreviewMarksTheStationsOnTheMap)
 {
@@ -340,4 +341,5 @@ TEST_F(LinePartitionTest, ThePreviewMarksTheStationsOnTheMap)
     EXPECT_EQ(CountInWorkarea("sketch/linepartition", "markers"), -1);
 }
 
-} // namespace
+} // namespace kw_line_partition_toolbar_test
+using namespace kw_line_partition_toolbar_test;

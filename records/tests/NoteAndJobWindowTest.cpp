@@ -7,7 +7,7 @@
 #include "records/CPageProjJob.h"
 #include "records/tests/WindowFixture.h"
 
-namespace {
+namespace kw_note_and_job_window_test {
 
 class PointNoteWindow : public WindowFixture {
 protected:
@@ -174,4 +174,5 @@ TEST_F(JobPageWindow, BoxesTake64CharactersAndEndTenPixelsFromTheEdge)
     EXPECT_EQ(page.GetText(cogo_job_note1).str(), std::string(64, 'n'));
 }
 
-} // namespace
+} // namespace kw_note_and_job_window_test
+using namespace kw_note_and_job_window_test;

@@ -10,7 +10,7 @@
 #include "records/CParcelToolbar.h"
 #include "roads/CCoordGeom.h"
 
-namespace {
+namespace kw_parcel_tools_test {
 
 class ParcelToolsTest : public FigureToolsFixture {
 protected:
@@ -258,9 +258,10 @@ TEST_F(ParcelToolsTest, StakeoutInTheManagerDoesNothing)
     manager->CloseModeless();
 }
 
-} // namespace
+} // namespace kw_parcel_tools_test
+using namespace kw_parcel_tools_test;
 
-namespace {
+namespace kw_parcel_tools_test {
 
 TEST_F(ParcelToolsTest, TheBoundaryIsDrawnInTheWorkArea)
 {
@@ -279,4 +280,5 @@ TEST_F(ParcelToolsTest, TheBoundaryIsDrawnInTheWorkArea)
     EXPECT_EQ(CountInWorkarea("stakeline", "geometry"), 4);
 }
 
-} // namespace
+} // namespace kw_parcel_tools_test
+using namespace kw_parcel_tools_test;

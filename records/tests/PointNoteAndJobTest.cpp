@@ -5,7 +5,7 @@
 #include "records/CPageProjJob.h"
 #include "records/tests/RawFileFixture.h"
 
-namespace {
+namespace kw_point_note_and_job_test {
 
 class PointNote : public RawFileFixture {
 protected:
@@ -139,4 +139,5 @@ TEST_F(JobInformation, TextsHoldAtMost64Characters)
     EXPECT_STREQ(CPageProjJob::GetShownCaption(), "Job Information");
 }
 
-} // namespace
+} // namespace kw_point_note_and_job_test
+using namespace kw_point_note_and_job_test;

@@ -8,7 +8,7 @@
 
 #include <deque>
 
-namespace {
+namespace kw_project_review_test {
 
 class ProjectReview : public RawFileFixture {
 protected:
@@ -211,4 +211,5 @@ TEST_F(ProjectReview, TheEncryptionQuestionHasItsDoubleBlanks)
     EXPECT_NE(shown[0].text.Find("encrypted raw files.  Future versions"), -1);
 }
 
-} // namespace
+} // namespace kw_project_review_test
+using namespace kw_project_review_test;

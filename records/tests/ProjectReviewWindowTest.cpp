@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-namespace {
+namespace kw_project_review_window_test {
 
 class ProjectReviewWindow : public WindowFixture {
 protected:
@@ -292,4 +292,5 @@ TEST_F(ProjectReviewWindow, ReturnAsItOpensIsContinue)
     }
 }
 
-} // namespace
+} // namespace kw_project_review_window_test
+using namespace kw_project_review_window_test;

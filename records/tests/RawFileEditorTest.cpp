@@ -10,7 +10,7 @@
 #include <deque>
 #include <functional>
 
-namespace {
+namespace kw_raw_file_editor_test {
 
 class RawFileEditor : public RawFileFixture {
 protected:
@@ -378,4 +378,5 @@ TEST_F(RawFileEditor, TheNoteWithoutTheEditorIsCutVisiblyWhenTooLong)
     EXPECT_EQ(Lines(path), expected);
 }
 
-} // namespace
+} // namespace kw_raw_file_editor_test
+using namespace kw_raw_file_editor_test;

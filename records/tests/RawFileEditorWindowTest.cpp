@@ -15,7 +15,7 @@
 
 #include <set>
 
-namespace {
+namespace kw_raw_file_editor_window_test {
 
 const std::vector<std::string> kSixWindow
     = { "JB,NMFIELDDAY", "--first", "LS,HI1.500,HR2.000", "--second", "--third", "--fifth row" };
@@ -398,9 +398,10 @@ TEST_F(RawFileEditorWindow, TheNotePromptWritesANoteWithoutTheEditorWindow)
     EXPECT_EQ(Lines(path).size(), 1u);
 }
 
-} // namespace
+} // namespace kw_raw_file_editor_window_test
+using namespace kw_raw_file_editor_window_test;
 
-namespace {
+namespace kw_raw_file_editor_window_test {
 
 // The editor beside a map: a project view window with the map view on it
 // and three stored points, the setup and a shot between them.
@@ -550,4 +551,5 @@ TEST_F(RawFileEditorMap, ADoubleClickOnTheMapAreaOpensTheFullMap)
     EXPECT_TRUE(Visible(editor));
 }
 
-} // namespace
+} // namespace kw_raw_file_editor_window_test
+using namespace kw_raw_file_editor_window_test;

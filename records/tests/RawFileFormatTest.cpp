@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace kw_raw_file_format_test {
 
 // An independent decoding of one enciphered unit: the length bytes and the
 // deciphered block.
@@ -276,4 +276,5 @@ TEST(RawFileReader, RecordBlocks)
     }
 }
 
-} // namespace
+} // namespace kw_raw_file_format_test
+using namespace kw_raw_file_format_test;

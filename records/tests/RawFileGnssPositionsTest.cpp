@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace kw_raw_file_gnss_positions_test {
 
 class RawGnssPositions : public RawFileFixture {
 protected:
@@ -63,4 +63,5 @@ TEST_F(RawGnssPositions, EpochsConvertWithTheFilesSystems)
     EXPECT_NEAR(elevation, 60.4228, 0.00005);
 }
 
-} // namespace
+} // namespace kw_raw_file_gnss_positions_test
+using namespace kw_raw_file_gnss_positions_test;

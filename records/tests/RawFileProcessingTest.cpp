@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace kw_raw_file_processing_test {
 
 class RawProcessing : public RawFileFixture {
 protected:
@@ -779,9 +779,10 @@ TEST_F(RawProcessing, PointsOfARecordForTheEditor)
         raw->GetRecordPoints("LS,HI1,HR2", "", &backsight, &azimuth, &occupied, &foresight, &traverse), 0);
 }
 
-} // namespace
+} // namespace kw_raw_file_processing_test
+using namespace kw_raw_file_processing_test;
 
-namespace {
+namespace kw_raw_file_processing_test {
 
 // Processing with the map open: the map is not redrawn record by record.
 class RawProcessingWithMap : public RawProcessing {
@@ -799,7 +800,8 @@ protected:
     MapHarness map;
 };
 
-} // namespace
+} // namespace kw_raw_file_processing_test
+using namespace kw_raw_file_processing_test;
 
 TEST_F(RawProcessingWithMap, TheMapIsRedrawnOnceWhenProcessingEnds)
 {

@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 #include <thread>
 
-namespace {
+namespace kw_raw_file_test {
 
 using RawFile = RawFileFixture;
 
@@ -253,4 +253,5 @@ TEST_F(RawFile, WritersOnTwoThreadsKeepEveryRecordWhole)
     }
 }
 
-} // namespace
+} // namespace kw_raw_file_test
+using namespace kw_raw_file_test;

@@ -14,7 +14,7 @@
 #include <deque>
 #include <iterator>
 
-namespace {
+namespace kw_raw_records_test {
 
 using Lines_t = std::vector<std::string>;
 
@@ -478,4 +478,5 @@ TEST_F(RawRecords, AllPointsInTheCollectionsOrder)
         (Lines_t { "SP,PN5,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--B", "SP,PN3,N 4.0000,E 5.0000,EL6.0000,RO6,PT0,--A" }));
 }
 
-} // namespace
+} // namespace kw_raw_records_test
+using namespace kw_raw_records_test;

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-namespace {
+namespace kw_reader_fuzz_findings_test {
 
 std::string FuzzData(const char* name)
 {
@@ -48,7 +48,8 @@ protected:
     std::string TablePath() const { return PathOf("JOB_figures.dbf"); }
 };
 
-} // namespace
+} // namespace kw_reader_fuzz_findings_test
+using namespace kw_reader_fuzz_findings_test;
 
 // A figure header whose entry count (65535) runs far past the end of the
 // file made the reader allocate room for every entry before reading one.

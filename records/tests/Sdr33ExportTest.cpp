@@ -5,7 +5,7 @@
 #include "measure/CSetupManager.h"
 #include "totalstation/CT2Setup.h"
 
-namespace {
+namespace kw_sdr33_export_test {
 
 // Fields of 16 built the plain way, to compare with: a longer text stays
 // whole.
@@ -282,4 +282,5 @@ TEST_F(Sdr33, CutSheetRowsByFormat)
         EXPECT_EQ(Export(StakeRecords(), CRawFile::kModeCutSheet, c.kind), c.lines) << c.kind;
 }
 
-} // namespace
+} // namespace kw_sdr33_export_test
+using namespace kw_sdr33_export_test;

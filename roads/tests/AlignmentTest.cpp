@@ -20,7 +20,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_alignment_test {
 
 cogo_point_rec Rec(double east, double north)
 {
@@ -340,9 +340,10 @@ TEST_F(AlignmentTest, RoadSetsOwnTheirRoadsAndWriteThemInNameOrder)
     delete set; // frees both roads (the leak checker watches)
 }
 
-} // namespace
+} // namespace kw_alignment_test
+using namespace kw_alignment_test;
 
-namespace {
+namespace kw_alignment_test {
 
 TEST_F(AlignmentTest, SpiralRoadStationOffsetAgreesWithBruteForce)
 {
@@ -443,9 +444,10 @@ TEST_F(AlignmentTest, SpiralRoadStationOffsetAgreesWithBruteForce)
     EXPECT_GT(compared, 200);
 }
 
-} // namespace
+} // namespace kw_alignment_test
+using namespace kw_alignment_test;
 
-namespace {
+namespace kw_alignment_test {
 
 TEST_F(AlignmentTest, AHeldElementOutlivesItsListAndCopiesAreOwnedByTheCopy)
 {
@@ -507,9 +509,10 @@ TEST_F(AlignmentTest, AValidStartNeedsAStationAndAPlacedPoint)
     theLandXmlDocument.SetProjectPoints(nullptr);
 }
 
-} // namespace
+} // namespace kw_alignment_test
+using namespace kw_alignment_test;
 
-namespace {
+namespace kw_alignment_test {
 
 TEST_F(AlignmentTest, CrossSectionsByStationAndTheirSurfaceLabels)
 {
@@ -663,4 +666,5 @@ TEST_F(AlignmentTest, APositionOnTheNormalAtAJointAndTheLastStationAreOnTheRoad)
     }
 }
 
-} // namespace
+} // namespace kw_alignment_test
+using namespace kw_alignment_test;

@@ -14,7 +14,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_alignment_xml_test {
 
 class AlignmentXmlTest : public RoadTest {
 protected:
@@ -156,9 +156,10 @@ TEST_F(AlignmentXmlTest, BadRoadsReadWithClearMessagesAndNoCrash)
     EXPECT_EQ(chain->GetPointIds().size(), 3u);
 }
 
-} // namespace
+} // namespace kw_alignment_xml_test
+using namespace kw_alignment_xml_test;
 
-namespace {
+namespace kw_alignment_xml_test {
 
 TEST_F(AlignmentXmlTest, AHundredThousandElementsReadAndStation)
 {
@@ -181,9 +182,10 @@ TEST_F(AlignmentXmlTest, AHundredThousandElementsReadAndStation)
     EXPECT_NEAR(offset, 2.0, 1e-6);
 }
 
-} // namespace
+} // namespace kw_alignment_xml_test
+using namespace kw_alignment_xml_test;
 
-namespace {
+namespace kw_alignment_xml_test {
 
 TEST_F(AlignmentXmlTest, PlanFeaturesAndRoadwaysMergeByName)
 {
@@ -214,4 +216,5 @@ TEST_F(AlignmentXmlTest, PlanFeaturesAndRoadwaysMergeByName)
     EXPECT_EQ(landxml_test::XmlOf(*features), "");
 }
 
-} // namespace
+} // namespace kw_alignment_xml_test
+using namespace kw_alignment_xml_test;

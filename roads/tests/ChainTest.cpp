@@ -15,7 +15,7 @@
 using namespace road_test;
 using landxml_test::XmlOf;
 
-namespace {
+namespace kw_chain_test {
 
 class ChainTest : public RoadTest {
 protected:
@@ -161,4 +161,5 @@ TEST_F(ChainTest, CopyTakesIdsAndKeepsDesc)
     EXPECT_EQ(target.GetDesc(), CString("mine"));
 }
 
-} // namespace
+} // namespace kw_chain_test
+using namespace kw_chain_test;

@@ -12,7 +12,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_coord_geom_figure_test {
 
 struct NodeSpec {
     int type;
@@ -114,4 +114,5 @@ TEST_F(CoordGeomFigureTest, AHalfCircleTurnsByItsMajorFlag)
     EXPECT_NE(rotations[0], rotations[1]);
 }
 
-} // namespace
+} // namespace kw_coord_geom_figure_test
+using namespace kw_coord_geom_figure_test;

@@ -25,7 +25,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_cross_sect_test {
 
 CCrossSectSurf* SurfaceOf(CCrossSect& section, const std::vector<std::vector<double>>& lists)
 {
@@ -69,7 +69,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_cross_sect_test
+using namespace kw_cross_sect_test;
 
 TEST_F(CrossSectTest, PointListTextSplitsAtAnyWhiteSpaceAndSkipsWhatIsNoNumber)
 {

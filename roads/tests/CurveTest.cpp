@@ -12,7 +12,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_curve_test {
 
 double Wrap360(double degrees)
 {
@@ -90,7 +90,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_curve_test
+using namespace kw_curve_test;
 
 TEST_F(CurveTest, Mode3097QuarterCircleToTheRight)
 {

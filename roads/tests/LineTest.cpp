@@ -9,7 +9,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_line_test {
 
 class LineTest : public RoadTest {
 protected:
@@ -21,7 +21,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_line_test
+using namespace kw_line_test;
 
 TEST_F(LineTest, TheBaseElementAnswersNothingAndWritesNothing)
 {

@@ -58,7 +58,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 using namespace other_programs_roads_test;
 
-namespace {
+namespace kw_other_programs_roads_test {
 
 std::string RoadFile(const char* name)
 {
@@ -238,7 +238,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_other_programs_roads_test
+using namespace kw_other_programs_roads_test;
 
 TEST_F(OtherProgramsRoadsTest, ClothoidRoadElementsAndStationsAreTheFilesOwn)
 {
@@ -305,7 +306,7 @@ TEST_F(OtherProgramsRoadsTest, SpiralsWithoutTheirPIAreSolvedFromTheirStart)
     }
 }
 
-namespace {
+namespace kw_other_programs_roads_test {
 
 constexpr double kFoot = 0.3048;
 
@@ -419,7 +420,8 @@ std::string ConvertedByHandToMetres(const std::string& feet)
         "pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"></Metric>");
 }
 
-} // namespace
+} // namespace kw_other_programs_roads_test
+using namespace kw_other_programs_roads_test;
 
 // The Civil 3D export in feet read into a metric project: each element's
 // length and ends are the file's own in metres, stations follow the walk

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_prof_align_test {
 
 // A vertical alignment owned the way a file's is: collection, profile,
 // profiles, alignment.
@@ -102,7 +102,8 @@ double Parabola(double x, double b, double zb, double g1, double g2, double leng
     return zb + g1 * s + (g2 - g1) * s * s / (2.0 * length);
 }
 
-} // namespace
+} // namespace kw_prof_align_test
+using namespace kw_prof_align_test;
 
 TEST_F(ProfAlignTest, TheWorkedProfilesGiveTheirElevations)
 {

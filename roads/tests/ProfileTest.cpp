@@ -30,7 +30,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_profile_test {
 
 // One road of 1000 m from station 1000, with a named profile holding two
 // vertical alignments of one name (the second must add nothing), an
@@ -82,7 +82,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_profile_test
+using namespace kw_profile_test;
 
 TEST_F(ProfileTest, TheReaderFilesProfilesByNameWithEveryVerticalKind)
 {
@@ -211,7 +212,7 @@ TEST_F(ProfileTest, ProfilesWriteTheirAttributesInTheirOrder)
     EXPECT_EQ(prof->GetAlignment(), &road);
 }
 
-namespace {
+namespace kw_profile_test {
 
 // The worked profile (PVI 0 at 0, a parabola of 100 at 200 rising to 4,
 // PVI 400 at 0) on a straight road of 400 m running north from (1000,
@@ -311,7 +312,8 @@ protected:
     CProfAlign* prof = nullptr;
 };
 
-} // namespace
+} // namespace kw_profile_test
+using namespace kw_profile_test;
 
 TEST_F(ProfileDrawingTest, ThePlotDrawsEachTangentAndCurveWithItsAxes)
 {
@@ -448,7 +450,7 @@ TEST_F(ProfileDrawingTest, ThePlotRendersAtPhoneAndDesktopSizes)
     }
 }
 
-namespace {
+namespace kw_profile_test {
 
 double ElevationOrNan(CProfAlign* prof, double x)
 {
@@ -456,7 +458,8 @@ double ElevationOrNan(CProfAlign* prof, double x)
     return prof->ElevationAtStation(&z, x) ? z : NAN;
 }
 
-} // namespace
+} // namespace kw_profile_test
+using namespace kw_profile_test;
 
 TEST_F(ProfileTest, DisorderedProfilesGiveTheDefinedAnswers)
 {

@@ -13,7 +13,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_road_xml_test {
 
 class RoadXmlTest : public RoadTest {
 protected:
@@ -47,7 +47,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_road_xml_test
+using namespace kw_road_xml_test;
 
 TEST_F(RoadXmlTest, TheReaderMakesEachElementWithItsPoints)
 {

@@ -10,7 +10,7 @@
 
 using namespace road_test;
 
-namespace {
+namespace kw_spiral_test {
 
 // X and Y of a clothoid of length `length` ending in radius `radius`, at
 // distance s: the integrals of cos and sin of u^2 / (2 R L) from 0 to s by
@@ -49,7 +49,8 @@ void MakeSpiral(CSpiral& spiral, bool exit, int rot, double length = 100.0, doub
 
 class SpiralTest : public RoadTest { };
 
-} // namespace
+} // namespace kw_spiral_test
+using namespace kw_spiral_test;
 
 TEST_F(SpiralTest, TheSeriesFollowsTheFresnelIntegrals)
 {

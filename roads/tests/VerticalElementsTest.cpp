@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace {
+namespace kw_vertical_elements_test {
 
 template <class Element> std::string WrittenXml(Element& element)
 {
@@ -18,7 +18,8 @@ template <class Element> std::string WrittenXml(Element& element)
 
 constexpr double kUnset = -99999999.0;
 
-} // namespace
+} // namespace kw_vertical_elements_test
+using namespace kw_vertical_elements_test;
 
 TEST(VerticalElementsTest, ContentReadsTwoNumbersSplitAtAnyWhiteSpace)
 {

@@ -14,7 +14,7 @@
 using landxml_test::Attributes;
 using landxml_test::XmlOf;
 
-namespace {
+namespace kw_zone_test {
 
 // A zone from `start` to `end` with the given widths and vertical values
 // (type "slope" unless said otherwise).
@@ -60,7 +60,8 @@ CZoneSlope* AddSlope(CZone& zone, double start, double end, double startValue, d
     return modifier;
 }
 
-} // namespace
+} // namespace kw_zone_test
+using namespace kw_zone_test;
 
 TEST(ZoneTest, WidthAtStationInterpolatesWithinTheRangeAndItsTolerance)
 {

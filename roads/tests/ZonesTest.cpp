@@ -19,7 +19,7 @@
 
 using namespace template_test;
 
-namespace {
+namespace kw_zones_test {
 
 CZone* AddZone(CZones& side, int priority, double width, double value, int type = kZoneVertSlope)
 {
@@ -45,7 +45,8 @@ std::vector<int> PrioritiesWalked(const CZones& side)
     return walked;
 }
 
-} // namespace
+} // namespace kw_zones_test
+using namespace kw_zones_test;
 
 class ZonesTest : public TemplateTest { };
 
@@ -249,7 +250,7 @@ TEST_F(ZonesTest, ATemplateOfARoadNotInTheDocumentBuildsNothing)
     EXPECT_FALSE(surface->BuildCrossSection(50.0, false));
 }
 
-namespace {
+namespace kw_zones_test {
 
 // The faces (4 vertices each) in a zone's segment.
 std::vector<std::vector<float>> FacesOf(const CZone* zone)
@@ -269,7 +270,8 @@ std::vector<std::vector<float>> FacesOf(const CZone* zone)
     return faces;
 }
 
-} // namespace
+} // namespace kw_zones_test
+using namespace kw_zones_test;
 
 TEST_F(ZonesTest, ZonesAreDrawnAsAStripOfFacesAlongTheRoad)
 {

@@ -18,7 +18,7 @@
 #include "platform/scene/Scene.h"
 #include "ui/ToolButton.h"
 
-namespace {
+namespace kw_align_editor_dlg_test {
 
 class AlignEditorDlgTest : public RoadEditorFixture {
 protected:
@@ -74,7 +74,8 @@ protected:
     CGridCtrl* grid = nullptr;
 };
 
-} // namespace
+} // namespace kw_align_editor_dlg_test
+using namespace kw_align_editor_dlg_test;
 
 TEST_F(AlignEditorDlgTest, LinesFollowOnFromThePointOfBeginning)
 {
@@ -233,7 +234,7 @@ TEST_F(AlignEditorDlgTest, ACurveIsEditedInTheCurveEditor)
     EXPECT_EQ(Text(grid, 2, 0), "Curve");
 }
 
-namespace {
+namespace kw_align_editor_dlg_test {
 
 // On a hand-held screen View shows the map in the dialog, fitted to the
 // road, and Map View hands the whole screen to the map.
@@ -277,5 +278,6 @@ TEST_F(AlignEditorDlgTest, OnAHandHeldScreenViewShowsTheMapAndMapViewGivesItTheS
     EXPECT_TRUE(dialog->IsWindowVisible());
 }
 
-} // namespace
+} // namespace kw_align_editor_dlg_test
+using namespace kw_align_editor_dlg_test;
 

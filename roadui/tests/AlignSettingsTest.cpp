@@ -32,7 +32,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-namespace {
+namespace kw_align_settings_test {
 
 class AlignSettingsTest : public RoadEditorFixture {
 protected:
@@ -134,7 +134,8 @@ protected:
     CAlignments* set = nullptr;
 };
 
-} // namespace
+} // namespace kw_align_settings_test
+using namespace kw_align_settings_test;
 
 TEST_F(AlignSettingsTest, ANewRoadStartsAtStationZeroWithoutAPointOfBeginning)
 {
@@ -367,7 +368,7 @@ TEST_F(AlignSettingsTest, DtmSurfaceWithoutASurfaceIsUnchosenAtStakeRoad)
     EXPECT_TRUE(editor->IsWindowVisible());
 }
 
-namespace {
+namespace kw_align_settings_test {
 
 class RoadTemplateListTest : public AlignSettingsTest {
 protected:
@@ -399,7 +400,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_align_settings_test
+using namespace kw_align_settings_test;
 
 TEST_F(RoadTemplateListTest, TheRoadsTemplatesAreListedByNameAndOthersHidden)
 {

@@ -34,7 +34,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace {
+namespace kw_align_stake_dlg_test {
 
 bool Visible(CWnd* wnd) { return wnd != nullptr && (wnd->GetStyle() & WS_VISIBLE) != 0; }
 
@@ -421,9 +421,10 @@ TEST_F(AlignStakeTest, TheIntervalIsWrittenOnceWhenItChanges)
     EXPECT_DOUBLE_EQ(app->GetStakeController()->GetStationInterval(), 25.0);
 }
 
-} // namespace
+} // namespace kw_align_stake_dlg_test
+using namespace kw_align_stake_dlg_test;
 
-namespace {
+namespace kw_align_stake_dlg_test {
 
 class AlignStakeBarTest : public AlignStakeTest {
 protected:
@@ -966,4 +967,5 @@ TEST_F(AlignStakeBarTest, ClosingTheProjectClosesEveryRoadDialog)
         ::SendMessage(stakeWindow, WM_COMMAND, MAKEWPARAM(CAlignStakeDlg::IDC_NEXT, BN_CLICKED), 0);
 }
 
-} // namespace
+} // namespace kw_align_stake_dlg_test
+using namespace kw_align_stake_dlg_test;

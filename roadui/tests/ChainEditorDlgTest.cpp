@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-namespace {
+namespace kw_chain_editor_dlg_test {
 
 class ChainEditorDlgTest : public RoadEditorFixture {
 protected:
@@ -97,7 +97,8 @@ struct TestFigure {
     std::vector<FigureNode> nodes;
 };
 
-} // namespace
+} // namespace kw_chain_editor_dlg_test
+using namespace kw_chain_editor_dlg_test;
 
 TEST_F(ChainEditorDlgTest, PointsAndFiguresAddOnlyNewIds)
 {

@@ -15,7 +15,7 @@
 
 #include <set>
 
-namespace {
+namespace kw_curve_editor_dlg_test {
 
 constexpr double kRad = M_PI / 180.0;
 
@@ -70,7 +70,8 @@ protected:
     CGridCtrl* grid = nullptr;
 };
 
-} // namespace
+} // namespace kw_curve_editor_dlg_test
+using namespace kw_curve_editor_dlg_test;
 
 TEST_F(CurveEditorDlgTest, EachModeOpensItsInputRows)
 {

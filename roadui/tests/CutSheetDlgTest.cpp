@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_cut_sheet_dlg_test {
 
 // A point stake, an offset stake and two slope stakes, as staking records
 // them.
@@ -313,4 +313,5 @@ TEST_F(CutSheetTest, PicturesAtEachScreenSize)
     });
 }
 
-} // namespace
+} // namespace kw_cut_sheet_dlg_test
+using namespace kw_cut_sheet_dlg_test;

@@ -26,7 +26,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace kw_grade_model_editor_dlg_test {
 
 // A road "R" north from (E 1000, N 5000), 100 long from `start`, with one
 // template "Main" whose sides hold `sides`.
@@ -65,7 +65,8 @@ std::string TemplateZoneXml(const char* name, int priority, double width, double
     return zone + modifiers + "</Zone>";
 }
 
-} // namespace
+} // namespace kw_grade_model_editor_dlg_test
+using namespace kw_grade_model_editor_dlg_test;
 
 class GradeModelEditorDlgTest : public RoadEditorFixture {
 protected:

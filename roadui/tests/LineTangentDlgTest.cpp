@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_line_tangent_dlg_test {
 
 class LineTangentDlgTest : public RoadEditorFixture {
 protected:
@@ -47,7 +47,8 @@ protected:
     CGridCtrl* grid = nullptr;
 };
 
-} // namespace
+} // namespace kw_line_tangent_dlg_test
+using namespace kw_line_tangent_dlg_test;
 
 TEST_F(LineTangentDlgTest, StartRowsAreGreyAndTakeNoEdit)
 {

@@ -16,7 +16,7 @@
 #include "ui/ToolButton.h"
 
 
-namespace {
+namespace kw_profile_editor_dlg_test {
 
 class ProfileEditorDlgTest : public RoadEditorFixture {
 protected:
@@ -88,7 +88,8 @@ protected:
     CGridCtrl* grid = nullptr;
 };
 
-} // namespace
+} // namespace kw_profile_editor_dlg_test
+using namespace kw_profile_editor_dlg_test;
 
 TEST_F(ProfileEditorDlgTest, TheCheckStationStartsAtTheRoadsStartStation)
 {

@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace kw_road_dialog_pictures_test {
 
 class RoadDialogPictures : public RoadEditorFixture, public DialogDriving {
 protected:
@@ -88,7 +88,8 @@ protected:
     CProfAlign* align = nullptr;
 };
 
-} // namespace
+} // namespace kw_road_dialog_pictures_test
+using namespace kw_road_dialog_pictures_test;
 
 TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
 {

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <functional>
 
-namespace {
+namespace kw_road_editor_screenshot_test {
 
 class RoadEditorScreenshotTest : public RoadEditorFixture {
 protected:
@@ -54,7 +54,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_road_editor_screenshot_test
+using namespace kw_road_editor_screenshot_test;
 
 TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
 {

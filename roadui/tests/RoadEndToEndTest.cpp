@@ -34,7 +34,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace kw_road_end_to_end_test {
 
 // The plan: POB (E 1000, N 5000) at station 0, a line of 100 north, a
 // right-hand spiral of 40 into a curve of radius 200 and 50 long, a spiral
@@ -238,7 +238,8 @@ protected:
     std::unique_ptr<BarFrame> frame;
 };
 
-} // namespace
+} // namespace kw_road_end_to_end_test
+using namespace kw_road_end_to_end_test;
 
 TEST_F(RoadEndToEndTest, ARoadBuiltThroughTheDialogsIsStakedFromTheSavedProjectAtItsDesignPoints)
 {

@@ -18,7 +18,7 @@
 #include "stakeout/CStakeController.h"
 #include "ui/ToolButton.h"
 
-namespace {
+namespace kw_roads_manager_dlg_test {
 
 class RoadsManagerDlgTest : public RoadEditorFixture {
 protected:
@@ -75,7 +75,8 @@ protected:
     CGridCtrl* grid = nullptr;
 };
 
-} // namespace
+} // namespace kw_roads_manager_dlg_test
+using namespace kw_roads_manager_dlg_test;
 
 TEST_F(RoadsManagerDlgTest, AProjectWithoutRoadSetsGetsOneNamedAfterIt)
 {

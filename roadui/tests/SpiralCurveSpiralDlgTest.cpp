@@ -10,7 +10,7 @@
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CSpiralCurveSpiralDlg.h"
 
-namespace {
+namespace kw_spiral_curve_spiral_dlg_test {
 
 constexpr double kRadian = M_PI / 180.0;
 
@@ -83,7 +83,8 @@ protected:
     CGridCtrl* grid = nullptr;
 };
 
-} // namespace
+} // namespace kw_spiral_curve_spiral_dlg_test
+using namespace kw_spiral_curve_spiral_dlg_test;
 
 TEST_F(SpiralCurveSpiralDlgTest, GroupRunsForwardFromTheTS)
 {

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_spiral_editor_dlg_test {
 
 constexpr double kDeg = M_PI / 180.0;
 
@@ -92,7 +92,8 @@ protected:
     CGridCtrl* grid = nullptr;
 };
 
-} // namespace
+} // namespace kw_spiral_editor_dlg_test
+using namespace kw_spiral_editor_dlg_test;
 
 TEST_F(SpiralEditorDlgTest, RightAndLeftFollowTheClothoid)
 {

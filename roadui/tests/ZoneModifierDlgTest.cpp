@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_zone_modifier_dlg_test {
 
 // The template editor as far as the zone editor sees it: it counts the
 // refreshes it is asked for.
@@ -25,7 +25,8 @@ public:
     int refreshes = 0;
 };
 
-} // namespace
+} // namespace kw_zone_modifier_dlg_test
+using namespace kw_zone_modifier_dlg_test;
 
 class ZoneModifierDlgTest : public RoadEditorFixture {
 protected:

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace {
+namespace kw_app_services_test {
 
 class AppServicesTest : public StartupTest {
 protected:
@@ -92,4 +92,5 @@ TEST_F(AppServicesTest, StakingListIsMadeOnceAndHandedEachRequester)
     EXPECT_EQ(list->GetRequester(), nullptr);
 }
 
-} // namespace
+} // namespace kw_app_services_test
+using namespace kw_app_services_test;

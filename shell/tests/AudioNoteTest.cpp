@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace kw_audio_note_test {
 
 class AudioNoteTest : public ::testing::Test {
 protected:
@@ -92,4 +92,5 @@ TEST_F(AudioNoteTest, PlaysThroughTheSoundLayer)
     EXPECT_EQ(error, "No sound device is available.");
 }
 
-} // namespace
+} // namespace kw_audio_note_test
+using namespace kw_audio_note_test;

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-namespace {
+namespace kw_every_bar_answers_test {
 
 struct LayoutCase {
     const char* name;
@@ -65,7 +65,8 @@ bool IsPushButton(CWnd* control)
     return kind != BS_AUTOCHECKBOX && kind != BS_AUTO3STATE && kind != BS_GROUPBOX && kind != BS_AUTORADIOBUTTON;
 }
 
-} // namespace
+} // namespace kw_every_bar_answers_test
+using namespace kw_every_bar_answers_test;
 
 class EveryBarAnswersTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace {
+namespace kw_kestrelwick_app_test {
 
 TEST(KestrelwickApp, RegistersItselfWhileItLives)
 {
@@ -71,7 +71,8 @@ TEST(MessageDlg, FormsAndAnswers)
     EXPECT_NE(boxes.boxes[0].style & MB_DEFBUTTON2, 0u);
 }
 
-} // namespace
+} // namespace kw_kestrelwick_app_test
+using namespace kw_kestrelwick_app_test;
 
 // The warning itself, with its check box, is driven in the shell's dialog
 // tests.

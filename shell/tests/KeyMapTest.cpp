@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace kw_key_map_test {
 
 // The default texts are loaded once, in the language of the application.
 class KeyMap : public ::testing::Test {
@@ -67,4 +67,5 @@ TEST_F(KeyMap, AssignedKeysMatchUntilEveryShortcutIsDisabled)
     EXPECT_EQ(GetDefaultShortcuts()[28].key, 0);
 }
 
-} // namespace
+} // namespace kw_key_map_test
+using namespace kw_key_map_test;

@@ -22,7 +22,7 @@
 #include <set>
 #include <strings.h>
 
-namespace {
+namespace kw_keyboard_walk_test {
 
 // The child of `dialog` that holds `w` (a combo box for its edit box).
 HWND ChildOf(HWND dialog, HWND w)
@@ -260,4 +260,5 @@ TEST_F(KeyboardWalkTest, StationSetupAndPointStakingTabRoundAndEscapeCloses)
     instrument->Disconnect();
 }
 
-} // namespace
+} // namespace kw_keyboard_walk_test
+using namespace kw_keyboard_walk_test;

@@ -32,7 +32,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace kw_main_frame_test {
 
 using Shown = std::set<int>;
 
@@ -516,9 +516,10 @@ TEST_F(MainFrameTest, AHelpTopicReachesTheOpenerAsOneArgumentNeverThroughAShell)
     EXPECT_NE(::access("kw_help_injected", F_OK), 0);
 }
 
-} // namespace
+} // namespace kw_main_frame_test
+using namespace kw_main_frame_test;
 
-namespace {
+namespace kw_main_frame_test {
 
 TEST_F(MainFrameTest, TheCameraHistoryKeepsTheLastTenAndStepsBack)
 {
@@ -560,9 +561,10 @@ TEST_F(MainFrameTest, TheFirstReturnToThePlanViewSavesNoCamera)
     EXPECT_EQ(view->GetMouseMode(), CKestrelwickView::MousePick);
 }
 
-} // namespace
+} // namespace kw_main_frame_test
+using namespace kw_main_frame_test;
 
-namespace {
+namespace kw_main_frame_test {
 
 TEST_F(MainFrameTest, EachMouseModeInstallsItsOperatorMessageAndTheMapsMode)
 {
@@ -645,4 +647,5 @@ TEST_F(MainFrameTest, AMapTurnedInThreeDGoesBackToThePlanView)
     EXPECT_GT(p[2], t[2]);
 }
 
-} // namespace
+} // namespace kw_main_frame_test
+using namespace kw_main_frame_test;

@@ -21,7 +21,7 @@
 
 #include <functional>
 
-namespace {
+namespace kw_main_menu_test {
 
 class MainMenuTest : public StartupTest {
 protected:
@@ -315,9 +315,10 @@ TEST_F(MainMenuTest, CommandsForToolsNotBuiltAndKeysInEveryModeAreHarmless)
     SUCCEED();
 }
 
-} // namespace
+} // namespace kw_main_menu_test
+using namespace kw_main_menu_test;
 
-namespace {
+namespace kw_main_menu_test {
 
 // On a display (xvfb-run), the SDL2 back end shows the same first screen
 // as the headless one: the main window with the main menu over it.
@@ -350,9 +351,10 @@ TEST_F(MainMenuTest, TheScreenBackEndShowsTheSameFirstScreen)
     UiUseHeadless(1024, 768);
 }
 
-} // namespace
+} // namespace kw_main_menu_test
+using namespace kw_main_menu_test;
 
-namespace {
+namespace kw_main_menu_test {
 
 // Quorrin is started from the application folder, where the build puts it
 // beside the field program; a stand-in there records that it ran.
@@ -378,4 +380,5 @@ TEST_F(MainMenuTest, StartsQuorrinFromTheApplicationFolderOrSaysItCannot)
     EXPECT_EQ(BoxTexts(), "Unable to start Quorrin.exe\n");
 }
 
-} // namespace
+} // namespace kw_main_menu_test
+using namespace kw_main_menu_test;

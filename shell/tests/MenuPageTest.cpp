@@ -13,7 +13,7 @@
 #include "shell/ReportViewerDlg.h"
 #include "ui/ToolButton.h"
 
-namespace {
+namespace kw_menu_page_test {
 
 TEST(MenuPagePositions, TwoColumnsRunDownTheLeftColumnFirst)
 {
@@ -547,4 +547,5 @@ TEST(MessageBoxScripted, AScriptAnswersEachFormInItsTerms)
     ClearResourceTexts();
 }
 
-} // namespace
+} // namespace kw_menu_page_test
+using namespace kw_menu_page_test;

@@ -16,7 +16,7 @@
 
 #include <deque>
 
-namespace {
+namespace kw_new_project_assistant_test {
 
 // Every dialog and question of the assistant, in the order met.
 std::vector<std::string>* g_met = nullptr;
@@ -179,4 +179,5 @@ TEST_F(NewProjectAssistantTest, QuestionsFollowTheInstrumentAndTheAnswers)
     EXPECT_EQ(stored, 2);
 }
 
-} // namespace
+} // namespace kw_new_project_assistant_test
+using namespace kw_new_project_assistant_test;

@@ -12,7 +12,7 @@
 #include "platform/serial/tests/support/FakeSerialDevice.h"
 #include "totalstation/CT2Instrument.h"
 
-namespace {
+namespace kw_port_device_settings_test {
 
 // Port numbers no other test of this program maps.
 constexpr int kMappedPort = 201;
@@ -136,4 +136,5 @@ TEST_F(PortDeviceSettingsTest, AValueThatIsNoDevicePathIsRefusedInTheLogAndThePo
     EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
 }
 
-} // namespace
+} // namespace kw_port_device_settings_test
+using namespace kw_port_device_settings_test;

@@ -24,7 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace kw_project_document_test {
 
 const char kHeader[] = "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,"
                        "MOVE ELEV,MOVE NODE,CONNECT,LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\n";
@@ -628,4 +628,5 @@ TEST_F(ProjectDocumentTest, DeletingAPointDeletesOnlyItsOwnVoiceNote)
     EXPECT_TRUE(Exists(folder + "PNTa.wav"));
 }
 
-} // namespace
+} // namespace kw_project_document_test
+using namespace kw_project_document_test;

@@ -17,7 +17,7 @@
 #include <sys/time.h>
 #include <utime.h>
 
-namespace {
+namespace kw_project_manager_test {
 
 class ProjectManagerTest : public ProjectTest {
 protected:
@@ -388,9 +388,10 @@ TEST_F(ProjectManagerTest, RendersInTheDesktopAndHandHeldLayouts)
     }
 }
 
-} // namespace
+} // namespace kw_project_manager_test
+using namespace kw_project_manager_test;
 
-namespace {
+namespace kw_project_manager_test {
 
 // The start-up road: after the first screen the project manager comes up;
 // choosing a project opens it through the document (with its review) and
@@ -437,9 +438,10 @@ TEST_F(ProjectManagerTest, StartUpOpensTheChosenProjectAndKeepsRunning)
     app->ExitInstance();
 }
 
-} // namespace
+} // namespace kw_project_manager_test
+using namespace kw_project_manager_test;
 
-namespace {
+namespace kw_project_manager_test {
 
 // The menu's "Project Manager" is the real manager. Left with the project
 // still open, the main page comes back; left after the open of another
@@ -544,4 +546,5 @@ TEST_F(ProjectManagerTest, ANewProjectFromTheMenuClosesTheMenuOverIt)
     app->ExitInstance();
 }
 
-} // namespace
+} // namespace kw_project_manager_test
+using namespace kw_project_manager_test;

@@ -17,7 +17,7 @@
 #include <regex>
 #include <sstream>
 
-namespace {
+namespace kw_resource_formats_test {
 
 constexpr WORD kFrench = 12;
 
@@ -198,4 +198,5 @@ TEST_F(ResourceFormatsTest, TheWindowsOfABrokenLanguageFileOpen)
     ClearResourceTexts();
 }
 
-} // namespace
+} // namespace kw_resource_formats_test
+using namespace kw_resource_formats_test;

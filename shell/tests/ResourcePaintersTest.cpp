@@ -22,7 +22,7 @@
 
 #include <vector>
 
-namespace {
+namespace kw_resource_painters_test {
 
 class ResourcePaintersTest : public StartupTest { };
 
@@ -56,4 +56,5 @@ TEST_F(ResourcePaintersTest, EveryPictureHasOnePainterWhateverRegistersIt)
     EXPECT_EQ(ResourceIdsOfSeveralPainters(), std::vector<UINT> {});
 }
 
-} // namespace
+} // namespace kw_resource_painters_test
+using namespace kw_resource_painters_test;

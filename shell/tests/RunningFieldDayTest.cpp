@@ -61,7 +61,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace {
+namespace kw_running_field_day_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -134,7 +134,8 @@ template <class T> T* Active()
     return ActiveDialog<T>();
 }
 
-} // namespace
+} // namespace kw_running_field_day_test
+using namespace kw_running_field_day_test;
 
 class RunningFieldDayTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:

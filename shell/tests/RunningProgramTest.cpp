@@ -43,7 +43,7 @@
 #include <cstdio>
 #include <tuple>
 
-namespace {
+namespace kw_running_program_test {
 
 // Whether the window in front is a menu page; it is closed with its first
 // button (on the main page "Map View", back to the map).
@@ -398,9 +398,10 @@ TEST_F(RunningProgramTest, TheHandHeldCodingBarIsActivatedAgainAfterAnOpen)
     }
 }
 
-} // namespace
+} // namespace kw_running_program_test
+using namespace kw_running_program_test;
 
-namespace {
+namespace kw_running_program_test {
 
 // The view controls' 3D buttons in the running program: the vertical grid,
 // the planar (sectional) view, the 3D view settings with their grid origin
@@ -714,4 +715,5 @@ TEST_F(ViewControls3DTest, SurfaceManagerShowsWithTheProjectsSurfaceSets)
     delete set;
 }
 
-} // namespace
+} // namespace kw_running_program_test
+using namespace kw_running_program_test;

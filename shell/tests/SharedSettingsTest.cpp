@@ -18,7 +18,7 @@
 #include <functional>
 #include <thread>
 
-namespace {
+namespace kw_shared_settings_test {
 
 bool Has(const std::string& file, const std::string& line)
 {
@@ -406,4 +406,5 @@ TEST_F(StartupTest, OptionAccessors)
     EXPECT_EQ(app->GetStartTips(), -1);
 }
 
-} // namespace
+} // namespace kw_shared_settings_test
+using namespace kw_shared_settings_test;

@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace kw_shell_dialogs_test {
 
 using ShellDialogsTest = ShellWindowTest;
 
@@ -563,4 +563,5 @@ TEST_F(ShellDialogsTest, CodeListsComeFromTheLanguageTable)
     EXPECT_EQ(std::string(app->GetGeometryName(1)), "Point");
 }
 
-} // namespace
+} // namespace kw_shell_dialogs_test
+using namespace kw_shell_dialogs_test;

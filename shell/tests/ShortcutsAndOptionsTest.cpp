@@ -30,7 +30,7 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace kw_shortcuts_and_options_test {
 
 class ShortcutsTest : public ShellWindowTest {
 protected:
@@ -1089,4 +1089,5 @@ TEST_F(ViewControlsTest, PointLabelsOpenOptionsOnThatCategoryAlone)
     Render(*options, "options_point_labels.png");
 }
 
-} // namespace
+} // namespace kw_shortcuts_and_options_test
+using namespace kw_shortcuts_and_options_test;

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace kw_startup_test {
 
 TEST(StartupLayout, CommandLineChoosesTheLayout)
 {
@@ -391,4 +391,5 @@ TEST_F(StartupTest, EachLayoutShowsItsFirstScreenAndClosesCleanly)
     }
 }
 
-} // namespace
+} // namespace kw_startup_test
+using namespace kw_startup_test;

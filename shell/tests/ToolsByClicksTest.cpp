@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace {
+namespace kw_tools_by_clicks_test {
 
 class ToolsByClicksTest : public ProjectTest {
 protected:
@@ -123,4 +123,5 @@ TEST_F(ToolsByClicksTest, ElevationStakingFromTheCodingBarsLayoutPage)
     EXPECT_TRUE(bar->IsWindowVisible());
 }
 
-} // namespace
+} // namespace kw_tools_by_clicks_test
+using namespace kw_tools_by_clicks_test;

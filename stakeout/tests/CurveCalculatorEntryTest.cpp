@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace {
+namespace kw_curve_calculator_entry_test {
 
 class CurveCalculatorEntryTest : public StakeEntryFixture { };
 
@@ -46,4 +46,5 @@ TEST_F(CurveCalculatorEntryTest, OpensTheCurveEditorAsTheCalculatorOnceForThePro
     UiPumpUntilIdle();
 }
 
-} // namespace
+} // namespace kw_curve_calculator_entry_test
+using namespace kw_curve_calculator_entry_test;

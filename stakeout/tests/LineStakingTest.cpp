@@ -14,12 +14,13 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace kw_line_staking_test {
 
 constexpr int kStraight = 2332;
 constexpr int kArcCentre = 2336;
 
-} // namespace
+} // namespace kw_line_staking_test
+using namespace kw_line_staking_test;
 
 class LineStakingTest : public StakeEntryFixture {
 protected:

@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <set>
 
-namespace {
+namespace kw_stake_choice_field_day_test {
 
 constexpr int kStraightNode = 2332;
 constexpr int kArcCentreNode = 2336;
@@ -265,4 +265,5 @@ TEST_P(StakeChoiceFieldDay, ALineByStationsAndTenPointsByShortestPath)
         EXPECT_EQ(database->FindPoint(p.id)->GetRole(), 3) << p.id;
 }
 
-} // namespace
+} // namespace kw_stake_choice_field_day_test
+using namespace kw_stake_choice_field_day_test;

@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace {
+namespace kw_stake_entry_screenshot_test {
 
 struct EntryScreen {
     const char* name;
@@ -21,7 +21,8 @@ struct EntryScreen {
     bool landscape;
 };
 
-} // namespace
+} // namespace kw_stake_entry_screenshot_test
+using namespace kw_stake_entry_screenshot_test;
 
 class StakeEntryPictures : public StakeEntryFixture, public ::testing::WithParamInterface<EntryScreen> {
 protected:

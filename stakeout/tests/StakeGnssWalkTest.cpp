@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+namespace kw_stake_gnss_walk_test {
 
 // A degree value as the GGA sentence writes it (minutes to 7 decimals).
 double AsSent(double degrees)
@@ -21,7 +21,8 @@ double AsSent(double degrees)
     return whole + std::round((degrees - whole) * 60.0 * 1e7) / 1e7 / 60.0;
 }
 
-} // namespace
+} // namespace kw_stake_gnss_walk_test
+using namespace kw_stake_gnss_walk_test;
 
 class StakeGnssWalk : public GnssFieldFixture { };
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace kw_stake_guidance_test {
 
 // What one guidance segment of the map model holds.
 struct Guidance {
@@ -18,7 +18,8 @@ struct Guidance {
     std::string visibility;
 };
 
-} // namespace
+} // namespace kw_stake_guidance_test
+using namespace kw_stake_guidance_test;
 
 class StakeGuidanceTest : public StakeFixture {
 protected:

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-namespace {
+namespace kw_stake_solution_test {
 
 struct PageCase {
     const char* name;
@@ -18,7 +18,8 @@ struct PageCase {
     COLORREF colours[3];
 };
 
-} // namespace
+} // namespace kw_stake_solution_test
+using namespace kw_stake_solution_test;
 
 // Station 1 at N 5000 E 1000; design D at N 5010 E 1010 EL 100.5; the rod
 // at N 5008 E 1009 EL 101.0, so D lies 2 north and 1 east of it and the rod

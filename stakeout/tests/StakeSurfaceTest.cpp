@@ -15,14 +15,15 @@
 
 #include <cmath>
 
-namespace {
+namespace kw_stake_surface_test {
 
 double PlaneGround(double north, double east)
 {
     return 99.0 + 0.05 * (east - 1000.0) + 0.1 * (north - 5000.0);
 }
 
-} // namespace
+} // namespace kw_stake_surface_test
+using namespace kw_stake_surface_test;
 
 class StakeSurfaceTest : public StakeFixture {
 protected:

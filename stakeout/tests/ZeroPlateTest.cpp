@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+namespace kw_zero_plate_test {
 
 std::string StakeRadians(double degrees)
 {
@@ -26,7 +26,8 @@ std::string SentRadians(double degrees)
     return text;
 }
 
-} // namespace
+} // namespace kw_zero_plate_test
+using namespace kw_zero_plate_test;
 
 class ZeroPlateTest : public StakeFixture {
 protected:

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace kw_attach_dxf_entity_test {
 
 class AttachDxfEntityTest : public FigureToolsFixture {
 protected:
@@ -133,4 +133,5 @@ TEST_F(AttachDxfEntityTest, AnArcBecomesAThreeNodeFigure)
     EXPECT_DOUBLE_EQ(made->first_node->next->point.east, 5.0);
 }
 
-}  // namespace
+} // namespace kw_attach_dxf_entity_test
+using namespace kw_attach_dxf_entity_test;

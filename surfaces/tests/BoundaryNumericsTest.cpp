@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace kw_boundary_numerics_test {
 
 class BoundaryNumericsTest : public SurfaceEngineFixture {
 protected:
@@ -240,4 +240,5 @@ TEST_F(BoundaryNumericsTest, SmallRoutines)
     EXPECT_EQ(im, 10);
 }
 
-} // namespace
+} // namespace kw_boundary_numerics_test
+using namespace kw_boundary_numerics_test;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace kw_cad_emulation_test {
 
 class CadEmulationTest : public SurfaceEngineFixture { };
 
@@ -175,4 +175,5 @@ TEST_F(CadEmulationTest, ResultListStrings)
     EXPECT_EQ(out, (std::vector<std::string> { "kept", "A", "B" }));
 }
 
-} // namespace
+} // namespace kw_cad_emulation_test
+using namespace kw_cad_emulation_test;

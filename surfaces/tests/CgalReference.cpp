@@ -10,7 +10,7 @@
 #include <cmath>
 #include <tuple>
 
-namespace {
+namespace kw_cgal_reference {
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<double, Kernel>;
@@ -32,7 +32,8 @@ void cgal_sort(std::vector<cgal_triangle>& triangles)
     });
 }
 
-} // namespace
+} // namespace kw_cgal_reference
+using namespace kw_cgal_reference;
 
 std::vector<cgal_triangle> tin_triangles(const surf* s)
 {

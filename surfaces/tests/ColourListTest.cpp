@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace {
+namespace kw_colour_list_test {
 
 class ColourListTest : public SurfaceEngineFixture {
 protected:
@@ -106,4 +106,5 @@ TEST_F(ColourListTest, FailuresKeepTheTable)
     }
 }
 
-} // namespace
+} // namespace kw_colour_list_test
+using namespace kw_colour_list_test;

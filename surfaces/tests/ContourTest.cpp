@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_contour_test {
 
 class ContourTest : public SurfaceEngineFixture {
 protected:
@@ -361,4 +361,5 @@ TEST_F(ContourTest, ContourOutputClosesGridContoursOnlyWhenAsked)
         EXPECT_EQ(line.points.size(), 3u); // straight across two rows of cells
 }
 
-} // namespace
+} // namespace kw_contour_test
+using namespace kw_contour_test;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_display_list_test {
 
 class DisplayListTest : public SurfaceEngineFixture {
 protected:
@@ -324,4 +324,5 @@ TEST_F(DisplayListTest, GroundInTheShadowOfAWallTakesTheDefaultColour)
     EXPECT_GT(lit, 0);
 }
 
-} // namespace
+} // namespace kw_display_list_test
+using namespace kw_display_list_test;

@@ -4,7 +4,7 @@
 #include "SurfaceOperandFixture.h"
 #include "surfaces/engine/surf_drape.h"
 
-namespace {
+namespace kw_drape_test {
 
 class DrapeTest : public SurfaceOperandFixture {
 protected:
@@ -165,4 +165,5 @@ TEST_F(DrapeTest, AHalfCircleIsCutUntilEachPieceIsFlatAndShort)
     }
 }
 
-} // namespace
+} // namespace kw_drape_test
+using namespace kw_drape_test;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_entry_points_test {
 
 class EntryPointsTest : public SurfaceEngineFixture {
 protected:
@@ -257,4 +257,5 @@ TEST_F(EntryPointsTest, ContoursIntoTheDxfOutput)
     EXPECT_EQ(lf_draw_contours("none", 0, 0, 0, 0, 0), 0);
 }
 
-} // namespace
+} // namespace kw_entry_points_test
+using namespace kw_entry_points_test;

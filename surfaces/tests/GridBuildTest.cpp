@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <random>
 
-namespace {
+namespace kw_grid_build_test {
 
 class GridBuildTest : public SurfaceEngineFixture {
 protected:
@@ -278,9 +278,10 @@ TEST_F(GridBuildTest, KrigingNodesEqualADenseSolutionOfTheSameSystem)
     EXPECT_NE(Node(0, 0), NODATA_F);
 }
 
-} // namespace
+} // namespace kw_grid_build_test
+using namespace kw_grid_build_test;
 
-namespace {
+namespace kw_grid_build_test {
 
 TEST_F(GridBuildTest, SurfaceOfBreaklineVerticesOnlyGetsItsOwnTinBack)
 {
@@ -311,4 +312,5 @@ TEST_F(GridBuildTest, TooFewPointsForAGriddedTinSayWhy)
     EXPECT_NE(Printed().find(lf_msg(678)), std::string::npos);
 }
 
-} // namespace
+} // namespace kw_grid_build_test
+using namespace kw_grid_build_test;

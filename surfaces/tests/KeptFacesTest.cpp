@@ -31,7 +31,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_kept_faces_test {
 
 // Barycentric weights of (x, y) in a face; all >= -tolerance inside.
 std::array<double, 3> GapWeights(const Face& f, double x, double y)
@@ -201,7 +201,8 @@ const std::pair<double, double> kGapPositions[]
 const std::pair<double, double> kBesideGapPositions[]
     = { { 19.5, 25 }, { 25, 30.5 }, { 30.5, 25 }, { 29.5, 45 }, { 45, 29.5 }, { 25, 19.5 } };
 
-} // namespace
+} // namespace kw_kept_faces_test
+using namespace kw_kept_faces_test;
 
 TEST_F(KeptFacesTest, TheGriddedTinHasNoSurfaceInTheGapsBetweenStoredFaces)
 {
@@ -294,7 +295,7 @@ TEST_F(KeptFacesTest, TheVolumeBetweenTwoShownSurfacesWithGapsCoversTheirFaces)
     EXPECT_NEAR(negative, 0, 1e-6 * exact);
 }
 
-namespace {
+namespace kw_kept_faces_test {
 
 using PlanTriangle = std::array<std::pair<double, double>, 3>;
 
@@ -363,7 +364,8 @@ void ExpectFaces(const surf* held, const std::vector<Face>& expected)
     EXPECT_EQ(wrong, 0);
 }
 
-} // namespace
+} // namespace kw_kept_faces_test
+using namespace kw_kept_faces_test;
 
 TEST_F(KeptFacesTest, APointAddedGoesIntoTheFaceItFallsInAndTheOtherFacesStay)
 {

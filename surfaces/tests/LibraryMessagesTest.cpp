@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_library_messages_test {
 
 class LibraryMessagesTest : public SurfaceEngineFixture {
 protected:
@@ -123,4 +123,5 @@ TEST_F(LibraryMessagesTest, NumberTexts)
     EXPECT_EQ(std::string(lf_num_text_f(1e300)).size(), 301u);
 }
 
-} // namespace
+} // namespace kw_library_messages_test
+using namespace kw_library_messages_test;

@@ -8,7 +8,7 @@
 
 #include <climits>
 
-namespace {
+namespace kw_library_prompts_test {
 
 class LibraryPromptsTest : public SurfaceEngineFixture {
 protected:
@@ -189,4 +189,5 @@ TEST_F(LibraryPromptsTest, TextCopiesErrorReportAndLayerNames)
     EXPECT_EQ(get_DWGPREFIX(), "");
 }
 
-} // namespace
+} // namespace kw_library_prompts_test
+using namespace kw_library_prompts_test;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_library_settings_test {
 
 class LibrarySettingsTest : public SurfaceEngineFixture {
 protected:
@@ -404,4 +404,5 @@ TEST_F(LibrarySettingsTest, LibraryStart)
     EXPECT_STREQ(lf_state.layer_names[3], "SPE_LOGS");
 }
 
-} // namespace
+} // namespace kw_library_settings_test
+using namespace kw_library_settings_test;

@@ -29,7 +29,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_public_surface_files_test {
 
 // The plane of a face as z = p + q x + r y.
 struct Plane {
@@ -233,7 +233,8 @@ const FileSurface kSurfaces[] = {
     { "olympus-new.xml", "proposed design surface" },
 };
 
-} // namespace
+} // namespace kw_public_surface_files_test
+using namespace kw_public_surface_files_test;
 
 TEST_F(PublicSurfaceFilesTest, TheSurfaceHoldsTheFilesPointsAndFacesAndReadsEachFacesPlane)
 {

@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace kw_support_files_test {
 
 class SupportFilesTest : public SurfaceEngineFixture { };
 
@@ -73,4 +73,5 @@ TEST_F(SupportFilesTest, StoredPointsGoIntoTheRegistry)
     EXPECT_EQ(surf_root.next, nullptr);
 }
 
-} // namespace
+} // namespace kw_support_files_test
+using namespace kw_support_files_test;

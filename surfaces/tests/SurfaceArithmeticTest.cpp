@@ -5,7 +5,7 @@
 #include "SurfaceOperandFixture.h"
 #include "surfaces/engine/surf_arith.h"
 
-namespace {
+namespace kw_surface_arithmetic_test {
 
 class SurfaceArithmeticTest : public SurfaceOperandFixture {
 protected:
@@ -194,4 +194,5 @@ TEST_F(SurfaceArithmeticTest, ASegmentCrossesASquareTwiceNearestFirst)
     EXPECT_EQ(none, nullptr);
 }
 
-} // namespace
+} // namespace kw_surface_arithmetic_test
+using namespace kw_surface_arithmetic_test;

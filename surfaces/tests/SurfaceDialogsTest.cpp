@@ -39,7 +39,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace kw_surface_dialogs_test {
 
 class SurfaceDialogsTest : public FigureToolsFixture {
 protected:
@@ -230,7 +230,8 @@ protected:
     std::string browserCaption, browserFolder;
 };
 
-} // namespace
+} // namespace kw_surface_dialogs_test
+using namespace kw_surface_dialogs_test;
 
 TEST_F(SurfaceDialogsTest, OnlyVisibleSurfacesAreOfferedAndTheCurrentOneIsPreselected)
 {
@@ -809,7 +810,7 @@ TEST_F(SurfaceManagerDlgTest, VolumesShowsTheVolumeDialogWithTheLoadedSurfacesAn
     volumes->CloseModeless();
 }
 
-namespace {
+namespace kw_surface_dialogs_test {
 
 struct SurfaceScreen {
     const char* name;
@@ -817,7 +818,8 @@ struct SurfaceScreen {
     bool landscape;
 };
 
-} // namespace
+} // namespace kw_surface_dialogs_test
+using namespace kw_surface_dialogs_test;
 
 // Pictures of the dialogs (surface_dialog_*.png beside the test program)
 // for a person to look at.

@@ -30,7 +30,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_surface_display_test {
 
 class SurfaceDisplayTest : public LandXmlSurfaceFixture {
 protected:
@@ -60,7 +60,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_surface_display_test
+using namespace kw_surface_display_test;
 
 TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
 {

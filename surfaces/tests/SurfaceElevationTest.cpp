@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <random>
 
-namespace {
+namespace kw_surface_elevation_test {
 
 class SurfaceElevationTest : public SurfaceEngineFixture {
 protected:
@@ -258,7 +258,8 @@ TEST_F(SurfaceElevationTest, MissingTinIsShownOncePerSurface)
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
-} // namespace
+} // namespace kw_surface_elevation_test
+using namespace kw_surface_elevation_test;
 
 TEST_F(SurfaceElevationTest, BlendedElevationsOfADesignSurfaceStayInsideTheirTriangles)
 {

@@ -26,7 +26,7 @@
 #include <cmath>
 #include <random>
 
-namespace {
+namespace kw_surface_field_day_test {
 
 double FieldGround(double north, double east)
 {
@@ -87,7 +87,8 @@ protected:
     CCgPoints projectPoints;
 };
 
-} // namespace
+} // namespace kw_surface_field_day_test
+using namespace kw_surface_field_day_test;
 
 TEST_F(SurfaceFieldDayTest, AStoredPointReachesTheSurfaceThatStakingInterpolates)
 {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_surface_file_test {
 
 template <class T>
 T* LfbTestArray(std::initializer_list<T> values)
@@ -446,4 +446,5 @@ TEST_F(SurfaceFileTest, FileShrinkingWhileReadFailsCleanly)
     ::close(fd);
 }
 
-} // namespace
+} // namespace kw_surface_file_test
+using namespace kw_surface_file_test;

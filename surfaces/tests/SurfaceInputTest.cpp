@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_surface_input_test {
 
 class SurfaceInputTest : public SurfaceEngineFixture {
 protected:
@@ -212,4 +212,5 @@ TEST_F(SurfaceInputTest, BreaklinesIntoANamedSurface)
     EXPECT_EQ(surf_root.np, 0u);
 }
 
-} // namespace
+} // namespace kw_surface_input_test
+using namespace kw_surface_input_test;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_surface_manager_test {
 
 class SurfaceManagerTest : public SurfaceEngineFixture {
 protected:
@@ -155,4 +155,5 @@ TEST_F(SurfaceManagerTest, WriteAndDelete)
     EXPECT_NE(surf_find("STAY"), nullptr);
 }
 
-} // namespace
+} // namespace kw_surface_manager_test
+using namespace kw_surface_manager_test;

@@ -26,7 +26,7 @@
 #include <set>
 #include <unistd.h>
 
-namespace {
+namespace kw_surface_map_pictures_test {
 
 class SurfaceMapPictures : public MapTest {
 protected:
@@ -139,7 +139,8 @@ protected:
     MessageBoxHandler m_previousBox;
 };
 
-} // namespace
+} // namespace kw_surface_map_pictures_test
+using namespace kw_surface_map_pictures_test;
 
 TEST_F(SurfaceMapPictures, EachDisplayModeOfAPublicTinOnTheMap)
 {

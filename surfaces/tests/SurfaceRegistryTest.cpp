@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace kw_surface_registry_test {
 
 class SurfaceRegistryTest : public SurfaceEngineFixture {
 protected:
@@ -273,4 +273,5 @@ TEST_F(SurfaceRegistryTest, DupBlock)
     std::free(block);
 }
 
-} // namespace
+} // namespace kw_surface_registry_test
+using namespace kw_surface_registry_test;

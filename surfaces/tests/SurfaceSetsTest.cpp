@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace kw_surface_sets_test {
 
 class SurfaceSetsTest : public SurfaceEngineFixture {
 protected:
@@ -56,7 +56,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_surface_sets_test
+using namespace kw_surface_sets_test;
 
 TEST_F(SurfaceSetsTest, ASurfaceFileIsImportedAsASetNamedAfterTheFile)
 {

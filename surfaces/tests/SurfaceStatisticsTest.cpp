@@ -4,7 +4,7 @@
 #include "SurfaceOperandFixture.h"
 #include "surfaces/engine/surf_stats.h"
 
-namespace {
+namespace kw_surface_statistics_test {
 
 class SurfaceStatisticsTest : public SurfaceOperandFixture {
 protected:
@@ -102,4 +102,5 @@ TEST_F(SurfaceStatisticsTest, FiguresOnceComputedAreKept)
     EXPECT_NEAR(Measure(s).pvolume, 500, 1e-3);
 }
 
-} // namespace
+} // namespace kw_surface_statistics_test
+using namespace kw_surface_statistics_test;

@@ -9,7 +9,7 @@
 
 #include <map>
 
-namespace {
+namespace kw_surface_volume_test {
 
 class SurfaceVolumeTest : public SurfaceOperandFixture {
 protected:
@@ -359,7 +359,8 @@ TEST_F(SurfaceVolumeTest, PrismOperations)
     EXPECT_NEAR(quad_volume(cell, &pos, &neg), 1, 1e-12);
 }
 
-} // namespace
+} // namespace kw_surface_volume_test
+using namespace kw_surface_volume_test;
 
 TEST_F(SurfaceVolumeTest, ShownSurfacesWithTheirGriddedTinsGiveTheVolumeBetweenThem)
 {

@@ -16,7 +16,7 @@
 
 using namespace landxml_test;
 
-namespace {
+namespace kw_surface_xml_test {
 
 class SurfaceXmlTest : public LandXmlTest {
 protected:
@@ -78,7 +78,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_surface_xml_test
+using namespace kw_surface_xml_test;
 
 TEST_F(SurfaceXmlTest, FileReadsIntoSetsSurfacesPointsFacesAndChains)
 {

@@ -13,7 +13,7 @@
 #include <random>
 #include <set>
 
-namespace {
+namespace kw_tin_breakline_test {
 
 class TinBreaklineTest : public SurfaceEngineFixture {
 protected:
@@ -351,9 +351,10 @@ TEST_F(TinBreaklineTest, BadBreaklinesFailWithAMessageOrGiveAValidTin)
     EXPECT_EQ(tin_build_brk(), 1);
 }
 
-} // namespace
+} // namespace kw_tin_breakline_test
+using namespace kw_tin_breakline_test;
 
-namespace {
+namespace kw_tin_breakline_test {
 
 TEST_F(TinBreaklineTest, BreaklinesOfASurfaceBecomePendingAgain)
 {
@@ -374,9 +375,10 @@ TEST_F(TinBreaklineTest, BreaklinesOfASurfaceBecomePendingAgain)
     EXPECT_TRUE(lf_state.pending_brk.empty());
 }
 
-} // namespace
+} // namespace kw_tin_breakline_test
+using namespace kw_tin_breakline_test;
 
-namespace {
+namespace kw_tin_breakline_test {
 
 TEST_F(TinBreaklineTest, CrossingPointsTakeZAlongTheSegment)
 {
@@ -395,4 +397,5 @@ TEST_F(TinBreaklineTest, CrossingPointsTakeZAlongTheSegment)
     EXPECT_TRUE(std::is_sorted(lines[0].begin(), lines[0].end(), [](const lf_point& a, const lf_point& b) { return a.x < b.x; }));
 }
 
-} // namespace
+} // namespace kw_tin_breakline_test
+using namespace kw_tin_breakline_test;

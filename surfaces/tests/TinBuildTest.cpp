@@ -15,7 +15,7 @@
 #include <set>
 #include <utility>
 
-namespace {
+namespace kw_tin_build_test {
 
 class TinBuildTest : public SurfaceEngineFixture {
 protected:
@@ -256,4 +256,5 @@ TEST_F(TinBuildTest, StableSortKeepsEqualElementsInOrder)
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
 }
 
-} // namespace
+} // namespace kw_tin_build_test
+using namespace kw_tin_build_test;

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace kw_tin_faces_test {
 
 // The plane through three points, as z = p + q x + r y.
 struct Plane {
@@ -77,7 +77,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_tin_faces_test
+using namespace kw_tin_faces_test;
 
 TEST_F(TinFacesTest, TheFacesAreTheTrianglesAndTheRestIsHidden)
 {

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_volume_calc_dlg_test {
 
 class VolumeCalcDlgTest : public FigureToolsFixture, public DialogDriving {
 protected:
@@ -359,9 +359,10 @@ TEST_F(VolumeCalcDlgTest, AFigureOfTooFewKeptNodesIsRefusedOnCalculate)
     EXPECT_EQ(boxes[0], "Define an area prior to calculating a volume.");
 }
 
-} // namespace
+} // namespace kw_volume_calc_dlg_test
+using namespace kw_volume_calc_dlg_test;
 
-namespace {
+namespace kw_volume_calc_dlg_test {
 
 class VolumeCalcPictureTest : public VolumeCalcDlgTest { };
 
@@ -403,4 +404,5 @@ TEST_F(VolumeCalcPictureTest, TheDialogAndTheBarAtEachScreenSize)
     EXPECT_EQ(shot, 3);
 }
 
-} // namespace
+} // namespace kw_volume_calc_dlg_test
+using namespace kw_volume_calc_dlg_test;

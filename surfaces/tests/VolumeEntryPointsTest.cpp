@@ -10,7 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace {
+namespace kw_volume_entry_points_test {
 
 class VolumeEntryPointsTest : public SurfaceOperandFixture {
 protected:
@@ -235,4 +235,5 @@ TEST_F(VolumeEntryPointsTest, SurfaceInformation)
         0);
 }
 
-} // namespace
+} // namespace kw_volume_entry_points_test
+using namespace kw_volume_entry_points_test;

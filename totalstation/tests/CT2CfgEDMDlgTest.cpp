@@ -10,7 +10,7 @@
 
 #include <climits>
 
-namespace {
+namespace kw_ct2_cfg_edm_dlg_test {
 
 class T2EdmPage : public T2PageFixture<CT2CfgEDMDlg> {
 protected:
@@ -196,4 +196,5 @@ TEST_F(T2EdmPage, TheStandardDeviationIsEditableOnlyForThe5600Robot)
     }
 }
 
-} // namespace
+} // namespace kw_ct2_cfg_edm_dlg_test
+using namespace kw_ct2_cfg_edm_dlg_test;

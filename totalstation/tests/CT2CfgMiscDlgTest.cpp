@@ -7,7 +7,7 @@
 
 #include "totalstation/CT2CfgMiscDlg.h"
 
-namespace {
+namespace kw_ct2_cfg_misc_dlg_test {
 
 class T2MiscPage : public T2PageTest {
 protected:
@@ -122,4 +122,5 @@ TEST_F(T2MiscPage, ReopeningStartsWithCelsiusAndHectopascal)
     EXPECT_EQ(temperature, "15");
 }
 
-} // namespace
+} // namespace kw_ct2_cfg_misc_dlg_test
+using namespace kw_ct2_cfg_misc_dlg_test;

@@ -8,7 +8,7 @@
 #include "totalstation/CT2CfgModelDlg.h"
 #include "totalstation/CT2CfgRadioDlg.h"
 
-namespace {
+namespace kw_ct2_cfg_model_dlg_test {
 
 class T2ModelPage : public T2PageFixture<CT2CfgModelDlg> {
 protected:
@@ -249,4 +249,5 @@ TEST_F(T2ModelPage, AnUnpluggedInstrumentCanStillBeDisconnectedFromThePage)
     EXPECT_EQ(t2->IsConnected(), 0);
 }
 
-} // namespace
+} // namespace kw_ct2_cfg_model_dlg_test
+using namespace kw_ct2_cfg_model_dlg_test;

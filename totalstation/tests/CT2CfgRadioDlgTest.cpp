@@ -12,7 +12,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_cfg_radio_dlg_test {
 
 class T2RadioPage : public T2PageFixture<CT2CfgRadioDlg> {
 protected:
@@ -327,4 +327,5 @@ TEST_F(T2RadioLink, TheRobotsModemRefusesAddressesItCannotHold)
     EXPECT_EQ(fake.Received().find("ATS51"), std::string::npos);
 }
 
-} // namespace
+} // namespace kw_ct2_cfg_radio_dlg_test
+using namespace kw_ct2_cfg_radio_dlg_test;

@@ -9,7 +9,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_cfg_search_dlg_test {
 
 class T2SearchPage : public T2PageFixture<CT2CfgSearchDlg> {
 protected:
@@ -200,4 +200,5 @@ TEST_F(T2SearchPage, AFailedPointingSaysSoAndChangesNothing)
     EXPECT_EQ(boxes.shown[1].caption, "Search Window");
 }
 
-} // namespace
+} // namespace kw_ct2_cfg_search_dlg_test
+using namespace kw_ct2_cfg_search_dlg_test;

@@ -5,7 +5,7 @@
 #include "foundation/UnitsSettings.h"
 #include "totalstation/CT2CfgToleranceDlg.h"
 
-namespace {
+namespace kw_ct2_cfg_tolerance_dlg_test {
 
 using T2TolerancePage = T2PageFixture<CT2CfgToleranceDlg>;
 
@@ -60,4 +60,5 @@ TEST_F(T2TolerancePage, TheDefaultsAreShown)
     EXPECT_EQ(dist, "0.010m");
 }
 
-} // namespace
+} // namespace kw_ct2_cfg_tolerance_dlg_test
+using namespace kw_ct2_cfg_tolerance_dlg_test;

@@ -21,7 +21,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_dialog_bar_test {
 
 constexpr double kUnset = -99999999.0;
 
@@ -894,4 +894,5 @@ TEST_F(ToolbarTest, TheBarIsRenderedForALockedRobotWhileTracking)
     }
 }
 
-} // namespace
+} // namespace kw_ct2_dialog_bar_test
+using namespace kw_ct2_dialog_bar_test;

@@ -23,7 +23,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_instrument_connect_test {
 
 class T2Connect : public ::testing::Test {
 protected:
@@ -300,9 +300,10 @@ TEST_F(T2Connect, ASilentLinkDropsTheConnectionUntilDataComesAgain)
     EXPECT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 1; }));
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_connect_test
+using namespace kw_ct2_instrument_connect_test;
 
-namespace {
+namespace kw_ct2_instrument_connect_test {
 
 TEST_F(T2Connect, TheBluetoothPinNeverReachesTheTrace)
 {
@@ -323,9 +324,10 @@ TEST_F(T2Connect, TheBluetoothPinNeverReachesTheTrace)
     EXPECT_EQ(trace.find("98765"), std::string::npos) << trace;
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_connect_test
+using namespace kw_ct2_instrument_connect_test;
 
-namespace {
+namespace kw_ct2_instrument_connect_test {
 
 // The two connection messages as the surveyor sees them, over the progress
 // window, left beside the test program as ts_connect_*.png.
@@ -362,9 +364,10 @@ TEST_F(T2Connect, TheConnectionMessagesAsShown)
     UiDestroyAllWindows();
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_connect_test
+using namespace kw_ct2_instrument_connect_test;
 
-namespace {
+namespace kw_ct2_instrument_connect_test {
 
 // The status thread on an injected clock: in level mode each pass reads the
 // tilt once, a pass every 500 ms from the start of the one before; after a
@@ -409,9 +412,10 @@ TEST_F(T2Connect, TheStatusThreadKeepsItsPeriodAndDoesNotSleepAfterAnOverrun)
     EXPECT_EQ(instrument.IsStatusThreadRunning(), 0);
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_connect_test
+using namespace kw_ct2_instrument_connect_test;
 
-namespace {
+namespace kw_ct2_instrument_connect_test {
 
 // Cancel in the "Connecting Instrument" window ends the connection attempt
 // with 0 and leaves nothing open.
@@ -441,4 +445,5 @@ TEST_F(T2Connect, CancelInTheProgressWindowAbandonsTheConnection)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_connect_test
+using namespace kw_ct2_instrument_connect_test;

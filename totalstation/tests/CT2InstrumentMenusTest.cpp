@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace kw_ct2_instrument_menus_test {
 
 class T2Menus : public T2PageTest {
 protected:
@@ -292,4 +292,5 @@ TEST_F(T2Tolerance, TheDistanceIsJudgedInTheProjectUnit)
     EXPECT_EQ(boxes.shown[0].text.rfind("Distance exceeds tolerance (", 0), 0u) << boxes.shown[0].text;
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_menus_test
+using namespace kw_ct2_instrument_menus_test;

@@ -16,7 +16,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_instrument_profiles_test {
 
 class T2Profiles : public ::testing::Test {
 protected:
@@ -282,7 +282,8 @@ TEST_F(T2Profiles, AMissingFileChangesNothing)
     EXPECT_EQ(p.UserAtInstrument, 1);
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_profiles_test
+using namespace kw_ct2_instrument_profiles_test;
 
 // The target heights set in the field are the profile's: a connection (a
 // reopened project, a new start of the program) puts them back into the

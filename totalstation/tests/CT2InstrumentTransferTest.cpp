@@ -18,7 +18,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_instrument_transfer_test {
 
 class T2Transfer : public ::testing::Test {
 protected:
@@ -264,9 +264,10 @@ TEST(T2StatusPeriod, FiveHundredMillisecondsFromEachPassStartAndNoSleepAfterAnOv
         EXPECT_EQ(CT2Instrument::NextStatusWait(c.start, c.now), c.wait) << c.start << " " << c.now;
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_transfer_test
+using namespace kw_ct2_instrument_transfer_test;
 
-namespace {
+namespace kw_ct2_instrument_transfer_test {
 
 // With wait windows, Escape in the window stops the wait: the command
 // fails at once, not after its time-out, and says it was cancelled.
@@ -290,9 +291,10 @@ TEST_F(T2Transfer, EscapeInTheWaitWindowStopsTheWait)
     EXPECT_EQ(cancelled, 0);
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_transfer_test
+using namespace kw_ct2_instrument_transfer_test;
 
-namespace {
+namespace kw_ct2_instrument_transfer_test {
 
 // A NAK or a reply to another command ends no wait: the sender waits out
 // its time-out and tries again.
@@ -312,4 +314,5 @@ TEST_F(T2Transfer, RepliesThatAnswerNothingLeadToRetries)
     EXPECT_EQ(instrument.IsConnected(), 1);
 }
 
-} // namespace
+} // namespace kw_ct2_instrument_transfer_test
+using namespace kw_ct2_instrument_transfer_test;

@@ -9,7 +9,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_joystick_dlg_test {
 
 class JoystickTest : public ToolbarFixture {
 protected:
@@ -89,4 +89,5 @@ TEST_F(JoystickTest, EnterWhileStoppedStopsAgainAndButtonsMoveAtTheirSpeed)
     EXPECT_EQ(Moves(before), (MoveList { "stop", "-0.260000,0.000000", "0.000000,0.130000", "stop" }));
 }
 
-} // namespace
+} // namespace kw_ct2_joystick_dlg_test
+using namespace kw_ct2_joystick_dlg_test;

@@ -9,7 +9,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_level_dlg_test {
 
 TEST(T2LevelBubble, TheBubblesStayInTheirVials)
 {
@@ -127,4 +127,5 @@ TEST_F(LevelTest, TheVialIsDrawnAtNoTiltATenthAndOnTheRim)
     }
 }
 
-} // namespace
+} // namespace kw_ct2_level_dlg_test
+using namespace kw_ct2_level_dlg_test;

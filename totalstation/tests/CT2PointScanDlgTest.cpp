@@ -12,7 +12,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_point_scan_dlg_test {
 
 class PointScanTest : public ToolbarFixture {
 protected:
@@ -277,4 +277,5 @@ TEST_F(PointScanTest, APulledCableEndsTheScanWithItsCountsAndKeepsWhatWasStored)
     EXPECT_EQ(texts.back().rfind("Point scanning complete (Points = ", 0), 0u) << texts.back();
 }
 
-} // namespace
+} // namespace kw_ct2_point_scan_dlg_test
+using namespace kw_ct2_point_scan_dlg_test;

@@ -9,7 +9,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_ct2_set_angle_dlg_test {
 
 class SetAngleTest : public ToolbarFixture {
 protected:
@@ -140,4 +140,5 @@ TEST_F(SetAngleTest, AModelThatCannotTurnGetsEveryControlDisabled)
     instrument->Disconnect();
 }
 
-} // namespace
+} // namespace kw_ct2_set_angle_dlg_test
+using namespace kw_ct2_set_angle_dlg_test;

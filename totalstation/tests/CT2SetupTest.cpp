@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace {
+namespace kw_ct2_setup_test {
 
 class T2SetupRecord : public ::testing::Test {
 protected:
@@ -112,4 +112,5 @@ TEST_F(T2SetupRecord, ClearKeepsTheValuesAndDropsPointsAndFlags)
     EXPECT_EQ(copy.IsComplete(1), 1);
 }
 
-} // namespace
+} // namespace kw_ct2_setup_test
+using namespace kw_ct2_setup_test;

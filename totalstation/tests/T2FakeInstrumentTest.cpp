@@ -17,7 +17,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_t2_fake_instrument_test {
 
 constexpr double kFoot = 0.3048;
 constexpr double kUsFoot = 0.3048006096012192;
@@ -366,4 +366,5 @@ TEST_P(FakeInstrument, APulledCableEndsEveryWaitAndDisconnectReturnsAtOnce)
 INSTANTIATE_TEST_SUITE_P(AllModels, FakeInstrument, ::testing::ValuesIn(Cases()),
     [](const ::testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace kw_t2_fake_instrument_test
+using namespace kw_t2_fake_instrument_test;

@@ -29,7 +29,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_t2_instrument_commands_test {
 
 constexpr double kUnset = -99999999.0;
 const double kCommandsRad = 3.14159265358979323846 / 180.0;
@@ -811,4 +811,5 @@ TEST_F(T2Commands, AnInactivityReportWhileNotConnectedIsIgnored)
     EXPECT_EQ(instrument.IsConnected(), 0);
 }
 
-} // namespace
+} // namespace kw_t2_instrument_commands_test
+using namespace kw_t2_instrument_commands_test;

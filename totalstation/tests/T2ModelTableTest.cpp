@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_t2_model_table_test {
 
 std::string Unescape(const std::string& s)
 {
@@ -218,4 +218,5 @@ TEST(T2ModelTable, MatchesTheTranscribedFixture)
     }
 }
 
-} // namespace
+} // namespace kw_t2_model_table_test
+using namespace kw_t2_model_table_test;

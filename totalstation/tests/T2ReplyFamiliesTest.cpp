@@ -16,7 +16,7 @@
 
 using namespace t2test;
 
-namespace {
+namespace kw_t2_reply_families_test {
 
 constexpr double kFamiliesUnset = -99999999.0;
 constexpr double kFamiliesFoot = 0.3048;
@@ -991,4 +991,5 @@ TEST_F(T2Replies, NoParserNoAnswerAndBadInputEndsNoWaitForEveryFamily)
     }
 }
 
-} // namespace
+} // namespace kw_t2_reply_families_test
+using namespace kw_t2_reply_families_test;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_t2_reply_text_test {
 
 TEST(T2ReplyText, FieldsOfASeparatedText)
 {
@@ -356,4 +356,5 @@ TEST(T2ReplyText, CheckDigitsOfTopconCommands)
     }
 }
 
-} // namespace
+} // namespace kw_t2_reply_text_test
+using namespace kw_t2_reply_text_test;

@@ -12,7 +12,7 @@
 #include "totalstation/CT2CfgSearchDlg.h"
 #include "totalstation/CT2CfgToleranceDlg.h"
 
-namespace {
+namespace kw_t2_settings_screens_test {
 
 class T2Screens : public T2PageTest {
 protected:
@@ -63,4 +63,5 @@ TEST_F(T2Screens, MenuAndPagesRenderForEveryScreen)
     }
 }
 
-} // namespace
+} // namespace kw_t2_settings_screens_test
+using namespace kw_t2_settings_screens_test;

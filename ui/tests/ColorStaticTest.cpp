@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace {
+namespace kw_color_static_test {
 
 class ColorStaticTest : public FrameworkTest {
 protected:
@@ -61,4 +61,5 @@ TEST_F(ColorStaticTest, TextExtentGrowsWithTheText)
     EXPECT_EQ(label->GetTextExtent(""), CSize(0, 0));
 }
 
-} // namespace
+} // namespace kw_color_static_test
+using namespace kw_color_static_test;

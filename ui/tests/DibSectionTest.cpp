@@ -4,7 +4,7 @@
 
 #include "ui/DibSection.h"
 
-namespace {
+namespace kw_dib_section_test {
 
 using DibSectionTest = FrameworkTest;
 
@@ -54,4 +54,5 @@ TEST_F(DibSectionTest, CapturedAreaKeepsItsColoursBottomUp)
     EXPECT_EQ(row3[2 * 3 + 2], 10);
 }
 
-} // namespace
+} // namespace kw_dib_section_test
+using namespace kw_dib_section_test;

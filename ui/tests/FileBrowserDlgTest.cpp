@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace kw_file_browser_dlg_test {
 
 namespace fs = std::filesystem;
 
@@ -816,4 +816,5 @@ TEST_F(FileBrowserDlgTest, WritesPicturesOfEachLayout)
     }
 }
 
-} // namespace
+} // namespace kw_file_browser_dlg_test
+using namespace kw_file_browser_dlg_test;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_grid_extensions_test {
 
 int Compare(PFNLVCOMPARE fn, const char* a, const char* b)
 {
@@ -29,7 +29,8 @@ struct CompareCase {
     int expected;
 };
 
-} // namespace
+} // namespace kw_grid_extensions_test
+using namespace kw_grid_extensions_test;
 
 TEST(GridComparators, NumbersCompareAsNumbersOnlyWhenBothAreCanonical)
 {
@@ -161,7 +162,7 @@ TEST_F(GridExtensionsTest, NumbersSortEndsOnLargeMixedColumns)
     EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), true), 20000);
 }
 
-namespace {
+namespace kw_grid_extensions_test {
 
 // CompareGridNumbers under another name: the grid knows no keys for it,
 // so it compares the cells' texts at every step.
@@ -170,7 +171,8 @@ int CALLBACK CompareNumbersFromText(LPARAM a, LPARAM b, LPARAM data)
     return CompareGridNumbers(a, b, data);
 }
 
-} // namespace
+} // namespace kw_grid_extensions_test
+using namespace kw_grid_extensions_test;
 
 TEST_F(GridExtensionsTest, NumbersSortReadingEachIdOnceOrdersAsTheComparator)
 {

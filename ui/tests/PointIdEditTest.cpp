@@ -17,7 +17,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace kw_point_id_edit_test {
 
 enum : UINT { kEditId = 5001, kNextId = 5002 };
 
@@ -603,4 +603,5 @@ TEST_F(PointIdEditActions, ObservedDistanceArrivesThroughTheInstrumentsMessage)
     EXPECT_EQ(Text(), "");
 }
 
-} // namespace
+} // namespace kw_point_id_edit_test
+using namespace kw_point_id_edit_test;

@@ -4,7 +4,7 @@
 
 #include "ui/ProgressWindow.h"
 
-namespace {
+namespace kw_progress_window_test {
 
 using ProgressWindowTest = FrameworkTest;
 
@@ -107,4 +107,5 @@ TEST_F(ProgressWindowTest, WithoutAWindowNothingHappens)
     EXPECT_EQ(w.GetSafeHwnd(), nullptr);
 }
 
-} // namespace
+} // namespace kw_progress_window_test
+using namespace kw_progress_window_test;

@@ -11,7 +11,7 @@
 #include "ui/XGCaptionBar.h"
 #include "ui/XGDialog.h"
 
-namespace {
+namespace kw_sample_dialog_test {
 
 enum : UINT { kSampleTemplate = 19199, kPoint = 1001, kUnits = 1002, kLabel = 1003, kToggle = 1004, kTreeArea = 1005 };
 
@@ -122,4 +122,5 @@ TEST_F(SampleDialogTest, WritesThePicture)
     dlg.CloseModeless();
 }
 
-} // namespace
+} // namespace kw_sample_dialog_test
+using namespace kw_sample_dialog_test;

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-namespace {
+namespace kw_settings_tree_items_test {
 
 class SettingsTreeItemsTest : public SettingsTreeTestBase {
 protected:
@@ -355,9 +355,10 @@ TEST_F(SettingsTreeItemsTest, PasswordRowsDrawStars)
     EXPECT_EQ(std::string(secret->GetText()), "abc");
 }
 
-} // namespace
+} // namespace kw_settings_tree_items_test
+using namespace kw_settings_tree_items_test;
 
-namespace {
+namespace kw_settings_tree_items_test {
 
 // Every kind in one tree, with the description pane and an open editor,
 // written beside the test program (settings_tree.png) for a person to look
@@ -416,4 +417,5 @@ TEST_F(SettingsTreeItemsTest, RendersEveryKind)
     EXPECT_TRUE(UiRenderWindowToPng(big.GetSafeHwnd(), TestOutputPath("settings_tree.png").c_str()));
 }
 
-} // namespace
+} // namespace kw_settings_tree_items_test
+using namespace kw_settings_tree_items_test;

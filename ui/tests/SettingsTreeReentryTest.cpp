@@ -6,7 +6,7 @@
 
 #include <set>
 
-namespace {
+namespace kw_settings_tree_reentry_test {
 
 enum class Rebuild { DeleteAllAndRepopulate, DeleteAll, DeleteTheItem };
 
@@ -227,4 +227,5 @@ TEST_F(SettingsTreeReentryDirectTest, EditorDeletedFromItsOwnCommit)
     EXPECT_EQ(CWnd::GetFocus(), &tree->GetListWindow());
 }
 
-} // namespace
+} // namespace kw_settings_tree_reentry_test
+using namespace kw_settings_tree_reentry_test;

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-namespace {
+namespace kw_settings_tree_test {
 
 class SettingsTreeTest : public SettingsTreeTestBase {
 protected:
@@ -613,4 +613,5 @@ TEST_F(SettingsTreeTest, LabelsAreCutWithAnEllipsis)
     EXPECT_EQ(std::string(FitSettingsTreeLabel(&dc, text, 2, 1)), "I...");
 }
 
-} // namespace
+} // namespace kw_settings_tree_test
+using namespace kw_settings_tree_test;

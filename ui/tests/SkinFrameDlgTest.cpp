@@ -6,7 +6,7 @@
 #include "ui/SkinFrameDlg.h"
 #include "ui/XGDialog.h"
 
-namespace {
+namespace kw_skin_frame_dlg_test {
 
 enum : UINT { kSkinDialogTemplate = 19106, kPlainBitmap = 19107, kShapedBitmap = 19108 };
 
@@ -133,4 +133,5 @@ TEST_F(SkinFrameTest, RegionsFromBitmaps)
     UnregisterResource(kShapedBitmap);
 }
 
-} // namespace
+} // namespace kw_skin_frame_dlg_test
+using namespace kw_skin_frame_dlg_test;

@@ -4,7 +4,7 @@
 
 #include "ui/ToolButton.h"
 
-namespace {
+namespace kw_tool_button_test {
 
 enum : UINT { kButtonId = 3001, kOtherId = 3002 };
 
@@ -271,4 +271,5 @@ TEST_F(ToolButtonTest, ADisabledIconKeepsItsMarkInGrey)
     UnregisterResource(kMarkOnTileIcon);
 }
 
-} // namespace
+} // namespace kw_tool_button_test
+using namespace kw_tool_button_test;

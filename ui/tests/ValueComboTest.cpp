@@ -4,7 +4,7 @@
 
 #include "ui/ValueCombo.h"
 
-namespace {
+namespace kw_value_combo_test {
 
 enum : UINT { kComboId = 4001 };
 
@@ -132,4 +132,5 @@ TEST_F(ValueComboTest, EditPartBecomesAKeyPadBox)
     EXPECT_EQ(combo.GetEdit().GetResultWindow()->GetSafeHwnd(), combo.GetSafeHwnd());
 }
 
-} // namespace
+} // namespace kw_value_combo_test
+using namespace kw_value_combo_test;

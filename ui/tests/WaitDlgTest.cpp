@@ -6,7 +6,7 @@
 
 #include <thread>
 
-namespace {
+namespace kw_wait_dlg_test {
 
 using WaitDlgTest = FrameworkTest;
 
@@ -77,4 +77,5 @@ TEST_F(WaitDlgTest, TextsHandedOverFromManyThreadsStayWhole)
         w.join();
 }
 
-} // namespace
+} // namespace kw_wait_dlg_test
+using namespace kw_wait_dlg_test;

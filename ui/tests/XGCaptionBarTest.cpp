@@ -4,7 +4,7 @@
 
 #include "ui/XGCaptionBar.h"
 
-namespace {
+namespace kw_xg_caption_bar_test {
 
 class CaptionBarTest : public FrameworkTest {
 protected:
@@ -81,4 +81,5 @@ TEST_F(CaptionBarTest, PaintsTheGradientEdgesAndTheTitle)
     EXPECT_TRUE(UiRenderWindowToPng(strip.GetSafeHwnd(), TestOutputPath("caption_strip.png").c_str()));
 }
 
-} // namespace
+} // namespace kw_xg_caption_bar_test
+using namespace kw_xg_caption_bar_test;

@@ -9,7 +9,7 @@
 #include "ui/XGCaptionBar.h"
 #include "ui/XGDialog.h"
 
-namespace {
+namespace kw_xg_dialog_test {
 
 enum : UINT { kTemplate = 19101, kEditFirst = 1001, kEditSecond = 1002, kEditNumber = 1003 };
 
@@ -611,4 +611,5 @@ TEST_F(XGDialogKeyPadTest, SoftInputTypesOtherThanOneLeaveTheKeyPadClosed)
     EXPECT_TRUE(rec->keyPads.empty());
 }
 
-} // namespace
+} // namespace kw_xg_dialog_test
+using namespace kw_xg_dialog_test;

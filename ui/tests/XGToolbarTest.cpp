@@ -4,7 +4,7 @@
 
 #include "ui/XGToolbar.h"
 
-namespace {
+namespace kw_xg_toolbar_test {
 
 enum : UINT {
     kBarTemplate = 19102,
@@ -147,4 +147,5 @@ TEST_F(XGToolbarTest, SizeAsksForANewLayout)
     EXPECT_EQ(bar.m_rearrange, 1);
 }
 
-} // namespace
+} // namespace kw_xg_toolbar_test
+using namespace kw_xg_toolbar_test;

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace kw_wav_file_test {
 
 class WavFileTest : public ::testing::Test {
 protected:
@@ -141,4 +141,5 @@ TEST_F(WavFileTest, RecordsFromTheNullDeviceIntoAVoiceNoteFile)
     EXPECT_EQ(out, "1 11025 1 2205\n");
 }
 
-} // namespace
+} // namespace kw_wav_file_test
+using namespace kw_wav_file_test;

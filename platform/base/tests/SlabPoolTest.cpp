@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-namespace {
+namespace kw_slab_pool_test {
 
 // Each block is filled with a pattern of its own; a block handed out twice,
 // or overlapping another, spoils a neighbour's pattern.
@@ -30,7 +30,8 @@ bool Holds(const void* block, size_t size, uint32_t tag)
     return true;
 }
 
-} // namespace
+} // namespace kw_slab_pool_test
+using namespace kw_slab_pool_test;
 
 TEST(SlabPool, BlocksAreAlignedDistinctAndKeepTheirContents)
 {

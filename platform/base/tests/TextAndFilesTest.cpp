@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace kw_text_and_files_test {
 
 CString TempFolder()
 {
@@ -26,7 +26,8 @@ CString TempFolder()
     return CString(::mkdtemp(pattern));
 }
 
-} // namespace
+} // namespace kw_text_and_files_test
+using namespace kw_text_and_files_test;
 
 TEST(TextCodec, Windows1252RoundTripsThroughUtf8)
 {
@@ -90,9 +91,10 @@ TEST(PathUtil, FindsFilesWhateverTheirCase)
     EXPECT_EQ(ResolvePathNoCase(PathJoin(dir, "bramcot.INI")), PathJoin(dir, "BRAMCOT.INI"));
 }
 
-namespace {
+namespace kw_text_and_files_test {
 bool FailEverything(const std::string&) { return true; }
-} // namespace
+} // namespace kw_text_and_files_test
+using namespace kw_text_and_files_test;
 
 TEST(FileIo, FailedAtomicWriteKeepsTheOldFile)
 {

@@ -14,7 +14,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace kw_cs_bad_input_test {
 
 class CsBadInput : public ::testing::Test {
 protected:
@@ -205,4 +205,5 @@ TEST_F(CsBadInput, DamagedOrUnknownGeoidFilesAreRefused)
     EXPECT_NE(geoid->Height(5.5, 45.8, &n), 0);
 }
 
-} // namespace
+} // namespace kw_cs_bad_input_test
+using namespace kw_cs_bad_input_test;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_cs_reference_test {
 
 constexpr int kPoints = 10000;
 
@@ -373,4 +373,5 @@ TEST_F(CsReference, BynAndNgsReadersMatchProjOnTheSameNodes)
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+} // namespace kw_cs_reference_test
+using namespace kw_cs_reference_test;

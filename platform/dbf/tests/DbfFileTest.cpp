@@ -22,7 +22,7 @@ using dbftest::ReadBytes;
 using dbftest::TempFolder;
 using dbftest::WriteBytes;
 
-namespace {
+namespace kw_dbf_file_test {
 
 const FIELD4INFO kSurveyFields[] = {
     { "NAME", 'C', 32, 0 },
@@ -125,7 +125,8 @@ const std::vector<SurveyRow> kThreeRows = {
     { "X", 1000000.0, "?", "19991231", 0 },
 };
 
-} // namespace
+} // namespace kw_dbf_file_test
+using namespace kw_dbf_file_test;
 
 TEST(DbfFile, HeaderIsFoxProFormWithoutIndexClaim)
 {
@@ -601,7 +602,7 @@ TEST(DbfFile, BytesOfAnAppendThatNeverCommittedAreIgnoredThenReplaced)
     EXPECT_EQ(after.back(), '\x1A');
 }
 
-namespace {
+namespace kw_dbf_file_test {
 
 bool g_failWrites = false;
 
@@ -619,7 +620,8 @@ struct FaultHook {
     }
 };
 
-} // namespace
+} // namespace kw_dbf_file_test
+using namespace kw_dbf_file_test;
 
 TEST(DbfFile, FailedFlushDropsThePendingChangesAndLeavesTheFileWhole)
 {

@@ -16,7 +16,7 @@
 
 using dbftest::TempFolder;
 
-namespace {
+namespace kw_dbf_index_test {
 
 std::string RightAligned(const std::string& id, int width = 32)
 {
@@ -71,7 +71,8 @@ struct NameTable {
 
 using Ids = std::vector<std::string>;
 
-} // namespace
+} // namespace kw_dbf_index_test
+using namespace kw_dbf_index_test;
 
 TEST(DbfIndex, RightAlignedIdsListShorterFirstThenInCharacterOrder)
 {
@@ -310,7 +311,7 @@ TEST(DbfIndex, IndexMadeAtOpenOrdersEveryKeyAsASortOfTheKeysWould)
     }
 }
 
-namespace {
+namespace kw_dbf_index_test {
 
 // A table shaped like the figures table with its three tags.
 struct FigureTable {
@@ -357,7 +358,8 @@ std::string FigureKey(long figure)
     return buffer;
 }
 
-} // namespace
+} // namespace kw_dbf_index_test
+using namespace kw_dbf_index_test;
 
 TEST(DbfIndex, ConcatenatedStrKeysOrderFiguresAndSeekByPartialKey)
 {

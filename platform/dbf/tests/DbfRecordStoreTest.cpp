@@ -23,7 +23,7 @@ using dbftest::ReadBytes;
 using dbftest::TempFolder;
 using dbftest::WriteBytes;
 
-namespace {
+namespace kw_dbf_record_store_test {
 
 const FIELD4INFO kFields[] = {
     { "NAME", 'C', 32, 0 },
@@ -96,7 +96,8 @@ uint32_t RecordsPerBlock()
     return store.recordsPerBlock();
 }
 
-} // namespace
+} // namespace kw_dbf_record_store_test
+using namespace kw_dbf_record_store_test;
 
 TEST(DbfRecordStore, TablesOfManyBlocksReadRecordForRecord)
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_relate4_test {
 
 struct PointRows {
     PointRows()
@@ -58,7 +58,8 @@ struct PointRows {
 
 using Ids = std::vector<std::string>;
 
-} // namespace
+} // namespace kw_relate4_test
+using namespace kw_relate4_test;
 
 TEST(Relate4, RowsFollowTheTagOrSortExpression)
 {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace kw_str4_test {
 
 // A one-record table with a character field of `width`, positioned on its
 // record.
@@ -40,7 +40,8 @@ void Fill(Str4large& s, const std::string& text)
         s[i] = text[i];
 }
 
-} // namespace
+} // namespace kw_str4_test
+using namespace kw_str4_test;
 
 TEST(Field4, IsBlankAtFirstAndKeepsItsWidth)
 {

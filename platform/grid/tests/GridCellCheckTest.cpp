@@ -6,7 +6,7 @@
 
 #include "platform/grid/GridCellCheck.h"
 
-namespace {
+namespace kw_grid_cell_check_test {
 
 class GridCheckTest : public GridTest {
 protected:
@@ -62,7 +62,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_grid_cell_check_test
+using namespace kw_grid_cell_check_test;
 
 TEST_F(GridCheckTest, TheBoxShowsItsTickOnlyWhileChecked)
 {

@@ -6,7 +6,7 @@
 
 #include "platform/grid/GridCellCombo.h"
 
-namespace {
+namespace kw_grid_cell_combo_test {
 
 class GridComboTest : public GridTest {
 protected:
@@ -46,7 +46,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace kw_grid_cell_combo_test
+using namespace kw_grid_cell_combo_test;
 
 TEST_F(GridComboTest, ClickOpensTheListAtTheCellAndChoosingEndsTheEdit)
 {

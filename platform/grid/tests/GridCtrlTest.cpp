@@ -9,7 +9,7 @@
 #include <random>
 #include <set>
 
-namespace {
+namespace kw_grid_ctrl_test {
 
 int CALLBACK ReverseText(LPARAM a, LPARAM b, LPARAM)
 {
@@ -17,7 +17,8 @@ int CALLBACK ReverseText(LPARAM a, LPARAM b, LPARAM)
         reinterpret_cast<CGridCellBase*>(a)->GetText(), reinterpret_cast<CGridCellBase*>(b)->GetText());
 }
 
-} // namespace
+} // namespace kw_grid_ctrl_test
+using namespace kw_grid_ctrl_test;
 
 TEST_F(GridTest, ShapeAndCells)
 {
@@ -331,7 +332,7 @@ TEST_F(GridTest, DoubleClickEditsWithCaretAtEnd)
     EXPECT_EQ(std::string(grid.GetItemText(3, 1)), "3,1!");
 }
 
-namespace {
+namespace kw_grid_ctrl_test {
 
 int g_minRowAsked = INT32_MAX;
 int g_maxRowAsked = -1;
@@ -351,7 +352,8 @@ BOOL CALLBACK ZebraCallback(GV_DISPINFO* info, LPARAM lParam)
     return TRUE;
 }
 
-} // namespace
+} // namespace kw_grid_ctrl_test
+using namespace kw_grid_ctrl_test;
 
 TEST_F(GridTest, VirtualModeAsksOnlyForVisibleRows)
 {

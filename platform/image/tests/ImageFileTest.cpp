@@ -17,7 +17,7 @@
 namespace fs = std::filesystem;
 using namespace kwimage;
 
-namespace {
+namespace kw_image_file_test {
 
 class ImageFileTest : public ::testing::Test {
 protected:
@@ -277,4 +277,5 @@ TEST_F(ImageFileTest, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(error, "Failed to write image file.");
 }
 
-}  // namespace
+} // namespace kw_image_file_test
+using namespace kw_image_file_test;

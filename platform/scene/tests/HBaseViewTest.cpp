@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_h_base_view_test {
 
 // A plan view of 200 x 100 pixels showing 200 x 100 world units around the
 // origin: pixel (px, py) is world (px - 100, 50 - py).
@@ -87,7 +87,8 @@ private:
     }
 };
 
-} // namespace
+} // namespace kw_h_base_view_test
+using namespace kw_h_base_view_test;
 
 TEST_F(ViewClasses, TheViewMakesItsSegmentsUnderTheDriverAndNamesThemByAlias)
 {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-namespace {
+namespace kw_scene_attributes_test {
 
 class SceneAttributes : public ::testing::Test {
 protected:
@@ -39,7 +39,8 @@ void PrintTo(const VisibilityCase& c, std::ostream* os)
 
 class SceneVisibility : public SceneAttributes, public ::testing::WithParamInterface<VisibilityCase> { };
 
-} // namespace
+} // namespace kw_scene_attributes_test
+using namespace kw_scene_attributes_test;
 
 // Each case is applied on a segment whose owner shows everything.
 TEST_P(SceneVisibility, OptionsSetTheKindsTheyName)

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace kw_scene_camera_test {
 
 class SceneCameraTest : public ::testing::Test {
 protected:
@@ -46,7 +46,8 @@ Converted convert(const char* segment, const char* from, double x, double y, dou
     return { ok, out[0], out[1], out[2] };
 }
 
-} // namespace
+} // namespace kw_scene_camera_test
+using namespace kw_scene_camera_test;
 
 // Hand computation: the field 20 x 10 fills the 200 x 100 window, so world x
 // 5 is half way to the right edge (window 0.5, pixel 150) and world y 2.5 half

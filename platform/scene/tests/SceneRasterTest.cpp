@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace kw_scene_raster_test {
 
 using scene_detail::RasterTarget;
 using scene_detail::Sprite;
@@ -131,4 +131,5 @@ TEST(SceneRaster, BandsOfSpritesGiveThePictureOfBlendingEachPixelInOrder)
     cairo_surface_destroy(large.surface);
 }
 
-} // namespace
+} // namespace kw_scene_raster_test
+using namespace kw_scene_raster_test;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_scene_render_retained_test {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -201,7 +201,8 @@ public:
     double pixelsPerUnit = kPixelsPerUnit;
 };
 
-} // namespace
+} // namespace kw_scene_render_retained_test
+using namespace kw_scene_render_retained_test;
 
 TEST_F(SceneRenderRetained, APanByWholePixelsMovesThePictureAndMatchesAWholeDrawing)
 {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_scene_render_test {
 
 // Text drawing fills cairo's and fontconfig's caches, which live until the
 // process ends; they are emptied at the end so that a leak checker reports
@@ -98,7 +98,8 @@ protected:
     SceneKey window = kSceneNoKey;
 };
 
-} // namespace
+} // namespace kw_scene_render_test
+using namespace kw_scene_render_test;
 
 // World (x, y) lands at pixel (100 + x, 50 - y) in these tests.
 TEST_F(SceneRender, FillsTheWindowColourAndDrawsMarkersInTheirColour)
@@ -275,7 +276,7 @@ TEST_F(SceneRender, ImagesAreDrawnPixelForPixelCentredOnTheirPosition)
     EXPECT_EQ(s.at(97, 50), 0xFFFFFFu);
 }
 
-namespace {
+namespace kw_scene_render_test {
 
 // In the open segment, a "shell" segment of an 80-unit square textured by
 // "photo texture" (u across, v up); then the open segment is closed too.
@@ -303,7 +304,8 @@ void ExpectPhotoQuartersDrawn(Surface& s)
     EXPECT_EQ(s.at(120, 70), 0xFFFFFFu); // lower right
 }
 
-} // namespace
+} // namespace kw_scene_render_test
+using namespace kw_scene_render_test;
 
 TEST_F(SceneRender, TexturedShellShowsItsImageAndKeepsItAfterTheImageIsDeleted)
 {
@@ -394,7 +396,7 @@ TEST_F(SceneRender, AnOverlayWithItsOwnCameraIsDrawnOnTop)
     EXPECT_EQ(s.at(50, 75), 0x0000FFu);
 }
 
-namespace {
+namespace kw_scene_render_test {
 std::vector<SceneDcPoint> polylineSeen;
 int markersSeen = 0;
 
@@ -413,7 +415,8 @@ void recordMarker(SceneDcContext* dc, const SceneDcPoint* point)
     dc->markerPixelSize = 9;
     scene_dc_draw_marker(dc, point);
 }
-} // namespace
+} // namespace kw_scene_render_test
+using namespace kw_scene_render_test;
 
 TEST_F(SceneRender, NamedCallbacksGetDevicePixelsAndDrawBesideTheKit)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kw_scene_segments_test {
 
 class SceneSegments : public ::testing::Test {
 protected:
@@ -43,7 +43,8 @@ std::vector<std::string> subsegments(const char* pattern)
     return out;
 }
 
-} // namespace
+} // namespace kw_scene_segments_test
+using namespace kw_scene_segments_test;
 
 TEST_F(SceneSegments, NamePathsResolveFromTheOpenSegmentTheRootAndAliases)
 {

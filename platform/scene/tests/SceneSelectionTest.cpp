@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace kw_scene_selection_test {
 
 // A right-handed plan window of 200 x 100 pixels showing 200 x 100 world
 // units: world (x, y) is pixel (100 + x, 50 - y) and window (x / 100, y / 50).
@@ -50,7 +50,8 @@ protected:
     SceneKey window = kSceneNoKey;
 };
 
-} // namespace
+} // namespace kw_scene_selection_test
+using namespace kw_scene_selection_test;
 
 TEST_F(SceneSelection, APointFindsWhatLiesWithinTheProximityNearestFirst)
 {

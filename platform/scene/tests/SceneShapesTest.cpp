@@ -17,7 +17,7 @@
 
 using scene_detail::Outline;
 
-namespace {
+namespace kw_scene_shapes_test {
 
 // A right-handed plan window of 200 x 100 pixels showing 200 x 100 world
 // units: world (x, y) is pixel (100 + x, 50 - y) and window (x / 100, y / 50).
@@ -101,7 +101,8 @@ protected:
 
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF;
 
-} // namespace
+} // namespace kw_scene_shapes_test
+using namespace kw_scene_shapes_test;
 
 TEST_F(SceneShapes, ARationalQuadraticTracesAQuarterOfTheUnitCircle)
 {

@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <thread>
 
-namespace {
+namespace kw_serial_port_test {
 
 std::string ReadFor(SerialPort& port, size_t want, int timeoutMs)
 {
@@ -180,4 +180,5 @@ TEST(FakeSerialDeviceTest, NoiseAndTruncation)
     EXPECT_EQ(noisy[4], 'c');
 }
 
-} // namespace
+} // namespace kw_serial_port_test
+using namespace kw_serial_port_test;

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace kw_sync_test {
 
 TEST(SyncEventTest, AutoResetLetsOneWaitThroughManualStaysSet)
 {
@@ -156,4 +156,5 @@ TEST(SyncThreadTest, JoinWithATimeLimitAndTheThreadId)
     EXPECT_TRUE(t.Join(10000));
 }
 
-} // namespace
+} // namespace kw_sync_test
+using namespace kw_sync_test;

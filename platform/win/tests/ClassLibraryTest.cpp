@@ -4,7 +4,7 @@
 // application object.
 #include "WinTestSupport.h"
 
-namespace {
+namespace kw_class_library_test {
 
 enum : UINT {
     kColours = 9501,
@@ -202,4 +202,5 @@ TEST_F(ClassLibraryTest, ThreadMessagesGoToTheApplicationObject)
     EXPECT_EQ(app.last, 99);
 }
 
-} // namespace
+} // namespace kw_class_library_test
+using namespace kw_class_library_test;

@@ -4,7 +4,7 @@
 // owner, or handles the button and returns at once.
 #include "platform/win/tests/WinTestSupport.h"
 
-namespace {
+namespace kw_command_reflection_test {
 
 enum : UINT { kReflectButton = 4101, kInnerPanel = 4102 };
 
@@ -179,4 +179,5 @@ TEST_F(CommandReflectionTest, ACommandWithoutAControlReflectsNothing)
     EXPECT_EQ(host.overrideSaw, 1);
 }
 
-} // namespace
+} // namespace kw_command_reflection_test
+using namespace kw_command_reflection_test;

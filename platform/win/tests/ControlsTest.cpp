@@ -25,7 +25,7 @@ extern "C" int __lsan_is_turned_off()
 }
 #endif
 
-namespace {
+namespace kw_controls_test {
 
 enum : UINT {
     kHost = 9201,
@@ -886,4 +886,5 @@ TEST_F(ControlsTest, AProgramExitingWithItsControlsAliveEndsCleanly)
         ::testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+} // namespace kw_controls_test
+using namespace kw_controls_test;

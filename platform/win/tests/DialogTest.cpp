@@ -3,7 +3,7 @@
 // pre-translation, default buttons and dialog data exchange.
 #include "WinTestSupport.h"
 
-namespace {
+namespace kw_dialog_test {
 
 enum : UINT {
     kTemplate = 9001,
@@ -653,4 +653,5 @@ TEST_F(DialogTest, SubclassedControlsRouteThroughTheirObjects)
     EXPECT_EQ(std::to_string(dlg.count), TextOf(edit.m_hWnd));
 }
 
-} // namespace
+} // namespace kw_dialog_test
+using namespace kw_dialog_test;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace kw_file_dialog_test {
 
 class FileDialogTest : public WinTest {
 protected:
@@ -50,7 +50,8 @@ protected:
     std::string folder;
 };
 
-} // namespace
+} // namespace kw_file_dialog_test
+using namespace kw_file_dialog_test;
 
 TEST_F(FileDialogTest, ListsFoldersThenMatchingFilesByNameWhateverTheCase)
 {

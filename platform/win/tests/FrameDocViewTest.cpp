@@ -3,7 +3,7 @@
 // delayed layout, command routing and update-command-UI.
 #include "WinTestSupport.h"
 
-namespace {
+namespace kw_frame_doc_view_test {
 
 enum : UINT {
     kFrameRes = 9401,
@@ -366,4 +366,5 @@ TEST_F(FrameDocViewTest, CommandLineReadsAsOneText)
     EXPECT_STREQ(GetCommandLine(), "/opt/kw/kestrelwick -desktop \"my job\"");
 }
 
-} // namespace
+} // namespace kw_frame_doc_view_test
+using namespace kw_frame_doc_view_test;

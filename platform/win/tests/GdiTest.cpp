@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace kw_gdi_test {
 
 // A memory DC with a white 40 x 30 bitmap selected.
 class Canvas {
@@ -370,4 +370,5 @@ TEST_F(GdiTest, AResourceIdClaimedByTwoPaintersIsNamed)
         UnregisterResource(id);
 }
 
-} // namespace
+} // namespace kw_gdi_test
+using namespace kw_gdi_test;

@@ -2,7 +2,7 @@
 // entry with the keys or the mouse, and menus from the resource table.
 #include "WinTestSupport.h"
 
-namespace {
+namespace kw_menu_test {
 
 class OwnerWnd : public CWnd {
 public:
@@ -169,4 +169,5 @@ TEST_F(MenuTest, MenusComeFromTheResourceTable)
     UnregisterResource(9301);
 }
 
-} // namespace
+} // namespace kw_menu_test
+using namespace kw_menu_test;

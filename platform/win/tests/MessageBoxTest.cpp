@@ -2,7 +2,7 @@
 // Escape rules, and its use as the program's message box.
 #include "WinTestSupport.h"
 
-namespace {
+namespace kw_message_box_test {
 
 class MessageBoxTest : public WinTest {
 protected:
@@ -127,4 +127,5 @@ TEST_F(MessageBoxTest, TheOwnerIsDisabledWhileTheBoxRuns)
     owner.DestroyWindow();
 }
 
-} // namespace
+} // namespace kw_message_box_test
+using namespace kw_message_box_test;

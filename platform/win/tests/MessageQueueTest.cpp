@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace kw_message_queue_test {
 
 struct Seen {
     UINT msg;
@@ -198,9 +198,10 @@ TEST_F(MessageQueueTest, PeekWithAWindowFilterTakesThatWindowsMessagesOnly)
     EXPECT_EQ(m.hwnd, other);
 }
 
-} // namespace
+} // namespace kw_message_queue_test
+using namespace kw_message_queue_test;
 
-namespace {
+namespace kw_message_queue_test {
 
 DialogTemplate MakeWaitingDialog()
 {
@@ -248,7 +249,8 @@ protected:
     std::atomic<bool> posted { false };
 };
 
-} // namespace
+} // namespace kw_message_queue_test
+using namespace kw_message_queue_test;
 
 // Waits in GetMessage until the handed-over work ran; false when the loop
 // ended instead (it was never woken).

@@ -4,7 +4,7 @@
 
 #include <cairo.h>
 
-namespace {
+namespace kw_render_test {
 
 enum : UINT {
     kDemo = 9101,
@@ -254,4 +254,5 @@ TEST_F(RenderTest, ScreenShowsWindowsInZOrder)
     front.DestroyWindow();
 }
 
-} // namespace
+} // namespace kw_render_test
+using namespace kw_render_test;

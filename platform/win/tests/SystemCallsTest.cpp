@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace kw_system_calls_test {
 
 SYSTEMTIME At(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s)
 {
@@ -122,4 +122,5 @@ TEST(SystemCalls, ShellExecuteRefusesWhatItCannotOpen)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(info.hInstApp), 31u);
 }
 
-} // namespace
+} // namespace kw_system_calls_test
+using namespace kw_system_calls_test;

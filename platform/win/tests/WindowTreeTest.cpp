@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-namespace {
+namespace kw_window_tree_test {
 
 struct Event {
     HWND hwnd;
@@ -532,4 +532,5 @@ TEST_F(WindowTreeTest, SetWindowPosAsksFirstAndReportsAfter)
     EXPECT_FALSE(Of(WM_WINDOWPOSCHANGED).empty());
 }
 
-} // namespace
+} // namespace kw_window_tree_test
+using namespace kw_window_tree_test;
