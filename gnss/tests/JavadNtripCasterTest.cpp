@@ -123,6 +123,9 @@ TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHides
     ASSERT_EQ(rig.driver.GetPublishedData(data), 1);
     EXPECT_STREQ(data.GetLink()->LinkStatus.c_str(), "Errors: 401 Unauthorized");
 
+    // The trace keeps its lines up to a second before it writes them; the
+    // port's close writes what it kept.
+    rig.port.Close();
     const std::string text = ReadBytes(trace);
     std::filesystem::remove(trace);
     char base64[100];
