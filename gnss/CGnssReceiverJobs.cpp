@@ -7,6 +7,7 @@
 #include "gnss/CGPSSerial.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/PathUtil.h"
+#include "platform/sync/DevicePauses.h"
 #include "platform/sync/SyncClock.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
@@ -104,8 +105,10 @@ int CGnssReceiver::SendAndWait(const char* command, int length, int timeoutSecon
             const int verdict = ReplyVerdict.load();
             result = verdict >= 0 ? verdict : ReplyState.load();
         }
+        // The rest between tries gives the receiver time to reach the
+        // state asked for; no answer ends it.
         if (attempt < tries && result != 0)
-            SleepMs(static_cast<DWORD>(pauseMs));
+            DevicePause(static_cast<DWORD>(pauseMs));
     }
     SendMutex->Unlock();
     return result;
@@ -217,11 +220,15 @@ int CGnssReceiver::RunJob(int code)
             case 4:
                 ok = ConfigureLink(LinkMode, LinkData, LinkLatitude, LinkLongitude, LinkHeight, LinkReferenceId);
                 if (ok == 1) {
+                    // The wait dialog's last texts stay a moment to be read;
+                    // a job run without the application shows none.
                     ShowJobStep(LoadStr(26484, "Complete"));
-                    SleepMs(1000);
+                    if (app != nullptr)
+                        SleepMs(1000);
                     if (LinkMode == 2) {
                         ShowJobStep(LoadStr(26485, "Data collector can be disconnected anytime."));
-                        SleepMs(5000);
+                        if (app != nullptr)
+                            SleepMs(5000);
                     }
                 } else {
                     DisconnectLink();

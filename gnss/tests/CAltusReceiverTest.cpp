@@ -761,8 +761,8 @@ TEST_F(AltusOnPort, TheGprsPasswordNeverReachesTheTrace)
     GnssSetText(p.GPRSID1, "gprsuser");
     GnssSetText(p.GPRSID2, "GprsSecret77");
     Open();
-    const std::string path = ::testing::TempDir() + "kw_altus_gprs_trace.txt";
-    std::remove(path.c_str());
+    const serialtest::PrivateTraceFile traceFile("trace.txt");
+    const std::string& path = traceFile.Path();
     port.SetTracePath(path.c_str());
     fake.Answer("+++", "OK\r");
     fake.Answer("at*e2ipo=1,\"10.0.0.1\",9000\r\n", "CONNECT\r");

@@ -374,8 +374,8 @@ TEST_F(AshtechOnPort, TheGprsPasswordsNeverReachTheTrace)
 {
     CKestrelwickApp app;
     app.SetTraceLog(1);
-    const std::string path = ::testing::TempDir() + "kw_ashtech_gprs_trace.txt";
-    std::remove(path.c_str());
+    const serialtest::PrivateTraceFile traceFile("trace.txt");
+    const std::string& path = traceFile.Path();
     port.SetTracePath(path.c_str());
     GnssProfile& p = store.GetProfile();
     p.CorrectionPort = 1;

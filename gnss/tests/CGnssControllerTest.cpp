@@ -512,7 +512,13 @@ TEST_F(GnssControllerUi, AMakeNotYetBuiltSaysTheReceiverDoesNotAnswer)
 {
     GnssSetText(controller->GetProfile().GNSSModel, "Javad Triumph");
     controller->GetProfile().Baud = 9600;
-    EXPECT_EQ(controller->Connect(), 0);
+    {
+        // The NMEA device answers none of the Javad's commands: every wait
+        // for a reply runs out at once.
+        ManualClock clock(TickCountMs());
+        clock.SetSkipWaits(true);
+        EXPECT_EQ(controller->Connect(), 0);
+    }
     const char* text = "No communication with instrument. Check settings, cables and power.";
     EXPECT_STREQ(controller->GetErrorText(), text);
     ASSERT_EQ(boxes.shown.size(), 1u);

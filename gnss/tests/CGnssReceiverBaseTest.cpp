@@ -3,6 +3,7 @@
 // defaults of the make operations and the buffers kept within bounds.
 #include "gnss/CGnssReceiver.h"
 #include "gnss/CNmeaReceiver.h"
+#include "NmeaTestSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/PathUtil.h"
@@ -203,6 +204,11 @@ TEST(GnssReceiverBaseTest, ThePollSendsItsListUntilItIsStopped)
     fake.RegisterAs(number);
     ASSERT_EQ(port.Open(receiver.GetMonitorThreadId(), number, 115200, 8, 1, 0, 1, 1, 0), 1);
 
+    // The receiver answers each poll at once, so that a cycle takes no
+    // longer than its exchanges.
+    const std::string answer = nmeatest::WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n";
+    fake.Answer("$PQRY,POS\r\n", answer);
+    fake.Answer("$PQRY,DOP\r\n", answer);
     const char* commands[8] = { "$PQRY,POS\r\n", nullptr, "$PQRY,DOP\r\n" };
     int lengths[8] = { 11, 0, 11 };
     receiver.SetPollRate(10.0);

@@ -400,8 +400,8 @@ TEST_F(LeicaOnPort, TheGprsPasswordNeverReachesTheTrace)
 {
     CKestrelwickApp app;
     app.SetTraceLog(1);
-    const std::string path = ::testing::TempDir() + "kw_leica_gprs_trace.txt";
-    std::remove(path.c_str());
+    const serialtest::PrivateTraceFile traceFile("trace.txt");
+    const std::string& path = traceFile.Path();
     Start(0, 0);
     port.SetTracePath(path.c_str());
     AcknowledgeTheRest();

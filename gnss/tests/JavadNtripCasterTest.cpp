@@ -91,6 +91,9 @@ TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHides
     app.SetTraceLog(1);
     Caster caster;
     ASSERT_TRUE(caster.Running());
+    // The receiver's client dials the caster as soon as it is told to: the
+    // caster must already take connections.
+    ASSERT_TRUE(caster.WaitUntilListening(10000));
     NtripClient client;
     griltest::Rig<CJavadReceiver> rig;
     rig.device.Locked([&] {
@@ -100,9 +103,16 @@ TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHides
             return client.Connect(set, rig.fake.netError);
         };
     });
-    // The connection traces into the application folder.
-    const std::string trace = std::string(ApplicationFolder().c_str()) + "/TraceGPS.txt";
-    std::filesystem::remove(trace);
+    // The connection traces into the application folder: one of this
+    // test's own, as the program's folder is shared by the shards of CI.
+    const serialtest::PrivateTraceFile traceFile("TraceGPS.txt");
+    const std::string& trace = traceFile.Path();
+    const CString programFolder = ApplicationFolder();
+    SetApplicationFolder(CString(traceFile.Folder().c_str()));
+    struct RestoreFolder {
+        CString folder;
+        ~RestoreFolder() { SetApplicationFolder(folder); }
+    } restore { programFolder };
     ASSERT_EQ(rig.driver.Connect(), 1);
 
     GnssProfile& p = rig.Profile();
@@ -123,8 +133,10 @@ TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHides
     ASSERT_EQ(rig.driver.GetPublishedData(data), 1);
     EXPECT_STREQ(data.GetLink()->LinkStatus.c_str(), "Errors: 401 Unauthorized");
 
+    // The trace keeps its lines up to a second before it writes them; the
+    // port's close writes what it kept.
+    rig.port.Close();
     const std::string text = ReadBytes(trace);
-    std::filesystem::remove(trace);
     char base64[100];
     CGnssReceiver::EncodeBase64("user:s3cret", base64, sizeof base64);
     EXPECT_NE(text.find("ntrip/passwd,\"****\""), std::string::npos) << text.substr(0, 2000);

@@ -4,14 +4,17 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/sync/SyncClock.h"
 #include "FakeRadios.h"
 #include "SerialPortTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace kw_radio_modem_service_test {
 
@@ -277,8 +280,17 @@ TEST(RadioModemServiceTest, RadioThatNeverAnswersTheEscapeGivesUpAfterEightTries
         return radio(input, device);
     });
     RadioRecord record;
-    EXPECT_EQ(rig.driver.QueryRadio(2048, "", &record), 0);
+    {
+        // Nothing answers: every wait for a reply runs out at once.
+        ManualClock clock(TickCountMs());
+        clock.SetSkipWaits(true);
+        EXPECT_EQ(rig.driver.QueryRadio(2048, "", &record), 0);
+    }
+    // The last escape may still be on its way to the radio.
+    for (int i = 0; i < 500 && rig.device.Locked([&] { return escapes; }) < 8; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(rig.device.Locked([&] { return escapes; }), 8);
+    EXPECT_EQ(rig.device.Received(), std::string(8 * 3, '+'));
     EXPECT_EQ(record.ChannelCount, 0);
     EXPECT_EQ(rig.port.IsInactivityCheckOn(), 1);
 }

@@ -8,8 +8,12 @@
 #include "platform/sync/SyncEvent.h"
 #include "platform/win/ThreadQueue.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -69,5 +73,36 @@ inline int OpenOn(CGPSSerial& port, FakeSerialDevice& fake, int tag = 0, int rea
     fake.RegisterAs(number);
     return port.Open(owner, number, 9600, 8, 1, 0, readerKind, 0, tag);
 }
+
+// A trace file in a folder of this test's own, removed with it: test
+// programs run side by side (CI's shards, other checkouts on the machine),
+// and a trace file at a fixed place in the temporary folder is one they
+// share, which one removes while another writes it.
+class PrivateTraceFile {
+public:
+    explicit PrivateTraceFile(const char* name)
+    {
+        char pattern[] = "/tmp/kw_trace_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        if (made != nullptr)
+            m_folder = made;
+        m_path = m_folder + "/" + name;
+    }
+    ~PrivateTraceFile()
+    {
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+    PrivateTraceFile(const PrivateTraceFile&) = delete;
+    PrivateTraceFile& operator=(const PrivateTraceFile&) = delete;
+    const std::string& Path() const { return m_path; }
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+    std::string m_path;
+};
 
 } // namespace serialtest
