@@ -6,10 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace scene_detail {
 
 namespace {
@@ -152,33 +148,6 @@ inline uint32_t over(uint32_t sp, uint32_t dp)
     return (std::min(al, 255u) << 24) | (rb & 0xFF00FFu) | (g & 0x00FF00u);
 }
 
-// The pixels [c0, c1) of a run that is not opaque (no pixel of it empty)
-// over the target's: four at a time where the processor has SSE2, each
-// channel as over() makes it (a sum above 255, which premultiplied pixels
-// never make, is held at 255).
-inline void blendRun(uint32_t* d, const uint32_t* s, int c0, int c1)
-{
-    int c = c0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    for (; c + 4 <= c1; c += 4) {
-        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + c));
-        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c));
-        const __m128i sLo = _mm_unpacklo_epi8(sp, zero);
-        const __m128i sHi = _mm_unpackhi_epi8(sp, zero);
-        const __m128i aLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i aHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i dLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), _mm_sub_epi16(full, aLo)), 8);
-        const __m128i dHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), _mm_sub_epi16(full, aHi)), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c),
-            _mm_packus_epi16(_mm_add_epi16(sLo, dLo), _mm_add_epi16(sHi, dHi)));
-    }
-#endif
-    for (; c < c1; ++c)
-        d[c] = over(s[c], d[c]);
-}
-
 } // namespace
 
 void prepareSprite(Sprite& sprite)
@@ -243,7 +212,8 @@ void blitSpriteAt(const RasterTarget& t, const Sprite& sprite, int left, int top
         if (run.opaque) {
             std::memcpy(d + c0, s + c0, static_cast<size_t>(c1 - c0) * sizeof(uint32_t));
         } else {
-            blendRun(d, s, c0, c1);
+            for (int c = c0; c < c1; ++c)
+                d[c] = over(s[c], d[c]);
         }
     }
 }
