@@ -15,6 +15,7 @@ struct FreshResult {
     double seconds = 0.0;
     long count = 0; // what the work made or read, for the caller's check
     long extra = 0;
+    long setupMicros = 0; // time taken before the measured work, reported apart
     char error[160] = {};
 };
 

@@ -26,6 +26,7 @@
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "foundation/UnitsSettings.h"
+#include "mapview/CNDCView.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
@@ -503,17 +504,47 @@ void BM_ParallelMethodMovingOneKilometre(benchmark::State& state)
 }
 BENCHMARK(BM_ParallelMethodMovingOneKilometre)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The figure's sides on the map: the polylines in the work area's
+// construction lines.
+int ConstructionPolylines(CKestrelwickApp& app)
+{
+    CNDCView* view = app.GetMapView();
+    if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return -1;
+    const SceneKey lines = scene_find_segment("workarea/constructionlines");
+    scene_close_segment();
+    if (lines == kSceneNoKey || scene_open_segment_by_key(lines) == kSceneNoKey)
+        return -1;
+    const int count = scene_show_existence("polylines");
+    scene_close_segment();
+    return count;
+}
+
+// The figure built node by node as the area define bar builds it, drawn
+// on the map as it grows (each node draws its side, the closing side and
+// the end markers; "add_nodes_s"), then its area.
 void BM_AreaOfAHundredThousandNodes(benchmark::State& state)
 {
     auto project = std::make_unique<TableProject>();
+    project->app->CreateMapView(nullptr);
     CAreaCalcDlg* dialog = project->app->GetAreaCalcDlg();
     // A regular polygon of 100,000 corners, radius 1,000.
     const int kNodes = LargeCount();
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kNodes; ++i) {
         const double a = 2.0 * M_PI * i / kNodes;
         const cogo_point_rec corner = AreaCorner(1000.0 * std::sin(a), 1000.0 * std::cos(a));
         dialog->AddSelection(&corner, nullptr, nullptr, 0);
     }
+    const double addSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Every side and the closing one drawn.
+    const int drawn = ConstructionPolylines(*project->app);
+    if (drawn != kNodes) {
+        state.SkipWithError("the figure's sides are not all on the map");
+        return;
+    }
+    state.counters["add_nodes_s"] = addSeconds;
+    state.counters["sides_drawn"] = drawn;
     double area = 0.0;
     for (auto _ : state) {
         area = dialog->ComputeArea(true);

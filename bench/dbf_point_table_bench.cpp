@@ -51,6 +51,10 @@
 #include "FreshProcess.h"
 
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
+#include "ui/ProgressWindow.h"
 #include "model/CPointTable.h"
 #include "platform/dbf/Data4.h"
 #include "platform/dbf/Field4.h"
@@ -581,11 +585,64 @@ FreshResult ProgramOpenAndLookUp(const std::string& path, long points, const std
     return result;
 }
 
+// The project's open as the program makes it: the collection's
+// OpenOrCreate and LoadFromTable (every record a point in the ID map),
+// attached to the point database, and the look-ups through the database's
+// FindPoint, each answer checked as above.
+// A started program has its windows' fonts resolved (its main window and
+// the start-up's dialogs) before a project is opened; a fresh process
+// resolves them at its first window, the load's progress window, which
+// costs some 100 ms here. That first window is made and closed before the
+// clock starts; its time is reported as "first_window_ms".
+FreshResult ProjectOpenAndLookUp(const std::string& path, long points, const std::vector<std::string>& ids)
+{
+    FreshResult result;
+    const auto before = std::chrono::steady_clock::now();
+    {
+        CProgressWindow first(nullptr, "Loading Point Database", 0, 1);
+        first.PumpMessages();
+    }
+    result.setupMicros = static_cast<long>(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count() * 1e6);
+    const auto start = std::chrono::steady_clock::now();
+    auto collection = std::make_unique<CCgPoints>(&theLandXmlDocument);
+    if (collection->OpenOrCreate(path.c_str()) != 1) {
+        std::snprintf(result.error, sizeof result.error, "the project's points do not open");
+        return result;
+    }
+    collection->LoadFromTable();
+    CPointDatabase database;
+    database.AttachCollection(collection.get());
+    const auto opened = std::chrono::steady_clock::now();
+    for (const std::string& id : ids) {
+        const CCgPoint* point = database.FindPoint(id.c_str());
+        if (point == nullptr) {
+            if (IsPresent(id, points)) {
+                std::snprintf(result.error, sizeof result.error, "point %s not found in the project", id.c_str());
+                break;
+            }
+            continue;
+        }
+        if (!IsPresent(id, points)
+            || !MatchesExpected(
+                id, point->GetName().c_str(), point->GetY(), point->GetX(), point->GetZ(), point->GetCode().c_str())) {
+            std::snprintf(result.error, sizeof result.error, "point %s is not as stored", id.c_str());
+            break;
+        }
+        ++result.count;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    result.seconds = std::chrono::duration<double>(end - start).count();
+    result.extra = static_cast<long>(std::chrono::duration<double>(opened - start).count() * 1e6);
+    database.AttachCollection(nullptr);
+    return result;
+}
+
 // The open and the look-ups as a surveyor meets them: each pair a fresh
 // process for shapelib and one for the program; "vs_shapelib" is the
 // median of the pairs' ratios, "open_ms" the median of the program's opens
 // alone and "shapelib_ms" of the baselines.
-void BM_OpenAndLookUpIdsInFreshProcess(benchmark::State& state)
+template <class Program> void MeasureOpenAndLookUp(benchmark::State& state, Program program)
 {
     const long points = LookUpTableSize(state.range(0));
     const std::string& path = LookUpTable(points);
@@ -596,10 +653,11 @@ void BM_OpenAndLookUpIdsInFreshProcess(benchmark::State& state)
     std::vector<double> ratios;
     std::vector<double> opens;
     std::vector<double> baselines;
+    std::vector<double> setups;
     for (auto _ : state) {
         const FreshResult baseline
             = RunInFreshProcess([&] { return ShapelibOpenAndLookUp(path, points, ids); });
-        const FreshResult ours = RunInFreshProcess([&] { return ProgramOpenAndLookUp(path, points, ids); });
+        const FreshResult ours = RunInFreshProcess([&] { return program(path, points, ids); });
         if (baseline.error[0] != 0 || ours.error[0] != 0) {
             state.SkipWithError(ours.error[0] != 0 ? ours.error : baseline.error);
             return;
@@ -612,6 +670,7 @@ void BM_OpenAndLookUpIdsInFreshProcess(benchmark::State& state)
         ratios.push_back(ours.seconds / baseline.seconds);
         opens.push_back(static_cast<double>(ours.extra) / 1000.0);
         baselines.push_back(baseline.seconds * 1000.0);
+        setups.push_back(static_cast<double>(ours.setupMicros) / 1000.0);
     }
     std::sort(ratios.begin(), ratios.end());
     std::sort(opens.begin(), opens.end());
@@ -619,9 +678,31 @@ void BM_OpenAndLookUpIdsInFreshProcess(benchmark::State& state)
     state.counters["vs_shapelib"] = ratios[ratios.size() / 2];
     state.counters["open_ms"] = opens[opens.size() / 2];
     state.counters["shapelib_ms"] = baselines[baselines.size() / 2];
+    std::sort(setups.begin(), setups.end());
+    if (setups.back() > 0)
+        state.counters["first_window_ms"] = setups[setups.size() / 2];
     state.counters["points"] = static_cast<double>(points);
 }
+
+void BM_OpenAndLookUpIdsInFreshProcess(benchmark::State& state)
+{
+    MeasureOpenAndLookUp(state, ProgramOpenAndLookUp);
+}
 BENCHMARK(BM_OpenAndLookUpIdsInFreshProcess)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// The user's path: the project's points opened and read as a project load
+// does, then found by ID through the point database.
+void BM_ProjectOpenAndFindPointInFreshProcess(benchmark::State& state)
+{
+    MeasureOpenAndLookUp(state, ProjectOpenAndLookUp);
+}
+BENCHMARK(BM_ProjectOpenAndFindPointInFreshProcess)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

@@ -4,8 +4,9 @@
 // start-up's project manager, and Continue pressed in the project's review.
 // Measured: from Continue to the end of the first redraw of the map that
 // follows it ("continue_s"; the map draws on the program's ready timer,
-// some 1 s after the project opened), and from the start to the same
-// ("start_s").
+// at its second 500 ms tick after the project is shown: a fixed 1 s,
+// "ready_timer_s", with the rest of the step in "continue_less_timer_s"),
+// and from the start to the same ("start_s").
 //
 // Baseline in the same run: the same steps on an empty project. Each start
 // runs in a fresh process of its own, the empty project's just before the
@@ -195,6 +196,10 @@ FreshResult StartInThisProcess(const char* project, long points)
     return result;
 }
 
+// The main window marks the program ready (and the map draws) at the
+// second tick of its 500 ms ready timer after a project is shown.
+constexpr double kReadyTimerSeconds = 1.0;
+
 void BM_StartToDrawnMap100k(benchmark::State& state)
 {
     TheFolders();
@@ -221,6 +226,12 @@ void BM_StartToDrawnMap100k(benchmark::State& state)
     state.counters["continue_s"] = fastest;
     state.counters["empty_continue_s"] = fastestEmpty;
     state.counters["start_s"] = fastestStart;
+    // Of "continue_s", the map waits on the main window's ready timer: its
+    // second tick of 500 ms after the project is shown, a fixed 1 s on
+    // both sides of the ratio. What the rest of the step costs:
+    state.counters["ready_timer_s"] = kReadyTimerSeconds;
+    state.counters["continue_less_timer_s"] = std::max(0.0, fastest - kReadyTimerSeconds);
+    state.counters["empty_continue_less_timer_s"] = std::max(0.0, fastestEmpty - kReadyTimerSeconds);
 }
 BENCHMARK(BM_StartToDrawnMap100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

@@ -873,7 +873,8 @@ BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(
 // Contours at 1 m of a TIN of 10,000 random points on rolling ground,
 // traced through the pen, against matplotlib's tricontour of the
 // same triangles at the same levels in the same run (goal: within 2
-// times). The interpreter is KW_MATPLOTLIB_PYTHON, else /usr/bin/python3;
+// times), both on the map ("vs_baseline") and written as the DXF export's
+// text to a file ("dxf_vs_matplotlib"). The interpreter is KW_MATPLOTLIB_PYTHON, else /usr/bin/python3;
 // only its tricontour call is timed, and the bare contour generator beside
 // it is reported as well.
 void BM_TinContoursAgainstMatplotlib(benchmark::State& state)
@@ -981,6 +982,44 @@ void BM_TinContoursAgainstMatplotlib(benchmark::State& state)
             state.SkipWithError("no contour traced");
             break;
         }
+        // The same contours written as DXF text, as the DXF export writes
+        // them: its POLYLINE, VERTEX and SEQEND texts (CR LF line ends), the
+        // text made in memory and written to a file whole.
+        const std::string dxfPath = folder + "/contours.dxf";
+        lf_state.pen.dxf_head = " 0\r\nPOLYLINE\r\n 8\r\nCONTOUR\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n%f\r\n 66\r\n1\r\n 70\r\n0\r\n";
+        lf_state.pen.dxf_vertex
+            = " 0\r\nVERTEX\r\n 8\r\nCONTOUR\r\n 10\r\n%f\r\n 20\r\n%f\r\n 30\r\n%f\r\n 70\r\n0\r\n";
+        lf_state.pen.dxf_end = " 0\r\nSEQEND\r\n 8\r\nCONTOUR\r\n";
+        lf_state.pen.output = 1;
+        double dxf = 1e9;
+        size_t dxfBytes = 0, dxfPolylines = 0;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            lf_state.pen.dxf.clear();
+            contour_output(0, 0);
+            FILE* out = std::fopen(dxfPath.c_str(), "wb");
+            const bool written = out != nullptr
+                && std::fwrite(lf_state.pen.dxf.data(), 1, lf_state.pen.dxf.size(), out) == lf_state.pen.dxf.size();
+            if (out != nullptr)
+                std::fclose(out);
+            dxf = std::min(dxf, Seconds(start));
+            dxfBytes = written ? lf_state.pen.dxf.size() : 0;
+        }
+        for (size_t at = lf_state.pen.dxf.find("POLYLINE"); at != std::string::npos;
+             at = lf_state.pen.dxf.find("POLYLINE", at + 1))
+            ++dxfPolylines;
+        lf_state.pen.dxf.clear();
+        if (dxfBytes == 0 || dxfPolylines != lines) {
+            state.SkipWithError("the contours were not written as DXF text, one POLYLINE for each");
+            break;
+        }
+        // Restored for the next iteration's count of what is traced.
+        lf_state.pen.dxf_head = "B %.17g\n";
+        lf_state.pen.dxf_vertex = "%.17g %.17g %.17g\n";
+        lf_state.pen.dxf_end = "E\n";
+        state.counters["dxf_ms"] = dxf * 1e3;
+        state.counters["dxf_vs_matplotlib"] = dxf / theirs;
+        state.counters["dxf_mb"] = static_cast<double>(dxfBytes) / 1e6;
         state.counters["levels"] = static_cast<double>(levels.size());
         state.counters["polylines"] = static_cast<double>(lines);
         state.counters["matplotlib_pieces"] = static_cast<double>(pieces);

@@ -8,6 +8,8 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "mapview/dp_geometry.h"
+#include "platform/scene/SceneSegments.h"
 #include "measure/CDlgEditPnts.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
@@ -261,6 +263,9 @@ void CAreaCalcDlg::AddSelection(
 {
     if (first == nullptr)
         return;
+    // Only nodes added after those drawn can be drawn by themselves.
+    const size_t before = m_nodes.size();
+    bool redrawAll = m_drawnNodes != before || before == 0 || (m_page == PageDetermine && m_solution != 0);
     // A whole arc picked: its middle in the order it was drawn, before the
     // figure may take it the other way round.
     AreaNode arc;
@@ -275,9 +280,11 @@ void CAreaCalcDlg::AddSelection(
         const cogo_point_rec& last = m_nodes.back()->point;
         if (SamePlace(last, *first)) {
             m_nodes.pop_back();
+            redrawAll = true;
         } else if (SamePlace(last, *second)) {
             std::swap(first, second);
             m_nodes.pop_back();
+            redrawAll = true;
         }
     }
     auto add = [this](const cogo_point_rec* point, int nodeKind) {
@@ -307,7 +314,10 @@ void CAreaCalcDlg::AddSelection(
         centre.hasMiddle = CentreArcMiddle(m_nodes[n - 3]->point, centre, m_nodes[n - 1]->point, &centre.middle);
     }
     ClearSolution();
-    DrawArea(false);
+    if (redrawAll)
+        DrawArea(false);
+    else
+        DrawAddedNodes();
 }
 
 void CAreaCalcDlg::RemoveLastSelection()
@@ -415,8 +425,43 @@ void CAreaCalcDlg::FillHingeList()
     m_hingeIndex = 0;
 }
 
+void CAreaCalcDlg::DrawSides(CNDCModel* model, size_t from, const cogo_point_rec*& arcStart)
+{
+    for (size_t i = std::max<size_t>(from, 1); i < m_nodes.size(); ++i) {
+        const AreaNode& before = *m_nodes[i - 1];
+        const AreaNode& node = *m_nodes[i];
+        if (before.kind == AreaNode::Corner) {
+            if (node.kind == AreaNode::Corner)
+                model->AddConstructionLine(&before.point, &node.point, 1, 1, 0);
+            else
+                arcStart = &before.point;
+        } else if (arcStart != nullptr) {
+            const cogo_point_rec* middle = HalfCircleMiddle(*arcStart, before, node.point);
+            if (before.kind == AreaNode::OnArc || middle != nullptr)
+                model->AddConstructionThreePointArc(
+                    arcStart, middle != nullptr ? middle : &before.point, &node.point, 0, 1, 1, 0);
+            else
+                model->AddConstructionArc(
+                    arcStart, &before.point, &node.point, before.kind == AreaNode::CentreLong ? 1 : 0, 1, 1, 0);
+        }
+    }
+}
+
+void CAreaCalcDlg::DrawFigureEnds(CNDCModel* model)
+{
+    m_closingKey = kSceneNoKey;
+    if (m_page == PageCalculate && m_nodes.size() > 1)
+        m_closingKey = model->AddConstructionLine(&m_nodes.back()->point, &m_nodes.front()->point, 1, 1, 0);
+    m_closingOwner = m_closingKey != kSceneNoKey ? scene_show_owner(m_closingKey) : kSceneNoKey;
+    model->AddImageMarker(&m_nodes.front()->point, 2742, 0, 1, LoadStr(30657, "Start").c_str(), 1);
+    model->AddImageMarker(&m_nodes.back()->point, 2743, 0, 1, LoadStr(30658, "End").c_str(), 1);
+}
+
 void CAreaCalcDlg::DrawArea(bool clearOnly)
 {
+    m_drawnNodes = 0;
+    m_drawnArcStart = nullptr;
+    m_closingKey = kSceneNoKey;
     CNDCModel* model = GetAppMapModel();
     if (model != nullptr) {
         model->ClearConstructionLines(0);
@@ -426,28 +471,8 @@ void CAreaCalcDlg::DrawArea(bool clearOnly)
     }
     if (!clearOnly && model != nullptr && !m_nodes.empty()) {
         const cogo_point_rec* arcStart = nullptr;
-        for (size_t i = 1; i < m_nodes.size(); ++i) {
-            const AreaNode& before = *m_nodes[i - 1];
-            const AreaNode& node = *m_nodes[i];
-            if (before.kind == AreaNode::Corner) {
-                if (node.kind == AreaNode::Corner)
-                    model->AddConstructionLine(&before.point, &node.point, 1, 1, 0);
-                else
-                    arcStart = &before.point;
-            } else if (arcStart != nullptr) {
-                const cogo_point_rec* middle = HalfCircleMiddle(*arcStart, before, node.point);
-                if (before.kind == AreaNode::OnArc || middle != nullptr)
-                    model->AddConstructionThreePointArc(
-                        arcStart, middle != nullptr ? middle : &before.point, &node.point, 0, 1, 1, 0);
-                else
-                    model->AddConstructionArc(
-                        arcStart, &before.point, &node.point, before.kind == AreaNode::CentreLong ? 1 : 0, 1, 1, 0);
-            }
-        }
-        if (m_page == PageCalculate && m_nodes.size() > 1)
-            model->AddConstructionLine(&m_nodes.back()->point, &m_nodes.front()->point, 1, 1, 0);
-        model->AddImageMarker(&m_nodes.front()->point, 2742, 0, 1, LoadStr(30657, "Start").c_str(), 1);
-        model->AddImageMarker(&m_nodes.back()->point, 2743, 0, 1, LoadStr(30658, "End").c_str(), 1);
+        DrawSides(model, 1, arcStart);
+        DrawFigureEnds(model);
         if (m_page == PageDetermine && m_solution != 0) {
             model->AddConstructionLine(&m_solutionA, &m_solutionB, 5, 1, 1);
             if (m_method == MethodHinge) {
@@ -456,8 +481,40 @@ void CAreaCalcDlg::DrawArea(bool clearOnly)
                 model->AddImageMarker(&m_solutionA, 1443, 1, 1, LoadStr(30660, "Solution A").c_str(), 1);
                 model->AddImageMarker(&m_solutionB, 1443, 1, 1, LoadStr(30661, "Solution B").c_str(), 1);
             }
+        } else {
+            m_drawnNodes = m_nodes.size();
+            m_drawnArcStart = arcStart;
         }
     }
+    if (CNDCView* view = GetAppMapView())
+        view->Update(0);
+}
+
+void CAreaCalcDlg::DrawAddedNodes()
+{
+    CNDCModel* model = GetAppMapModel();
+    if (model == nullptr || m_drawnNodes == 0) {
+        DrawArea(false);
+        return;
+    }
+    // The closing side and the end markers move to the new last node; the
+    // sides drawn stay. Where the closing side is no longer the one drawn
+    // (the construction lines were cleared by another tool), all is drawn.
+    if (m_closingKey != kSceneNoKey) {
+        if (scene_show_key_type(m_closingKey) == "invalid" || scene_show_owner(m_closingKey) != m_closingOwner) {
+            DrawArea(false);
+            return;
+        }
+        dp_delete_by_key(m_closingKey);
+    }
+    // As the whole drawing does: the end markers, and the markers of the
+    // second kind (a solution's, the pending arc point's) go.
+    model->ClearConstructionLines(1);
+    model->ClearMarkers(0);
+    model->ClearMarkers(1);
+    DrawSides(model, m_drawnNodes, m_drawnArcStart);
+    DrawFigureEnds(model);
+    m_drawnNodes = m_nodes.size();
     if (CNDCView* view = GetAppMapView())
         view->Update(0);
 }

@@ -7,13 +7,17 @@
 #pragma once
 
 #include "foundation/cogo_point.h"
+#include "platform/scene/SceneTypes.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
 #include "ui/ValueCombo.h"
 #include "ui/XGDialog.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
+
+class CNDCModel;
 
 // One element of the figure: a corner, or the arc node of the side from
 // the node before it to the node after it.
@@ -148,8 +152,25 @@ private:
     void FillHingeList();
     void ArrangeControls();
     void ClearSolution();
+    // The figure's sides from node `from` on; `arcStart` is the corner an
+    // arc that is not yet ended starts from, carried from side to side.
+    void DrawSides(CNDCModel* model, size_t from, const cogo_point_rec*& arcStart);
+    // The closing side and the Start and End markers.
+    void DrawFigureEnds(CNDCModel* model);
+    // Draws what the nodes added since the last drawing add (their sides,
+    // the closing side and the end markers moved): adding nodes one by one
+    // costs what each adds, not the whole figure again.
+    void DrawAddedNodes();
 
     std::vector<std::unique_ptr<AreaNode>> m_nodes;
+    // What the map shows of the figure: the sides of its first
+    // m_drawnNodes nodes, the closing side (m_closingKey) and the end
+    // markers, with no solution drawn. 0 when the map shows something else
+    // (nothing, or a solution) and the next change redraws it all.
+    size_t m_drawnNodes = 0;
+    const cogo_point_rec* m_drawnArcStart = nullptr;
+    SceneKey m_closingKey = kSceneNoKey;
+    SceneKey m_closingOwner = kSceneNoKey;
     int m_page = PageCalculate;
     int m_method = MethodHinge;
     int m_defined = 0;

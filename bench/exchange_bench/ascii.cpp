@@ -32,6 +32,8 @@
 // off the import's thread but made it no faster: the slabs' mapping and
 // unmapping then flush the importing thread's address cache as well.
 // The suite's smoke run (KW_EXCHANGE_BENCH_SMALL set) uses 20,000 points.
+#include "AsciiBenchSupport.h"
+
 #include "exchange/AsciiCoordinateFile.h"
 #include "exchange/CExportCoordsDlg.h"
 #include "exchange/CImportCoordsDlg.h"
@@ -95,38 +97,10 @@ struct AsciiProject {
         database = std::make_unique<CPointDatabase>();
         app.SetPointDatabase(database.get());
     }
-    static cogo_point_rec Record(int i)
-    {
-        cogo_point_rec record;
-        cogo_point_init(&record);
-        std::snprintf(record.id, sizeof record.id, "PT%d", i);
-        std::snprintf(record.code, sizeof record.code, "%s", i % 3 == 0 ? "FENCE" : "TREE");
-        if (i % 5 == 0)
-            std::snprintf(record.note, sizeof record.note, "note %d", i);
-        record.north = 5000000.0 + i * 0.125;
-        record.east = 300000.0 + (i % 1000) * 1.5;
-        record.elevation = 100.0 + (i % 97) * 0.01;
-        return record;
-    }
-
     std::string folder;
     CKestrelwickApp app;
     std::unique_ptr<CPointDatabase> database;
 };
-
-// A Standard file of the first `count` points.
-void WriteImportFile(const std::string& path, int count)
-{
-    AsciiCoordinateFormat format;
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        AppendAsciiCoordinateLine(text, AsciiProject::Record(i), nullptr, format, 3);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file != nullptr) {
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
-}
 
 // The same file for every run.
 const std::string& ImportFile(AsciiProject& project)
@@ -134,46 +108,9 @@ const std::string& ImportFile(AsciiProject& project)
     static std::string path;
     if (path.empty()) {
         path = project.folder + "import.csv";
-        WriteImportFile(path, AsciiPointCount());
+        WriteAsciiBenchFile(path, AsciiPointCount());
     }
     return path;
-}
-
-// A plain C++ read of the same rows: getline, the fields split at commas,
-// the numbers by strtod, the texts copied, each row kept as a record.
-size_t PlainRead(const std::string& path, std::vector<cogo_point_rec>& records)
-{
-    records.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
-    while (file != nullptr && (length = ::getline(&buffer, &capacity, file)) > 0) {
-        cogo_point_rec record;
-        cogo_point_init(&record);
-        char* fields[5] = {};
-        int count = 0;
-        char* p = buffer;
-        fields[count++] = p;
-        for (; *p != '\0' && *p != '\r' && *p != '\n'; ++p)
-            if (*p == ',' && count < 5) {
-                *p = '\0';
-                fields[count++] = p + 1;
-            }
-        *p = '\0';
-        if (count < 5)
-            continue;
-        std::snprintf(record.id, sizeof record.id, "%s", fields[0]);
-        record.north = std::strtod(fields[1], nullptr);
-        record.east = std::strtod(fields[2], nullptr);
-        record.elevation = std::strtod(fields[3], nullptr);
-        std::snprintf(record.code, sizeof record.code, "%s", fields[4]);
-        records.push_back(record);
-    }
-    std::free(buffer);
-    if (file != nullptr)
-        std::fclose(file);
-    return records.size();
 }
 
 void BM_AsciiImport(benchmark::State& state)
@@ -193,7 +130,7 @@ void BM_AsciiImport(benchmark::State& state)
         for (int round = 0; round < 2; ++round) {
             // The plain read: getline and strtod.
             auto start = std::chrono::steady_clock::now();
-            read = PlainRead(path, records);
+            read = PlainAsciiRead(path, records);
             plainRun = SecondsSince(start);
 
             // The import's own reading and parsing, storing nothing.
@@ -263,7 +200,7 @@ void BM_AsciiImportWithRawRecords(benchmark::State& state)
     AsciiProject project;
     const int count = RawImportPointCount();
     const std::string path = project.folder + "raw-import.csv";
-    WriteImportFile(path, count);
+    WriteAsciiBenchFile(path, count);
     const std::string rawPath = project.folder + "bench.raw";
     CRawFile* raw = project.app.GetRawFile();
     double without = 0, with = 0;
@@ -310,7 +247,7 @@ void BM_AsciiExport(benchmark::State& state)
     AsciiProject project;
     const int count = AsciiPointCount();
     for (int i = 0; i < count; ++i) {
-        cogo_point_rec record = AsciiProject::Record(i);
+        cogo_point_rec record = AsciiBenchRecord(i);
         project.database->StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0);
     }
     const std::string path = project.folder + "export.csv";
@@ -321,7 +258,7 @@ void BM_AsciiExport(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         std::FILE* file = std::fopen(barePath.c_str(), "wb");
         for (int i = 0; file != nullptr && i < count; ++i) {
-            const cogo_point_rec record = AsciiProject::Record(i);
+            const cogo_point_rec record = AsciiBenchRecord(i);
             if (record.note[0] != '\0')
                 std::fprintf(file, "%s,%.3f,%.3f,%.3f,%s:%s\r\n", record.id, record.north, record.east,
                     record.elevation, record.code, record.note);

@@ -8,11 +8,18 @@
 #include "cogotools/CAreaCalcDlg.h"
 #include "cogotools/CAreaDefineToolbar.h"
 #include "foundation/cogo_element.h"
+#include "mapview/CNDCView.h"
+#include "platform/scene/SceneGeometry.h"
+#include "platform/scene/SceneSegments.h"
 #include "records/CFigureDatabase.h"
 #include "shell/MainFrame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kw_area_calc_test {
 
@@ -409,6 +416,153 @@ TEST_F(AreaCalcTest, CloseIconFollowsTheThirdNode)
     ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdRemove));
     UiPumpUntilIdle();
     EXPECT_EQ(Bar()->GetButton(CAreaDefineToolbar::IdClose).GetIconId(), 595u);
+}
+
+namespace area_calc_draw_test {
+
+// Every item in the open segment and below it, as text: its type, its
+// points and (for a segment) its name and the items in it. Sorted, so that
+// two pictures compare whatever order their items were drawn in.
+void DescribeOpenSegment(const std::string& path, std::vector<std::string>& out)
+{
+    std::vector<std::pair<std::string, SceneKey>> items;
+    scene_begin_contents_search(".", "segments,geometry");
+    std::string type;
+    SceneKey key = kSceneNoKey;
+    while (scene_find_contents(&type, &key))
+        items.emplace_back(type, key);
+    scene_end_contents_search();
+    for (const auto& [itemType, itemKey] : items) {
+        if (itemType == "segment") {
+            const std::string name = scene_show_segment_name(itemKey);
+            const std::string child = path + "/" + name.substr(name.rfind('/') + 1);
+            out.push_back(child);
+            scene_open_segment_by_key(itemKey);
+            DescribeOpenSegment(child, out);
+            scene_close_segment();
+            continue;
+        }
+        std::string text = path + " " + itemType;
+        std::vector<float> points;
+        if (itemType == "polyline") {
+            int count = 0;
+            scene_show_polyline(itemKey, &count, nullptr);
+            points.resize(static_cast<size_t>(count) * 3);
+            scene_show_polyline(itemKey, &count, points.data());
+        } else if (itemType == "circular arc") {
+            points.resize(9);
+            scene_show_circular_arc(itemKey, points.data(), points.data() + 3, points.data() + 6);
+        } else if (itemType == "line") {
+            points.resize(6);
+            scene_show_line(itemKey, points.data());
+        } else if (itemType == "marker") {
+            points.resize(3);
+            scene_show_marker(itemKey, &points[0], &points[1], &points[2]);
+        } else if (itemType == "image") {
+            points.resize(3);
+            scene_show_image(itemKey, &points[0], &points[1], &points[2], nullptr, nullptr, nullptr, nullptr);
+        } else if (itemType == "text") {
+            points.resize(3);
+            std::string shown;
+            scene_show_text(itemKey, &points[0], &points[1], &points[2], &shown);
+            text += " '" + shown + "'";
+        }
+        for (float v : points) {
+            char number[32];
+            std::snprintf(number, sizeof number, " %.3f", static_cast<double>(v));
+            text += number;
+        }
+        out.push_back(text);
+    }
+}
+
+// What the map's work area shows.
+std::vector<std::string> WorkareaPicture(CNDCView* view)
+{
+    std::vector<std::string> out;
+    if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return out;
+    const SceneKey workarea = scene_find_segment("workarea");
+    scene_close_segment();
+    if (workarea == kSceneNoKey || scene_open_segment_by_key(workarea) == kSceneNoKey)
+        return out;
+    DescribeOpenSegment("workarea", out);
+    scene_close_segment();
+    // The bar's own marker of a pending arc point (drawn after the node is
+    // added) is not the figure's.
+    out.erase(std::remove_if(out.begin(), out.end(),
+                  [](const std::string& item) { return item.rfind("workarea/markers/1/", 0) == 0; }),
+        out.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace area_calc_draw_test
+
+// A node added draws only what it adds (its side, the closing side and the
+// end markers moved), and the map then shows the same figure as drawing it
+// all again: corners, an arc by centre picked by its points, a three-point
+// arc, a picked line continuing the figure at its end, on both pages.
+TEST_F(AreaCalcTest, AddedNodesDrawTheSamePictureAsTheWholeFigure)
+{
+    using area_calc_draw_test::WorkareaPicture;
+    CNDCView* view = app->GetMapView();
+    ASSERT_NE(view, nullptr);
+    Point("1", 0, 0);
+    Point("2", 100, 0);
+    Point("C", 50, 50);
+    Point("3", 100, 100);
+    Point("4", 60, 140);
+    Point("5", 20, 120);
+    DefineArea();
+    size_t steps = 0;
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ++steps;
+        const std::vector<std::string> added = WorkareaPicture(view);
+        dlg->DrawArea(false);
+        const std::vector<std::string> whole = WorkareaPicture(view);
+        EXPECT_EQ(added, whole);
+        // The figure's own lines are there: a side for each pair of
+        // corners drawn, and the end markers.
+        EXPECT_FALSE(whole.empty());
+    };
+    PickPoint("1");
+    same("first corner");
+    PickPoint("2");
+    same("second corner");
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdRadiusArc));
+    PickPoint("C");
+    same("arc centre");
+    PickPoint("3");
+    same("arc end");
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdThreePointArc));
+    PickPoint("4");
+    same("point on the arc");
+    PickPoint("5");
+    same("three-point arc end");
+    // A line from the last corner on: its first end is not doubled.
+    cogo_point_rec last = dlg->GetNode(dlg->GetNodeCount() - 1).point;
+    cogo_point_rec six;
+    cogo_point_init(&six);
+    std::snprintf(six.id, sizeof six.id, "%s", "6");
+    six.east = 0;
+    six.north = 90;
+    six.elevation = 0;
+    dlg->AddSelection(&last, &six, nullptr, AreaNode::Corner);
+    same("picked line at the end");
+    Click(*dlg, CAreaCalcDlg::IdPageDetermine);
+    cogo_point_rec seven = six;
+    std::snprintf(seven.id, sizeof seven.id, "%s", "7");
+    seven.east = -10;
+    seven.north = 40;
+    dlg->AddSelection(&seven, nullptr, nullptr, AreaNode::Corner);
+    same("corner on the determine page");
+    Click(*dlg, CAreaCalcDlg::IdPageCalculate);
+    seven.north = 20;
+    dlg->AddSelection(&seven, nullptr, nullptr, AreaNode::Corner);
+    same("corner back on the calculate page");
+    EXPECT_EQ(steps, 9u);
 }
 
 } // namespace kw_area_calc_test

@@ -961,7 +961,13 @@ int DbfTable::append()
         return error(e4write, std::string("the record cannot be appended: ") + std::strerror(err));
     }
     m_header.recCount = rec;
-    if (!writeHeader()) {
+    // Inside a batch the header that counts the appends is written once, by
+    // the flush at its end (or a flush asked for on the way): the records on
+    // file then count as soon as it is written, and a crash before leaves
+    // the header counting the records of before, all whole.
+    if (m_batchDepth > 0)
+        m_headerDirty = true;
+    else if (!writeHeader()) {
         int err = errno;
         m_header.recCount = rec - 1;
         m_appending = false;

@@ -99,22 +99,33 @@ bool FormatDbfNumber(double value, int width, int dec, std::string& out)
         out.append(digits, static_cast<size_t>(length));
         return true;
     }
+    // The exact decimal expansion, rounded as "%.*f" rounds it, without
+    // the formatter's parsing of a format (an import writes three of these
+    // for every point).
     char buffer[400];
-    int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, dec, value);
-    if (n <= 0 || n > width)
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, dec);
+    if (result.ec != std::errc())
         return false;
-    out.assign(buffer, static_cast<size_t>(n));
+    const int length = static_cast<int>(result.ptr - buffer);
+    if (length > width)
+        return false;
+    out.assign(static_cast<size_t>(width - length), ' ');
+    out.append(buffer, static_cast<size_t>(length));
     return true;
 }
 
 bool FormatDbfLong(long value, int width, std::string& out)
 {
     out.clear();
-    char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
-    if (n <= 0 || n > width)
+    if (width <= 0)
         return false;
-    out.assign(buffer, static_cast<size_t>(n));
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    const int length = static_cast<int>(result.ptr - digits);
+    if (length > width)
+        return false;
+    out.assign(static_cast<size_t>(width - length), ' ');
+    out.append(digits, static_cast<size_t>(length));
     return true;
 }
 

@@ -6,10 +6,13 @@
 #include "surfaces/engine/lf_globals.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <system_error>
+#include <utility>
 
 const char* const LF_BOX_TITLE = "Bramblecote";
 
@@ -193,6 +196,102 @@ std::string lf_format_args(const char* format, const lf_arg* args, size_t count,
         p = end + 1;
     }
     return out;
+}
+
+lf_real_format::lf_real_format(std::string format)
+    : m_source(std::move(format))
+{
+    // Split as lf_format_args reads a format with its default conversion
+    // letters.
+    const char* const ends = "diouxXcsfFeEgG";
+    std::string text;
+    const char* p = m_source.c_str();
+    auto flushText = [&]() {
+        if (!text.empty())
+            m_pieces.push_back({ std::move(text), false, 0, 0 });
+        text.clear();
+    };
+    while (*p != '\0') {
+        if (*p != '%') {
+            text += *p++;
+            continue;
+        }
+        if (p[1] == '%') {
+            text += '%';
+            p += 2;
+            continue;
+        }
+        const char* end = p + 1;
+        while (*end != '\0' && std::strchr(ends, *end) == nullptr)
+            ++end;
+        if (*end == '\0') {
+            text += p;
+            break;
+        }
+        flushText();
+        Piece piece;
+        piece.text.assign(p, end + 1);
+        piece.conversion = true;
+        if (std::strchr("fFeEgG", *end) == nullptr)
+            m_general = true;
+        // "%f", "%.3f", "%.17g": nothing but a precision.
+        const char* q = p + 1;
+        int precision = 6;
+        if (*q == '.') {
+            ++q;
+            precision = 0;
+            int digits = 0;
+            while (q < end && std::isdigit(static_cast<unsigned char>(*q)) && digits < 3) {
+                precision = precision * 10 + (*q++ - '0');
+                ++digits;
+            }
+        }
+        const bool plain = q == end && precision <= 60 && (*end == 'f' || *end == 'e' || *end == 'g');
+        if (plain) {
+            piece.letter = *end;
+            piece.precision = precision;
+        }
+        m_pieces.push_back(std::move(piece));
+        p = end + 1;
+    }
+    flushText();
+}
+
+void lf_real_format::append(std::string& out, const double* values, size_t count) const
+{
+    if (m_general) {
+        std::vector<lf_arg> args;
+        args.reserve(count + 1);
+        for (size_t i = 0; i < count; ++i)
+            args.emplace_back(values[i]);
+        args.emplace_back(0);
+        out += lf_format_args(m_source.c_str(), args.data(), count);
+        return;
+    }
+    size_t next = 0;
+    for (const Piece& piece : m_pieces) {
+        if (!piece.conversion || next >= count) {
+            out += piece.text;
+            continue;
+        }
+        const double value = values[next];
+        if (piece.letter != 0 && std::isfinite(value)) {
+            char buffer[400];
+            const std::chars_format format = piece.letter == 'f' ? std::chars_format::fixed
+                : piece.letter == 'e'                            ? std::chars_format::scientific
+                                                                 : std::chars_format::general;
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, piece.precision);
+            if (result.ec == std::errc()) {
+                out.append(buffer, static_cast<size_t>(result.ptr - buffer));
+                ++next;
+                continue;
+            }
+        }
+        if (cad_format_piece(piece.text, lf_arg(value), out))
+            ++next;
+        else
+            out += piece.text;
+    }
 }
 
 void cad_set_support_folder(const char* folder)

@@ -88,6 +88,29 @@ std::string lf_format(const char* format, const Args&... args)
     return lf_format_args(format, list, sizeof...(Args));
 }
 
+// A format applied to reals many times over (a DXF vertex for every point
+// of every contour): split into its texts and conversions once, each plain
+// "%f", "%e" or "%g" (a precision at most) written without the C library's
+// formatter. What it appends is what lf_format_args writes for the same
+// format and values.
+class lf_real_format {
+public:
+    explicit lf_real_format(std::string format = std::string());
+    const std::string& source() const { return m_source; }
+    void append(std::string& out, const double* values, size_t count) const;
+
+private:
+    struct Piece {
+        std::string text; // the literal text, or the conversion as written
+        bool conversion = false;
+        char letter = 0; // 'f', 'e' or 'g' when written here, else 0
+        int precision = 6;
+    };
+    std::string m_source;
+    std::vector<Piece> m_pieces;
+    bool m_general = false; // a conversion of another kind: lf_format_args
+};
+
 // Calls that do real work.
 int cad_findfile(const char* name, std::string& path);
 int cad_printf_args(const char* format, const lf_arg* args, size_t count);

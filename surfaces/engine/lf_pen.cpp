@@ -3,6 +3,7 @@
 #include "mapview/CNDCModel.h"
 #include "platform/base/WinTypes.h"
 #include "shell/KestrelwickApp.h"
+#include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_boundary.h"
 #include "surfaces/engine/lf_globals.h"
 
@@ -12,6 +13,17 @@
 namespace {
 
 bool PenSame(const lf_point& a, const lf_point& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The DXF formats split once for the whole output, not once per vertex.
+const lf_real_format& PenFormat(lf_real_format& cache, const std::string& format)
+{
+    if (cache.source() != format)
+        cache = lf_real_format(format);
+    return cache;
+}
+
+lf_real_format g_headFormat;
+lf_real_format g_vertexFormat;
 
 void PenHostState()
 {
@@ -41,7 +53,7 @@ void PenRawBegin(int closed, int type, double elevation, bool two_d)
             if (CNDCModel* model = GetAppMapModel())
                 model->RestartInk();
         } else {
-            pen.dxf += lf_format(pen.dxf_head.c_str(), elevation);
+            PenFormat(g_headFormat, pen.dxf_head).append(pen.dxf, &elevation, 1);
         }
         pen.elevation = elevation;
         pen.first_pending = true;
@@ -67,10 +79,12 @@ void PenRawVertex(double x, double y, double z)
         PenHostState();
         if (differs) {
             if (!pen.three_d) {
-                if (pen.output == 1)
-                    pen.dxf += lf_format(pen.dxf_vertex.c_str(), x, y, z);
-                else
+                if (pen.output == 1) {
+                    const double xyz[3] = { x, y, z };
+                    PenFormat(g_vertexFormat, pen.dxf_vertex).append(pen.dxf, xyz, 3);
+                } else {
                     PenInk(pen, x, y);
+                }
             } else {
                 if (!pen.entity_notice_shown) {
                     pen.entity_notice_shown = true;

@@ -115,6 +115,49 @@ TEST_F(CadEmulationTest, FormatsFromDataAreCheckedAgainstTheirValues)
     EXPECT_EQ(Printed(), "%5.2g and 1");
 }
 
+// The DXF formats split once write what the formatter writes for the same
+// format and values: the contour writer's own, a user's with widths and
+// flags, conversions of another kind, too few values, odd values.
+TEST_F(CadEmulationTest, SplitRealFormatsWriteWhatTheFormatterWrites)
+{
+    const char* const formats[] = {
+        "0\nVERTEX\n10\n%f\n20\n%f\n30\n%f\n",
+        "0\nPOLYLINE\n8\nCONTOUR\n38\n%f\n",
+        "%.17g %.17g %.17g\n",
+        "B %.17g\n",
+        "%.3f,%.3f,%.3f",
+        "%e|%.0e|%g|%.0g|%.1g",
+        "%12.4f%-9.2f%+f",
+        "%F %E %G",
+        "%.2lf %d %s",
+        "%f %f",
+        "%f %f %f %f",
+        "100%% %f %",
+        "",
+        "no values",
+    };
+    const double values[][3] = {
+        { 500123.4567, 4000000.0, 87.125 },
+        { -0.0, 1e-300, 1e300 },
+        { 0.5, 1.5, 2.5 },
+        { 0.125, -0.0625, 123456789012345680.0 },
+        { std::nan(""), INFINITY, -INFINITY },
+        { 1.0 / 3.0, 2.0 / 3.0, 9.9999999999999995e-7 },
+    };
+    for (const char* format : formats) {
+        const lf_real_format split(format);
+        for (const auto& v : values) {
+            std::string ours = "head:";
+            split.append(ours, v, 3);
+            const std::string theirs = "head:" + lf_format(format, v[0], v[1], v[2]);
+            EXPECT_EQ(ours, theirs) << format << " " << v[0] << " " << v[1] << " " << v[2];
+            std::string one;
+            split.append(one, v, 1);
+            EXPECT_EQ(one, lf_format(format, v[0])) << format;
+        }
+    }
+}
+
 TEST_F(CadEmulationTest, PromptTextTurnsAnEarlyLineEndIntoABlank)
 {
     lf_state.cad_log.prompt_on = 1;

@@ -708,41 +708,108 @@ TEST(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
     }
 }
 
-TEST(DbfFile, BatchOfAppendsIsCommittedWholeAtItsEnd)
+namespace dbf_file_batch_test {
+
+// The writes that reach a .dbf file, counted through the fault hook every
+// write of the engine asks first.
+int g_dbfWrites = 0;
+
+bool CountDbfWrites(const std::string& osPath)
+{
+    if (osPath.size() > 4 && osPath.compare(osPath.size() - 4, 4, ".dbf") == 0)
+        ++g_dbfWrites;
+    return false;
+}
+
+uint32_t CountOnFile(const std::string& path)
+{
+    std::string bytes = ReadBytes(path);
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8
+        | static_cast<unsigned char>(bytes[6]) << 16 | static_cast<unsigned char>(bytes[7]) << 24);
+}
+
+} // namespace dbf_file_batch_test
+
+// Inside a batch each append is one write (its record with the end mark);
+// the header that counts them all is written once, when the outer batch
+// ends, and the table's own count is right all along.
+TEST(DbfFile, BatchOfAppendsWritesTheHeaderOnceAtItsEnd)
+{
+    using namespace dbf_file_batch_test;
+    TempFolder folder;
+    for (int writeThrough : { 0, 1 }) {
+        SCOPED_TRACE(writeThrough);
+        std::string path = MakeSurveyTable(folder, writeThrough != 0 ? "through.dbf" : "survey.dbf", kThreeRows);
+        Code4 cb;
+        dbftest::Quiet(cb);
+        cb.fileFlush = writeThrough;
+        Data4 data;
+        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+        Field4 name(data, "NAME");
+        const long before = data.recCount();
+        const uint32_t before_on_file = CountOnFile(path);
+        g_dbfWrites = 0;
+        SetFileFaultHook(CountDbfWrites);
+        ASSERT_EQ(data.beginBatch(), r4success);
+        ASSERT_EQ(data.beginBatch(), r4success); // nested: only the outer end commits
+        for (int i = 1; i <= 50; ++i) {
+            ASSERT_EQ(data.appendStart(), r4success);
+            name.assign(("B" + std::to_string(i)).c_str());
+            ASSERT_EQ(data.append(), r4success);
+            ASSERT_EQ(data.recCount(), before + i);
+        }
+        EXPECT_EQ(g_dbfWrites, 50) << "one write for each append, none for the header";
+        EXPECT_EQ(CountOnFile(path), before_on_file) << "the header on file is not rewritten inside the batch";
+        EXPECT_EQ(data.endBatch(), r4success);
+        EXPECT_EQ(g_dbfWrites, 50) << "an inner end writes nothing";
+        EXPECT_EQ(data.endBatch(), r4success);
+        SetFileFaultHook(nullptr);
+        EXPECT_EQ(g_dbfWrites, 51) << "the header written once, at the end of the batch";
+        EXPECT_EQ(CountOnFile(path), static_cast<uint32_t>(before + 50));
+        EXPECT_EQ(data.endBatch(), r4success) << "an end without a batch is harmless";
+        // Outside a batch an append counts on file at once.
+        ASSERT_EQ(data.appendStart(), r4success);
+        name.assign("AFTER");
+        ASSERT_EQ(data.append(), r4success);
+        EXPECT_EQ(CountOnFile(path), static_cast<uint32_t>(before + 51));
+        data.close();
+
+        Code4 other;
+        dbftest::Quiet(other);
+        Data4 reread;
+        ASSERT_EQ(reread.open(other, path.c_str()), r4success) << other.errorText();
+        EXPECT_EQ(reread.recCount(), before + 51);
+        Field4 again(reread, "NAME");
+        reread.go(before + 50);
+        EXPECT_EQ(Trimmed(again.str()), "B50");
+    }
+}
+
+// A table closed inside a batch (the program stopped mid-import) still
+// counts every append it wrote.
+TEST(DbfFile, TableClosedInsideABatchCountsItsAppends)
 {
     TempFolder folder;
     std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
-    Code4 cb;
-    dbftest::Quiet(cb);
-    cb.fileFlush = 1;
-    Data4 data;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
-    Field4 name(data, "NAME");
-    ASSERT_EQ(data.beginBatch(), r4success);
-    ASSERT_EQ(data.beginBatch(), r4success); // nested: only the outer end commits
-    for (int i = 1; i <= 50; ++i) {
-        data.appendStart();
-        name.assign(("B" + std::to_string(i)).c_str());
-        ASSERT_EQ(data.append(), r4success);
+    {
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+        Field4 name(data, "NAME");
+        data.beginBatch();
+        for (int i = 1; i <= 7; ++i) {
+            data.appendStart();
+            name.assign(("C" + std::to_string(i)).c_str());
+            ASSERT_EQ(data.append(), r4success);
+        }
+        EXPECT_EQ(data.close(), r4success);
     }
-    EXPECT_EQ(data.endBatch(), r4success);
-    // Every append is on file (record before the header that counts it),
-    // batch or not.
-    std::string bytes = ReadBytes(path);
-    uint32_t counted = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
-    EXPECT_EQ(counted, 53u);
-    EXPECT_EQ(data.endBatch(), r4success);
-    EXPECT_EQ(data.endBatch(), r4success) << "an end without a batch is harmless";
-    data.close();
-
     Code4 other;
     dbftest::Quiet(other);
     Data4 reread;
-    ASSERT_EQ(reread.open(other, path.c_str()), r4success);
-    EXPECT_EQ(reread.recCount(), 53);
-    Field4 again(reread, "NAME");
-    reread.go(53);
-    EXPECT_EQ(Trimmed(again.str()), "B50");
+    ASSERT_EQ(reread.open(other, path.c_str()), r4success) << other.errorText();
+    EXPECT_EQ(reread.recCount(), 10);
 }
 
 TEST(DbfFile, AnyHeaderByteSetToAnExtremeNeverCrashesAnOpen)

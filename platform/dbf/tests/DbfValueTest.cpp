@@ -53,7 +53,9 @@ TEST(DbfValue, NumbersWrittenAsPrintfWritesThem)
     const Case cases[] = { { 0.0, 16, 0 }, { -0.0, 16, 0 }, { 7.0, 16, 0 }, { -7.0, 16, 0 }, { 32767.0, 5, 0 },
         { -32767.0, 6, 0 }, { 123456.0, 5, 0 }, { -1234.0, 4, 0 }, { 2.5, 16, 0 }, { -2.5, 16, 0 }, { 3.5, 16, 0 },
         { 999999999999999.0, 16, 0 }, { 1e15, 16, 0 }, { 1e18, 20, 0 }, { -1e15, 17, 0 }, { 1e300, 16, 0 },
-        { 5000000.731, 16, 6 }, { -0.0, 8, 2 }, { 42.0, 10, 3 }, { 1.0, 1, 0 } };
+        { 5000000.731, 16, 6 }, { -0.0, 8, 2 }, { 42.0, 10, 3 }, { 1.0, 1, 0 }, { 0.125, 8, 2 }, { 0.375, 8, 2 },
+        { 2.675, 8, 2 }, { -0.0001, 8, 3 }, { -0.0005, 8, 3 }, { 1e-320, 12, 6 }, { 99999.9999, 10, 3 },
+        { 99999.9994, 9, 3 }, { -5000000.0005, 16, 3 }, { 1e300, 16, 3 }, { 0.5, 3, 0 } };
     for (const Case& c : cases) {
         char expected[400];
         const int n = std::snprintf(expected, sizeof expected, "%*.*f", c.width, c.dec, c.value);
@@ -73,4 +75,30 @@ TEST(DbfValue, NumbersWrittenAsPrintfWritesThem)
         ASSERT_TRUE(FormatDbfNumber(value, 16, 0, written));
         ASSERT_EQ(written, std::string(expected));
     }
+    // Coordinates as a survey writes them: millimetres and finer, both
+    // signs, halves that round to even in binary.
+    for (int i = 0; i < 20000; ++i) {
+        const int dec = 1 + static_cast<int>(random() % 8);
+        const double value = (static_cast<double>(random() % 20000000000ULL) - 1e10) / 1024.0;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%19.*f", dec, value);
+        std::string written;
+        ASSERT_TRUE(FormatDbfNumber(value, 19, dec, written));
+        ASSERT_EQ(written, std::string(expected)) << dec;
+    }
+}
+
+TEST(DbfValue, WholeNumbersWrittenAsPrintfWritesThem)
+{
+    const long values[] = { 0, 7, -7, 32767, -32768, 123456, 2147483647L, -2147483647L - 1 };
+    for (long value : values)
+        for (int width : { 1, 5, 6, 11, 16 }) {
+            char expected[64];
+            const int n = std::snprintf(expected, sizeof expected, "%*ld", width, value);
+            std::string written;
+            EXPECT_EQ(FormatDbfLong(value, width, written), n <= width) << value << " in " << width;
+            if (n <= width) {
+                EXPECT_EQ(written, std::string(expected)) << value << " in " << width;
+            }
+        }
 }

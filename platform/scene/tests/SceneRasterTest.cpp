@@ -24,14 +24,14 @@ using scene_detail::SpriteDraw;
 
 // An anti-aliased disc with a ring around it (opaque, partly covered and
 // empty pixels in every row).
-Sprite MakeDisc(int diameter, double red, double green, double blue)
+Sprite MakeDisc(int diameter, double red, double green, double blue, double fillAlpha = 1.0)
 {
     Sprite sprite;
     sprite.size = diameter + 4;
     sprite.centre = sprite.size / 2;
     sprite.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sprite.size, sprite.size);
     cairo_t* cr = cairo_create(sprite.surface);
-    cairo_set_source_rgba(cr, red, green, blue, 1.0);
+    cairo_set_source_rgba(cr, red, green, blue, fillAlpha);
     cairo_arc(cr, sprite.centre + 0.5, sprite.centre + 0.5, diameter / 2.0, 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_set_source_rgba(cr, blue, red, green, 0.6);
@@ -97,6 +97,11 @@ TEST(SceneRaster, BandsOfSpritesGiveThePictureOfBlendingEachPixelInOrder)
     ASSERT_FALSE(small.runs.empty());
     ASSERT_TRUE(std::any_of(large.runs.begin(), large.runs.end(), [](const auto& run) { return run.opaque; }));
     ASSERT_TRUE(std::any_of(large.runs.begin(), large.runs.end(), [](const auto& run) { return !run.opaque; }));
+    // A see-through fill: long runs that are not opaque, blended many
+    // pixels at a time.
+    Sprite veiled = MakeDisc(21, 0.3, 0.9, 0.4, 0.55);
+    ASSERT_TRUE(std::any_of(
+        veiled.runs.begin(), veiled.runs.end(), [](const auto& run) { return !run.opaque && run.count >= 9; }));
 
     // A target whose height is no whole number of bands; sprites crowded so
     // that they overlap, across the edges and band borders, and some at
@@ -106,7 +111,7 @@ TEST(SceneRaster, BandsOfSpritesGiveThePictureOfBlendingEachPixelInOrder)
     std::uniform_real_distribution<float> across(-12.0f, width + 12.0f), down(-12.0f, height + 12.0f);
     std::vector<SpriteDraw> draws;
     for (int i = 0; i < 3000; ++i)
-        draws.push_back({ i % 3 == 0 ? &large : &small, across(random), down(random) });
+        draws.push_back({ i % 5 == 1 ? &veiled : i % 3 == 0 ? &large : &small, across(random), down(random) });
     for (float band = 0; band < height; band += 64)
         for (float dy = -8.5f; dy <= 8.5f; dy += 0.75f)
             draws.push_back({ &large, 100.25f, band + dy });
@@ -129,6 +134,7 @@ TEST(SceneRaster, BandsOfSpritesGiveThePictureOfBlendingEachPixelInOrder)
 
     cairo_surface_destroy(small.surface);
     cairo_surface_destroy(large.surface);
+    cairo_surface_destroy(veiled.surface);
 }
 
 } // namespace kw_scene_raster_test
