@@ -7,6 +7,7 @@
 #                         seeds and saved crash inputs among them)
 #   ./setup.sh build      install and build only
 #   KW_SANITIZE=1 ./setup.sh test   the same under ASan and UBSan (build-asan/)
+#   KW_WERROR=1 ./setup.sh test     a compiler warning fails the build (CI)
 #   ThreadSanitizer over the instrument and receiver programs (build-tsan/):
 #     cmake -S . -B build-tsan -G Ninja -DKW_TSAN=ON -DKW_BUILD_BENCH=OFF
 #     cmake --build build-tsan --target platform_serial_tests gnss_tests totalstation_tests gnssui_tests
@@ -54,6 +55,9 @@ build_dir=build
 # writing full debug information (a plain `cmake -B build` keeps -g).
 cmake_flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+if [ "${KW_WERROR:-0}" = 1 ]; then
+  cmake_flags+=(-DKW_WERROR=ON)
+fi
 if [ "${KW_SANITIZE:-0}" = 1 ]; then
   build_dir=build-asan
   cmake_flags+=(-DKW_SANITIZE=ON)

@@ -286,43 +286,51 @@ bool CResectionSolver::StartFromTwoDistances(double& e0, double& n0) const
 
 bool CResectionSolver::StartFromThreeDirections(double& e0, double& n0) const
 {
-    const CResectionObservation* chosen[3] = {};
-    int count = 0;
+    std::vector<const CResectionObservation*> points;
     for (const auto& observation : m_observations) {
         if (observation->useH != 1)
             continue;
         bool repeated = false;
-        for (int i = 0; i < count; ++i)
-            repeated = repeated || std::strcmp(observation->name, chosen[i]->name) == 0;
-        if (repeated)
-            continue;
-        chosen[count++] = observation.get();
-        if (count == 3)
-            break;
+        for (const CResectionObservation* point : points)
+            repeated = repeated || std::strcmp(observation->name, point->name) == 0;
+        if (!repeated)
+            points.push_back(observation.get());
     }
-    if (count < 3)
-        return false;
-
-    const double e1 = chosen[0]->easting, n1 = chosen[0]->northing;
-    const double e2 = chosen[1]->easting, n2 = chosen[1]->northing;
-    const double e3 = chosen[2]->easting, n3 = chosen[2]->northing;
-    const double tan12 = std::tan((chosen[1]->HA - chosen[0]->HA) * kResectionStartRadians);
-    const double tan13 = std::tan((chosen[2]->HA - chosen[0]->HA) * kResectionStartRadians);
-    // Directions 0 or 180 degrees apart give a zero tangent: the three
-    // points do not fix the station.
-    if (!std::isfinite(tan12) || !std::isfinite(tan13) || std::fabs(tan12) < 1e-12 || std::fabs(tan13) < 1e-12)
-        return false;
-    const double F = (n2 - n1) - (e2 - e1) / tan12;
-    const double G = (n2 - n1) / tan12 + (e2 - e1);
-    const double H = (e3 - e1) / tan13 - (n3 - n1);
-    const double J = -(n3 - n1) / tan13 - (e3 - e1);
-    if (G + J == 0.0)
-        return false;
-    const double k = (F + H) / (G + J);
-    const double t = (F - G * k) / (k * k + 1.0);
-    e0 = e1 - k * t;
-    n0 = n1 + t;
-    return std::isfinite(e0) && std::isfinite(n0);
+    // The station from three directions, counted from the first of them.
+    auto fromThree = [&](const CResectionObservation* a, const CResectionObservation* b,
+                         const CResectionObservation* c) {
+        const double e1 = a->easting, n1 = a->northing;
+        const double e2 = b->easting, n2 = b->northing;
+        const double e3 = c->easting, n3 = c->northing;
+        const double tan12 = std::tan((b->HA - a->HA) * kResectionStartRadians);
+        const double tan13 = std::tan((c->HA - a->HA) * kResectionStartRadians);
+        // Directions 0 or 180 degrees apart give a zero tangent: counted
+        // from this point, the other two do not fix the station.
+        if (!std::isfinite(tan12) || !std::isfinite(tan13) || std::fabs(tan12) < 1e-12 || std::fabs(tan13) < 1e-12)
+            return false;
+        const double F = (n2 - n1) - (e2 - e1) / tan12;
+        const double G = (n2 - n1) / tan12 + (e2 - e1);
+        const double H = (e3 - e1) / tan13 - (n3 - n1);
+        const double J = -(n3 - n1) / tan13 - (e3 - e1);
+        if (G + J == 0.0)
+            return false;
+        const double k = (F + H) / (G + J);
+        const double t = (F - G * k) / (k * k + 1.0);
+        e0 = e1 - k * t;
+        n0 = n1 + t;
+        return std::isfinite(e0) && std::isfinite(n0);
+    };
+    // A station between a backsight and a foresight sees two points 180
+    // degrees apart: the start is then counted from another point, or
+    // taken from another three.
+    const size_t count = points.size();
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = i + 1; j < count; ++j)
+            for (size_t k = j + 1; k < count; ++k)
+                if (fromThree(points[i], points[j], points[k]) || fromThree(points[j], points[k], points[i])
+                    || fromThree(points[k], points[i], points[j]))
+                    return true;
+    return false;
 }
 
 int CResectionSolver::Solve()

@@ -24,6 +24,7 @@
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -743,6 +744,21 @@ void CStakeBar::TurnToDesignPoint()
     const double height = units->ConvertDistance(instrument->GetObservation(4), 1, 0);
     cogo_observation_to_point(&m_turn, setup->GetReferences().horizontal_angle, setup->GetBacksightAzimuth(),
         station, height, target, &m_ptDesign);
+    // The values to turn to are the reading the instrument gives on the
+    // design point: with the earth curvature and refraction correction on,
+    // the zenith angle and slope distance whose reduction lands on it.
+    const double radius = SightCurvatureRadius();
+    if (radius > 0.0 && cogo_is_valid(m_ptDesign.elevation) && cogo_is_valid(m_turn.zenith_angle)
+        && cogo_is_valid(m_turn.slope_distance)) {
+        const double zenith = m_turn.zenith_angle * M_PI / 180.0;
+        const double horizontal = m_turn.slope_distance * std::sin(zenith);
+        const double rise = m_turn.slope_distance * std::cos(zenith);
+        double slope = 0.0, reading = 0.0;
+        if (horizontal > 0.0 && SightFromDistances(horizontal, rise, radius, &slope, &reading)) {
+            m_turn.slope_distance = slope;
+            m_turn.zenith_angle = reading;
+        }
+    }
     if (app->GetRoboticStaking() == 1 && instrument->CanTrack() == 1)
         return;
     CZeroPlateDlg dialog(this);

@@ -20,6 +20,7 @@
 #include "shell/MessageDlg.h"
 #include "shell/ReportViewerDlg.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 #include <cmath>
 #include <cstring>
@@ -443,7 +444,7 @@ CString CStakeBar::BuildStakingInformation()
         // The turn values are worked back from coordinates by plane
         // trigonometry, not read: their plane reduction gives back the
         // distance they were made from.
-        text += LoadStr(0, "  HD ") + Distance(cogo_obs_horizontal_distance(&m_turn)) + end;
+        text += LoadStr(0, "  HD ") + Distance(SightHorizontalDistance(m_turn)) + end;
     }
     return text;
 }

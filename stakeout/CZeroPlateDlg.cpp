@@ -10,6 +10,7 @@
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 #include "ui/ToolButton.h"
 
 namespace {
@@ -89,7 +90,7 @@ void CZeroPlateDlg::ShowValues()
     // The turn values are worked back from coordinates by plane
     // trigonometry (cogo_observation_to_point), not read: their plane
     // reduction gives back the distance they were made from.
-    m_hdText = units->FormatDistance(cogo_obs_horizontal_distance(&m_turn), 0, 0, 0, -1);
+    m_hdText = units->FormatDistance(SightHorizontalDistance(m_turn), 0, 0, 0, -1);
     if (GetSafeHwnd() == nullptr)
         return;
     SetDlgItemText(IdHaValue, m_haText);

@@ -1,0 +1,260 @@
+// Staking from a total station's readings one step beyond the face-2 and
+// curvature tests: in feet with the angles in gons, face 2, the earth
+// curvature and refraction correction on and a combined scale factor of
+// 0.99962, at state-plane sized coordinates. The readings are made here
+// from the truth: plane trigonometry on the ground (grid distance /
+// factor) plus dh = H V (k - 2) / (2 R), dv = H^2 (1 - k) / (2 R), R 6370 km
+// in the project's unit, k 0.14, inverted by Newton's method.
+#include "stakeout/tests/StakeTestSupport.h"
+
+#include <cmath>
+#include <string>
+
+namespace stake_reading_step {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRefraction = 0.14;
+constexpr double kEarthMetres = 6370000.0;
+
+struct Place {
+    const char* id;
+    double north, east, elevation;
+};
+
+struct Sighting {
+    double ha, za, sd;
+};
+
+struct Day {
+    const char* name;
+    int unit;
+    double metres; // of one project unit
+    double factor;
+    bool curvature;
+    bool face2;
+};
+
+const Day kDays[] = {
+    { "feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitFoot, 0.3048, 0.99962, true, true },
+    { "US feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitUsFoot, 1200.0 / 3937.0, 0.99962, true, true },
+    { "metres, face 1, curvature, 0.99962", CUnitsSettings::kUnitMetre, 1.0, 0.99962, true, false },
+    { "metres, face 2, no curvature, 1", CUnitsSettings::kUnitMetre, 1.0, 1.0, false, true },
+};
+
+void Forward(double zenith, double slope, double radius, double* h, double* v)
+{
+    const double s = std::sin(zenith * kPi / 180.0), c = std::cos(zenith * kPi / 180.0);
+    *h = slope * s;
+    *v = slope * c;
+    if (radius > 0.0) {
+        *h += slope * s * slope * c * (kRefraction - 2.0) / (2.0 * radius);
+        *v += slope * s * slope * s * (1.0 - kRefraction) / (2.0 * radius);
+    }
+}
+
+void Inverse(double h, double v, double radius, double* zenith, double* slope)
+{
+    double z = std::atan2(h, v) * 180.0 / kPi, s = std::hypot(h, v);
+    for (int i = 0; i < 40; ++i) {
+        double fh = 0, fv = 0;
+        Forward(z, s, radius, &fh, &fv);
+        fh -= h;
+        fv -= v;
+        if (std::fabs(fh) < 1e-12 && std::fabs(fv) < 1e-12)
+            break;
+        const double dz = 1e-7, ds = 1e-6;
+        double zh = 0, zv = 0, sh = 0, sv = 0;
+        Forward(z + dz, s, radius, &zh, &zv);
+        Forward(z, s + ds, radius, &sh, &sv);
+        const double a = (zh - h - fh) / dz, b = (sh - h - fh) / ds;
+        const double c = (zv - v - fv) / dz, d = (sv - v - fv) / ds;
+        const double det = a * d - b * c;
+        z -= (d * fh - b * fv) / det;
+        s -= (a * fv - c * fh) / det;
+    }
+    *zenith = z;
+    *slope = s;
+}
+
+double Azimuth(const Place& from, const Place& to)
+{
+    const double a = std::atan2(to.east - from.east, to.north - from.north) * 180.0 / kPi;
+    return a < 0.0 ? a + 360.0 : a;
+}
+
+Place Along(const Place& from, double azimuth, double length, double elevation)
+{
+    return { "", from.north + length * std::cos(azimuth * kPi / 180.0),
+        from.east + length * std::sin(azimuth * kPi / 180.0), elevation };
+}
+
+class StakeReadingStep : public StakeFixture {
+protected:
+    void TearDown() override
+    {
+        cogo_set_scale_factor(1.0);
+        cogo_set_scale_factor_option(0);
+        instrument->SetEarthCurvature(0);
+        units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 0);
+        units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 0);
+        StakeFixture::TearDown();
+    }
+    void Use(const Day& d)
+    {
+        day = d;
+        units->SetDistanceUnits(d.unit, 0);
+        units->SetAngleUnit(CUnitsSettings::kUnitGons, 0);
+        job->scale_factor = d.factor;
+        cogo_set_scale_factor(d.factor);
+        cogo_set_scale_factor_option(d.factor != 1.0 ? 1 : 0);
+        instrument->SetEarthCurvature(d.curvature ? 1 : 0);
+    }
+    // The setup on `station` (instrument height 1.55 m, prism 1.8 m), the
+    // circle reading the grid azimuth plus `circleOffset`.
+    void Occupy(const Place& station, double circleOffset)
+    {
+        const Place backsight = Along(station, 31.0, 300.0, station.elevation + 2.0);
+        // The same places every round: stored once.
+        if (database->FindPoint("S") == nullptr)
+            Store(Point("S", station.north, station.east, station.elevation), 7);
+        if (database->FindPoint("B") == nullptr)
+            Store(Point("B", backsight.north, backsight.east, backsight.elevation), 7);
+        instrument->SetObservation(1.55, 4);
+        instrument->SetObservation(1.8, 1);
+        instrument->SetTargetHeightMode(1);
+        CT2Setup* current = setup->GetCurrentSetup();
+        current->Clear();
+        current->SetStationPoint("S");
+        current->SetBacksightPoint("B");
+        current->SetBacksightAzimuth(Azimuth(station, backsight));
+        current->UpdateBacksightAzimuth();
+        current->SetInstrumentHeight(Ih());
+        current->SetReferences({ std::fmod(Azimuth(station, backsight) + circleOffset + 360.0, 360.0), 90.0,
+            cogo_no_value, 1.8 });
+        ASSERT_EQ(current->IsComplete(1), 1);
+    }
+    double Ih() const { return 1.55 / day.metres; }
+    double Hr() const { return 1.8 / day.metres; }
+    double Mm() const { return 0.001 / day.metres; }
+    // A perfect reading of the prism on `target`, on the day's face unless
+    // `face` says otherwise.
+    Sighting Sight(const Place& station, const Place& target, double circleOffset, int face = 0) const
+    {
+        const double ground = std::hypot(target.north - station.north, target.east - station.east) / day.factor;
+        const double rise = target.elevation + Hr() - station.elevation - Ih();
+        Sighting s {};
+        const double radius = day.curvature ? kEarthMetres / day.metres : 0.0;
+        Inverse(ground, rise, radius, &s.za, &s.sd);
+        s.ha = std::fmod(Azimuth(station, target) + circleOffset + 720.0, 360.0);
+        if (face == 2 || (face == 0 && day.face2)) {
+            s.ha = std::fmod(s.ha + 180.0, 360.0);
+            s.za = 360.0 - s.za;
+        }
+        return s;
+    }
+    // Where the instrument puts the reading: the stake bar's position.
+    void Shoot(const Sighting& s)
+    {
+        cogo_point_rec p;
+        cogo_point_init(&p);
+        ASSERT_EQ(instrument->ComputeObservedPoint(s.ha, s.za, s.sd, Hr(), &p, 0, nullptr), 1);
+        bar.SetObservation(s.ha, s.za, s.sd, Hr());
+        bar.UpdatePosition(p.north, p.east, p.elevation, 0.0, 0.0);
+    }
+
+    Day day = kDays[0];
+};
+
+const Place kStation { "S", 2000000.456, 6000000.123, 312.4 };
+
+// Staking a design point 500 and 900 m off: the turn values the crew turns
+// to (and compares the instrument's reading with) are the reading the
+// instrument gives on the design point, on face 1.
+TEST_F(StakeReadingStep, TheTurnValuesAreTheReadingOnTheDesignPoint)
+{
+    for (const Day& d : kDays)
+        for (const double metres : { 500.0, 900.0 }) {
+            SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
+            Use(d);
+            Occupy(kStation, 0.0);
+            const Place design = Along(kStation, 37.0, metres / d.metres, kStation.elevation + 6.5);
+            StakePoint(Point("D", design.north, design.east, design.elevation));
+            const cogo_obs_rec turn = bar.GetTurnValues();
+            const Sighting onDesign = Sight(kStation, design, 0.0, 1);
+            const double second = 1.0 / 3600.0;
+            EXPECT_NEAR(std::remainder(turn.horizontal_angle - onDesign.ha, 360.0), 0.0, second);
+            EXPECT_NEAR(turn.zenith_angle, onDesign.za, second);
+            EXPECT_NEAR(turn.slope_distance, onDesign.sd, Mm());
+            bar.CloseStaking();
+        }
+}
+
+// A rod 0.6 m beyond a design point 500 and 900 m off and 0.3 m to its
+// right, 0.4 m above it, shot on the day's face: the radial page shows that
+// distance and the cut.
+TEST_F(StakeReadingStep, AShotRodShowsItsDistanceAndCutFromTheDesignPoint)
+{
+    for (const Day& d : kDays)
+        for (const double metres : { 500.0, 900.0 }) {
+            SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
+            Use(d);
+            Occupy(kStation, 0.0);
+            const double azimuth = 37.0;
+            const Place design = Along(kStation, azimuth, metres / d.metres, kStation.elevation + 6.5);
+            StakePoint(Point("D", design.north, design.east, design.elevation));
+            const double f = d.factor;
+            Place rod = Along(design, azimuth, 0.6 / d.metres * f, design.elevation + 0.4 / d.metres);
+            rod = Along(rod, azimuth + 90.0, 0.3 / d.metres * f, rod.elevation);
+            bar.SelectDisplayMode(CStakeBar::DisplayRadial);
+            Shoot(Sight(kStation, rod, 0.0));
+            const double grid = std::hypot(rod.north - design.north, rod.east - design.east);
+            // Grid and ground differ by 0.04 % here: 0.26 mm of 0.67 m.
+            EXPECT_NEAR(CUnitsSettings::ParseLeadingNumber(Page().values[1]), grid, Mm()) << Page().values[1];
+            EXPECT_NEAR(CUnitsSettings::ParseLeadingNumber(Page().values[2]), 0.4 / d.metres, Mm())
+                << Page().values[2];
+            EXPECT_STREQ(Page().labels[2], "Cut");
+            bar.CloseStaking();
+        }
+}
+
+// A line on state-plane coordinates, staked from readings: rods square off
+// its start, on either side, show the start's station in green, never a
+// negative one, under every reference; a rod just inside the start too.
+TEST_F(StakeReadingStep, RodsSquareOffTheStartOfALineFromReadings)
+{
+    app->SetInstrumentType(2);
+    for (const Day& d : kDays) {
+        SCOPED_TRACE(d.name);
+        Use(d);
+        const Place station = kStation;
+        Occupy(station, 23.4);
+        const double azimuth = 63.5, length = 300.0 / d.metres;
+        const Place start = Along(station, 151.0, 420.0 / d.metres, station.elevation);
+        const Place end = Along(start, azimuth, length, station.elevation);
+        CAlignment line;
+        AddStraightLine(line, start.east, start.north, end.east, end.north);
+        const CString atStart = units->FormatDistance(0.0, 1, 0, 0, -1);
+        for (const int refMode : { 0, 1, 6 })
+            for (const double offset : { -25.0, -3.3, 0.7, 12.9 })
+                for (const double along : { 0.0, 1e-4 }) {
+                    SCOPED_TRACE(testing::Message() << "reference " << refMode << ", offset " << offset
+                                                    << ", along " << along);
+                    app->SetStakeRefMode(refMode);
+                    const Place onLine = Along(start, azimuth, along / d.metres, start.elevation);
+                    const Place rod = Along(onLine, azimuth + 90.0, offset / d.metres, start.elevation);
+                    bar.StartLineStaking(&line, 0, 0);
+                    Settle();
+                    bar.SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
+                    Shoot(Sight(station, rod, 23.4));
+                    EXPECT_STREQ(Page().values[0], atStart);
+                    EXPECT_NE(Page().values[0].GetAt(0), '-') << Page().values[0];
+                    EXPECT_EQ(Page().colours[0], CStakeBar::kGreen);
+                    bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
+                    Shoot(Sight(station, rod, 23.4));
+                    EXPECT_STRNE(Page().values[1], "No point of the line found");
+                    bar.CloseStaking();
+                }
+    }
+}
+
+} // namespace stake_reading_step
