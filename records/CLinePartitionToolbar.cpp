@@ -69,7 +69,7 @@ int LineCommandForNode(int type, int* major)
 // another point). False when no free ID can be had.
 bool TakeFreePointId(CSetupManager* setup, CPointDatabase* points, cogo_point_rec* record)
 {
-    char id[64] = "";
+    char id[sizeof record->id] = "";
     setup->GetCurrentPointId(id);
     if (id[0] != '\0' && points->FindPoint(id) != nullptr) {
         setup->SetNextPointIdText(CString(id));
@@ -77,7 +77,7 @@ bool TakeFreePointId(CSetupManager* setup, CPointDatabase* points, cogo_point_re
     }
     if (id[0] == '\0' || points->FindPoint(id) != nullptr)
         return false;
-    std::snprintf(record->id, sizeof record->id, "%s", id);
+    std::memcpy(record->id, id, sizeof record->id);
     return true;
 }
 

@@ -253,11 +253,14 @@ int CT2Instrument::Search(int relock, int* cancelled)
         }
         if (notSelected)
             result = 0;
+        // A command longer than the model's command text is never sent cut
+        // (nor its length claimed past what was kept).
+        if (std::strlen(search) >= sizeof m_model.Search.text || std::strlen(prepare) >= sizeof m_model.SearchPrepare.text)
+            result = 0;
 
         if (result == 1) {
             SetCommandText(m_model.SearchPrepare, prepare);
-            std::snprintf(m_model.Search.text, sizeof m_model.Search.text, "%s", search);
-            m_model.Search.length = static_cast<int>(std::strlen(search));
+            SetCommandText(m_model.Search, search);
             m_searching = 1;
             if (prepare[0] != '\0')
                 SendPlain(prepare, 0, 1, CString(), CString());

@@ -33,8 +33,11 @@ void copy_text(char* out, const char* text)
 {
     if (out == nullptr)
         return;
-    std::strncpy(out, text != nullptr ? text : "", kPromptText - 1);
-    out[kPromptText - 1] = '\0';
+    // Every answer buffer holds kPromptText bytes, as the prompts' own do.
+    const char* source = text != nullptr ? text : "";
+    const size_t length = strnlen(source, kPromptText - 1);
+    std::memcpy(out, source, length);
+    out[length] = '\0';
 }
 
 bool is_auto(const char* text)
