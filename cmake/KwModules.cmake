@@ -70,6 +70,8 @@ endfunction()
 function(kw_lsan_suppressions_source out)
   set(generated "${CMAKE_BINARY_DIR}/kw_lsan_suppressions.cpp")
   file(READ "${CMAKE_SOURCE_DIR}/cmake/lsan.supp" KW_LSAN_SUPPRESSIONS)
+  # An edited list is built in at the next build, not only at a fresh configure.
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
   configure_file("${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp.in" "${generated}" @ONLY)
   set(${out} "${generated}" PARENT_SCOPE)
 endfunction()
