@@ -7,11 +7,18 @@
 #include "exchange/AsciiCoordinateFile.h"
 #include "foundation/cogo_point.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+// Seconds of the steady clock since `start`.
+inline double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 inline cogo_point_rec AsciiBenchRecord(int i)
 {

@@ -50,11 +50,6 @@ bool SmallRun()
     return std::getenv("KW_PROJECT_IMPORT_BENCH_SMALL") != nullptr;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // A project folder in /tmp with the app, the map view (made on no window:
 // the scene is built, nothing painted), the point database and its
 // collection opened as a project load opens it.

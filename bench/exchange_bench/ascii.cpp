@@ -63,11 +63,6 @@ int AsciiPointCount()
     return count;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // An application with lettered IDs allowed, quiet boxes and a folder in
 // /tmp that holds the files.
 struct AsciiProject {
