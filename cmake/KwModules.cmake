@@ -106,9 +106,21 @@ function(kw_folder_tests folder name)
   # Every test file parses GoogleTest and GoogleMock (over 100,000 lines),
   # and a subsystem's tests the application object's headers too: parsed
   # once a program instead of once a file.
+  # The library's test programs compile with the same options and share
+  # one precompiled header, built once rather than once a program. (The
+  # platform layers' test programs differ in options such as -pthread, which
+  # a precompiled header must match.)
   if(KW_PCH)
-    target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
-                              <functional> <memory> ${KW_TEST_PCH_HEADERS})
+    get_property(pch_owner GLOBAL PROPERTY KW_TEST_PCH_OWNER)
+    if(pch_owner AND KW_TEST_PCH_HEADERS)
+      target_precompile_headers(${name}_tests REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
+                                <functional> <memory> ${KW_TEST_PCH_HEADERS})
+      if(KW_TEST_PCH_HEADERS)
+        set_property(GLOBAL PROPERTY KW_TEST_PCH_OWNER ${name}_tests)
+      endif()
+    endif()
   endif()
   kw_add_test_shards(${name}_tests "${tests}")
 endfunction()
