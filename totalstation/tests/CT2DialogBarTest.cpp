@@ -11,6 +11,8 @@
 #include "measure/CObsToolbar.h"
 #include "measure/CRefLineDlg.h"
 #include "measure/CResectionToolbar.h"
+#include "platform/base/MessageBox.h"
+#include "platform/win/MessageBoxWindow.h"
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2PointScanDlg.h"
@@ -643,6 +645,7 @@ TEST_F(MeasureTest, UnderAFailuresMessageBoxTheMeasureButtonIsNotShownPressed)
 
     // The crew's own box, not the script's.
     boxes.Restore();
+    InstallMessageBoxWindowHandler();
     CRect place = Place(CT2DialogBar::IdMeasure);
     bool boxUp = false;
     CString boxText;
@@ -658,6 +661,7 @@ TEST_F(MeasureTest, UnderAFailuresMessageBoxTheMeasureButtonIsNotShownPressed)
     });
     UiClickCenter(measure->GetSafeHwnd());
     UiPumpUntilIdle();
+    SetMessageBoxPresenter(nullptr);
     ASSERT_TRUE(boxUp);
     EXPECT_STREQ(boxText, "Distance measurement error.");
     EXPECT_EQ(underBox, normal);
