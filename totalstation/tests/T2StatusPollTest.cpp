@@ -69,25 +69,27 @@ TEST_F(T2StatusPoll, AnotherHolderOfThePortStillCostsTries)
     ASSERT_EQ(instrument.Connect(), 1);
     instrument.GetModel().retries = 2;
 
-    std::atomic<bool> held { false }, release { false };
+    // The other holder lets go 10 s on: a sender that waited on for free
+    // would send then.
+    std::atomic<bool> held { false };
+    const uint64_t start = clock.Now();
     std::thread other([&] {
         auto mutex = NamedMutex::Open("MutexForSendingData");
         mutex->Lock(kWaitForever);
         held = true;
-        while (!release)
+        while (clock.Now() < start + 10000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mutex->Unlock();
     });
     while (!held)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const size_t from = fake.Received().size();
-    const uint64_t start = clock.Now();
     EXPECT_EQ(instrument.SendCommand("%R1Q,5008,5008:\r\n", 0, '\n', 0, 0, nullptr, CString(), CString(), 1), 0);
     const uint64_t waited = clock.Now() - start;
-    release = true;
     other.join();
     // Two tries of 2 s each for the port, nothing sent.
     EXPECT_GE(waited, 4000u);
+    EXPECT_LT(waited, 10000u);
     EXPECT_EQ(fake.Received().substr(from).find("%R1Q,5008,"), std::string::npos);
     instrument.Disconnect();
 }
