@@ -126,10 +126,15 @@ void CT2DialogBar::OnMeasure()
                 m_measureButton->SetCheck(FALSE, TRUE);
             return;
         }
-        if (result == 1)
+        if (result == 1) {
             ShowObservationResult(*obs);
-        else
+        } else {
+            // The shot is over: the button does not stay pressed (on the
+            // desktop, a white column) under the failure's message box.
+            if (m_measureButton)
+                m_measureButton->SetCheck(FALSE, TRUE);
             ShowMeasureFailure();
+        }
         if (m_measureButton)
             m_measureButton->SetCheck(FALSE, TRUE);
         if (result == 1)

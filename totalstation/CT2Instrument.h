@@ -475,6 +475,11 @@ private:
     int SendOn(int port, int attempts, const char* text, int length, char separator, int timeout,
         int cancellable, int* cancelled, const CString& caption, const CString& message, int send);
     int SendSlot(const T2Command& command, int timeout, int port);
+    bool IsStatusThread() const;
+    // Takes the send mutex for a command of the user's within `timeoutMs`;
+    // waiting while the status thread ends the transfer it has in hand
+    // does not count against the time. The caller unlocks it.
+    bool LockPortForUser(DWORD timeoutMs);
     int RunCommTest(const T2TestCommand& test, int port);
     void PostRefresh();
     void CloseHandles();
@@ -500,6 +505,14 @@ private:
     std::unique_ptr<SyncThread> m_statusThread;
     std::unique_ptr<SyncEvent> m_statusStop;
     std::atomic<int> m_statusPaused { 0 };
+    // The user's commands come first: while any other thread is in a send
+    // (waiting for the port or between its attempts) the status thread
+    // sends nothing, and while the status thread holds the port a sender
+    // waiting for it spends no attempt (the poll gives the port up after
+    // the one transfer it has in hand).
+    std::atomic<DWORD> m_statusThreadId { 0 };
+    std::atomic<int> m_foregroundSends { 0 };
+    std::atomic<bool> m_statusHoldsPort { false };
     T2Model m_model {};
     std::unique_ptr<SyncEvent> m_responseEvent;
     std::shared_ptr<NamedMutex> m_sendMutex;

@@ -325,9 +325,12 @@ int CT2Instrument::PrepareRcSearch(int mode, char* prepare, char* search)
         m_measureStatus = kStatusRcLinkLost;
         return 0;
     }
-    NamedMutexLock lock(m_sendMutex.get(), 4000);
-    if (!lock.IsHeld())
+    if (!LockPortForUser(4000))
         return 0;
+    struct Release {
+        NamedMutex* mutex;
+        ~Release() { mutex->Unlock(); }
+    } release { m_sendMutex.get() };
     m_instrumentPort->SetInactivityCheck(0);
     const int rcLength = m_model.RcSearchStart.length > 0 ? m_model.RcSearchStart.length : 0;
     if (port1.port != port2.port || port1.port == -1) {

@@ -6,6 +6,7 @@
 #include "foundation/LoadStr.h"
 #include "gnss/CGPSSerial.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/SyncThread.h"
 #include "platform/win/WinLayer.h"
 #include "ui/ProgressWindow.h"
 
@@ -18,6 +19,26 @@ constexpr DWORD kSendMutexWaitMs = 2000;
 // The status thread's rate: two passes a second.
 constexpr double kStatusRate = 2.0;
 constexpr int kBufferSize = 2000;
+
+// Counts one holder for its life.
+class ScopedCount {
+public:
+    explicit ScopedCount(std::atomic<int>* count) : m_count(count)
+    {
+        if (m_count != nullptr)
+            m_count->fetch_add(1);
+    }
+    ~ScopedCount()
+    {
+        if (m_count != nullptr)
+            m_count->fetch_sub(1);
+    }
+    ScopedCount(const ScopedCount&) = delete;
+    ScopedCount& operator=(const ScopedCount&) = delete;
+
+private:
+    std::atomic<int>* m_count;
+};
 
 } // namespace
 
@@ -40,15 +61,60 @@ int CT2Instrument::SendOn(int port, int attempts, const char* text, int length, 
 {
     if (attempts < 1)
         attempts = 1;
+    const bool background = IsStatusThread();
+    // Counted for the whole send, retries included: the poll does not slip
+    // in between two attempts of the user's command.
+    ScopedCount foreground(background ? nullptr : &m_foregroundSends);
     int result = 0;
     while (attempts >= 1 && result == 0) {
-        NamedMutexLock lock(m_sendMutex.get(), kSendMutexWaitMs);
-        if (lock.IsHeld())
+        if (background) {
+            if (m_foregroundSends.load() > 0)
+                break;
+            if (m_sendMutex && m_sendMutex->Lock(kSendMutexWaitMs)) {
+                // A user's command that began waiting meanwhile goes first.
+                if (m_foregroundSends.load() > 0) {
+                    m_sendMutex->Unlock();
+                    break;
+                }
+                m_statusHoldsPort.store(true);
+                result = TransferCommand(text, length, separator, timeout, cancellable, cancelled, caption, message,
+                    send, port);
+                // Released before the mark is cleared: a user's command
+                // whose wait ends in between has either the port or the
+                // mark, never neither.
+                m_sendMutex->Unlock();
+                m_statusHoldsPort.store(false);
+            }
+        } else if (LockPortForUser(kSendMutexWaitMs)) {
             result = TransferCommand(text, length, separator, timeout, cancellable, cancelled, caption, message,
                 send, port);
+            m_sendMutex->Unlock();
+        }
         --attempts;
     }
     return result;
+}
+
+bool CT2Instrument::IsStatusThread() const
+{
+    const DWORD status = m_statusThreadId.load();
+    return status != 0 && status == GetCurrentThreadId();
+}
+
+bool CT2Instrument::LockPortForUser(DWORD timeoutMs)
+{
+    if (!m_sendMutex)
+        return false;
+    // While this waits the status thread takes the port no more; the one
+    // transfer it has in hand ends within its own time-out.
+    ScopedCount waiting(&m_foregroundSends);
+    for (;;) {
+        const bool pollHadPort = m_statusHoldsPort.load();
+        if (m_sendMutex->Lock(timeoutMs))
+            return true;
+        if (!pollHadPort && !m_statusHoldsPort.load())
+            return false;
+    }
 }
 
 int CT2Instrument::TransferCommand(const char* text, int length, char separator, int timeout, int cancellable,
@@ -268,12 +334,16 @@ DWORD CT2Instrument::NextStatusWait(uint64_t passStart, uint64_t now)
 
 void CT2Instrument::StatusLoop()
 {
+    m_statusThreadId.store(GetCurrentThreadId());
     DWORD wait = 0;
     for (;;) {
-        if (m_statusStop->Wait(wait))
+        if (m_statusStop->Wait(wait)) {
+            m_statusThreadId.store(0);
             return;
+        }
         uint64_t start = TickCountMs();
-        if (m_statusPaused.load() == 0) {
+        // A pass while the user's command waits for the port is skipped.
+        if (m_statusPaused.load() == 0 && m_foregroundSends.load() == 0) {
             if (m_levelMode.load() == 1) {
                 PollLevel();
             } else {

@@ -11,7 +11,10 @@
 #include "measure/CObsToolbar.h"
 #include "measure/CRefLineDlg.h"
 #include "measure/CResectionToolbar.h"
+#include "platform/base/MessageBox.h"
+#include "platform/win/MessageBoxWindow.h"
 #include "shell/MenuDlg.h"
+#include "shell/MessageDlg.h"
 #include "totalstation/CT2PointScanDlg.h"
 #include "stakeout/CStakeBar.h"
 #include "ui/ToolButton.h"
@@ -621,6 +624,49 @@ TEST_F(MeasureTest, NoModeMeasuresNothingAndShowsNoEarlierError)
     bar->RunCommand(2587);
     EXPECT_EQ(fake.Received().size(), before);
     EXPECT_EQ(boxes.shown.size(), 1u) << BoxTexts().back();
+}
+
+// On the desktop a pressed tool button is white. A shot that fails is
+// over when its message box opens: the measure button (the column under
+// the EDM button) is painted unpressed under the box, not white.
+TEST_F(MeasureTest, UnderAFailuresMessageBoxTheMeasureButtonIsNotShownPressed)
+{
+    app.SetLayout(1947);
+    Ready(0.0, 91.2, "1292");
+    CToolButton* measure = bar->GetButton(CT2DialogBar::IdMeasure);
+    ASSERT_NE(measure, nullptr);
+    ASSERT_EQ(measure->GetColor(CImageButton::ColorBackHover), RGB(255, 255, 255));
+    const COLORREF normal = measure->GetColor(CImageButton::ColorBackNormal);
+    ASSERT_NE(normal, RGB(255, 255, 255));
+    bar->SetMeasureMode(2);
+    bar->UpdateButtons();
+    UiPumpUntilIdle();
+    ASSERT_TRUE(measure->IsWindowEnabled());
+
+    // The crew's own box, not the script's.
+    boxes.Restore();
+    InstallMessageBoxWindowHandler();
+    CRect place = Place(CT2DialogBar::IdMeasure);
+    bool boxUp = false;
+    CString boxText;
+    COLORREF underBox = 0;
+    UiQueueIdleAction([&] {
+        auto* box = dynamic_cast<CMessageDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        if (box == nullptr)
+            return;
+        boxUp = true;
+        box->GetDlgItemText(CMessageDlg::IDC_PROMPT, boxText);
+        underBox = UiRenderedPixel(measure->GetSafeHwnd(), place.Width() / 2, place.Height() - 6);
+        UiKeyPress(VK_RETURN);
+    });
+    UiClickCenter(measure->GetSafeHwnd());
+    UiPumpUntilIdle();
+    SetMessageBoxPresenter(nullptr);
+    ASSERT_TRUE(boxUp);
+    EXPECT_STREQ(boxText, "Distance measurement error.");
+    EXPECT_EQ(underBox, normal);
+    EXPECT_FALSE(measure->GetCheck());
+    EXPECT_TRUE(setup->calls.empty());
 }
 
 TEST_F(MeasureTest, ASecondPressWhileMeasuringIsIgnored)

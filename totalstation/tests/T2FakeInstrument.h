@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -244,19 +245,32 @@ inline void AnswerGeoComDeviceType(FakeSerialDevice& device)
     device.Answer("%R1Q,5035,", "%R1P,0,5035:0,0,4095\r\n");
 }
 
-// The robotic GeoCOM model connected: it searches, locks and turns, and
-// every command it is sent is acknowledged. The lock state is the test's,
-// not the status poll's.
+// The robotic GeoCOM's answers: it searches, locks and turns, and every
+// command it is sent is acknowledged, but for the remote procedures in
+// `unanswered` (which the test answers its own way, or leaves silent).
+inline void AnswerGeoComRobot(FakeSerialDevice& fake, const std::string& searchReply = "%R1P,0,9029:0\r\n",
+    const std::vector<int>& unanswered = {})
+{
+    auto answered = [&](int rpc) { return std::find(unanswered.begin(), unanswered.end(), rpc) == unanswered.end(); };
+    if (answered(9029))
+        fake.Answer("%R1Q,9029,", searchReply);
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013, 9051,
+             9043, 9052, 2107, 9027, 6001, 6002, 6004, 2108 })
+        if (answered(rpc))
+            fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    if (answered(5035))
+        AnswerGeoComDeviceType(fake);
+    if (answered(6021))
+        fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
+}
+
+// The robotic GeoCOM model connected (AnswerGeoComRobot). The lock state
+// is the test's, not the status poll's.
 inline void ConnectGeoComRobot(
     CT2Instrument& instrument, FakeSerialDevice& fake, const std::string& searchReply = "%R1P,0,9029:0\r\n")
 {
     AimAt(instrument, fake, 0x10001);
-    fake.Answer("%R1Q,9029,", searchReply);
-    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013, 9051,
-             9043, 9052, 2107, 9027, 6001, 6002, 6004, 2108 })
-        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
-    AnswerGeoComDeviceType(fake);
-    fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
+    AnswerGeoComRobot(fake, searchReply);
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     instrument.SetStatusPaused(1);
