@@ -370,10 +370,16 @@ protected:
 TEST_F(AltusCasterHangsUp, TheRequestEndsAtTheHangUpWithTheWholeRecordsAndSaysWhy)
 {
     ManualClock clock(TickCountMs());
-    const uint64_t started = clock.Now();
     receiver.SetSourceTableRequest(0);
     std::atomic<int> result { -1 };
     std::thread job([&] { result = receiver.RunJob(5); });
+    // The commands before the request that no reply completes ("at*e2ipc")
+    // run out as the clock is moved; once the request has gone to the
+    // caster the clock stands still.
+    while (result.load() == -1 && !fake.device.WaitForReceived("GET / HTTP/1.0", 5)) {
+        clock.Advance(100);
+    }
+    const uint64_t requested = clock.Now();
     for (int i = 0; i < 1000 && result.load() == -1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool endedByItself = result.load() != -1;
@@ -384,7 +390,7 @@ TEST_F(AltusCasterHangsUp, TheRequestEndsAtTheHangUpWithTheWholeRecordsAndSaysWh
     }
     job.join();
     EXPECT_TRUE(endedByItself) << "the request waited for its time-out";
-    EXPECT_EQ(clock.Now(), started);
+    EXPECT_EQ(clock.Now(), requested);
     EXPECT_EQ(result.load(), 0);
     EXPECT_STREQ(receiver.GetErrorText(), "The caster closed the connection before the end of its sourcetable.");
     CGnssData data;
