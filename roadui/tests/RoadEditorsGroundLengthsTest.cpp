@@ -57,7 +57,10 @@ protected:
         return dialog;
     }
     std::string Shown(double value) const { return std::string(units->FormatDistance(value, 0, 0, 0, -1)); }
-    std::string ShownStation(double value) const { return std::string(units->FormatDistance(value, 1, 0, 0, -1)); }
+    std::string ShownStation(double value) const
+    {
+        return std::string(units->FormatDistance(value, 1, 0, 0, -1));
+    }
     std::string ShownAngle(double value) const { return std::string(units->FormatAngle(value, 0, 0, 0, -1)); }
 
     int previousOption = 0;
@@ -267,8 +270,9 @@ TEST_F(RoadEditorsGroundLengths, ASpiralCurveSpiralTakesItsLengthsAndRadiusOnThe
     const struct {
         int row;
         double ground;
-    } shown[] = { { CSpiralCurveSpiralDlg::RowSpiralInLength, 40.0 }, { CSpiralCurveSpiralDlg::RowSpiralOutLength, 60.0 },
-        { CSpiralCurveSpiralDlg::RowRadius, 200.0 }, { CSpiralCurveSpiralDlg::RowCurveLength, 50.0 } };
+    } shown[] = { { CSpiralCurveSpiralDlg::RowSpiralInLength, 40.0 },
+        { CSpiralCurveSpiralDlg::RowSpiralOutLength, 60.0 }, { CSpiralCurveSpiralDlg::RowRadius, 200.0 },
+        { CSpiralCurveSpiralDlg::RowCurveLength, 50.0 } };
     for (const auto& row : shown)
         EXPECT_EQ(Text(grid, row.row), Shown(row.ground)) << row.row;
     EXPECT_EQ(Text(grid, CSpiralCurveSpiralDlg::RowSTStation), ShownStation(1000.0 + L1 + Lc + L2));
