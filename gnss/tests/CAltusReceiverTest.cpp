@@ -509,6 +509,13 @@ TEST_F(AltusParser, ACasterThatHangsUpInMidTableEndsTheRequestThere)
     EXPECT_EQ(whole.GetReplyState(), 2);
     ASSERT_EQ(whole.GetPublishedData(published), 1);
     ntripsample::ExpectTheWholeRecords(*published.GetSourceTable());
+    // A mountpoint request the caster hangs up on before its answer fails
+    // the same way.
+    TestAltus mountpoint { &store };
+    mountpoint.SetPending("GET /MNT1 HTTP/1.0\r\n");
+    mountpoint.SetReplyState(2);
+    EXPECT_EQ(mountpoint.Parse("NO CARRIER"), 1);
+    EXPECT_EQ(mountpoint.GetReplyState(), 1);
 }
 
 TEST_F(AltusParser, SavedSettingsDiskAndFiles)
