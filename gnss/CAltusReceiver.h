@@ -68,10 +68,15 @@ public:
 
 private:
     static constexpr int kMaxUsed = 50;
-    // How the caster refused the last mountpoint request, as the monitor
-    // thread read its answer: 0 not refused, 1 a sourcetable (the caster
-    // has no such mountpoint), 2 user name or password refused (401).
+    // How the caster refused the last request, as the monitor thread read
+    // its answer: 0 not refused, 1 a sourcetable (the caster has no such
+    // mountpoint), 2 user name or password refused (401), 3 the caster hung
+    // up before its answer was complete ("NO CARRIER").
     std::atomic<int> CasterRefusal { 0 };
+    // 1 once the caster's answer to the request waiting is complete (the
+    // sourcetable's end, the stream's start or a refusal): a hang-up after
+    // it fails nothing.
+    std::atomic<int> CasterAnswered { 0 };
     static constexpr int kModeSize = 50;
 
     // A command with CR LF appended: 0 answered, 1 refused, 2 no answer.

@@ -416,12 +416,18 @@ int CAltusReceiver::RequestSourceTable(int)
         return Refuse(HostOrPortRefusedText());
     int failures = ConnectToCaster();
     if (failures == 0) {
+        CasterRefusal = 0;
+        CasterAnswered = 0;
         failures += SendCommand("GET / HTTP/1.0\r\n"
                                 "User-Agent: NTRIP Bramblecote\r\n"
                                 "Accept: */*\r\n"
                                 "Connection: close\r\n",
                         20, 1)
             != 0;
+        // The entries that came whole stay in the record, but an unfinished
+        // table is not offered as the caster's table.
+        if (failures != 0 && CasterRefusal.load() == 3)
+            Refuse("The caster closed the connection before the end of its sourcetable.");
     }
     ConnectModemPort(0);
     StartOutput();
@@ -450,6 +456,7 @@ int CAltusReceiver::SelectMountpoint(const char* mountpoint, int formatClass, in
             "Connection: close\r\n",
             mountpoint, encoded);
         CasterRefusal = 0;
+        CasterAnswered = 0;
         failures += SendCommand(request, 20, 1) != 0;
         if (failures != 0 && CasterRefusal.load() == 1) {
             CString text;
@@ -457,6 +464,8 @@ int CAltusReceiver::SelectMountpoint(const char* mountpoint, int formatClass, in
             Refuse(text);
         } else if (failures != 0 && CasterRefusal.load() == 2) {
             Refuse("The caster refused the NTRIP user name or password.");
+        } else if (failures != 0 && CasterRefusal.load() == 3) {
+            Refuse("The caster closed the connection before answering.");
         }
     }
     ConnectModemPort(0);

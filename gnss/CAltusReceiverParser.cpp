@@ -387,17 +387,9 @@ int CAltusReceiver::ParseModemReply(const char* message, const char* pending)
 
 void CAltusReceiver::ParseSourceTableLine(const char* message, int length)
 {
-    char line[2001];
-    int n = length < 2000 ? length : 2000;
-    for (int i = 0; i < n; ++i) {
-        char c = message[i];
-        line[i] = c == ',' ? ' ' : c == ';' ? ',' : c == '*' ? '-' : c;
-    }
-    line[n] = 0;
-    NmeaFieldSplit f(line, static_cast<size_t>(n));
     CNtripSource source;
-    ReadSourceRecord(f, source);
-    Working.GetSourceTable()->Add(source);
+    if (source.ReadRecord(message, static_cast<size_t>(length > 0 ? length : 0)))
+        Working.GetSourceTable()->Add(source);
 }
 
 int CAltusReceiver::ParseText(char* text, int length)
@@ -503,6 +495,7 @@ int CAltusReceiver::ParseText(char* text, int length)
             // A caster answers a mountpoint it does not have with its
             // sourcetable: the request failed, no corrections will come.
             CasterRefusal = 1;
+            CasterAnswered = 1;
             ReplyState = 1;
             handled = 1;
         } else {
@@ -514,6 +507,7 @@ int CAltusReceiver::ParseText(char* text, int length)
         // The end of a sourcetable answers anything but a mountpoint
         // request, which the table's first line has already failed.
         if (!mountpointRequest) {
+            CasterAnswered = 1;
             ReplyState = 0;
             handled = 1;
         }
@@ -525,8 +519,17 @@ int CAltusReceiver::ParseText(char* text, int length)
         Working.GetLink()->LinkStatus.Empty();
         LinkConfigured = 0;
         Publish(0, 0);
+        // A request whose answer had not ended gets no more of it: it fails
+        // now, not at its time-out.
+        if (AltusContains(pending, "GET /") && CasterAnswered.load() == 0) {
+            CasterRefusal = 3;
+            CasterAnswered = 1;
+            ReplyState = 1;
+            handled = 1;
+        }
     }
     if (StartsWith(text, "ICY 200 OK")) {
+        CasterAnswered = 1;
         ReplyState = 0;
         handled = 1;
     } else if (StartsWith(text, "HTTP/1.") && AltusContains(pending, "GET /")
@@ -535,6 +538,7 @@ int CAltusReceiver::ParseText(char* text, int length)
         // an unknown mountpoint): it fails now, not at its time-out.
         if (AltusContains(text, " 401"))
             CasterRefusal = 2;
+        CasterAnswered = 1;
         ReplyState = 1;
         handled = 1;
     }

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -261,17 +262,12 @@ void CAshtechReceiver::ParseSatellites(const NmeaFieldSplit& f)
 
 void CAshtechReceiver::ParseSourceTableLine(const char* line, int length)
 {
-    char text[2001];
-    int n = length < 2000 ? length : 2000;
-    for (int i = 0; i < n; ++i)
-        text[i] = line[i] == ',' ? ' ' : line[i] == '*' ? '-' : line[i];
-    text[n] = 0;
     // The record starts at "STR;", wherever the receiver put it on the line.
-    const char* record = strstr(text, "STR;");
-    NmeaFieldSplit f(record, strlen(record));
+    const std::string_view text(line, static_cast<size_t>(length > 0 ? length : 0));
+    const size_t at = text.find("STR;");
     CNtripSource source;
-    ReadSourceRecord(f, source);
-    Working.GetSourceTable()->Add(source);
+    if (at != std::string_view::npos && source.ReadRecord(text.data() + at, text.size() - at))
+        Working.GetSourceTable()->Add(source);
 }
 
 void CAshtechReceiver::ParseFiles(const NmeaFieldSplit& f)

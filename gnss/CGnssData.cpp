@@ -1,9 +1,13 @@
 #include "gnss/CGnssData.h"
 
+#include "gnss/NmeaFields.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 // ---- CGnssTime ---------------------------------------------------------------
 
@@ -175,6 +179,67 @@ int CNtripSource::ClassifyFormat(const CString& format)
     if (format.Find("RTCM 3") >= 0 || format.Find("RTCM3") >= 0)
         cls = 2;
     return cls;
+}
+
+bool CNtripSource::ReadRecord(const char* record, size_t length)
+{
+    if (record == nullptr)
+        return false;
+    while (length > 0 && (record[length - 1] == '\r' || record[length - 1] == '\n'))
+        --length;
+    if (length < 4 || memcmp(record, "STR;", 4) != 0)
+        return false;
+    // The fields from the mountpoint (2) to the solution (13).
+    constexpr int kRead = 13;
+    std::string fields[kRead];
+    int count = 2; // the field being read, from 1 ("STR")
+    bool quoted = false; // inside a quoted field
+    bool wasQuoted = false; // the field began with a quote
+    std::string* field = &fields[1];
+    for (size_t i = 4; i <= length; ++i) {
+        const char c = i < length ? record[i] : ';';
+        if (quoted) {
+            if (c == '"' && i + 1 < length && record[i + 1] == '"') {
+                *field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                *field += c;
+            }
+            continue;
+        }
+        if (c == ';') {
+            if (++count > kRead)
+                break;
+            field = &fields[count - 1];
+            wasQuoted = false;
+        } else if (c == '"' && field->empty() && !wasQuoted) {
+            quoted = true;
+            wasQuoted = true;
+        } else {
+            *field += c == ',' && !wasQuoted ? ' ' : c;
+        }
+    }
+    // A record that ends inside a quote, or before its solution, was cut.
+    if (quoted || count < kRead || fields[kRead - 1].empty())
+        return false;
+    auto text = [&](int n) { return CString(fields[n - 1].c_str()); };
+    auto real = [&](int n) { return LeadingDouble(fields[n - 1].data(), fields[n - 1].size()); };
+    auto whole = [&](int n) { return LeadingInt(fields[n - 1].data(), fields[n - 1].size()); };
+    Mountpoint = text(2);
+    Identifier = text(3);
+    Format = text(4);
+    FormatDetails = text(5);
+    Carrier = whole(6);
+    NavSystem = text(7);
+    Network = text(8);
+    Country = text(9);
+    Latitude = real(10);
+    Longitude = real(11);
+    Nmea = whole(12);
+    Solution = whole(13);
+    return true;
 }
 
 int CNtripSourceTable::Copy(const CNtripSourceTable& source)

@@ -149,6 +149,15 @@ public:
     // The class of a format text: CMR 3, then RTCM 2 1, then RTCM 3 2
     // (case-sensitive substrings, the later test winning).
     static int ClassifyFormat(const CString& format);
+    // Fills the entry from a caster's record as it came ("STR;" and its
+    // fields, separated by ";"; a line end is ignored). A field in double
+    // quotes is the text between them as written (";" and "," included,
+    // "" for a quote); in a field without quotes a comma reads as a blank.
+    // Nothing else is changed: a mountpoint is the name the caster has.
+    // False, and the entry unchanged, for a record cut off before its
+    // solution field (the caster closed in mid-record): its last values
+    // would be wrong or missing.
+    bool ReadRecord(const char* record, size_t length);
 };
 
 class CNtripSourceTable {

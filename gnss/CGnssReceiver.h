@@ -206,9 +206,6 @@ public:
     // 1 for a GSV sentence that completed a group or a GSA sentence
     // (NmeaSkyList: satellites by system and number, an epoch at a time).
     int ParseGsvGsa(const char* sentence);
-    // A caster's "STR" record, split into fields, as a sourcetable entry
-    // (mountpoint in field 2 to the solution in field 13).
-    static void ReadSourceRecord(const class NmeaFieldSplit& fields, CNtripSource& source);
 
     // ---- threads ----
     // The monitor thread: started once, stopped cooperatively and joined

@@ -44,18 +44,3 @@ void CGnssReceiver::ClearPollCommands()
     SetPollCommands(commands, lengths, -1);
 }
 
-void CGnssReceiver::ReadSourceRecord(const NmeaFieldSplit& f, CNtripSource& source)
-{
-    f.Get(2, source.Mountpoint);
-    f.Get(3, source.Identifier);
-    f.Get(4, source.Format);
-    f.Get(5, source.FormatDetails);
-    f.GetInt(6, source.Carrier);
-    f.Get(7, source.NavSystem);
-    f.Get(8, source.Network);
-    f.Get(9, source.Country);
-    f.GetDouble(10, source.Latitude);
-    f.GetDouble(11, source.Longitude);
-    f.GetInt(12, source.Nmea);
-    f.GetInt(13, source.Solution);
-}

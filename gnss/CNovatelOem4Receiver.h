@@ -117,7 +117,10 @@ private:
     void ParseFileChannel(const NmeaFieldSplit& f);
     int ParseDirEntry(const NmeaFieldSplit& f, int remaining);
     int ParsePassThrough(const std::string& line, const NmeaFieldSplit& f);
-    void ScanSourceTable(const std::string& line);
+    // Puts the caster's lines together from the pass-through logs and adds
+    // each whole "STR" record to the working sourcetable; true at the line
+    // "ENDSOURCETABLE".
+    bool ScanSourceTable(const std::string& payload);
 
     char CorrectionPortName[8] = "aux";
     std::string PassText;

@@ -804,27 +804,10 @@ int GrilReplyParser::SourceTable(const char* original, GrilHost& host)
     CNtripSourceTable* table = host.GrilWorking().GetSourceTable();
     if (rest.compare(0, 11, "SOURCETABLE") == 0)
         table->Clear();
-    if (rest.find("STR;") != std::string::npos) {
-        std::string fields(rest);
-        for (char& c : fields)
-            if (c == ',')
-                c = ' ';
-        const NmeaFieldSplit f(fields.c_str());
-        CNtripSource s;
-        f.Get(2, s.Mountpoint);
-        f.Get(3, s.Identifier);
-        f.Get(4, s.Format);
-        f.Get(5, s.FormatDetails);
-        f.GetInt(6, s.Carrier);
-        f.Get(7, s.NavSystem);
-        f.Get(8, s.Network);
-        f.Get(9, s.Country);
-        f.GetDouble(10, s.Latitude);
-        f.GetDouble(11, s.Longitude);
-        f.GetInt(12, s.Nmea);
-        f.GetInt(13, s.Solution);
+    const size_t record = rest.find("STR;");
+    CNtripSource s;
+    if (record != std::string::npos && s.ReadRecord(rest.data() + record, rest.size() - record))
         table->Add(s);
-    }
     if (rest.find("ENDSOURCETABLE") == std::string::npos)
         return 0;
     host.GrilPublish(0);

@@ -10,6 +10,7 @@
 #include "shell/KestrelwickApp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -639,8 +640,12 @@ int CNovatelOem4Receiver::ParsePassThrough(const std::string& line, const NmeaFi
     int count = 0;
     const size_t first = line.find(','), second = first == std::string::npos ? first : line.find(',', first + 1);
     const size_t star = line.rfind('*');
-    if (f.GetInt(2, count) && second != std::string::npos && star != std::string::npos && star > second) {
-        const std::string all = line.substr(second + 1, star - second - 1);
+    const bool whole = second != std::string::npos && star != std::string::npos && star > second;
+    // The caster's bytes as the log carries them, its ";", "," and "*"
+    // included (the log's fields end at its CRC's "*").
+    const std::string payload = whole ? line.substr(second + 1, star - second - 1) : data;
+    if (f.GetInt(2, count) && whole) {
+        const std::string& all = payload;
         int decoded = 0;
         for (size_t i = 0; i < all.size(); ++decoded) {
             if (all[i] == '\\' && i + 3 < all.size() && all[i + 1] == 'x')
@@ -665,81 +670,64 @@ int CNovatelOem4Receiver::ParsePassThrough(const std::string& line, const NmeaFi
         PassText.clear();
         return 1;
     }
-    if (Contains(line, "ENDSOURCETABLE")) {
+    bool end = Contains(line, "ENDSOURCETABLE");
+    if (!end && Contains(line, "SOURCETABLE")) {
+        Working.GetSourceTable()->Clear();
+        SourceTableOpen = 1;
+        SourceRecordText.clear();
+    }
+    // The records before the table's end in the same log are taken first;
+    // an end cut over two logs is found in the lines put together.
+    if (SourceTableOpen == 1 && ScanSourceTable(payload))
+        end = true;
+    if (end) {
         SourceTableOpen = 1;
         PassText.clear();
         Publish(0, 1);
         return 1;
     }
-    if (Contains(line, "SOURCETABLE")) {
-        Working.GetSourceTable()->Clear();
-        SourceTableOpen = 1;
-        SourceRecordText.clear();
-    } else if (SourceTableOpen == 1) {
-        ScanSourceTable(line);
-    }
     PassText = data;
     return 0;
 }
 
-void CNovatelOem4Receiver::ScanSourceTable(const std::string& line)
+bool CNovatelOem4Receiver::ScanSourceTable(const std::string& payload)
 {
-    const bool start = Contains(line, ",STR;");
-    if (!start && SourceRecordText.empty())
-        return;
-    // The caster's ";" and "," must not split the log's fields: the first
-    // two commas are the log's own.
-    std::string text = line;
-    int commas = 0;
-    for (char& c : text) {
-        if (c == ';') {
-            c = '~';
-        } else if (c == ',') {
-            c = ' ';
-            ++commas;
-        }
-    }
-    if (commas >= 2)
-        for (int restored = 0, i = 0; restored < 2 && i < static_cast<int>(text.size()); ++i)
-            if (text[static_cast<size_t>(i)] == ' ') {
-                text[static_cast<size_t>(i)] = ',';
-                ++restored;
-            }
-    CString part;
-    const std::string data = GetField(text.c_str(), 3, part) ? part.c_str() : "";
-    if (start)
-        SourceRecordText = data;
-    else
-        SourceRecordText += data;
-
+    bool end = false;
+    // The logs cut the caster's stream wherever its bytes arrived: the
+    // lines are put together again here, each ending at the escaped CR LF
+    // the receiver writes ("\\x0d\\x0a", eight characters).
     static const char kLineEnd[] = "\\x0d\\x0a";
-    const size_t end = SourceRecordText.find(kLineEnd);
-    if (end == std::string::npos)
-        return;
-    std::string record = SourceRecordText;
-    record.erase(end, sizeof kLineEnd - 1);
-    for (char& c : record) {
-        if (c == '~')
-            c = ',';
-        else if (c == '*')
-            c = '-';
+    SourceRecordText += payload;
+    for (size_t end; (end = SourceRecordText.find(kLineEnd)) != std::string::npos;) {
+        std::string text;
+        // The receiver's escapes: "\\xhh" a byte, "\\\\" a backslash.
+        for (size_t i = 0; i < end; ++i) {
+            const char c = SourceRecordText[i];
+            if (c == '\\' && i + 3 < end && SourceRecordText[i + 1] == 'x'
+                && isxdigit(static_cast<unsigned char>(SourceRecordText[i + 2]))
+                && isxdigit(static_cast<unsigned char>(SourceRecordText[i + 3]))) {
+                auto digit = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+                text += static_cast<char>(digit(SourceRecordText[i + 2]) * 16 + digit(SourceRecordText[i + 3]));
+                i += 3;
+            } else if (c == '\\' && i + 1 < end && SourceRecordText[i + 1] == '\\') {
+                text += c;
+                ++i;
+            } else {
+                text += c;
+            }
+        }
+        SourceRecordText.erase(0, end + sizeof kLineEnd - 1);
+        // A log lost on the way leaves a record's start before the next
+        // record: the next record is read, not the two run together.
+        if (text == "ENDSOURCETABLE")
+            end = true;
+        const size_t record = text.rfind("STR;");
+        CNtripSource source;
+        if (record != std::string::npos && source.ReadRecord(text.data() + record, text.size() - record))
+            Working.GetSourceTable()->Add(source);
     }
-    const NmeaFieldSplit r(record.data(), record.size());
-    CNtripSource source;
-    r.Get(2, source.Mountpoint);
-    r.Get(3, source.Identifier);
-    r.Get(4, source.Format);
-    r.Get(5, source.FormatDetails);
-    r.GetInt(6, source.Carrier);
-    r.Get(7, source.NavSystem);
-    r.Get(8, source.Network);
-    r.Get(9, source.Country);
-    r.GetDouble(10, source.Latitude);
-    r.GetDouble(11, source.Longitude);
-    r.GetInt(12, source.Nmea);
-    r.GetInt(13, source.Solution);
-    Working.GetSourceTable()->Add(source);
-    // A finished record is not taken again with the lines that follow it
-    // (the caster's CAS and NET records).
-    SourceRecordText.clear();
+    // No line runs on without end: a stream that never ends one is no table.
+    if (SourceRecordText.size() > 65536)
+        SourceRecordText.clear();
+    return end;
 }

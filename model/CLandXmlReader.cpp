@@ -334,6 +334,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_passedOver.clear();
     m_designSurfaceDepth = 0;
     m_sectionPointDepth = 0;
+    m_keptTagDepths.clear();
     m_unitsDeclared = false;
     m_rootSeen = false;
     // Nothing is converted before the file's Units element says from what.
@@ -576,6 +577,7 @@ void CLandXmlReader::FinishRead()
     m_text.clear();
     m_designSurfaceDepth = 0;
     m_sectionPointDepth = 0;
+    m_keptTagDepths.clear();
 }
 
 void CLandXmlReader::Refuse(const CString& text)
@@ -1161,8 +1163,13 @@ void CLandXmlReader::EndElement()
     // Once the read is refused, the elements still open stay as they are.
     if (m_openTypes.empty() || !m_refusal.IsEmpty())
         return;
-    // A design section surface and its points have no type of their own.
-    if (m_openTypes.size() == m_sectionPointDepth)
+    // A design section surface, its points and what it keeps as read have
+    // no type of their own.
+    if (!m_keptTagDepths.empty() && m_keptTagDepths.back() == m_openTypes.size()) {
+        m_keptTagDepths.pop_back();
+        if (m_crossSectSurf != nullptr)
+            m_crossSectSurf->KeepTagEnd();
+    } else if (m_openTypes.size() == m_sectionPointDepth)
         EndSectionPoint();
     else if (m_openTypes.size() == m_designSurfaceDepth)
         EndDesignSurface();

@@ -236,6 +236,9 @@ private:
     // starts in m_text, and its attributes (name, value, ...).
     size_t m_designSurfaceDepth = 0;
     size_t m_sectionPointDepth = 0;
+    // The depths of the open elements the design surface keeps as read
+    // (its vertex names' "Feature" and what that holds).
+    std::vector<size_t> m_keptTagDepths;
     size_t m_sectionPointText = 0;
     std::vector<std::string> m_sectionPointAttributes;
     int m_currentType = kTypeCount;

@@ -215,6 +215,15 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
             }
             break;
         }
+        // What a design section surface holds beside its points (a design
+        // program's vertex names, a "Feature" of "Property" elements) is
+        // kept as read and written back.
+        if (m_designSurfaceDepth != 0 && m_sectionPointDepth == 0 && m_crossSectSurf != nullptr
+            && (type == kTypeCount || !m_keptTagDepths.empty())) {
+            m_crossSectSurf->KeepTagStart(name, attributes);
+            m_keptTagDepths.push_back(m_openTypes.size());
+            break;
+        }
         if (type == kProjectTypeId && TakeProject(attributes))
             break;
         NotePassedOver(type, name);

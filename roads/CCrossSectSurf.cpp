@@ -130,6 +130,26 @@ bool CCrossSectSurf::AddDesignPoint(LandXmlAttributes attributes, std::string_vi
     return true;
 }
 
+void CCrossSectSurf::KeepTagStart(const char* name, LandXmlAttributes attributes)
+{
+    KeptTag tag;
+    tag.name = CLandXmlElement::AttributeText(name);
+    tag.attributes = KeepAttributes(attributes, {});
+    m_openKeptTags.push_back(tag.name);
+    m_keptTags.push_back(std::move(tag));
+}
+
+void CCrossSectSurf::KeepTagEnd()
+{
+    if (m_openKeptTags.empty())
+        return;
+    KeptTag tag;
+    tag.name = m_openKeptTags.back();
+    tag.end = true;
+    m_openKeptTags.pop_back();
+    m_keptTags.push_back(std::move(tag));
+}
+
 void CCrossSectSurf::WriteDesignXml(CLandXmlWriter& writer)
 {
     writer.Write("<DesignCrossSectSurf");
@@ -149,6 +169,19 @@ void CCrossSectSurf::WriteDesignXml(CLandXmlWriter& writer)
             WriteXmlDouble(list->GetAt(2 * static_cast<size_t>(pair) + 1), writer);
             writer.Write("</CrossSectPnt>");
         }
+    for (const KeptTag& tag : m_keptTags) {
+        writer.Write(tag.end ? "</" : "<");
+        writer.Write(static_cast<const char*>(tag.name));
+        if (!tag.end)
+            WriteKeptAttributes(tag.attributes, writer);
+        writer.Write(">");
+    }
+    // A tag the file left open (a cut file) is closed.
+    for (auto open = m_openKeptTags.rbegin(); open != m_openKeptTags.rend(); ++open) {
+        writer.Write("</");
+        writer.Write(static_cast<const char*>(*open));
+        writer.Write(">");
+    }
     writer.Write("</DesignCrossSectSurf>");
 }
 

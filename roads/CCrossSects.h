@@ -113,9 +113,21 @@ public:
     // One "CrossSectPnt": its attributes and its text ("offset elevation");
     // false when the text holds no two numbers (nothing is added).
     bool AddDesignPoint(LandXmlAttributes attributes, std::string_view text);
+    // What the design surface holds beside its points (a design program's
+    // "Feature" naming the section's vertices, with its "Property"
+    // elements): kept tag by tag as read, and written back after the
+    // points. A start with its attributes; an end closes the last open one.
+    void KeepTagStart(const char* name, LandXmlAttributes attributes);
+    void KeepTagEnd();
+    using KeptAttributes = std::vector<std::pair<CString, CString>>;
+    struct KeptTag {
+        CString name;
+        KeptAttributes attributes;
+        bool end = false;
+    };
+    const std::vector<KeptTag>& GetKeptTags() const { return m_keptTags; }
 
 private:
-    using KeptAttributes = std::vector<std::pair<CString, CString>>;
     void WriteDesignXml(CLandXmlWriter& writer);
 
     GeomValue<CString> m_name;
@@ -126,6 +138,9 @@ private:
     // point's, as read.
     KeptAttributes m_designAttributes;
     std::vector<KeptAttributes> m_designPoints;
+    std::vector<KeptTag> m_keptTags;
+    // The names of the kept tags still open.
+    std::vector<CString> m_openKeptTags;
     double m_maxOffset = -kNoExtent;
     double m_minOffset = kNoExtent;
     double m_maxElevation = -kNoExtent;

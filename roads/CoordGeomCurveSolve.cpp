@@ -238,6 +238,16 @@ bool CCurve::SolveParts(Parts& p) const
     return PlaceFromStart(p, s, (m_solveMode & kGivenCenter) == 0);
 }
 
+double CCurve::DegreeOfRadius(double radius, bool chord)
+{
+    return chord ? DegreeChordOf(radius) : DegreeArcOf(radius);
+}
+
+double CCurve::RadiusOfDegree(double degree, bool chord)
+{
+    return chord ? RadiusOfDegreeChord(degree) : RadiusOfDegreeArc(degree);
+}
+
 int CCurve::Solve()
 {
     const RoadGridGeometry grid;

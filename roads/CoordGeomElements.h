@@ -208,6 +208,10 @@ public:
     void SetDegreeOfCurveArc(double degree) { m_degreeArc = degree; }
     double GetDegreeOfCurveChord() const { return m_degreeChord; }
     void SetDegreeOfCurveChord(double degree) { m_degreeChord = degree; }
+    // The degree of curve of a radius and the radius of a degree, by the
+    // arc (`chord` false) or the chord definition, as the solve relates them.
+    static double DegreeOfRadius(double radius, bool chord);
+    static double RadiusOfDegree(double degree, bool chord);
     double GetChordDirection() const { return m_chordDirection; }
 
     // The rotation, or, when unset, the direction of the short way from the

@@ -23,6 +23,8 @@
 #include "shell/MessageDlg.h"
 #include "ui/ValueCombo.h"
 
+#include <cmath>
+
 namespace {
 
 DialogTemplate MakeCurveEditorTemplate()
@@ -97,6 +99,27 @@ const CurveRow kCurveRows[CCurveEditorDlg::RowCount] = {
 };
 
 constexpr int kCurvePointPicked = 2382;
+
+// A degree of curve typed for a radius on the ground, as the degree of
+// that radius on the grid; and back. A degree without a radius (no value,
+// or a chord degree of a radius under 50) stays as it is.
+double DegreeOfMovedRadius(double degree, bool chord, double (*move)(double))
+{
+    if (!cogo_is_valid(degree) || !std::isfinite(degree) || degree == 0.0)
+        return degree;
+    const double moved = CCurve::DegreeOfRadius(move(CCurve::RadiusOfDegree(degree, chord)), chord);
+    return std::isfinite(moved) ? moved : cogo_no_value;
+}
+
+double DegreeOnTheGrid(double ground, bool chord)
+{
+    return DegreeOfMovedRadius(ground, chord, road_editor::GroundToGrid);
+}
+
+double DegreeOnTheGround(double grid, bool chord)
+{
+    return DegreeOfMovedRadius(grid, chord, road_editor::GridToGround);
+}
 
 bool IsPointRow(int row)
 {
@@ -262,14 +285,16 @@ void CCurveEditorDlg::ShowCurve()
     CCurve& c = *m_working;
     CString values[RowCount];
     values[RowDirection] = c.GetRot() == CCurve::kCounterClockwise ? LoadStr(20902, "Left") : LoadStr(20901, "Right");
-    values[RowLength] = Distance(c.GetLength());
-    values[RowRadius] = Distance(c.GetRadius());
-    values[RowChord] = Distance(c.GetChord());
+    // Lengths and the radius on the ground, and the degrees of curve of
+    // that radius; the road holds them on the grid.
+    values[RowLength] = Length(c.GetLength());
+    values[RowRadius] = Length(c.GetRadius());
+    values[RowChord] = Length(c.GetChord());
     values[RowChordBearing] = Direction(c.GetChordDirection());
     values[RowDelta] = Angle(c.GetDelta());
-    values[RowDegreeArc] = Angle(c.GetDegreeOfCurveArc());
-    values[RowDegreeChord] = Angle(c.GetDegreeOfCurveChord());
-    values[RowTangent] = Distance(c.GetTangent());
+    values[RowDegreeArc] = Angle(DegreeOnTheGround(c.GetDegreeOfCurveArc(), false));
+    values[RowDegreeChord] = Angle(DegreeOnTheGround(c.GetDegreeOfCurveChord(), true));
+    values[RowTangent] = Length(c.GetTangent());
     values[RowCenterId] = m_centerId;
     if (const CCenter* centre = c.GetCenter()) {
         values[RowCenterNorthing] = Distance(centre->GetNorthing());
@@ -402,8 +427,12 @@ void CCurveEditorDlg::ApplyEntry(int row, const CString& text)
     double value = 0.0;
     const bool angle = row == RowDelta || row == RowDegreeArc || row == RowDegreeChord;
     const bool direction = row == RowPCTangent || row == RowPTTangent;
+    // Lengths and the radius are typed on the ground (and a degree of curve
+    // names a radius on the ground); coordinates are grid values as typed.
+    const bool length = row == RowLength || row == RowRadius || row == RowChord;
     const bool read = direction ? road_editor::ParseTypedDirection(text, &value)
         : angle                 ? road_editor::ParseTypedAngle(text, &value)
+        : length                ? road_editor::ParseTypedLength(text, &value)
                                 : road_editor::ParseTypedDistance(text, &value);
     if (!read)
         return;
@@ -412,8 +441,8 @@ void CCurveEditorDlg::ApplyEntry(int row, const CString& text)
     case RowRadius: c.SetRadius(value); break;
     case RowChord: c.SetChord(value); break;
     case RowDelta: c.SetDelta(value); break;
-    case RowDegreeArc: c.SetDegreeOfCurveArc(value); break;
-    case RowDegreeChord: c.SetDegreeOfCurveChord(value); break;
+    case RowDegreeArc: c.SetDegreeOfCurveArc(DegreeOnTheGrid(value, false)); break;
+    case RowDegreeChord: c.SetDegreeOfCurveChord(DegreeOnTheGrid(value, true)); break;
     case RowPCTangent: c.SetDirStart(value); break;
     case RowPTTangent: c.SetDirEnd(value); break;
     case RowCenterNorthing:

@@ -150,8 +150,9 @@ void CLineTangentDlg::FillGrid()
         }
         if (m_line->HasDir())
             m_rowText[RowDirection] = road_editor::Direction(m_line->GetDir());
+        // The length on the ground; the road holds it on the grid.
         if (m_line->IsLengthSet())
-            m_rowText[RowLength] = units->FormatDistance(m_line->GetLength(), 0, 0, 0, -1);
+            m_rowText[RowLength] = road_editor::Length(m_line->GetLength());
         if (end != nullptr) {
             m_rowText[RowEndNorthing] = units->FormatDistance(end->GetNorthing(), 0, 0, 0, -1);
             m_rowText[RowEndEasting] = units->FormatDistance(end->GetEasting(), 0, 0, 0, -1);
@@ -246,8 +247,9 @@ void CLineTangentDlg::OnDirectionEntered()
 void CLineTangentDlg::OnLengthEntered()
 {
     double length = 0.0;
-    // A negative length would run the stations of the line backwards.
-    if (!road_editor::ParseTypedDistance(CellText(RowLength), &length) || length < 0.0)
+    // Typed on the ground. A negative length would run the stations of the
+    // line backwards.
+    if (!road_editor::ParseTypedLength(CellText(RowLength), &length) || length < 0.0)
         return;
     m_line->SetLength(length);
     m_line->ComputeEndPoint();

@@ -167,10 +167,12 @@ void CSpiralCurveSpiralDlg::ShowGroup()
     const CCurve& curve = *m_curveWork;
     const CSpiral& out = *m_spiralOutWork;
     values[RowDirection] = in.GetRot() == CSpiral::kCounterClockwise ? LoadStr(24255, "Left") : LoadStr(24254, "Right");
-    values[RowSpiralInLength] = Distance(m_spiralInWork->GetLength());
-    values[RowSpiralOutLength] = Distance(m_spiralOutWork->GetLength());
-    values[RowRadius] = Distance(curve.GetRadius());
-    values[RowCurveLength] = Distance(m_curveWork->GetLength());
+    // The lengths and the radius on the ground; the road holds them on the
+    // grid.
+    values[RowSpiralInLength] = Length(m_spiralInWork->GetLength());
+    values[RowSpiralOutLength] = Length(m_spiralOutWork->GetLength());
+    values[RowRadius] = Length(curve.GetRadius());
+    values[RowCurveLength] = Length(m_curveWork->GetLength());
     values[RowTSStation] = Station(in.GetStaStart());
     if (const CStart* ts = in.GetStart()) {
         values[RowTSNorthing] = Distance(ts->GetNorthing());
@@ -203,8 +205,9 @@ void CSpiralCurveSpiralDlg::ApplyEntry(int row, const CString& text)
         m_spiralOutWork->SetRot(cw ? CSpiral::kClockwise : CSpiral::kCounterClockwise);
         return;
     }
+    // Every value typed here is a length or the radius, on the ground.
     double value = 0.0;
-    if (!road_editor::ParseTypedDistance(text, &value))
+    if (!road_editor::ParseTypedLength(text, &value))
         return;
     switch (row) {
     case RowSpiralInLength: m_spiralInWork->SetLength(value); break;

@@ -112,9 +112,10 @@ void CSpiralEditorDlg::Refresh(int rebuild)
     const CSpiral& s = *m_working;
     CString values[RowCount];
     values[RowDirection] = s.GetRot() == CSpiral::kCounterClockwise ? LoadStr(24484, "Left") : LoadStr(24483, "Right");
-    values[RowRadiusStart] = s.IsRadiusStartInfinite() ? LoadStr(24485, "Infinite") : Distance(s.GetRadiusStart());
-    values[RowRadiusEnd] = s.IsRadiusEndInfinite() ? LoadStr(24486, "Infinite") : Distance(s.GetRadiusEnd());
-    values[RowLength] = Distance(m_working->GetLength());
+    // The radii and the length on the ground; the road holds them on the grid.
+    values[RowRadiusStart] = s.IsRadiusStartInfinite() ? LoadStr(24485, "Infinite") : Length(s.GetRadiusStart());
+    values[RowRadiusEnd] = s.IsRadiusEndInfinite() ? LoadStr(24486, "Infinite") : Length(s.GetRadiusEnd());
+    values[RowLength] = Length(m_working->GetLength());
     values[RowTheta] = Angle(s.GetTheta());
     values[RowStartStation] = Station(s.GetStaStart());
     if (const CStart* start = s.GetStart()) {
@@ -157,7 +158,7 @@ void CSpiralEditorDlg::ApplyEntry(int row, const CString& text)
                 m_working->SetRadiusEndInfinite(true);
                 m_working->SetRadiusEnd(0.0);
             }
-        } else if (road_editor::ParseTypedDistance(text, &value)) {
+        } else if (road_editor::ParseTypedLength(text, &value)) {
             if (start) {
                 m_working->SetRadiusStartInfinite(false);
                 m_working->SetRadiusStart(value);
@@ -170,7 +171,7 @@ void CSpiralEditorDlg::ApplyEntry(int row, const CString& text)
     }
     case RowLength:
         m_working->SetSolveMode(CSpiral::kSolveFromStart);
-        if (road_editor::ParseTypedDistance(text, &value))
+        if (road_editor::ParseTypedLength(text, &value))
             m_working->SetLength(value);
         break;
     default: break;

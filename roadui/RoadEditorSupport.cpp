@@ -55,6 +55,25 @@ bool ParseTypedDistance(const CString& text, double* value)
     return Accept(units->ParseDistance(text, 0, 0), value);
 }
 
+double GroundToGrid(double ground)
+{
+    return cogo_is_valid(ground) ? ground * cogo_get_scale_factor() : ground;
+}
+
+double GridToGround(double grid)
+{
+    return cogo_is_valid(grid) ? grid / cogo_get_scale_factor() : grid;
+}
+
+bool ParseTypedLength(const CString& text, double* value)
+{
+    double ground = 0.0;
+    if (!ParseTypedDistance(text, &ground))
+        return false;
+    *value = GroundToGrid(ground);
+    return true;
+}
+
 bool ParseTypedAngle(const CString& text, double* value)
 {
     CUnitsSettings* units = GetAppUnitsSettings();
@@ -154,6 +173,11 @@ CString Shown(double value, bool angle, int style)
 CString Distance(double value)
 {
     return Shown(value, false, 0);
+}
+
+CString Length(double grid)
+{
+    return Distance(std::isfinite(grid) ? GridToGround(grid) : grid);
 }
 
 CString Station(double value)

@@ -21,6 +21,14 @@ namespace road_editor {
 // object cannot read (it has reported it), and anything not finite, so that
 // the caller keeps the previous value.
 bool ParseTypedDistance(const CString& text, double* value);
+// A length or radius of a road element typed as a distance on the ground,
+// answered on the grid, where the road keeps it: times the project's
+// combined scale factor (1 while its option is off), converted once here
+// as the COGO tools convert a typed distance. The same refusals.
+bool ParseTypedLength(const CString& text, double* value);
+// The other way: a grid length shown on the ground.
+double GridToGround(double grid);
+double GroundToGrid(double ground);
 // The same for an angle in the project's angle unit, answered in decimal
 // degrees;
 bool ParseTypedAngle(const CString& text, double* value);
@@ -52,6 +60,8 @@ void TapValueCell(CGridCtrl* grid, const NMHDR* header);
 // A number shown as a distance, a station, an angle or a direction; empty
 // for no value or one that is not finite.
 CString Distance(double value);
+// A road element's grid length or radius shown as a distance on the ground.
+CString Length(double grid);
 CString Station(double value);
 CString Angle(double value);
 CString Direction(double value);

@@ -5,6 +5,8 @@
 // the caster streams to the receiver's correction input.
 #include "gnss/CAltusReceiver.h"
 #include "NtripCasterFixture.h"
+#include "NtripTableSample.h"
+#include "platform/sync/SyncClock.h"
 #include "platform/base/tests/TestFiles.h"
 #include "PtyDevice.h"
 #include "ReceiverOnPortSupport.h"
@@ -45,6 +47,9 @@ public:
     }
     // Bytes the caster sent after the receiver took the link back.
     int CorrectionBytes() const { return m_delivered.load(); }
+    // A caster of the test's own, on no network: the modem "connects" to
+    // any address and answers the first whole request with these bytes.
+    void AnswerRequestsWith(const std::string& bytes) { m_scripted = bytes; }
     std::string FromCaster() const
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -57,11 +62,19 @@ private:
         if (m_bridged) {
             const size_t escape = input.find("SSSSSSSSSS");
             const std::string data = input.substr(0, escape);
-            if (!data.empty())
+            std::string answer;
+            if (!data.empty() && !m_scripted.empty()) {
+                m_request += data;
+                if (m_request.find("\r\n\r\n") != std::string::npos) {
+                    answer = m_scripted;
+                    m_request.clear();
+                }
+            } else if (!data.empty()) {
                 send(m_fd, data.data(), data.size(), MSG_NOSIGNAL);
+            }
             if (escape == std::string::npos) {
                 input.clear();
-                return "";
+                return answer;
             }
             // The receiver takes its port back; the modem's data now goes to
             // the correction input.
@@ -84,6 +97,10 @@ private:
             return "@PS," + line.substr(6) + "\n";
         if (line[0] == '#')
             return "@BA,8000,6000,7420,0,1\n";
+        if (line.rfind("at*e2ipo=1,", 0) == 0 && !m_scripted.empty()) {
+            m_bridged = true;
+            return "CONNECT\r";
+        }
         if (line.rfind("at*e2ipo=1,", 0) == 0) {
             const size_t comma = line.rfind(',');
             Close();
@@ -130,6 +147,8 @@ private:
     std::thread m_reader;
     mutable std::mutex m_lock;
     std::string m_fromCaster;
+    std::string m_scripted;
+    std::string m_request;
 
 public:
     // Last, so that the state its thread reads is made before the thread
@@ -297,6 +316,88 @@ TEST_F(AltusNtripCaster, ACasterKilledMidStreamEndsTheLink)
     CGnssData data;
     ASSERT_EQ(receiver.GetPublishedData(data), 1);
     EXPECT_STREQ(data.GetLink()->LinkStatus, "");
+}
+
+// A caster that hangs up in mid-table: the modem's "NO CARRIER" ends the
+// request there. The sync clock stands still while the request runs, so a
+// request that waited for its time-out would never end on its own.
+class AltusCasterHangsUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kw_altushangup_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        previousFolder = ApplicationFolder();
+        SetApplicationFolder(folder.c_str());
+        std::string answer = "SOURCETABLE 200 OK\r\nServer: test\r\nContent-Type: text/plain\r\n\r\n";
+        for (const std::string& record : ntripsample::Records())
+            answer += record + (&record == &ntripsample::Records().back() ? "" : "\r\n");
+        fake.AnswerRequestsWith(answer + "\r\nNO CARRIER\r\n");
+
+        GnssProfile& p = store.GetProfile();
+        p.CorrectionMode = 8;
+        p.CorrectionType = 7;
+        p.CorrectionPort = 1;
+        snprintf(p.NTRIPIPAddress, sizeof p.NTRIPIPAddress, "caster.example");
+        snprintf(p.NTRIPPort, sizeof p.NTRIPPort, "2101");
+        const int number = serialtest::NextPortNumber();
+        fake.device.RegisterAs(number);
+        p.GNSSMode = kGnssRover;
+        p.Port = number;
+        p.Baud = 115200;
+        receiver.SetPort(&port);
+        ASSERT_TRUE(receiver.StartMonitor());
+        ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
+    }
+    void TearDown() override
+    {
+        receiver.StopStatusPoll();
+        port.Close();
+        receiver.StopMonitor();
+        SetApplicationFolder(previousFolder);
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string folder;
+    CString previousFolder;
+    AltusWithModem fake;
+    CGnssProfileStore store;
+    CGPSSerial port;
+    CAltusReceiver receiver { &store };
+};
+
+TEST_F(AltusCasterHangsUp, TheRequestEndsAtTheHangUpWithTheWholeRecordsAndSaysWhy)
+{
+    ManualClock clock(TickCountMs());
+    receiver.SetSourceTableRequest(0);
+    std::atomic<int> result { -1 };
+    std::thread job([&] { result = receiver.RunJob(5); });
+    // The commands before the request that no reply completes ("at*e2ipc")
+    // run out as the clock is moved; once the request has gone to the
+    // caster the clock stands still.
+    while (result.load() == -1 && !fake.device.WaitForReceived("GET / HTTP/1.0", 5)) {
+        clock.Advance(100);
+    }
+    const uint64_t requested = clock.Now();
+    for (int i = 0; i < 1000 && result.load() == -1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool endedByItself = result.load() != -1;
+    // A request still waiting for its time-out is let go.
+    while (result.load() == -1) {
+        clock.Advance(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    job.join();
+    EXPECT_TRUE(endedByItself) << "the request waited for its time-out";
+    EXPECT_EQ(clock.Now(), requested);
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_STREQ(receiver.GetErrorText(), "The caster closed the connection before the end of its sourcetable.");
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    ntripsample::ExpectTheWholeRecords(*data.GetSourceTable());
+    // The receiver's port is its own again.
+    EXPECT_NE(fake.device.Received().rfind("SSSSSSSSSS"), std::string::npos);
 }
 
 } // namespace kw_altus_ntrip_caster_test

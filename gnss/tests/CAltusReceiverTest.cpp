@@ -4,6 +4,7 @@
 #include "gnss/CAltusReceiver.h"
 #include "gnss/SbfBlock.h"
 #include "NmeaTestSupport.h"
+#include "NtripTableSample.h"
 #include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -476,6 +477,45 @@ TEST_F(AltusParser, TheCastersSourcetableAndAnswer)
         EXPECT_EQ(altus.Parse(c.line), c.handled) << c.line;
         EXPECT_EQ(altus.GetReplyState(), c.state) << c.line;
     }
+}
+
+// The modem's "NO CARRIER" before "ENDSOURCETABLE": the caster is gone and
+// the request fails with it; the records that came whole are kept as the
+// caster wrote them. After the table's end the same hang-up (the caster
+// closes as asked) fails nothing.
+TEST_F(AltusParser, ACasterThatHangsUpInMidTableEndsTheRequestThere)
+{
+    altus.SetPending("GET / HTTP/1.0\r\n");
+    altus.SetReplyState(2);
+    EXPECT_EQ(altus.Parse("SOURCETABLE 200 OK"), 0);
+    for (const std::string& record : ntripsample::Records())
+        EXPECT_EQ(altus.Parse(record), 0) << record;
+    EXPECT_EQ(altus.GetReplyState(), 2);
+    EXPECT_EQ(altus.Parse("NO CARRIER"), 1);
+    EXPECT_EQ(altus.GetReplyState(), 1);
+    ASSERT_EQ(altus.GetPublishedData(published), 1);
+    ntripsample::ExpectTheWholeRecords(*published.GetSourceTable());
+
+    TestAltus whole { &store };
+    whole.SetPending("GET / HTTP/1.0\r\n");
+    whole.Parse("SOURCETABLE 200 OK");
+    whole.Parse(ntripsample::Records()[0]);
+    whole.Parse(ntripsample::Records()[1]);
+    whole.SetReplyState(2);
+    EXPECT_EQ(whole.Parse("ENDSOURCETABLE"), 1);
+    EXPECT_EQ(whole.GetReplyState(), 0);
+    whole.SetReplyState(2);
+    EXPECT_EQ(whole.Parse("NO CARRIER"), 0);
+    EXPECT_EQ(whole.GetReplyState(), 2);
+    ASSERT_EQ(whole.GetPublishedData(published), 1);
+    ntripsample::ExpectTheWholeRecords(*published.GetSourceTable());
+    // A mountpoint request the caster hangs up on before its answer fails
+    // the same way.
+    TestAltus mountpoint { &store };
+    mountpoint.SetPending("GET /MNT1 HTTP/1.0\r\n");
+    mountpoint.SetReplyState(2);
+    EXPECT_EQ(mountpoint.Parse("NO CARRIER"), 1);
+    EXPECT_EQ(mountpoint.GetReplyState(), 1);
 }
 
 TEST_F(AltusParser, SavedSettingsDiskAndFiles)

@@ -4,6 +4,7 @@
 #include "DriverProbe.h"
 #include "gnss/CAshtechReceiver.h"
 #include "NmeaTestSupport.h"
+#include "NtripTableSample.h"
 #include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -147,6 +148,19 @@ TEST_F(AshtechParser, TheSourcetableCompletesAtItsEnd)
     EXPECT_STREQ(data.GetSourceTable()->GetAt(0)->Identifier, "Berlin  Mitte");
     EXPECT_EQ(data.GetSourceTable()->GetAt(0)->Nmea, 1);
     EXPECT_EQ(data.GetSourceTable()->GetAt(1)->FormatClass, 3);
+}
+
+TEST_F(AshtechParser, TheTableIsTheCastersOwnWithoutARecordCutOff)
+{
+    ashtech.SetPending("$PASHQ,NTR,TBL\r\n");
+    ashtech.Parse("$PASHR,NTR,TBL");
+    ashtech.Parse("SOURCETABLE 200 OK");
+    for (const std::string& record : ntripsample::Records())
+        EXPECT_EQ(ashtech.Parse(record), 0) << record;
+    EXPECT_EQ(ashtech.Parse("ENDSOURCETABLE"), 1);
+    CGnssData data;
+    ASSERT_EQ(ashtech.GetPublishedData(data), 1);
+    ntripsample::ExpectTheWholeRecords(*data.GetSourceTable());
 }
 
 TEST_F(AshtechParser, FilesAndTheirGpsTimes)

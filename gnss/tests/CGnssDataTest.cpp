@@ -201,6 +201,37 @@ TEST(CGnssDataTest, SourcetableUpdateMatchesTheMountpointExactly)
     EXPECT_EQ(other.Copy(table), 1);
 }
 
+// A caster's record is read as written; one the caster cut off is not read
+// at all, wherever the cut fell.
+TEST(CGnssDataTest, ASourceRecordIsReadAsWrittenAndACutOneNotAtAll)
+{
+    const std::string head = "STR;M*1;\"Say \"\"Hi\"\"; ok\";RTCM 3.3;1005(10);2;GNSS;NET;AUT;48.30;14.29;";
+    struct Case {
+        std::string record;
+        bool read;
+        const char* identifier;
+        double longitude;
+        int solution;
+    } cases[] = {
+        { head + "1;1;gen;none;B;N;0;\r\n", true, "Say \"Hi\"; ok", 14.29, 1 },
+        { head + "0;1", true, "Say \"Hi\"; ok", 14.29, 1 }, // no field after the solution
+        { "STR;M*1;Linz, Urfahr;RTCM 3.3;;2;GPS;N;AUT;48.3;-14.29;0;0;x", true, "Linz  Urfahr", -14.29, 0 },
+        { head + "0;", false, "", 0, 0 }, // cut before the solution
+        { head + "0", false, "", 0, 0 },
+        { "STR;M*1;Lin", false, "", 0, 0 },
+        { "STR;M*1;\"Linz; Urfahr;RTCM 3.3;;2;GPS;N;AUT;48.3;14.29;0;0;x", false, "", 0, 0 }, // in its quote
+        { "CAS;caster;2101;x;y;0;AUT;48;14;0;0;x", false, "", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        CNtripSource entry;
+        EXPECT_EQ(entry.ReadRecord(c.record.data(), c.record.size()), c.read) << c.record;
+        EXPECT_STREQ(entry.Mountpoint, c.read ? "M*1" : "") << c.record;
+        EXPECT_STREQ(entry.Identifier, c.identifier) << c.record;
+        EXPECT_DOUBLE_EQ(entry.Longitude, c.longitude) << c.record;
+        EXPECT_EQ(entry.Solution, c.solution) << c.record;
+    }
+}
+
 TEST(CGnssDataTest, CurrentLogFile)
 {
     CGnssFileList files;

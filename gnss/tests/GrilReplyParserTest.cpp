@@ -5,6 +5,7 @@
 #include "gnss/RadioRecord.h"
 
 #include "GrilTestRig.h"
+#include "NtripTableSample.h"
 
 #include <gtest/gtest.h>
 
@@ -420,6 +421,18 @@ TEST(GrilReplyParserTest, SourcetableCompletesAtItsEnd)
     EXPECT_EQ(s->Nmea, 1);
     Feed(parser, host, "RE020%req%/par/net/tcpcl/error=\"401 Unauthorized\"");
     EXPECT_STREQ(host.data.GetLink()->LinkStatus.c_str(), "Errors: 401 Unauthorized");
+}
+
+TEST(GrilReplyParserTest, TheTableIsTheCastersOwnWithoutARecordCutOff)
+{
+    GrilReplyParser parser(false);
+    TestHost host;
+    const std::string reply = "RE080%req%/par/net/tcpcl/ntrip/table=";
+    Feed(parser, host, reply + "SOURCETABLE 200 OK");
+    for (const std::string& record : ntripsample::Records())
+        EXPECT_EQ(Feed(parser, host, reply + record), 0) << record;
+    EXPECT_EQ(Feed(parser, host, reply + "ENDSOURCETABLE"), 1);
+    ntripsample::ExpectTheWholeRecords(*host.data.GetSourceTable());
 }
 
 TEST(GrilReplyParserTest, DegreesFromGrilText)

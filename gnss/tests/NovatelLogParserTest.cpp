@@ -2,6 +2,7 @@
 // satellite sentences and pass-through logs, line by line.
 #include "NmeaTestSupport.h"
 #include "NovatelTestSupport.h"
+#include "NtripTableSample.h"
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,34 @@ TEST(NovatelLogParserTest, ASourceTableArrivesLineByLine)
     EXPECT_DOUBLE_EQ(table->GetAt(1)->Longitude, 11.25);
     EXPECT_EQ(table->GetAt(1)->Solution, 1);
     EXPECT_EQ(table->GetAt(1)->FormatClass, 3);
+}
+
+// The pass-through logs cut the caster's bytes wherever they arrived: a
+// record over two logs, two records in one, the table's end split. Each
+// whole record is read as the caster wrote it ("*" and quoted commas
+// included) and the one the caster cut is not.
+TEST(NovatelLogParserTest, TheCastersLinesArePutTogetherWhereverTheLogsCutThem)
+{
+    std::string stream = "SOURCETABLE 200 OK\r\nServer: caster\r\n\r\n";
+    for (const std::string& record : ntripsample::Records())
+        stream += record + "\r\n";
+    stream += "ENDSOURCETABLE\r\n";
+    for (size_t piece : { 20u, 33u, 80u }) {
+        CGnssProfileStore store;
+        Oem4Probe d(&store);
+        d.SetPending("sendhex com2 121 bb883311\r\n");
+        int completed = 0;
+        for (size_t at = 0; at < stream.size(); at += piece) {
+            std::string escaped;
+            for (char c : stream.substr(at, piece))
+                escaped += c == '\r' ? "\\x0d" : c == '\n' ? "\\x0a" : std::string(1, c);
+            completed = d.Feed(Pass(escaped));
+        }
+        EXPECT_EQ(completed, 1) << piece;
+        auto data = Published(d);
+        SCOPED_TRACE(piece);
+        ntripsample::ExpectTheWholeRecords(*data->GetSourceTable());
+    }
 }
 
 TEST(NovatelLogParserTest, RandomBytesChangeNothing)

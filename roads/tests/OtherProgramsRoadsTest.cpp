@@ -806,6 +806,32 @@ namespace other_programs_roads_test {
 
 constexpr double kUsFoot = 1200.0 / 3937.0;
 
+// What each design surface of the road's first section keeps beside its
+// points, tag by tag, in the order of the section's surfaces.
+std::vector<std::string> KeptTags(CAlignment* road)
+{
+    std::vector<std::string> surfaces;
+    for (const auto& surface : road->GetCrossSects()->GetCrossSectList().front()->GetSurfaces()) {
+        std::string tags;
+        for (const CCrossSectSurf::KeptTag& tag : surface->GetKeptTags()) {
+            tags += (tag.end ? "</" : "<") + std::string(tag.name);
+            for (const auto& [name, value] : tag.attributes)
+                tags += " " + std::string(name) + "=" + std::string(value);
+            tags += ">";
+        }
+        surfaces.push_back(tags);
+    }
+    return surfaces;
+}
+
+// The vertex names the fixture gives each side, as it writes them.
+const std::vector<std::string> kVertexNames = {
+    "<Feature code=RR Vertex Name><Property label=0 value=Crown></Property>"
+    "<Property label=1 value=Lip & Gutter></Property></Feature>",
+    "<Feature code=RR Vertex Name><Property label=0 value=EOP Left></Property>"
+    "<Property label=1 value=Crown></Property></Feature>",
+};
+
 } // namespace other_programs_roads_test
 
 // A design program's export in US survey feet read into a metric project:
@@ -814,7 +840,8 @@ constexpr double kUsFoot = 1200.0 / 3937.0;
 // from its points, which the file rounds to 0.001 ft); the areas are saved
 // in the hectares the saved Units declare; the save declares LandXML 1.2,
 // which its design section surfaces need, validates against that schema,
-// and reads back to the same model with no warning of its own Project.
+// and reads back to the same model with no warning of its own Project. The
+// names its sections give their vertices are kept and written back.
 TEST_F(OtherProgramsRoadsTest, AUsFeetExportSavesOneSetOfUnitsAndOnlyWhatItHeld)
 {
     NameTheProject("Ramp A Design");
@@ -825,6 +852,7 @@ TEST_F(OtherProgramsRoadsTest, AUsFeetExportSavesOneSetOfUnitsAndOnlyWhatItHeld)
     for (const std::string& m : messages)
         EXPECT_EQ(m.find("Project ("), std::string::npos) << m;
     EXPECT_TRUE(theLandXmlDocument.GetNotKept().empty());
+    EXPECT_EQ(KeptTags(road), kVertexNames);
 
     // -150000 ft, -120000 ft: converted, as every coordinate.
     CCgPoint* far = theLandXmlDocument.FindPoint("FAR1");
@@ -864,6 +892,8 @@ TEST_F(OtherProgramsRoadsTest, AUsFeetExportSavesOneSetOfUnitsAndOnlyWhatItHeld)
     char area[64];
     std::snprintf(area, sizeof area, "areaCut=\"%.8f \"", 125.5 * squareFoot / 1e4);
     EXPECT_NE(saved.find(area), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Feature code=\"RR Vertex Name\">"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Lip &amp; Gutter"), std::string::npos) << saved;
     EXPECT_EQ(Lint(PathIn("saved.xml"), false), "");
     {
         const std::string lint = PathIn("saved.xml") + ".lint12";
@@ -892,4 +922,5 @@ TEST_F(OtherProgramsRoadsTest, AUsFeetExportSavesOneSetOfUnitsAndOnlyWhatItHeld)
     CCrossSect* sectionAgain = again->GetCrossSects()->GetCrossSectList().front().get();
     EXPECT_NEAR(sectionAgain->GetAreaCut(), 125.5 * squareFoot / 1e4, 1e-8);
     EXPECT_EQ(sectionAgain->GetSurfaces().size(), 2u);
+    EXPECT_EQ(KeptTags(again), kVertexNames);
 }
