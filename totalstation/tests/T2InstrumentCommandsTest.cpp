@@ -244,11 +244,16 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
     EXPECT_NE(sent.find("%R1Q,9043,9043:10.000000,90.000000,30.000000,30.000000,1\r\n"), std::string::npos) << sent;
     EXPECT_NE(sent.find("%R1Q,9052,9052:\r\n"), std::string::npos);
 
-    // A search that finds nothing ends with the stop text.
+    // A search that finds nothing ends with the stop text. The search's
+    // failure and the stop text end no wait: they run out on a manual clock.
     instrument.SetLockState(0);
     p.Search.SearchMode = 32;
     before = fake.Received().size();
-    EXPECT_EQ(instrument.Search(0, nullptr), 0);
+    {
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,9029,9029:30.000000,30.000000,0\r\n", "c\r\n" });
+        EXPECT_EQ(instrument.Search(0, nullptr), 0);
+    }
     EXPECT_NE(fake.Received().find("%R1Q,9029,9029:30.000000,30.000000,0\r\n", before), std::string::npos);
     EXPECT_NE(fake.Received().find("c\r\n", before), std::string::npos);
 }
@@ -286,7 +291,15 @@ TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
         p.EDMDistMin = c.min;
         p.EDMDistMax = c.max;
         const size_t before = fake.Received().size();
-        EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+        if (c.result == 1) {
+            EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+        } else {
+            // The search's failure and the stop text end no wait: they run
+            // out on a manual clock.
+            ManualClock clock(TickCountMs());
+            ClockMovedOnUnanswered mover(clock, fake, { c.search, "c\r\n" });
+            EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+        }
         const std::string sent = fake.Received().substr(before);
         const size_t search = sent.find(c.search);
         EXPECT_NE(sent.find(std::string("%R1Q,18007,18007:1\r\n") + c.range + "%R1Q,9048,9048:1\r\n"), std::string::npos)
