@@ -443,10 +443,15 @@ TEST_F(T2Commands, TurnToNormalisesTheTargetOnGeoCom)
 
 TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)
 {
-    // GSI: eight digits of angle x 100000.
+    // GSI: eight digits of angle x 100000. The fake's "?" ends no wait of
+    // the set-up's reads: they run out on a manual clock.
     AimAt(instrument, fake, 0x10002);
     fake.Answer("\n", "?\r");
-    ASSERT_EQ(Connect(), 1);
+    {
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "CONF/151\r\n", "GET/I/WI13\r\n", "GET/I/WI61\r\n" });
+        ASSERT_EQ(Connect(), 1);
+    }
     size_t before = fake.Received().size();
     EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
     EXPECT_NE(fake.Received().find("PUT/21...3+12345678 \r\n", before), std::string::npos);
