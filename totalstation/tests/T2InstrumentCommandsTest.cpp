@@ -159,7 +159,12 @@ TEST_F(T2Commands, AnUnansweredAngleReadIsAnAngleError)
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
     ASSERT_EQ(Connect(), 1);
     cogo_obs_rec obs {};
-    EXPECT_EQ(instrument.Measure(&obs, 2), 0);
+    {
+        // Its time-out runs out on a manual clock.
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,2107,2107:1\r\n" });
+        EXPECT_EQ(instrument.Measure(&obs, 2), 0);
+    }
     EXPECT_EQ(instrument.GetLastError(), 256);
     EXPECT_EQ(obs.horizontal_angle, kUnset);
 }
