@@ -41,7 +41,8 @@
 // asks for the records ahead of need, an open that finds every ID
 // right-aligned makes nothing more, and a look-up makes its key and reads
 // the fields without formatting. The smoke run (KW_DBF_BENCH_SMALL) uses a
-// hundredth of each table and 1,000 look-ups.
+// hundredth of each table and 1,000 look-ups, and a tenth of the point table
+// and a hundredth of the foreign one for the other cases.
 //
 // A whole project load (points_bench, BM_LoadProject100k) costs more than
 // this table's open and read: each record becomes a point object (its
@@ -80,7 +81,15 @@
 
 namespace {
 
-constexpr int kPoints = 100000;
+// The suite's smoke run (KW_DBF_BENCH_SMALL set): every table smaller (a
+// tenth of the point table, a hundredth of the others), the same work and
+// checks.
+bool SmallRun()
+{
+    return std::getenv("KW_DBF_BENCH_SMALL") != nullptr;
+}
+
+const int kPoints = SmallRun() ? 10000 : 100000;
 
 struct Setup {
     Setup()
@@ -398,14 +407,8 @@ void BM_FirstOpenAndReadInFreshProcess(benchmark::State& state)
 }
 BENCHMARK(BM_FirstOpenAndReadInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The open followed by look-ups by ID. The suite's smoke run
-// (KW_DBF_BENCH_SMALL set) works on tables a hundredth of the size and
-// 1,000 look-ups.
-bool SmallRun()
-{
-    return std::getenv("KW_DBF_BENCH_SMALL") != nullptr;
-}
-
+// The open followed by look-ups by ID. The suite's smoke run works on
+// tables a hundredth of the size and 1,000 look-ups.
 long LookUpTableSize(long points)
 {
     return SmallRun() ? points / 100 : points;
@@ -712,7 +715,7 @@ BENCHMARK(BM_ProjectOpenAndFindPointInFreshProcess)
 
 // The large tables: one written as another program writes it (no index,
 // IDs left-aligned), kept untouched, and a working copy of it.
-constexpr int kForeignPoints = 500000;
+const int kForeignPoints = SmallRun() ? 5000 : 500000;
 
 struct ForeignTables {
     ForeignTables()

@@ -10,6 +10,8 @@
 // "x_parts_and_figures" sets the open against the three parts together.
 //
 // The map view is made on no window: the scene is built, nothing painted.
+// The smoke run (KW_PROJECT_OPEN_BENCH_SMALL) opens a project a tenth of
+// the size, which shows the same faults.
 #include "PointTableBenchSupport.h"
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
@@ -35,10 +37,15 @@
 
 namespace {
 
-constexpr int kPoints = 100000;
-constexpr int kFigures = 500;
+bool SmallRun()
+{
+    return std::getenv("KW_PROJECT_OPEN_BENCH_SMALL") != nullptr;
+}
+
+const int kPoints = SmallRun() ? 10000 : 100000;
+const int kFigures = SmallRun() ? 50 : 500;
 constexpr int kNodesPerFigure = 100;
-constexpr int kRecords = 1000000;
+const int kRecords = SmallRun() ? 100000 : 1000000;
 
 // The review as a surveyor who keeps every file presses Continue.
 class ContinuingDoc : public CKestrelwickDoc {
@@ -81,7 +88,8 @@ struct Project {
 
     void FillPoints() { StoreBenchGridPoints(doc->m_pointDatabase, kPoints); }
 
-    // 500 figures of 100 nodes over the points, written in one batch.
+    // 500 figures (50 in the smoke run) of 100 nodes over the points,
+    // written in one batch.
     void FillFigures()
     {
         CFigureDatabase& figures = doc->m_figureDatabase;
@@ -219,6 +227,11 @@ void BM_OpenProject(benchmark::State& state)
         }
         state.counters["points"] = project.doc->m_pointDatabase.GetPointCount();
         state.counters["figures"] = project.doc->m_figureDatabase.GetFigureCount();
+        if (project.doc->m_pointDatabase.GetPointCount() < kPoints
+            || project.doc->m_figureDatabase.GetFigureCount() < kFigures) {
+            state.SkipWithError("the project opened without all its points and figures");
+            break;
+        }
         state.PauseTiming();
         project.doc->OnNewDocument();
         state.ResumeTiming();

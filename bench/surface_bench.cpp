@@ -41,8 +41,9 @@
 // matplotlib's tricontour of the same triangles (goal: within 2 times); and a project of 100,000 stored points with 2,000
 // figures from its points to the point-database surface's contours on the
 // map. Under KW_SURFACE_BENCH_SMALL (the suite's smoke run) these two take
-// 10,000 and 5,000 points; KW_SURFACE_BENCH_TIN_POINTS sets the LandXML
-// TIN's point count.
+// 10,000 and 5,000 points, and every other case a tenth to a fiftieth of
+// its points (the same work and checks on less ground);
+// KW_SURFACE_BENCH_TIN_POINTS sets the LandXML TIN's point count.
 //
 // Each measured run is paired with a baseline run just before it;
 // "vs_baseline" is the median of the pairs' ratios.
@@ -95,6 +96,18 @@
 #include <vector>
 
 namespace {
+
+bool SmallRun()
+{
+    return std::getenv("KW_SURFACE_BENCH_SMALL") != nullptr;
+}
+
+// A case's size: the full one, or in the smoke run a `divisor`-th of it
+// (the same work on fewer points shows the same faults).
+size_t Sized(size_t full, size_t divisor)
+{
+    return SmallRun() ? full / divisor : full;
+}
 
 struct SupportFolder {
     SupportFolder()
@@ -228,7 +241,7 @@ void UseSurfacePoints(const std::vector<lf_point>& points)
 
 void BM_RetinAgainstCgal(benchmark::State& state)
 {
-    const std::vector<lf_point> points = RandomPoints(1000000, 1);
+    const std::vector<lf_point> points = RandomPoints(Sized(1000000, 50), 1);
     std::vector<cgal_xy> plan;
     for (const lf_point& p : points)
         plan.push_back({ p.x, p.y });
@@ -254,7 +267,8 @@ BENCHMARK(BM_RetinAgainstCgal)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_TinBuildWithBreaklines(benchmark::State& state)
 {
-    const std::vector<lf_point> points = RandomPoints(100000, 2);
+    const std::vector<lf_point> points = RandomPoints(Sized(100000, 10), 2);
+    const int breaklines = static_cast<int>(Sized(1000, 10));
     std::mt19937_64 random(3);
     std::uniform_real_distribution<double> u(0.0, 10000.0);
     lf_opt.autocycles = 6;
@@ -262,7 +276,7 @@ void BM_TinBuildWithBreaklines(benchmark::State& state)
         state.PauseTiming();
         UseSurfacePoints(points);
         lf_state.pending_brk.clear();
-        for (int b = 0; b < 1000; ++b) {
+        for (int b = 0; b < breaklines; ++b) {
             lf_pending_brk line { 0, {} };
             double x = 500000 + u(random), y = 400000 + u(random);
             for (int k = 0; k < 5; ++k) {
@@ -296,7 +310,7 @@ void LookupsAgainstCgal(benchmark::State& state, size_t count, bool hinted)
     lf_opt.drbase = 0;
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> u(0.0, 10000.0);
-    std::vector<lf_point> queries(100000);
+    std::vector<lf_point> queries(Sized(100000, 10));
     for (lf_point& q : queries)
         q = { 500000 + u(random), 400000 + u(random), 0 };
     const auto theirs_at = [&](const lf_point& q, double& z) {
@@ -343,7 +357,7 @@ void LookupsAgainstCgal(benchmark::State& state, size_t count, bool hinted)
 
 void BM_ElevationAgainstCgal(benchmark::State& state)
 {
-    LookupsAgainstCgal(state, 100000, false);
+    LookupsAgainstCgal(state, Sized(100000, 10), false);
 }
 BENCHMARK(BM_ElevationAgainstCgal)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -352,7 +366,7 @@ BENCHMARK(BM_ElevationAgainstCgal)->Unit(benchmark::kMillisecond)->Iterations(3)
 // times).
 void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
 {
-    LookupsAgainstCgal(state, static_cast<size_t>(state.range(0)), true);
+    LookupsAgainstCgal(state, Sized(static_cast<size_t>(state.range(0)), 50), true);
 }
 BENCHMARK(BM_ElevationAgainstHintedCgalLocate)
     ->Arg(10000)
@@ -365,7 +379,7 @@ BENCHMARK(BM_ElevationAgainstHintedCgalLocate)
 
 void BM_KrigingGrid(benchmark::State& state)
 {
-    const std::vector<lf_point> points = RandomPoints(5000, 6);
+    const std::vector<lf_point> points = RandomPoints(Sized(5000, 5), 6);
     lf_opt.gmethod = 2;
     lf_opt.rings = 4;
     lf_opt.cellfac = 1;
@@ -386,9 +400,11 @@ BENCHMARK(BM_KrigingGrid)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_GridContoursAgainstGdal(benchmark::State& state)
 {
-    const int n = 999; // cells: 1000 x 1000 nodes
+    // cells: 1000 x 1000 nodes (200 x 200 in the smoke run)
+    const int n = static_cast<int>(Sized(1000, 5)) - 1;
     auto value = [](int c, int r) { return 100 + 110 * std::sin(c * 0.006) * std::cos(r * 0.005) + 0.0137; };
-    std::string asc = "ncols 1000\nnrows 1000\nxllcenter 0\nyllcenter 0\ncellsize 1\n";
+    std::string asc = "ncols " + std::to_string(n + 1) + "\nnrows " + std::to_string(n + 1)
+        + "\nxllcenter 0\nyllcenter 0\ncellsize 1\n";
     char text[32];
     for (int r = n; r >= 0; --r) {
         for (int c = 0; c <= n; ++c) {
@@ -425,7 +441,7 @@ void BM_GridContoursAgainstGdal(benchmark::State& state)
         start = std::chrono::steady_clock::now();
         contour_output(0, 1);
         const double ours = Seconds(start);
-        if (lf_state.pen.dxf.size() < 1000000)
+        if (lf_state.pen.dxf.size() < static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1))
             state.SkipWithError("too few contour records");
         state.counters["gdal_s"] = gdal;
         state.counters["ours_s"] = ours;
@@ -439,7 +455,7 @@ BENCHMARK(BM_GridContoursAgainstGdal)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_SurfaceFileAgainstPlainIo(benchmark::State& state)
 {
-    const std::vector<lf_point> points = RandomPoints(1000000, 7);
+    const std::vector<lf_point> points = RandomPoints(Sized(1000000, 50), 7);
     const std::string folder = TheFolder().folder;
     const std::string path = folder + "/big.lfb", plain = folder + "/plain.bin";
     std::vector<double> write_ratios, read_ratios;
@@ -486,7 +502,7 @@ BENCHMARK(BM_SurfaceFileAgainstPlainIo)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_PointInputInBlocks(benchmark::State& state)
 {
-    const std::vector<lf_point> points = RandomPoints(100000, 8);
+    const std::vector<lf_point> points = RandomPoints(Sized(100000, 10), 8);
     for (auto _ : state) {
         surf_registry_reset();
         for (size_t i = 0; i < points.size(); i += 1000)
@@ -514,13 +530,13 @@ void BM_FeedShellAndContours(benchmark::State& state)
     auto ground = [](double x, double y) {
         return 50 + 40 * std::sin((x - 500000) / 1100) * std::cos((y - 400000) / 1300);
     };
-    std::vector<lf_point> points = RandomPoints(100000, 9);
+    std::vector<lf_point> points = RandomPoints(Sized(100000, 10), 9);
     for (lf_point& p : points)
         p.z = ground(p.x, p.y);
     std::mt19937_64 random(10);
     std::uniform_real_distribution<double> u(0.0, 10000.0);
     std::vector<lf_brk_record> figures;
-    for (int f = 0; f < 2000; ++f) {
+    for (size_t f = 0; f < Sized(2000, 10); ++f) {
         double x = 500000 + u(random), y = 400000 + u(random);
         for (int k = 0; k < 5; ++k) {
             figures.push_back({ k == 0 ? 1 : 0, x, y, ground(x, y) });
@@ -548,7 +564,7 @@ void BM_FeedShellAndContours(benchmark::State& state)
         const float* xyz = nullptr;
         const int* faces = nullptr;
         lf_get_shell_arrays(&vertices, &xyz, &length, &faces);
-        if (vertices < 100000 || length < 4 * 100000)
+        if (vertices < static_cast<int>(points.size()) || length < 4 * static_cast<int>(points.size()))
             state.SkipWithError("the shell is short");
         const double shell = Seconds(start);
         start = std::chrono::steady_clock::now();
@@ -562,7 +578,7 @@ void BM_FeedShellAndContours(benchmark::State& state)
         if (out != nullptr)
             std::fclose(out);
         lf_set_dxf_contour_output(nullptr, "", "", "");
-        if (bytes < 1000000)
+        if (bytes < 10 * static_cast<long>(points.size()))
             state.SkipWithError("too little contour output");
         state.counters["feed_s"] = feed;
         state.counters["shell_s"] = shell;
@@ -576,7 +592,7 @@ void BM_AddSinglePointWithRedraw(benchmark::State& state)
 {
     surf_registry_reset();
     lf_opt.cmethod = 0;
-    FeedPoints("STORE", RandomPoints(50000, 11));
+    FeedPoints("STORE", RandomPoints(Sized(50000, 10), 11));
     if (lf_build_display_shell("STORE") != 1)
         state.SkipWithError("no shell");
     std::mt19937_64 random(12);
@@ -643,8 +659,8 @@ void BM_VolumeAgainstPrismSum(benchmark::State& state)
     TheFolder();
     lf_settings_reset();
     surf_registry_reset();
-    const std::vector<lf_point> a = RollingPoints(100000, 12, 0.0);
-    const std::vector<lf_point> b = RollingPoints(100000, 13, 1.0);
+    const std::vector<lf_point> a = RollingPoints(Sized(100000, 10), 12, 0.0);
+    const std::vector<lf_point> b = RollingPoints(Sized(100000, 10), 13, 1.0);
     RegisterTin("UPPER", a);
     RegisterTin("LOWER", b);
     const cgal_locator la(cgal_points(a)), lb(cgal_points(b));
@@ -707,7 +723,7 @@ BENCHMARK(BM_VolumeAgainstPrismSum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 void BM_StatisticsOfAMillionPointTin(benchmark::State& state)
 {
     lf_settings_reset();
-    UseSurfacePoints(RandomPoints(1000000, 14));
+    UseSurfacePoints(RandomPoints(Sized(1000000, 50), 14));
     if (retin() != 0)
         state.SkipWithError("no TIN");
     for (auto _ : state) {
@@ -725,11 +741,6 @@ BENCHMARK(BM_StatisticsOfAMillionPointTin)->Unit(benchmark::kMillisecond)->Itera
 } // namespace
 
 namespace {
-
-bool SmallRun()
-{
-    return std::getenv("KW_SURFACE_BENCH_SMALL") != nullptr;
-}
 
 // The LandXML TIN's point count: KW_SURFACE_BENCH_TIN_POINTS when given
 // (to measure the sizes between), else the smoke run's or the full one.

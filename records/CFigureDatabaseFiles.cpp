@@ -273,6 +273,8 @@ void CFigureDatabase::Save()
         ++figures;
     CProgressWindow progress(nullptr, LoadStr(22224, "Saving Line Database"));
     progress.SetRange(0, figures, 1);
+    // One sync for the whole line database, not one for each row.
+    m_table->BeginBatch();
     for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next) {
         RenumberNodes(figure);
         for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
@@ -280,6 +282,7 @@ void CFigureDatabase::Save()
         progress.StepIt();
         progress.PumpMessages();
     }
+    m_table->EndBatch();
     m_table->Flush();
 }
 

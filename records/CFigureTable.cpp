@@ -212,6 +212,24 @@ int CFigureTable::Flush()
     return 1;
 }
 
+void CFigureTable::BeginBatch()
+{
+    if (m_data.isValid())
+        m_data.beginBatch();
+}
+
+int CFigureTable::EndBatch()
+{
+    if (!m_data.isValid())
+        return 0;
+    FigureEngineScope engine(*this);
+    if (m_data.endBatch() != r4success) {
+        m_data.refreshRecord();
+        return 0;
+    }
+    return 1;
+}
+
 void CFigureTable::SelectSegmentOrder()
 {
     if (m_data.isValid() && m_segmentTag.isValid())

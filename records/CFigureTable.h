@@ -65,6 +65,11 @@ public:
     // Flushes data and tags: 1; on failure the current row is read again
     // (its pending changes dropped) and the answer is 0.
     int Flush();
+    // Appends in a batch are synced once at its end instead of one by one;
+    // a crash within it leaves a table that counts whole rows only.
+    // EndBatch flushes: 1 when everything reached the disk.
+    void BeginBatch();
+    int EndBatch();
     void SelectSegmentOrder();
 
     // Makes the row of (figure, node) current through SEGMENT_TAG: true when

@@ -14,12 +14,14 @@
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "platform/sync/SyncClock.h"
 #include "platform/win/UiDriver.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -50,10 +52,23 @@ public:
     // A caster of the test's own, on no network: the modem "connects" to
     // any address and answers the first whole request with these bytes.
     void AnswerRequestsWith(const std::string& bytes) { m_scripted = bytes; }
+    // The program is waiting out a command that no reply ends: the close of
+    // the modem's last connection ("at*e2ipc"), which the modem answers but
+    // the program does not take as done; true from that command until the
+    // next line arrives.
+    bool WaitingOutAClose() const { return m_closeSent.load(); }
     std::string FromCaster() const
     {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_fromCaster;
+    }
+    // Waits until the caster has closed the connection (a refusal ends with
+    // it): all it sent is then in FromCaster.
+    bool WaitUntilCasterHungUp()
+    {
+        for (int i = 0; i < 500 && !m_hungUp; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return m_hungUp.load();
     }
 
 private:
@@ -93,6 +108,7 @@ private:
         input.erase(0, end + 1);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        m_closeSent = line.rfind("at*e2ipc", 0) == 0;
         if (line.rfind("#PSPO,", 0) == 0)
             return "@PS," + line.substr(6) + "\n";
         if (line[0] == '#')
@@ -130,8 +146,10 @@ private:
                 m_delivered += static_cast<int>(n);
         }
         // The caster hung up: the modem says so, as a GSM modem does.
-        if (!m_closing)
+        if (!m_closing) {
+            m_hungUp = true;
             d.Send("\r\nNO CARRIER\r\n");
+        }
     }
     void Close()
     {
@@ -142,6 +160,8 @@ private:
     std::atomic<bool> m_closing { false };
 
     std::atomic<bool> m_bridged { false };
+    std::atomic<bool> m_closeSent { false };
+    std::atomic<bool> m_hungUp { false };
     std::atomic<int> m_delivered { 0 };
     int m_fd = -1;
     std::thread m_reader;
@@ -196,12 +216,33 @@ protected:
         ASSERT_TRUE(receiver.StartMonitor());
         ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
         boxes.shown.clear(); // the trace's notice
+        // The jobs run on a manual clock that moves only while the program
+        // waits out the close command (5 s of time-out that no reply ends):
+        // it is moved on until the program sends its next command. Every
+        // other wait of a job ends by an answer. The status poll is stopped
+        // first: a poll sent while the modem bridges to the caster is never
+        // answered, and would hold the port on a clock that does not move.
+        receiver.StopStatusPoll();
+        clock = std::make_unique<ManualClock>(TickCountMs());
+        mover = std::thread([this] {
+            while (!stopMoving) {
+                if (fake.WaitingOutAClose() || draining)
+                    clock->Advance(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
     }
     void TearDown() override
     {
+        // Whatever still waits runs out.
+        draining = true;
         receiver.StopStatusPoll();
         port.Close();
         receiver.StopMonitor();
+        stopMoving = true;
+        if (mover.joinable())
+            mover.join();
+        clock.reset();
         if (app) {
             boxes.Restore();
             app.reset();
@@ -212,12 +253,25 @@ protected:
         }
     }
     std::string Trace() { return ReadBytes(folder + "/TraceGPS.txt"); }
+    // A refused request streams no corrections: the caster sent its refusal
+    // and hung up, with no RTCM 3 frame (preamble 0xD3) in what it sent. (The
+    // end of the refusal may still reach the modem after the receiver took
+    // its port back: that text is not corrections.)
+    void ExpectNoCorrections()
+    {
+        ASSERT_TRUE(fake.WaitUntilCasterHungUp());
+        EXPECT_EQ(fake.FromCaster().find('\xD3'), std::string::npos);
+    }
 
     std::unique_ptr<CKestrelwickApp> app;
     ScriptedMessageBoxes boxes;
     std::string folder;
     CString previousFolder;
     std::unique_ptr<ntriptest::Caster> caster;
+    std::unique_ptr<ManualClock> clock;
+    std::atomic<bool> stopMoving { false };
+    std::atomic<bool> draining { false };
+    std::thread mover;
     AltusWithModem fake;
     CGnssProfileStore store;
     CGPSSerial port;
@@ -272,7 +326,7 @@ TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_STREQ(boxes.shown[0].caption, "NTRIP Caster");
     EXPECT_STREQ(boxes.shown[0].text, "The caster refused the NTRIP user name or password.");
-    EXPECT_EQ(fake.CorrectionBytes(), 0);
+    ExpectNoCorrections();
     port.Close();
     char encoded[100];
     CGnssReceiver::EncodeBase64("user:wrong", encoded, sizeof encoded);
@@ -295,7 +349,7 @@ TEST_F(AltusNtripCaster, AnUnknownMountpointFailsTheJobNamingIt)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_STREQ(boxes.shown[0].caption, "NTRIP Caster");
     EXPECT_STREQ(boxes.shown[0].text, "The caster has no mountpoint \"NOPE\".");
-    EXPECT_EQ(fake.CorrectionBytes(), 0);
+    ExpectNoCorrections();
 }
 
 // The caster stops mid-stream: the modem's "NO CARRIER" ends the link, so

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <utility>
 
 namespace scene_detail {
@@ -137,22 +136,27 @@ inline bool spriteCorner(const Sprite& sprite, double x, double y, int& left, in
     return true;
 }
 
-// A premultiplied pixel over another.
+// A premultiplied pixel over another: each channel of the target scaled by
+// 255 - alpha (rounded down, as (c * (255 - alpha)) >> 8) and the sprite's
+// added. A premultiplied channel is at most the alpha, so no sum carries
+// into the next channel (and none passes 255): the red and blue channels
+// are scaled in one multiply, the alpha and green in another.
 inline uint32_t over(uint32_t sp, uint32_t dp)
 {
-    uint32_t a = sp >> 24;
-    uint32_t inv = 255 - a;
-    uint32_t rb = (sp & 0xFF00FFu) + ((((dp & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu);
-    uint32_t g = (sp & 0x00FF00u) + ((((dp & 0x00FF00u) * inv) >> 8) & 0x00FF00u);
-    uint32_t al = a + ((((dp >> 24) * inv) >> 8));
-    return (std::min(al, 255u) << 24) | (rb & 0xFF00FFu) | (g & 0x00FF00u);
+    const uint32_t inv = 255 - (sp >> 24);
+    const uint32_t rb = (((dp & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu;
+    const uint32_t ag = (((dp >> 8) & 0xFF00FFu) * inv) & 0xFF00FF00u;
+    return sp + (rb | ag);
 }
 
 } // namespace
 
 void prepareSprite(Sprite& sprite)
 {
-    sprite.runs.clear();
+    sprite.opaque.clear();
+    sprite.blended.clear();
+    sprite.opaqueRowStart.assign(1, 0);
+    sprite.blendedRowStart.assign(1, 0);
     sprite.pixels = nullptr;
     if (sprite.surface == nullptr)
         return;
@@ -163,59 +167,71 @@ void prepareSprite(Sprite& sprite)
         return;
     for (int r = 0; r < sprite.size; ++r) {
         const uint32_t* row = sprite.pixels + static_cast<size_t>(r) * static_cast<size_t>(sprite.pitch);
-        int c = 0;
-        while (c < sprite.size) {
+        for (int c = 0; c < sprite.size; ++c) {
             const uint32_t a = row[c] >> 24;
-            if (a == 0) {
-                ++c;
+            if (a == 0)
                 continue;
-            }
-            const bool opaque = a == 255;
-            const int first = c;
-            while (c < sprite.size && (row[c] >> 24) != 0 && ((row[c] >> 24) == 255) == opaque)
-                ++c;
-            sprite.runs.push_back({ static_cast<int16_t>(r), static_cast<int16_t>(first),
-                static_cast<int16_t>(c - first), opaque });
+            (a == 255 ? sprite.opaque : sprite.blended)
+                .push_back({ static_cast<uint16_t>(r), static_cast<uint16_t>(c), row[c] });
         }
+        sprite.opaqueRowStart.push_back(static_cast<uint32_t>(sprite.opaque.size()));
+        sprite.blendedRowStart.push_back(static_cast<uint32_t>(sprite.blended.size()));
     }
 }
 
 namespace {
+
+// Puts pixels [p, end) of one of a sprite's lists with the sprite's top left
+// corner at target pixel `corner` (an index into the target's pixels, which
+// may lie outside them when the sprite is clipped): copied when opaque,
+// blended otherwise. One loop over the pixels with nothing to decide per
+// pixel: a marker's pixels come a few to a row, and a loop over each row's
+// runs costs a mispredicted branch per run, more than the blend itself.
+// Only columns in [firstColumn, endColumn) are drawn when Clipped.
+template <bool Opaque, bool Clipped>
+inline void putPixels(uint32_t* target, ptrdiff_t pitch, ptrdiff_t corner, const SpritePixel* p,
+    const SpritePixel* end, int firstColumn, int endColumn)
+{
+    for (; p != end; ++p) {
+        if (Clipped && (p->column < firstColumn || p->column >= endColumn))
+            continue;
+        uint32_t& d = target[corner + static_cast<ptrdiff_t>(p->row) * pitch + p->column];
+        d = Opaque ? p->colour : over(p->colour, d);
+    }
+}
+
+template <bool Clipped>
+inline void putRows(const Sprite& sprite, uint32_t* target, ptrdiff_t pitch, ptrdiff_t corner, int firstRow,
+    int endRow, int firstColumn, int endColumn)
+{
+    const SpritePixel* opaque = sprite.opaque.data();
+    putPixels<true, Clipped>(target, pitch, corner, opaque + sprite.opaqueRowStart[static_cast<size_t>(firstRow)],
+        opaque + sprite.opaqueRowStart[static_cast<size_t>(endRow)], firstColumn, endColumn);
+    const SpritePixel* blended = sprite.blended.data();
+    putPixels<false, Clipped>(target, pitch, corner,
+        blended + sprite.blendedRowStart[static_cast<size_t>(firstRow)],
+        blended + sprite.blendedRowStart[static_cast<size_t>(endRow)], firstColumn, endColumn);
+}
 
 // The sprite with its top left corner on target pixel (left, top).
 void blitSpriteAt(const RasterTarget& t, const Sprite& sprite, int left, int top)
 {
     const int size = sprite.size;
     const PixelBounds b(t);
-    const int x0 = b.left, y0 = b.top, x1 = b.right, y1 = b.bottom;
-    if (left >= x1 || top >= y1 || left + size <= x0 || top + size <= y0)
+    if (left >= b.right || top >= b.bottom || left + size <= b.left || top + size <= b.top)
         return;
-    // Limits in the sprite's own rows and columns; a sprite wholly inside
-    // the target's drawn rectangle needs no clipping of its runs.
-    const bool whole = left >= x0 && top >= y0 && left + size <= x1 && top + size <= y1;
-    const int firstRow = y0 - top, endRow = y1 - top;
-    const int firstColumn = x0 - left, endColumn = x1 - left;
-    uint8_t* origin = t.data + static_cast<ptrdiff_t>(top) * t.stride;
-    for (const SpriteRun& run : sprite.runs) {
-        int c0 = run.first;
-        int c1 = run.first + run.count;
-        if (!whole) {
-            if (run.row < firstRow || run.row >= endRow)
-                continue;
-            c0 = std::max(c0, firstColumn);
-            c1 = std::min(c1, endColumn);
-            if (c0 >= c1)
-                continue;
-        }
-        const uint32_t* s = sprite.pixels + static_cast<ptrdiff_t>(run.row) * sprite.pitch;
-        auto* d = reinterpret_cast<uint32_t*>(origin + static_cast<ptrdiff_t>(run.row) * t.stride) + left;
-        if (run.opaque) {
-            std::memcpy(d + c0, s + c0, static_cast<size_t>(c1 - c0) * sizeof(uint32_t));
-        } else {
-            for (int c = c0; c < c1; ++c)
-                d[c] = over(s[c], d[c]);
-        }
-    }
+    // The sprite's rows and columns within the target's drawn rectangle.
+    const int firstRow = std::max(b.top - top, 0), endRow = std::min(b.bottom - top, size);
+    const int firstColumn = std::max(b.left - left, 0), endColumn = std::min(b.right - left, size);
+    auto* target = reinterpret_cast<uint32_t*>(t.data);
+    const ptrdiff_t pitch = t.stride / static_cast<ptrdiff_t>(sizeof(uint32_t));
+    const ptrdiff_t corner = static_cast<ptrdiff_t>(top) * pitch + left;
+    // Rows are cut by picking the lists' stretch; columns (at the target's
+    // left and right edges only) pixel by pixel.
+    if (firstColumn == 0 && endColumn == size)
+        putRows<false>(sprite, target, pitch, corner, firstRow, endRow, 0, size);
+    else
+        putRows<true>(sprite, target, pitch, corner, firstRow, endRow, firstColumn, endColumn);
 }
 
 } // namespace

@@ -31,13 +31,12 @@ struct RasterTarget {
     static bool of(cairo_t* cr, int width, int height, RasterTarget& out);
 };
 
-// A stretch of one sprite row whose pixels are all opaque or all partly
-// covered; the fully transparent pixels between runs are never touched.
-struct SpriteRun {
-    int16_t row;
-    int16_t first;
-    int16_t count;
-    bool opaque;
+// One pixel of a sprite that is not fully transparent: where it lies in the
+// sprite and its premultiplied colour.
+struct SpritePixel {
+    uint16_t row;
+    uint16_t column;
+    uint32_t colour;
 };
 
 // A premultiplied ARGB32 picture drawn centred on a point.
@@ -45,17 +44,24 @@ struct Sprite {
     cairo_surface_t* surface = nullptr;
     int size = 0; // width and height in pixels
     int centre = 0; // pixel of the symbol's centre in both directions
-    // Set by prepareSprite from the drawn surface: its pixels, the pixels
-    // from one row to the next, and its runs in row order.
+    // Set by prepareSprite from the drawn surface: its pixels and the pixels
+    // from one row to the next; its opaque pixels (copied) and its partly
+    // covered ones (blended), each in row order, with the index of each
+    // row's first pixel in each list (size + 1 entries). A sprite's pixels
+    // are distinct, so the order within it does not change the picture; the
+    // fully transparent pixels are never touched.
     const uint32_t* pixels = nullptr;
     int pitch = 0;
-    std::vector<SpriteRun> runs;
+    std::vector<SpritePixel> opaque;
+    std::vector<SpritePixel> blended;
+    std::vector<uint32_t> opaqueRowStart;
+    std::vector<uint32_t> blendedRowStart;
 };
 
-// Reads the drawn surface's pixels into runs; called once the symbol is
+// Reads the drawn surface's pixels into its lists; called once the symbol is
 // drawn, before the sprite is blitted.
 void prepareSprite(Sprite& sprite);
-// Draws the sprite's runs, clipped to the target, over its pixels. A sprite
+// Draws the sprite's pixels, clipped to the target, over its pixels. A sprite
 // wholly outside the target (or at a position no target reaches) costs a
 // few comparisons.
 void blitSprite(const RasterTarget& target, const Sprite& sprite, double x, double y);

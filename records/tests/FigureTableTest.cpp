@@ -10,7 +10,11 @@
 #include "records/LegacyFigFile.h"
 #include "shell/DbfContext.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace kw_figure_table_test {
 
@@ -309,6 +313,53 @@ TEST_F(FigureTable, ChainsAreValidXmlWithAndWithoutCodes)
     figures->WriteChainXml(third, noDesc);
     EXPECT_EQ(std::string(third.GetContent()),
         "<Chain name=\"NODESC0 \" code=\"NODESC\" DTMAttribute=\"ground\">NODESC5 TREE6</Chain>");
+}
+
+int g_tableWrites = 0;
+
+bool CountTableWrites(const std::string& osPath)
+{
+    if (osPath.size() > 4 && osPath.compare(osPath.size() - 4, 4, ".dbf") == 0)
+        ++g_tableWrites;
+    return false;
+}
+
+// Saving the whole line database writes each row once and the header that
+// counts them once, at the end (a row written alone also rewrites the
+// header, and syncs, each time); every row reads back.
+TEST_F(FigureTable, SavingTheLineDatabaseWritesEachRowOnceAndCountsThemAtTheEnd)
+{
+    OpenProject();
+    const int sizes[] = { 3, 4 };
+    for (int f = 0; f < 2; ++f) {
+        FigureRecord* figure = figures->NewFigure();
+        figure->number = static_cast<int16_t>(f + 1);
+        figure->created = 1;
+        FigureNode* last = nullptr;
+        for (int n = 0; n < sizes[f]; ++n) {
+            auto* node = static_cast<FigureNode*>(std::calloc(1, sizeof(FigureNode)));
+            node->point = Point(std::to_string(1 + f * 4 + n).c_str(), n * 10.0, f * 5.0);
+            node->figure = figure;
+            node->previous = last;
+            (last != nullptr ? last->next : figure->first_node) = node;
+            last = node;
+        }
+        figure->node_count = sizes[f];
+        figures->AddFigure(figure, false);
+    }
+    ASSERT_TRUE(Rows().empty());
+    g_tableWrites = 0;
+    SetFileFaultHook(CountTableWrites);
+    figures->Save();
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(g_tableWrites, 7 + 1);
+    const std::vector<FigureRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 7u);
+    std::vector<std::string> ids;
+    for (const FigureRow& row : rows)
+        ids.push_back(std::to_string(row.figureNumber) + ":" + std::string(row.pointId));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string> { "1:1", "1:2", "1:3", "2:5", "2:6", "2:7", "2:8" }));
 }
 
 } // namespace kw_figure_table_test

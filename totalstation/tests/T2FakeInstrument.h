@@ -221,6 +221,42 @@ private:
     std::thread m_thread;
 };
 
+// Moves the manual clock on while the last line the program sent begins
+// with one of `commands`, whose wait no answer of the fake ends (unanswered,
+// or answered with a reply the program does not take): that wait runs out
+// at once, while the clock stands still for every other command, which its
+// answer ends. The program's repeats of such a command are moved on too.
+class ClockMovedOnUnanswered {
+public:
+    ClockMovedOnUnanswered(ManualClock& clock, FakeSerialDevice& fake, std::vector<std::string> commands)
+        : m_thread([this, &clock, &fake, commands = std::move(commands)] {
+            while (!m_stop) {
+                const std::string sent = fake.Received();
+                if (sent.size() > 1 && sent.back() == '\n') {
+                    const size_t before = sent.rfind('\n', sent.size() - 2);
+                    const size_t start = before == std::string::npos ? 0 : before + 1;
+                    for (const std::string& c : commands)
+                        if (sent.compare(start, c.size(), c) == 0)
+                            clock.Advance(500);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
+    {
+    }
+    ~ClockMovedOnUnanswered()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    ClockMovedOnUnanswered(const ClockMovedOnUnanswered&) = delete;
+    ClockMovedOnUnanswered& operator=(const ClockMovedOnUnanswered&) = delete;
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
 // Control bytes shown by name, for failure messages.
 inline std::string Printable(const std::string& bytes)
 {

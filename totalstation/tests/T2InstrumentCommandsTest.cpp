@@ -159,7 +159,12 @@ TEST_F(T2Commands, AnUnansweredAngleReadIsAnAngleError)
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
     ASSERT_EQ(Connect(), 1);
     cogo_obs_rec obs {};
-    EXPECT_EQ(instrument.Measure(&obs, 2), 0);
+    {
+        // Its time-out runs out on a manual clock.
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,2107,2107:1\r\n" });
+        EXPECT_EQ(instrument.Measure(&obs, 2), 0);
+    }
     EXPECT_EQ(instrument.GetLastError(), 256);
     EXPECT_EQ(obs.horizontal_angle, kUnset);
 }
@@ -244,11 +249,16 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
     EXPECT_NE(sent.find("%R1Q,9043,9043:10.000000,90.000000,30.000000,30.000000,1\r\n"), std::string::npos) << sent;
     EXPECT_NE(sent.find("%R1Q,9052,9052:\r\n"), std::string::npos);
 
-    // A search that finds nothing ends with the stop text.
+    // A search that finds nothing ends with the stop text. The search's
+    // failure and the stop text end no wait: they run out on a manual clock.
     instrument.SetLockState(0);
     p.Search.SearchMode = 32;
     before = fake.Received().size();
-    EXPECT_EQ(instrument.Search(0, nullptr), 0);
+    {
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,9029,9029:30.000000,30.000000,0\r\n", "c\r\n" });
+        EXPECT_EQ(instrument.Search(0, nullptr), 0);
+    }
     EXPECT_NE(fake.Received().find("%R1Q,9029,9029:30.000000,30.000000,0\r\n", before), std::string::npos);
     EXPECT_NE(fake.Received().find("c\r\n", before), std::string::npos);
 }
@@ -286,7 +296,15 @@ TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
         p.EDMDistMin = c.min;
         p.EDMDistMax = c.max;
         const size_t before = fake.Received().size();
-        EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+        if (c.result == 1) {
+            EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+        } else {
+            // The search's failure and the stop text end no wait: they run
+            // out on a manual clock.
+            ManualClock clock(TickCountMs());
+            ClockMovedOnUnanswered mover(clock, fake, { c.search, "c\r\n" });
+            EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+        }
         const std::string sent = fake.Received().substr(before);
         const size_t search = sent.find(c.search);
         EXPECT_NE(sent.find(std::string("%R1Q,18007,18007:1\r\n") + c.range + "%R1Q,9048,9048:1\r\n"), std::string::npos)
@@ -430,10 +448,15 @@ TEST_F(T2Commands, TurnToNormalisesTheTargetOnGeoCom)
 
 TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)
 {
-    // GSI: eight digits of angle x 100000.
+    // GSI: eight digits of angle x 100000. The fake's "?" ends no wait of
+    // the set-up's reads: they run out on a manual clock.
     AimAt(instrument, fake, 0x10002);
     fake.Answer("\n", "?\r");
-    ASSERT_EQ(Connect(), 1);
+    {
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "CONF/151\r\n", "GET/I/WI13\r\n", "GET/I/WI61\r\n" });
+        ASSERT_EQ(Connect(), 1);
+    }
     size_t before = fake.Received().size();
     EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
     EXPECT_NE(fake.Received().find("PUT/21...3+12345678 \r\n", before), std::string::npos);
