@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kw_orientation_test {
 
@@ -495,6 +496,27 @@ TEST_F(OrientationTest, ErrorsAtTheToleranceAreMarked)
     OrientationRecord w = *Working("1", "2", { 0.0, 90.0, 100.0, 1.5 });
     w.elevationError = at103;
     EXPECT_FALSE(ShowResult(w).elevationRed);
+}
+
+// The result opens with the focus on Accept: Enter accepts the backsight
+// ("Observe Again" had the focus, so Enter threw the reading away).
+TEST_F(OrientationTest, EnterOnTheResultAccepts)
+{
+    COrientResultDlg dialog(nullptr);
+    dialog.SetOrientation(*Working("1", "2", { 0.0, 89.5, 100.02, 1.6 }));
+    auto onAccept = std::make_shared<bool>(false);
+    RunSteps({ [onAccept] {
+                  COrientResultDlg* d = ActiveDialog<COrientResultDlg>();
+                  ASSERT_NE(d, nullptr);
+                  *onAccept = ::GetFocus() == d->GetButton1()->GetSafeHwnd();
+                  UiKeyPress(VK_RETURN);
+              },
+        [] {
+            if (COrientResultDlg* d = ActiveDialog<COrientResultDlg>())
+                d->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(*onAccept);
 }
 
 TEST_F(OrientationTest, ResultPlateListAndReciprocation)
