@@ -10,6 +10,7 @@
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Setup.h"
 #include "totalstation/SightReduction.h"
+#include "ui/ToolButton.h"
 
 namespace {
 
@@ -120,7 +121,11 @@ BOOL CDlgCheckBs::OnInitDialog()
     m_distanceErrorText
         = hasPoints && hasDistance ? distance(calculated - measured) : CString(LoadStr(21162, "N/A"));
     UpdateData(FALSE);
-    return TRUE;
+    // Enter closes: "Update Backsight" changes the station setup, and only a
+    // deliberate press may do that.
+    if (CWnd* close = GetButton2())
+        close->SetFocus();
+    return FALSE;
 }
 
 void CDlgCheckBs::OnUpdateBacksight()

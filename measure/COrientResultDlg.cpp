@@ -10,6 +10,7 @@
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/SightReduction.h"
+#include "ui/ToolButton.h"
 
 #include <cmath>
 
@@ -111,7 +112,11 @@ BOOL COrientResultDlg::OnInitDialog()
         m_plateList.EnableWindow(FALSE);
     }
     Refresh();
-    return TRUE;
+    // Enter accepts: "Observe Again" discards the backsight reading, and only
+    // a deliberate press may do that.
+    if (CWnd* accept = GetButton1())
+        accept->SetFocus();
+    return FALSE;
 }
 
 void COrientResultDlg::MarkRed(CColorStatic& label)

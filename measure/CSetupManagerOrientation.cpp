@@ -260,7 +260,12 @@ void CSetupManager::ComputeBacksightCheck(OrientationRecord* record)
     if (app == nullptr)
         return;
     const cogo_traverse_block& block = app->GetJobSettings()->traverse;
-    if (block.last_foresight.id[0] != '\0' && strcasecmp(station->GetName(), block.last_foresight.id) == 0) {
+    // The setup continues the last leg only standing on its foresight and
+    // sighting its station: the reciprocal takes this backsight's distance
+    // and height difference as the leg's, so any other backsight would move
+    // the foresight along the leg by the difference.
+    if (block.last_foresight.id[0] != '\0' && strcasecmp(station->GetName(), block.last_foresight.id) == 0
+        && block.last_occupied.id[0] != '\0' && strcasecmp(backsight->GetName(), block.last_occupied.id) == 0) {
         record->reciprocationPossible = 1;
         if (HasValue(record->heightDifference) && HasValue(record->elevationError)) {
             const double v = (block.last_traverse_observation.target_height - block.last_instrument_height)

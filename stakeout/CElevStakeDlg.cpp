@@ -6,6 +6,7 @@
 #include "model/CCgPoint.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
+#include "ui/ToolButton.h"
 
 namespace {
 
@@ -93,7 +94,16 @@ BOOL CElevStakeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (LOWORD(wParam) == IdElevation && HIWORD(wParam) == EN_KILLFOCUS) {
-        ReadElevation();
+        // Only a move to another control of the dialog (Tab) reads the text
+        // here. OK reads it itself (a click on it would read and report a
+        // refused text twice), Cancel and a closing dialog read nothing, and
+        // a message box taking the focus is the report of this reading.
+        CWnd* next = GetFocus();
+        const HWND nextWindow = next != nullptr ? next->GetSafeHwnd() : nullptr;
+        const bool toOkOrCancel = (GetButton1() != nullptr && nextWindow == GetButton1()->GetSafeHwnd())
+            || (GetButton2() != nullptr && nextWindow == GetButton2()->GetSafeHwnd());
+        if (nextWindow != nullptr && ::IsChild(GetSafeHwnd(), nextWindow) && !toOkOrCancel)
+            ReadElevation();
         return TRUE;
     }
     return CXGDialog::OnCommand(wParam, lParam);

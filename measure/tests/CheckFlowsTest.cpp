@@ -111,6 +111,38 @@ TEST_F(CheckFlows, BacksightErrorWrapsThroughNorthAndDistancesNeedBothSides)
     }
 }
 
+// The dialog opens with the focus on Close: Enter closes it and leaves the
+// setup's backsight as it was ("Update Backsight" took the focus, so Enter
+// replaced the backsight reading with the check's).
+TEST_F(CheckFlows, EnterOnOpeningClosesWithoutUpdatingTheBacksight)
+{
+    setup->GetCurrentSetup()->SetReferences({ 0.01, 89.5, 100.0, 1.5 });
+    cogo_obs_rec o { 180.05, 270.5, 100.0, 1.5 };
+    CDlgCheckBs dialog;
+    dialog.SetObservation(&o);
+    auto focusOnClose = std::make_shared<bool>(false);
+    auto stillOpen = std::make_shared<bool>(false);
+    RunSteps({ [focusOnClose] {
+                  auto* d = ActiveDialog<CDlgCheckBs>();
+                  ASSERT_NE(d, nullptr);
+                  *focusOnClose = ::GetFocus() == d->GetButton2()->GetSafeHwnd();
+                  UiKeyPress(VK_RETURN);
+              },
+        [stillOpen] {
+            if (auto* d = ActiveDialog<CDlgCheckBs>()) {
+                *stillOpen = true;
+                d->GetButton2()->SendMessage(BM_CLICK);
+            }
+        } });
+    dialog.DoModal();
+    EXPECT_TRUE(*focusOnClose);
+    EXPECT_FALSE(*stillOpen);
+    EXPECT_NEAR(setup->GetCurrentSetup()->GetReferences().horizontal_angle, 0.01, 1e-9);
+    const std::vector<std::string> notes = Notes();
+    ASSERT_GE(notes.size(), 3u);
+    EXPECT_EQ(notes[2], "  Backsight State:     Not Updated");
+}
+
 TEST_F(CheckFlows, UpdateBacksightKeepsTheFaceOneFormAndWritesTheSetupBeforeOneNoteBlock)
 {
     // Face 2: circle 180 + 0.01, zenith 270.5: face 1 reads 0.01 and 89.5.

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kw_orientation_test {
 
@@ -273,6 +274,65 @@ TEST_F(OrientationTest, ReciprocationRecomputesTheLastForesight)
     EXPECT_LT(added.find("TR,OP2,FP1,"), added.find("OC,OP1,")) << added;
 }
 
+// Standing on the last leg's foresight but sighting another point than the
+// leg's station (the crew turned to a far point with the reciprocate choice
+// still ticked from the last leg): the reciprocal would take this sight's
+// 600 m and 50 m rise as the leg's, moving the foresight along the leg.
+// The box stays off, whatever was chosen before, and nothing moves.
+TEST_F(OrientationTest, AnotherBacksightThanTheLegsStationOffersNoReciprocation)
+{
+    const CString rawPath = UseRawFile("orient_recip_other.raw");
+    app->SetInstrumentType(3);
+    setup->SetTraverseReciprocate(1);
+    Store(Point("4", 5000.0, 1600.0, 150.0, "CP"), 7);
+    std::strcpy(job->traverse.last_occupied.id, "2");
+    std::strcpy(job->traverse.last_backsight_point.id, "3");
+    job->traverse.last_backsight_azimuth = 135.0;
+    job->traverse.last_backsight_observation = { 0.0, 90.0, kNone, 1.5 };
+    job->traverse.last_foresight = Point("1", 5000.0, 1000.0, 100.0, "");
+    job->traverse.last_instrument_height = 1.4;
+    job->traverse.last_traverse_observation = { 45.0, 90.5, 100.0, 1.7 };
+    // A perfect reading of 4 from 1: 600 m east, 50.1 m up to the prism.
+    const double rise = 150.0 + 1.6 - (100.0 + 1.5);
+    const cogo_obs_rec o { 0.0, std::atan2(600.0, rise) * 180.0 / M_PI, std::hypot(600.0, rise), 1.6 };
+    for (const char* backsight : { "4", "2" }) {
+        SCOPED_TRACE(backsight);
+        OrientationRecord* w = Working("1", backsight, o);
+        // The choice of the last leg is kept by the record: Accept takes it
+        // as shown.
+        w->reciprocate = 1;
+        const bool continuesTheLeg = std::strcmp(backsight, "2") == 0;
+        EXPECT_EQ(w->reciprocationPossible, continuesTheLeg ? 1 : 0);
+        if (continuesTheLeg)
+            break;
+        bool enabled = true, checked = true;
+        COrientResultDlg dialog(nullptr);
+        dialog.SetOrientation(*w);
+        RunSteps({ [&] {
+            COrientResultDlg* d = ActiveDialog<COrientResultDlg>();
+            CWnd* box = d->GetDlgItem(COrientResultDlg::IdReciprocate);
+            enabled = box->IsWindowEnabled() != FALSE;
+            checked = d->IsDlgButtonChecked(COrientResultDlg::IdReciprocate) == BST_CHECKED;
+            UiClickCenter(d->GetButton1()->GetSafeHwnd());
+        } });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_FALSE(enabled);
+        EXPECT_FALSE(checked);
+        *w = dialog.GetOrientation();
+        EXPECT_EQ(w->reciprocate, 0);
+        scripted.answers = { IDOK };
+        const size_t before = Content(rawPath).size();
+        ASSERT_EQ(setup->ApplyOrientation(), 1);
+        const cogo_point_rec& foresight = job->traverse.last_foresight;
+        EXPECT_NEAR(foresight.north, 5000.0, 1e-9);
+        EXPECT_NEAR(foresight.east, 1000.0, 1e-9);
+        EXPECT_NEAR(foresight.elevation, 100.0, 1e-9);
+        const std::string added = Content(rawPath).substr(before);
+        EXPECT_EQ(added.find("Reciprocate Traverse"), std::string::npos) << added;
+        EXPECT_EQ(added.find("TR,"), std::string::npos) << added;
+    }
+}
+
 TEST_F(OrientationTest, WithoutAConnectionNothingStarts)
 {
     setup->Orientation(0, nullptr, nullptr, nullptr, nullptr);
@@ -436,6 +496,27 @@ TEST_F(OrientationTest, ErrorsAtTheToleranceAreMarked)
     OrientationRecord w = *Working("1", "2", { 0.0, 90.0, 100.0, 1.5 });
     w.elevationError = at103;
     EXPECT_FALSE(ShowResult(w).elevationRed);
+}
+
+// The result opens with the focus on Accept: Enter accepts the backsight
+// ("Observe Again" had the focus, so Enter threw the reading away).
+TEST_F(OrientationTest, EnterOnTheResultAccepts)
+{
+    COrientResultDlg dialog(nullptr);
+    dialog.SetOrientation(*Working("1", "2", { 0.0, 89.5, 100.02, 1.6 }));
+    auto onAccept = std::make_shared<bool>(false);
+    RunSteps({ [onAccept] {
+                  COrientResultDlg* d = ActiveDialog<COrientResultDlg>();
+                  ASSERT_NE(d, nullptr);
+                  *onAccept = ::GetFocus() == d->GetButton1()->GetSafeHwnd();
+                  UiKeyPress(VK_RETURN);
+              },
+        [] {
+            if (COrientResultDlg* d = ActiveDialog<COrientResultDlg>())
+                d->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(*onAccept);
 }
 
 TEST_F(OrientationTest, ResultPlateListAndReciprocation)

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace kw_zero_plate_test {
 
@@ -280,6 +282,60 @@ TEST_F(ZeroPlateTest, ARefusedElevationKeepsTheDialogOpen)
         EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.text;
         EXPECT_TRUE(open) << c.text;
         EXPECT_STREQ(kept, c.text);
+    }
+}
+
+// A refused elevation is reported once, however the crew leaves the box,
+// and Cancel says nothing: leaving the box for OK or Cancel read and
+// reported it before the button did its own reading (two messages for one
+// click on OK, one for a click on Cancel).
+TEST_F(ZeroPlateTest, ARefusedElevationIsReportedOnceAndCancelSaysNothing)
+{
+    enum Leave { ClickOk, PressEnter, TabAway, ClickCancel, PressEscape };
+    struct Case {
+        Leave leave;
+        size_t messages;
+        bool closes;
+    };
+    const Case cases[] = { { ClickOk, 1, false }, { PressEnter, 1, false }, { TabAway, 1, false },
+        { ClickCancel, 0, true }, { PressEscape, 0, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.leave));
+        CElevStakeDlg dialog;
+        size_t messages = 0;
+        CString kept;
+        std::vector<std::function<void()>> steps {
+            [&] { UiClickCenter(dialog.GetDlgItem(CElevStakeDlg::IdElevation)->GetSafeHwnd()); },
+            [&] {
+                static_cast<CEdit*>(dialog.GetDlgItem(CElevStakeDlg::IdElevation))->SetSel(0, -1);
+                UiTypeText("46.2O");
+                scripted.shown.clear();
+            },
+            [&] {
+                switch (c.leave) {
+                case ClickOk: UiClickCenter(dialog.GetButton1()->GetSafeHwnd()); break;
+                case PressEnter: UiKeyPress(VK_RETURN); break;
+                case TabAway: UiKeyPress(VK_TAB); break;
+                case ClickCancel: UiClickCenter(dialog.GetButton2()->GetSafeHwnd()); break;
+                case PressEscape: UiKeyPress(VK_ESCAPE); break;
+                }
+            } };
+        // A dialog that stays open is looked at, then closed.
+        if (!c.closes)
+            steps.push_back([&] {
+                messages = scripted.shown.size();
+                ASSERT_TRUE(dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible());
+                dialog.GetDlgItemText(CElevStakeDlg::IdElevation, kept);
+                dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+        RunSteps(std::move(steps));
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        if (c.closes)
+            messages = scripted.shown.size();
+        EXPECT_EQ(messages, c.messages);
+        if (!c.closes) {
+            EXPECT_STREQ(kept, "46.2O");
+        }
     }
 }
 
