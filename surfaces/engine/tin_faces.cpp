@@ -817,7 +817,7 @@ bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSi
     if (!check_nodes.empty()) {
         std::sort(check_nodes.begin(), check_nodes.end());
         check_nodes.erase(std::unique(check_nodes.begin(), check_nodes.end()), check_nodes.end());
-        if (check_nodes.size() > kMostConflicts)
+        if (check_nodes.size() > kMostConflicts / 4)
             return false;
         std::vector<char> check(n, 0);
         for (uint32_t u : check_nodes)
@@ -828,13 +828,17 @@ bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSi
                 if (check[u])
                     at_node.emplace_back(u, static_cast<uint32_t>(f));
         std::sort(at_node.begin(), at_node.end());
-        // The faces round those nodes: a node moved into one of them (its
-        // own faces then lying over that face) is found there.
+        auto group = [&](uint32_t u) {
+            const auto from = std::lower_bound(at_node.begin(), at_node.end(), std::pair<uint32_t, uint32_t>(u, 0));
+            auto to = from;
+            while (to != at_node.end() && to->first == u)
+                ++to;
+            return std::pair { from, to };
+        };
+        // The faces round a node's neighbours that are checked too: a node
+        // moved into one of them (its own faces then lying over that face)
+        // is found there.
         std::vector<uint32_t> around;
-        for (const auto& [u, f] : at_node)
-            around.push_back(f);
-        std::sort(around.begin(), around.end());
-        around.erase(std::unique(around.begin(), around.end()), around.end());
         for (size_t a = 0; a < at_node.size();) {
             size_t b = a + 1;
             const uint32_t u = at_node[a].first;
@@ -844,6 +848,16 @@ bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSi
                 for (size_t j = i + 1; j < b; ++j)
                     if (faces_wedges_overlap(s->point, u, faces[at_node[i].second], faces[at_node[j].second]))
                         conflicts.emplace_back(at_node[i].second, at_node[j].second);
+            around.clear();
+            for (size_t i = a; i < b; ++i)
+                for (uint32_t x : faces[at_node[i].second])
+                    if (x != u && check[x]) {
+                        const auto [from, to] = group(x);
+                        for (auto it = from; it != to; ++it)
+                            around.push_back(it->second);
+                    }
+            std::sort(around.begin(), around.end());
+            around.erase(std::unique(around.begin(), around.end()), around.end());
             for (uint32_t g : around) {
                 const auto& c = faces[g];
                 if (c[0] == u || c[1] == u || c[2] == u)
