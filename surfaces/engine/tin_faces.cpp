@@ -31,6 +31,66 @@ uint64_t faces_edge_key(uint32_t a, uint32_t b)
     return (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
 }
 
+// The faces' edges by their upper corner, each side with its face: for
+// node u, entries first[u] .. first[u + 1] - 1 of side, each
+// (w << 33) | (the face runs u -> w) << 32 | face for an edge to a lower
+// node w; ascending, so an edge's sides stand together.
+struct FaceSides {
+    std::vector<uint32_t> first;
+    std::vector<uint64_t> side;
+
+    void File(const std::vector<std::array<uint32_t, 3>>& faces, uint32_t n)
+    {
+        first.assign(size_t(n) + 1, 0);
+        for (const auto& tri : faces)
+            for (int j = 0; j < 3; ++j)
+                ++first[size_t(std::max(tri[size_t(j)], tri[size_t((j + 1) % 3)])) + 1];
+        for (uint32_t u = 0; u < n; ++u)
+            first[size_t(u) + 1] += first[u];
+        side.resize(first[n]);
+        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (int j = 0; j < 3; ++j) {
+                const uint32_t a = faces[f][size_t(j)], b = faces[f][size_t((j + 1) % 3)];
+                side[fill[std::max(a, b)]++] = (uint64_t(std::min(a, b)) << 33) | (uint64_t(a > b ? 1 : 0) << 32) | f;
+            }
+        // A node has six edges or so: sorted in place by insertion.
+        for (uint32_t u = 0; u < n; ++u) {
+            uint64_t* const begin = side.data() + first[u];
+            uint64_t* const end = side.data() + first[size_t(u) + 1];
+            if (end - begin > 32) {
+                std::sort(begin, end);
+                continue;
+            }
+            for (uint64_t* at = begin + 1; at < end; ++at) {
+                const uint64_t key = *at;
+                uint64_t* to = at;
+                for (; to > begin && *(to - 1) > key; --to)
+                    *to = *(to - 1);
+                *to = key;
+            }
+        }
+    }
+    // Calls visit(u, w, begin, end) for each edge u-w (w below u) with its
+    // sides.
+    template <class Visit>
+    void Edges(uint32_t n, Visit visit) const
+    {
+        for (uint32_t u = 0; u < n; ++u) {
+            const uint32_t end = first[size_t(u) + 1];
+            for (uint32_t a = first[u]; a < end;) {
+                uint32_t b = a + 1;
+                while (b < end && side[b] >> 33 == side[a] >> 33)
+                    ++b;
+                visit(u, static_cast<uint32_t>(side[a] >> 33), a, b);
+                a = b;
+            }
+        }
+    }
+    static uint32_t Face(uint64_t entry) { return static_cast<uint32_t>(entry); }
+    static bool FromUpper(uint64_t entry) { return ((entry >> 32) & 1) != 0; }
+};
+
 // The triangulation as triangles with their neighbours, which edge flips
 // need and the neighbour lists cannot give: vertices counter-clockwise,
 // `nb[t][j]` the triangle across the edge opposite vertex j.
@@ -157,7 +217,8 @@ struct FacesMesh {
     // the mesh left empty, otherwise.
     // The faces are taken from `faces`, which is left empty, or as it was
     // when they are no such triangulation.
-    bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>>& faces)
+    // `sides`, when given, are the faces' sides as FaceSides files them.
+    bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>>& faces, const FaceSides* sides = nullptr)
     {
         // Faces taken as they are need no flips: the mesh gets no
         // neighbours, only its edges by their upper corner for the lists.
@@ -180,7 +241,15 @@ struct FacesMesh {
             if (std::find(corner.begin(), corner.end(), 0) != corner.end())
                 return fail();
         }
-        EdgesByUpperCorner(n);
+        if (sides != nullptr) {
+            // The same order, the face numbers dropped.
+            upper_first = sides->first;
+            upper_edges.resize(sides->side.size());
+            for (size_t k = 0; k < upper_edges.size(); ++k)
+                upper_edges[k] = sides->side[k] >> 32;
+        } else {
+            EdgesByUpperCorner(n);
+        }
         // An edge's entries stand side by side: one is an edge of one face
         // alone, on the boundary; two must run opposite ways; an edge of
         // two faces turned the same way, or of three or more, is no
@@ -525,51 +594,6 @@ bool faces_numbered(surf* s, const lf_point* places, size_t place_count, const u
     return true;
 }
 
-// The faces' edges by their upper corner, each side with its face: for
-// node u, entries first[u] .. first[u + 1] - 1 of side, each
-// (w << 33) | (the face runs u -> w) << 32 | face for an edge to a lower
-// node w; ascending, so an edge's sides stand together.
-struct FaceSides {
-    std::vector<uint32_t> first;
-    std::vector<uint64_t> side;
-
-    void File(const std::vector<std::array<uint32_t, 3>>& faces, uint32_t n)
-    {
-        first.assign(size_t(n) + 1, 0);
-        for (const auto& tri : faces)
-            for (int j = 0; j < 3; ++j)
-                ++first[size_t(std::max(tri[size_t(j)], tri[size_t((j + 1) % 3)])) + 1];
-        for (uint32_t u = 0; u < n; ++u)
-            first[size_t(u) + 1] += first[u];
-        side.resize(first[n]);
-        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-        for (size_t f = 0; f < faces.size(); ++f)
-            for (int j = 0; j < 3; ++j) {
-                const uint32_t a = faces[f][size_t(j)], b = faces[f][size_t((j + 1) % 3)];
-                side[fill[std::max(a, b)]++] = (uint64_t(std::min(a, b)) << 33) | (uint64_t(a > b ? 1 : 0) << 32) | f;
-            }
-        for (uint32_t u = 0; u < n; ++u)
-            std::sort(side.begin() + first[u], side.begin() + first[size_t(u) + 1]);
-    }
-    // Calls visit(u, w, begin, end) for each edge u-w (w below u) with its
-    // sides.
-    template <class Visit>
-    void Edges(uint32_t n, Visit visit) const
-    {
-        for (uint32_t u = 0; u < n; ++u) {
-            const uint32_t end = first[size_t(u) + 1];
-            for (uint32_t a = first[u]; a < end;) {
-                uint32_t b = a + 1;
-                while (b < end && side[b] >> 33 == side[a] >> 33)
-                    ++b;
-                visit(u, static_cast<uint32_t>(side[a] >> 33), a, b);
-                a = b;
-            }
-        }
-    }
-    static uint32_t Face(uint64_t entry) { return static_cast<uint32_t>(entry); }
-    static bool FromUpper(uint64_t entry) { return ((entry >> 32) & 1) != 0; }
-};
 
 // Whether the corners of two faces at one node overlap: each face's
 // corner there is a wedge of less than a half turn, counter-clockwise
@@ -935,15 +959,10 @@ bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSi
 // the places set apart) is filled. `marks` says of each triangle of the
 // mesh: 0 a face shown, 1 a face the file hides, 2 a fill. False, the mesh
 // empty, when they are not.
-bool faces_apart_mesh(const surf* s, const NumberedFaces& numbered, const unsigned char* hidden, FacesMesh& mesh,
-    std::vector<unsigned char>& marks, size_t& set_apart)
+bool faces_apart_mesh(const surf* s, const NumberedFaces& numbered, const FaceSides& sides,
+    const unsigned char* hidden, FacesMesh& mesh, std::vector<unsigned char>& marks, size_t& set_apart)
 {
-    const uint32_t n = s->np;
-    if (n >= (1u << 31))
-        return false;
     const std::vector<std::array<uint32_t, 3>>& faces = numbered.corner;
-    FaceSides sides;
-    sides.File(faces, n);
     std::vector<char> apart(faces.size(), 0);
     if (!faces_pick_apart(s, numbered, sides, apart))
         return false;
@@ -1081,7 +1100,11 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
         NumberedFaces numbered;
         if (faces_numbered(s, places, place_count, faces, count, numbered)) {
             out.no_point = numbered.no_point;
-            if (numbered.flat.empty() && mesh.FromFaces(s, numbered.corner)) {
+            // The faces' sides, filed once for both ways.
+            FaceSides sides;
+            if (s->np < (1u << 31))
+                sides.File(numbered.corner, s->np);
+            if (numbered.flat.empty() && mesh.FromFaces(s, numbered.corner, sides.first.empty() ? nullptr : &sides)) {
                 as_mesh = true;
                 marks.assign(mesh.v.size(), 0);
                 if (hidden != nullptr)
@@ -1089,7 +1112,7 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
                         marks[f] = is_hidden(numbered.file[f]) ? 1 : 0;
             } else {
                 size_t set_apart = 0;
-                as_mesh = faces_apart_mesh(s, numbered, hidden, mesh, marks, set_apart);
+                as_mesh = !sides.first.empty() && faces_apart_mesh(s, numbered, sides, hidden, mesh, marks, set_apart);
                 if (as_mesh) {
                     out.flat = numbered.flat.size();
                     out.overlapping = set_apart;
