@@ -113,35 +113,18 @@ struct FacesMesh {
     // Files the triangles' edges by their upper corner.
     void EdgesByUpperCorner(uint32_t n)
     {
-        upper_first.assign(size_t(n) + 1, 0);
-        for (const auto& tri : v)
-            for (int j = 0; j < 3; ++j)
-                ++upper_first[size_t(std::max(tri[size_t((j + 1) % 3)], tri[size_t((j + 2) % 3)])) + 1];
-        for (uint32_t u = 0; u < n; ++u)
-            upper_first[size_t(u) + 1] += upper_first[u];
-        upper_edges.resize(upper_first[n]);
-        std::vector<uint32_t> fill(upper_first.begin(), upper_first.end() - 1);
-        for (const auto& tri : v)
-            for (int j = 0; j < 3; ++j) {
-                const uint32_t a = tri[size_t((j + 1) % 3)], b = tri[size_t((j + 2) % 3)];
-                upper_edges[fill[std::max(a, b)]++] = uint64_t(std::min(a, b)) * 2 + (a > b ? 1 : 0);
-            }
-        // A node has six edges or so: sorted in place by insertion.
-        for (uint32_t u = 0; u < n; ++u) {
-            uint64_t* const begin = upper_edges.data() + upper_first[u];
-            uint64_t* const end = upper_edges.data() + upper_first[size_t(u) + 1];
-            if (end - begin > 32) {
-                std::sort(begin, end);
-                continue;
-            }
-            for (uint64_t* at = begin + 1; at < end; ++at) {
-                const uint64_t key = *at;
-                uint64_t* to = at;
-                for (; to > begin && *(to - 1) > key; --to)
-                    *to = *(to - 1);
-                *to = key;
-            }
-        }
+        FaceSides sides;
+        sides.File(v, n);
+        TakeSides(sides);
+    }
+    // The edges by upper corner from the faces' sides: the same order, the
+    // face numbers dropped.
+    void TakeSides(const FaceSides& sides)
+    {
+        upper_first = sides.first;
+        upper_edges.resize(sides.side.size());
+        for (size_t k = 0; k < upper_edges.size(); ++k)
+            upper_edges[k] = sides.side[k] >> 32;
     }
 
     // Marks each triangle record of the lists (numbered as own_build numbers
@@ -241,15 +224,10 @@ struct FacesMesh {
             if (std::find(corner.begin(), corner.end(), 0) != corner.end())
                 return fail();
         }
-        if (sides != nullptr) {
-            // The same order, the face numbers dropped.
-            upper_first = sides->first;
-            upper_edges.resize(sides->side.size());
-            for (size_t k = 0; k < upper_edges.size(); ++k)
-                upper_edges[k] = sides->side[k] >> 32;
-        } else {
+        if (sides != nullptr)
+            TakeSides(*sides);
+        else
             EdgesByUpperCorner(n);
-        }
         // An edge's entries stand side by side: one is an edge of one face
         // alone, on the boundary; two must run opposite ways; an edge of
         // two faces turned the same way, or of three or more, is no
