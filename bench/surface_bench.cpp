@@ -37,7 +37,11 @@
 // read, loaded into the library with its faces kept and shown on the map
 // as a shell with 1 m contours, against a bare expat parse of the same file
 // (goal: within 5 times; each pair in fresh processes of their own, the
-// counters read_s, load_and_show_s and expat_s from the last pair); 1 m contours of a 10,000-point TIN against
+// counters read_s, load_and_show_s and expat_s from the last pair); the
+// same with one point moved so that two faces fold (the load sets the
+// faulty faces apart and says so), and a file with a design's structure
+// (a concave outline, gaps, faces that are not Delaunay's), both within 5
+// times too; 1 m contours of a 10,000-point TIN against
 // matplotlib's tricontour of the same triangles (goal: within 2 times); and a project of 100,000 stored points with 2,000
 // figures from its points to the point-database surface's contours on the
 // map. Under KW_SURFACE_BENCH_SMALL (the suite's smoke run) these two take
@@ -63,6 +67,7 @@
 #include "surfaces/CSurfaces.h"
 #include "surfaces/lf_settings_volume.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/MessageBox.h"
 #include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_settings.h"
@@ -84,6 +89,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <chrono>
 #include <cmath>
@@ -758,35 +764,122 @@ double RollingGround(double x, double y)
     return 50 + 40 * std::sin((x - 500000) / 1100) * std::cos((y - 400000) / 1300);
 }
 
-// A LandXML file of one TIN surface "Bench Ground": `count` random points
-// over 10 km and the Delaunay triangulation of them as its faces.
-std::string WriteTinFile(int count)
+// What the LandXML TIN's file holds.
+enum class TinFile {
+    // Random points over 10 km, their Delaunay triangulation as the faces
+    // (as surveying software writes a TIN): they cover their hull.
+    Delaunay,
+    // The same with one point moved over an edge of one of its faces into
+    // the face beyond: the two fold over each other, and the point's faces
+    // beside them reach over the one beyond.
+    Folded,
+    // A design's structure: a jittered lattice's cells split by diagonals
+    // picked with no regard to Delaunay's rule, a concave outline (a bay
+    // cut into one side, a winding edge) and gaps (a hundred round pads
+    // without faces). Only points that faces name are listed.
+    Design,
+};
+
+// A LandXML file of one TIN surface "Bench Ground" of about `count`
+// points; its path and the number of its faces.
+std::pair<std::string, size_t> WriteTinFile(int count, TinFile kind)
 {
     std::mt19937_64 random(21);
-    std::uniform_real_distribution<double> u(0.0, 10000.0);
-    std::vector<cgal_xy> plan;
-    std::map<std::pair<double, double>, int> idOf;
+    std::vector<lf_point> points;
+    std::vector<std::array<uint32_t, 3>> faces;
+    if (kind == TinFile::Design) {
+        const int side = std::max(3, static_cast<int>(std::ceil(std::sqrt(count / 0.8))));
+        const double step = 10000.0 / side;
+        std::uniform_real_distribution<double> jitter(-0.15 * step, 0.15 * step);
+        for (int r = 0; r <= side; ++r)
+            for (int c = 0; c <= side; ++c)
+                points.push_back({ 500000 + c * step + jitter(random), 400000 + r * step + jitter(random), 0 });
+        auto keep = [&](int c, int r) {
+            const double x = (c + 0.5) * step, y = (r + 0.5) * step;
+            if (x > 6000 && y > 3500 && y < 6500)
+                return false; // the bay
+            if (y > 9200 + 400 * std::sin(x / 900))
+                return false; // the winding edge
+            const double px = std::fmod(x, 1000) - 500, py = std::fmod(y, 1000) - 500;
+            return px * px + py * py > 120 * 120; // a pad
+        };
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c) {
+                if (!keep(c, r))
+                    continue;
+                const uint32_t a = static_cast<uint32_t>(r * (side + 1) + c), b = a + 1;
+                const uint32_t d = a + static_cast<uint32_t>(side + 1), e = d + 1;
+                if (((static_cast<uint32_t>(c) * 73856093u) ^ (static_cast<uint32_t>(r) * 19349663u)) & 4u) {
+                    faces.push_back({ a, b, e });
+                    faces.push_back({ a, e, d });
+                } else {
+                    faces.push_back({ a, b, d });
+                    faces.push_back({ b, e, d });
+                }
+            }
+    } else {
+        std::uniform_real_distribution<double> u(0.0, 10000.0);
+        std::vector<cgal_xy> plan;
+        std::map<std::pair<double, double>, uint32_t> idOf;
+        for (int i = 0; i < count; ++i) {
+            const double x = 500000 + u(random), y = 400000 + u(random);
+            if (!idOf.emplace(std::make_pair(x, y), static_cast<uint32_t>(points.size())).second)
+                continue;
+            plan.push_back({ x, y });
+            points.push_back({ x, y, 0 });
+        }
+        for (const cgal_triangle& t : cgal_delaunay(plan))
+            faces.push_back({ idOf[{ t[0].x, t[0].y }], idOf[{ t[1].x, t[1].y }], idOf[{ t[2].x, t[2].y }] });
+    }
+    if (kind == TinFile::Folded) {
+        // The point nearest the middle, the first face round it P-A-B, and
+        // Q the far corner of the face across A-B: P goes a fifth of the
+        // way from A-B's middle towards Q.
+        uint32_t p = 0;
+        auto off = [&](uint32_t i) { return std::hypot(points[i].x - 505000, points[i].y - 405000); };
+        for (uint32_t i = 1; i < points.size(); ++i)
+            if (off(i) < off(p))
+                p = i;
+        size_t pab = 0;
+        while (std::find(faces[pab].begin(), faces[pab].end(), p) == faces[pab].end())
+            ++pab;
+        const auto& f = faces[pab];
+        const size_t k = static_cast<size_t>(std::find(f.begin(), f.end(), p) - f.begin());
+        const uint32_t a = f[(k + 1) % 3], b = f[(k + 2) % 3];
+        uint32_t q = p;
+        for (size_t g = 0; g < faces.size() && q == p; ++g)
+            if (g != pab && std::count(faces[g].begin(), faces[g].end(), a) + std::count(faces[g].begin(), faces[g].end(), b) == 2)
+                for (uint32_t corner : faces[g])
+                    if (corner != a && corner != b)
+                        q = corner;
+        const double mx = (points[a].x + points[b].x) / 2, my = (points[a].y + points[b].y) / 2;
+        points[p].x = mx + 0.2 * (points[q].x - mx);
+        points[p].y = my + 0.2 * (points[q].y - my);
+    }
+    std::vector<char> named(points.size(), 0);
+    for (const auto& f : faces)
+        for (uint32_t corner : f)
+            named[corner] = 1;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LandXML version=\"1.2\"><Surfaces "
                       "name=\"Bench\"><Surface name=\"Bench Ground\"><Definition surfType=\"TIN\"><Pnts>\n";
+    xml.reserve(points.size() * 48 + faces.size() * 32);
     char line[160];
-    for (int i = 1; i <= count; ++i) {
-        const double x = 500000 + u(random), y = 400000 + u(random);
-        if (!idOf.emplace(std::make_pair(x, y), i).second)
-            continue;
-        plan.push_back({ x, y });
-        std::snprintf(line, sizeof line, "<P id=\"%d\">%.3f %.3f %.3f</P>\n", i, y, x, RollingGround(x, y));
-        xml += line;
-    }
+    for (size_t i = 0; i < points.size(); ++i)
+        if (named[i]) {
+            const lf_point& at = points[i];
+            std::snprintf(line, sizeof line, "<P id=\"%zu\">%.3f %.3f %.3f</P>\n", i + 1, at.y, at.x,
+                RollingGround(at.x, at.y));
+            xml += line;
+        }
     xml += "</Pnts><Faces>\n";
-    for (const cgal_triangle& t : cgal_delaunay(plan)) {
-        std::snprintf(line, sizeof line, "<F>%d %d %d</F>\n", idOf[{ t[0].x, t[0].y }], idOf[{ t[1].x, t[1].y }],
-            idOf[{ t[2].x, t[2].y }]);
+    for (const auto& f : faces) {
+        std::snprintf(line, sizeof line, "<F>%u %u %u</F>\n", f[0] + 1, f[1] + 1, f[2] + 1);
         xml += line;
     }
     xml += "</Faces></Definition></Surface></Surfaces></LandXML>\n";
     const std::string path = TheFolder().folder + "/tin.xml";
     WriteFileAtomic(CString(path.c_str()), xml);
-    return path;
+    return { path, faces.size() };
 }
 
 // The program's map on a headless window, the library started.
@@ -821,11 +914,13 @@ struct BenchProgram {
 
 // Each pair runs in fresh processes of its own (the expat parse, then the
 // read with its load and show), as a user's first open of the file meets
-// it: three pairs, "vs_baseline" their median.
-void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
+// it: three pairs, "vs_baseline" their median. The load must keep every
+// face as a shown triangle, but for the few a fold sets apart (and then
+// say so in its message; the other files bring no message at all).
+void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
 {
     const int count = TinPointCount();
-    const std::string path = WriteTinFile(count);
+    const auto [path, faces] = WriteTinFile(count, kind);
     BenchProgram program;
     std::vector<double> ratios;
     for (auto _ : state) {
@@ -834,12 +929,17 @@ void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
             result.seconds = expat_baseline::ExpatParseSeconds(path, state);
             return result;
         });
-        const FreshResult shown = RunInFreshProcess([&path, &program] {
+        const FreshResult shown = RunInFreshProcess([&path, &program, kind, faces = faces] {
             FreshResult result;
-            auto fail = [&result](const char* why) {
-                std::snprintf(result.error, sizeof result.error, "%s", why);
+            auto fail = [&result](const std::string& why) {
+                std::snprintf(result.error, sizeof result.error, "%s", why.c_str());
                 return result;
             };
+            std::string boxes;
+            SetMessageBoxHandler([&boxes](HWND, const CString& text, const CString&, UINT) {
+                boxes += std::string(text.str()) + " ";
+                return static_cast<int>(IDOK);
+            });
             theLandXmlDocument.BuildDisplay(false);
             auto start = std::chrono::steady_clock::now();
             CLandXmlReader reader;
@@ -857,8 +957,17 @@ void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
             program.Paint();
             result.seconds = Seconds(start);
             const surf* held = surf_find("BENCHGROUND");
-            if (held == nullptr || held->nt == 0)
+            if (held == nullptr || held->nt == 0 || held->own == nullptr)
                 return fail("the library holds no TIN");
+            size_t triangles = 0;
+            for (uint32_t t = 0; t < held->nt; ++t)
+                triangles += (held->own[t].flag & 1u) == 0 ? 1 : 0;
+            const bool folded = kind == TinFile::Folded;
+            if (triangles > faces || triangles + (folded ? 8 : 0) < faces)
+                return fail("shown triangles " + std::to_string(triangles) + " of " + std::to_string(faces) + " faces");
+            if (folded != (boxes.find("stored faces were left out") != std::string::npos)
+                || (!folded && !boxes.empty()))
+                return fail("the load's message: \"" + boxes.substr(0, 100) + "\"");
             result.count = static_cast<long>(held->np);
             result.extra = std::lround(read * 1e6);
             return result;
@@ -867,7 +976,7 @@ void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
             state.SkipWithError(shown.error[0] != 0 ? shown.error : baseline.error);
             return;
         }
-        if (shown.count < static_cast<long>(count * 0.99)) {
+        if (shown.count < static_cast<long>(kind == TinFile::Design ? count * 0.7 : count * 0.99)) {
             state.SkipWithError("the library lacks the points");
             return;
         }
@@ -879,7 +988,24 @@ void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
     }
     Median(state, ratios);
 }
+
+void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
+{
+    TinShownAgainstExpat(state, TinFile::Delaunay);
+}
 BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_LandXmlTinWithAFoldShownAgainstExpat(benchmark::State& state)
+{
+    TinShownAgainstExpat(state, TinFile::Folded);
+}
+BENCHMARK(BM_LandXmlTinWithAFoldShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_LandXmlDesignTinShownAgainstExpat(benchmark::State& state)
+{
+    TinShownAgainstExpat(state, TinFile::Design);
+}
+BENCHMARK(BM_LandXmlDesignTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(3);
 
 // Contours at 1 m of a TIN of 10,000 random points on rolling ground,
 // traced through the pen, against matplotlib's tricontour of the

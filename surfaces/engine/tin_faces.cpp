@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <queue>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,66 @@ uint64_t faces_edge_key(uint32_t a, uint32_t b)
 {
     return (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
 }
+
+// The faces' edges by their upper corner, each side with its face: for
+// node u, entries first[u] .. first[u + 1] - 1 of side, each
+// (w << 33) | (the face runs u -> w) << 32 | face for an edge to a lower
+// node w; ascending, so an edge's sides stand together.
+struct FaceSides {
+    std::vector<uint32_t> first;
+    std::vector<uint64_t> side;
+
+    void File(const std::vector<std::array<uint32_t, 3>>& faces, uint32_t n)
+    {
+        first.assign(size_t(n) + 1, 0);
+        for (const auto& tri : faces)
+            for (int j = 0; j < 3; ++j)
+                ++first[size_t(std::max(tri[size_t(j)], tri[size_t((j + 1) % 3)])) + 1];
+        for (uint32_t u = 0; u < n; ++u)
+            first[size_t(u) + 1] += first[u];
+        side.resize(first[n]);
+        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (int j = 0; j < 3; ++j) {
+                const uint32_t a = faces[f][size_t(j)], b = faces[f][size_t((j + 1) % 3)];
+                side[fill[std::max(a, b)]++] = (uint64_t(std::min(a, b)) << 33) | (uint64_t(a > b ? 1 : 0) << 32) | f;
+            }
+        // A node has six edges or so: sorted in place by insertion.
+        for (uint32_t u = 0; u < n; ++u) {
+            uint64_t* const begin = side.data() + first[u];
+            uint64_t* const end = side.data() + first[size_t(u) + 1];
+            if (end - begin > 32) {
+                std::sort(begin, end);
+                continue;
+            }
+            for (uint64_t* at = begin + 1; at < end; ++at) {
+                const uint64_t key = *at;
+                uint64_t* to = at;
+                for (; to > begin && *(to - 1) > key; --to)
+                    *to = *(to - 1);
+                *to = key;
+            }
+        }
+    }
+    // Calls visit(u, w, begin, end) for each edge u-w (w below u) with its
+    // sides.
+    template <class Visit>
+    void Edges(uint32_t n, Visit visit) const
+    {
+        for (uint32_t u = 0; u < n; ++u) {
+            const uint32_t end = first[size_t(u) + 1];
+            for (uint32_t a = first[u]; a < end;) {
+                uint32_t b = a + 1;
+                while (b < end && side[b] >> 33 == side[a] >> 33)
+                    ++b;
+                visit(u, static_cast<uint32_t>(side[a] >> 33), a, b);
+                a = b;
+            }
+        }
+    }
+    static uint32_t Face(uint64_t entry) { return static_cast<uint32_t>(entry); }
+    static bool FromUpper(uint64_t entry) { return ((entry >> 32) & 1) != 0; }
+};
 
 // The triangulation as triangles with their neighbours, which edge flips
 // need and the neighbour lists cannot give: vertices counter-clockwise,
@@ -52,35 +113,18 @@ struct FacesMesh {
     // Files the triangles' edges by their upper corner.
     void EdgesByUpperCorner(uint32_t n)
     {
-        upper_first.assign(size_t(n) + 1, 0);
-        for (const auto& tri : v)
-            for (int j = 0; j < 3; ++j)
-                ++upper_first[size_t(std::max(tri[size_t((j + 1) % 3)], tri[size_t((j + 2) % 3)])) + 1];
-        for (uint32_t u = 0; u < n; ++u)
-            upper_first[size_t(u) + 1] += upper_first[u];
-        upper_edges.resize(upper_first[n]);
-        std::vector<uint32_t> fill(upper_first.begin(), upper_first.end() - 1);
-        for (const auto& tri : v)
-            for (int j = 0; j < 3; ++j) {
-                const uint32_t a = tri[size_t((j + 1) % 3)], b = tri[size_t((j + 2) % 3)];
-                upper_edges[fill[std::max(a, b)]++] = uint64_t(std::min(a, b)) * 2 + (a > b ? 1 : 0);
-            }
-        // A node has six edges or so: sorted in place by insertion.
-        for (uint32_t u = 0; u < n; ++u) {
-            uint64_t* const begin = upper_edges.data() + upper_first[u];
-            uint64_t* const end = upper_edges.data() + upper_first[size_t(u) + 1];
-            if (end - begin > 32) {
-                std::sort(begin, end);
-                continue;
-            }
-            for (uint64_t* at = begin + 1; at < end; ++at) {
-                const uint64_t key = *at;
-                uint64_t* to = at;
-                for (; to > begin && *(to - 1) > key; --to)
-                    *to = *(to - 1);
-                *to = key;
-            }
-        }
+        FaceSides sides;
+        sides.File(v, n);
+        TakeSides(sides);
+    }
+    // The edges by upper corner from the faces' sides: the same order, the
+    // face numbers dropped.
+    void TakeSides(const FaceSides& sides)
+    {
+        upper_first = sides.first;
+        upper_edges.resize(sides.side.size());
+        for (size_t k = 0; k < upper_edges.size(); ++k)
+            upper_edges[k] = sides.side[k] >> 32;
     }
 
     // Marks each triangle record of the lists (numbered as own_build numbers
@@ -154,14 +198,19 @@ struct FacesMesh {
     // and the edges of one face alone a single loop that never turns
     // right, with as many faces as such a triangulation has. False, with
     // the mesh left empty, otherwise.
-    bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>> faces)
+    // The faces are taken from `faces`, which is left empty, or as it was
+    // when they are no such triangulation.
+    // `sides`, when given, are the faces' sides as FaceSides files them.
+    bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>>& faces, const FaceSides* sides = nullptr)
     {
         // Faces taken as they are need no flips: the mesh gets no
         // neighbours, only its edges by their upper corner for the lists.
         p = s->point;
         const uint32_t n = s->np;
-        v = std::move(faces);
+        v.clear();
+        v.swap(faces);
         auto fail = [&]() {
+            faces.swap(v);
             v.clear();
             upper_first.clear();
             upper_edges.clear();
@@ -175,7 +224,10 @@ struct FacesMesh {
             if (std::find(corner.begin(), corner.end(), 0) != corner.end())
                 return fail();
         }
-        EdgesByUpperCorner(n);
+        if (sides != nullptr)
+            TakeSides(*sides);
+        else
+            EdgesByUpperCorner(n);
         // An edge's entries stand side by side: one is an edge of one face
         // alone, on the boundary; two must run opposite ways; an edge of
         // two faces turned the same way, or of three or more, is no
@@ -469,12 +521,21 @@ uint32_t corner_number(const std::vector<uint32_t>& number, uint32_t corner)
     return corner < number.size() ? number[corner] : kNoPoint;
 }
 
+// A file's faces as the surface's point numbers: each with area turned
+// counter-clockwise, with the file's number of the face; those without
+// area apart; faces naming no point counted.
+struct NumberedFaces {
+    std::vector<std::array<uint32_t, 3>> corner;
+    std::vector<uint32_t> file;
+    std::vector<std::array<uint32_t, 3>> flat;
+    size_t no_point = 0;
+};
+
 // The surface's points in the library's order, without their TIN, and the
-// faces as its mesh when they triangulate the points' hull; false (the
-// points still in order) when they do not.
-bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces,
-    const unsigned char* hidden, size_t count, FacesMesh& mesh, size_t& no_point,
-    std::vector<unsigned char>& mesh_hidden)
+// faces numbered into them; false when the points cannot be triangulated
+// (the slow path then says why).
+bool faces_numbered(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces, size_t count,
+    NumberedFaces& out)
 {
     tin_drop(s);
     if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
@@ -483,10 +544,8 @@ bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const ui
         if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
             return false;
     const std::vector<uint32_t> number = places_numbers(s, places, place_count);
-    std::vector<std::array<uint32_t, 3>> corners;
-    corners.reserve(count);
-    no_point = 0;
-    mesh_hidden.clear();
+    out.corner.reserve(count);
+    out.file.reserve(count);
     for (size_t f = 0; f < count; ++f) {
         std::array<uint32_t, 3> corner {};
         bool found = true;
@@ -497,20 +556,424 @@ bool faces_as_mesh(surf* s, const lf_point* places, size_t place_count, const ui
         // A face naming a point the file does not have is no face of its
         // surface, and is counted as left out.
         if (!found) {
-            if (no_point++ == 0 && hidden != nullptr)
-                mesh_hidden.assign(hidden, hidden + f);
+            ++out.no_point;
             continue;
         }
         const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
-        if (turn == 0)
-            return false;
+        if (turn == 0) {
+            out.flat.push_back(corner);
+            continue;
+        }
         if (turn < 0)
             std::swap(corner[1], corner[2]);
-        corners.push_back(corner);
-        if (no_point > 0 && hidden != nullptr)
-            mesh_hidden.push_back(hidden[f]);
+        out.corner.push_back(corner);
+        out.file.push_back(static_cast<uint32_t>(f));
     }
-    return mesh.FromFaces(s, std::move(corners));
+    return true;
+}
+
+
+// Whether the corners of two faces at one node overlap: each face's
+// corner there is a wedge of less than a half turn, counter-clockwise
+// from the ray to its next corner to the ray to the one after.
+bool faces_wedges_overlap(
+    const lf_point* p, uint32_t apex, const std::array<uint32_t, 3>& f, const std::array<uint32_t, 3>& g)
+{
+    auto wedge = [&](const std::array<uint32_t, 3>& tri) {
+        const int k = tri[0] == apex ? 0 : tri[1] == apex ? 1 : 2;
+        return std::pair { tri[size_t((k + 1) % 3)], tri[size_t((k + 2) % 3)] };
+    };
+    const auto [a1, b1] = wedge(f);
+    const auto [a2, b2] = wedge(g);
+    const lf_point& v = p[apex];
+    auto inside = [&](uint32_t a, uint32_t b, uint32_t d) {
+        return tin_orient(v, p[a], p[d]) > 0 && tin_orient(v, p[d], p[b]) > 0;
+    };
+    const bool same_start = tin_orient(v, p[a1], p[a2]) == 0
+        && (p[a1].x - v.x) * (p[a2].x - v.x) + (p[a1].y - v.y) * (p[a2].y - v.y) > 0;
+    return same_start || inside(a1, b1, a2) || inside(a2, b2, a1);
+}
+
+// Makes the current surface a stand-in for the length of a scope, the
+// surface before current again after it.
+class CurrentSurface {
+public:
+    explicit CurrentSurface(surf* s)
+        : m_before(csrf)
+    {
+        csrf = s;
+    }
+    ~CurrentSurface() { csrf = m_before; }
+    CurrentSurface(const CurrentSurface&) = delete;
+    CurrentSurface& operator=(const CurrentSurface&) = delete;
+
+private:
+    surf* m_before;
+};
+
+// The triangles that fill the hull round the kept faces (the concave
+// outline's bays, gaps, the places of faces set apart): the points on the
+// kept faces' free edges and the points no kept face names are
+// triangulated, the free edges made edges by flips, and the triangles on
+// the outer side of them taken. False when a free edge cannot be made an
+// edge (`blocked` then names its face) or the sides do not agree.
+bool faces_fill(const surf* s, const std::vector<std::array<uint32_t, 3>>& faces, const std::vector<char>& apart,
+    const FaceSides& sides, std::vector<std::array<uint32_t, 3>>& fill, std::vector<uint32_t>& blocked)
+{
+    const uint32_t n = s->np;
+    struct FreeEdge {
+        uint32_t from, to, face;
+    };
+    std::vector<FreeEdge> free_edges;
+    std::vector<char> kept_corner(n, 0);
+    for (size_t f = 0; f < faces.size(); ++f)
+        if (!apart[f])
+            for (uint32_t u : faces[f])
+                kept_corner[u] = 1;
+    std::vector<char> in_fill(n, 0);
+    for (uint32_t i = 0; i < n; ++i)
+        in_fill[i] = kept_corner[i] ? 0 : 1;
+    bool crowded = false;
+    sides.Edges(n, [&](uint32_t u, uint32_t w, uint32_t a, uint32_t b) {
+        int count[2] = { 0, 0 };
+        uint32_t face = 0;
+        bool from_upper = false;
+        for (uint32_t k = a; k < b; ++k) {
+            const uint64_t entry = sides.side[k];
+            if (apart[FaceSides::Face(entry)])
+                continue;
+            ++count[FaceSides::FromUpper(entry) ? 1 : 0];
+            face = FaceSides::Face(entry);
+            from_upper = FaceSides::FromUpper(entry);
+        }
+        if (count[0] > 1 || count[1] > 1)
+            crowded = true;
+        if (count[0] + count[1] == 1) {
+            // The face lies on the left of its edge as it runs.
+            free_edges.push_back(from_upper ? FreeEdge { u, w, face } : FreeEdge { w, u, face });
+            in_fill[u] = in_fill[w] = 1;
+        }
+    });
+    if (crowded)
+        return false;
+    std::vector<uint32_t> global;
+    std::vector<uint32_t> local(n, kNoPoint);
+    for (uint32_t i = 0; i < n; ++i)
+        if (in_fill[i]) {
+            local[i] = static_cast<uint32_t>(global.size());
+            global.push_back(i);
+        }
+    if (global.size() < 3)
+        return false;
+    // The fill's points, in the library's order still, as a surface of
+    // their own, triangulated as any surface is.
+    surf part {};
+    part.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * global.size()));
+    if (part.point == nullptr)
+        throw std::bad_alloc();
+    for (size_t k = 0; k < global.size(); ++k)
+        part.point[k] = s->point[global[k]];
+    part.np = part.npi = static_cast<uint32_t>(global.size());
+    struct Release {
+        surf& part;
+        ~Release()
+        {
+            tin_drop(&part);
+            std::free(part.point);
+        }
+    } release { part };
+    surf_extents(&part);
+    {
+        const CurrentSurface current(&part);
+        if (retin() != 0 || part.np != global.size())
+            return false;
+    }
+    FacesMesh cdt;
+    if (!cdt.Build(&part))
+        return false;
+    for (const FreeEdge& e : free_edges)
+        if (!cdt.Insert(local[e.from], local[e.to]))
+            blocked.push_back(e.face);
+    if (!blocked.empty())
+        return false;
+    // Each free edge a wall: the kept faces' side of it is no fill, the
+    // other side is, and so is all that meets it without crossing a wall.
+    std::vector<std::array<char, 3>> wall(cdt.v.size(), { 0, 0, 0 });
+    std::vector<char> side(cdt.v.size(), 0); // 1 kept faces, 2 fill
+    std::vector<int32_t> stack;
+    auto seed = [&](int32_t t, char what) {
+        if (t == kNone)
+            return true;
+        if (side[size_t(t)] != 0 && side[size_t(t)] != what)
+            return false;
+        if (side[size_t(t)] == 0)
+            stack.push_back(t);
+        side[size_t(t)] = what;
+        return true;
+    };
+    for (const FreeEdge& e : free_edges) {
+        const uint32_t a = local[e.from], b = local[e.to];
+        const int32_t left = cdt.EdgeTriangle(a, b), right = cdt.EdgeTriangle(b, a);
+        if (left == kNone)
+            return false;
+        wall[size_t(left)][size_t((cdt.index(left, a) + 2) % 3)] = 1;
+        if (right != kNone)
+            wall[size_t(right)][size_t((cdt.index(right, b) + 2) % 3)] = 1;
+        if (!seed(left, 1) || !seed(right, 2))
+            return false;
+    }
+    while (!stack.empty()) {
+        const int32_t t = stack.back();
+        stack.pop_back();
+        for (int j = 0; j < 3; ++j) {
+            const int32_t next = cdt.nb[size_t(t)][size_t(j)];
+            if (next == kNone || wall[size_t(t)][size_t(j)])
+                continue;
+            if (side[size_t(next)] == 0) {
+                side[size_t(next)] = side[size_t(t)];
+                stack.push_back(next);
+            } else if (side[size_t(next)] != side[size_t(t)]) {
+                return false;
+            }
+        }
+    }
+    std::vector<char> in_fill_triangle(global.size(), 0);
+    for (size_t t = 0; t < cdt.v.size(); ++t) {
+        if (side[t] == 0)
+            return false;
+        if (side[t] == 2) {
+            fill.push_back({ global[cdt.v[t][0]], global[cdt.v[t][1]], global[cdt.v[t][2]] });
+            for (uint32_t u : cdt.v[t])
+                in_fill_triangle[u] = 1;
+        }
+    }
+    // A point that only faces set apart name, lying on a kept face (a fold
+    // left it there), sets that face apart too.
+    std::vector<uint32_t> stranded;
+    for (size_t k = 0; k < global.size(); ++k)
+        if (!in_fill_triangle[k] && !kept_corner[global[k]])
+            stranded.push_back(global[k]);
+    if (stranded.empty())
+        return true;
+    if (stranded.size() > 16)
+        return false;
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (apart[f])
+            continue;
+        const auto& c = faces[f];
+        for (uint32_t u : stranded)
+            if (tin_orient(s->point[c[0]], s->point[c[1]], s->point[u]) >= 0
+                && tin_orient(s->point[c[1]], s->point[c[2]], s->point[u]) >= 0
+                && tin_orient(s->point[c[2]], s->point[c[0]], s->point[u]) >= 0
+                && u != c[0] && u != c[1] && u != c[2]) {
+                blocked.push_back(static_cast<uint32_t>(f));
+                break;
+            }
+    }
+    return false;
+}
+
+// The faces that overlap others, picked so that as few as can be are set
+// apart: two faces on one side of an edge, a face over a corner of
+// another at a node of such an edge or over such a node, and every face
+// with a point of a face without area on its edge. False when the faults are too many to pick
+// among (the slow path then sets each face in on its own).
+bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSides& sides, std::vector<char>& apart)
+{
+    const uint32_t n = s->np;
+    const std::vector<std::array<uint32_t, 3>>& faces = numbered.corner;
+    constexpr size_t kMostConflicts = 100000;
+    std::vector<std::pair<uint32_t, uint32_t>> conflicts;
+    std::vector<uint32_t> check_nodes;
+    bool too_many = false;
+    sides.Edges(n, [&](uint32_t u, uint32_t w, uint32_t a, uint32_t b) {
+        if (b - a <= 1 || too_many)
+            return;
+        bool fault = false;
+        for (uint32_t i = a; i < b; ++i)
+            for (uint32_t j = i + 1; j < b; ++j)
+                if (FaceSides::FromUpper(sides.side[i]) == FaceSides::FromUpper(sides.side[j])) {
+                    conflicts.emplace_back(FaceSides::Face(sides.side[i]), FaceSides::Face(sides.side[j]));
+                    fault = true;
+                }
+        if (fault) {
+            check_nodes.push_back(u);
+            check_nodes.push_back(w);
+        }
+        too_many = conflicts.size() > kMostConflicts;
+    });
+    if (too_many)
+        return false;
+    // A face without area has one corner between the other two: a face
+    // whose edge joins those two has that point on its edge.
+    for (const auto& flat : numbered.flat) {
+        // The points are numbered in their (y, x) order, which is their
+        // order along a line.
+        std::array<uint32_t, 3> c = flat;
+        std::sort(c.begin(), c.end());
+        const uint32_t upper = c[2], lower = c[0];
+        for (uint32_t k = sides.first[upper]; k < sides.first[size_t(upper) + 1]; ++k)
+            if (sides.side[k] >> 33 == lower)
+                apart[FaceSides::Face(sides.side[k])] = 1;
+    }
+    if (!check_nodes.empty()) {
+        std::sort(check_nodes.begin(), check_nodes.end());
+        check_nodes.erase(std::unique(check_nodes.begin(), check_nodes.end()), check_nodes.end());
+        if (check_nodes.size() > kMostConflicts / 4)
+            return false;
+        std::vector<char> check(n, 0);
+        for (uint32_t u : check_nodes)
+            check[u] = 1;
+        std::vector<std::pair<uint32_t, uint32_t>> at_node;
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (uint32_t u : faces[f])
+                if (check[u])
+                    at_node.emplace_back(u, static_cast<uint32_t>(f));
+        std::sort(at_node.begin(), at_node.end());
+        auto group = [&](uint32_t u) {
+            const auto from = std::lower_bound(at_node.begin(), at_node.end(), std::pair<uint32_t, uint32_t>(u, 0));
+            auto to = from;
+            while (to != at_node.end() && to->first == u)
+                ++to;
+            return std::pair { from, to };
+        };
+        // The faces round a node's neighbours that are checked too: a node
+        // moved into one of them (its own faces then lying over that face)
+        // is found there.
+        std::vector<uint32_t> around;
+        for (size_t a = 0; a < at_node.size();) {
+            size_t b = a + 1;
+            const uint32_t u = at_node[a].first;
+            while (b < at_node.size() && at_node[b].first == u)
+                ++b;
+            for (size_t i = a; i < b; ++i)
+                for (size_t j = i + 1; j < b; ++j)
+                    if (faces_wedges_overlap(s->point, u, faces[at_node[i].second], faces[at_node[j].second]))
+                        conflicts.emplace_back(at_node[i].second, at_node[j].second);
+            around.clear();
+            for (size_t i = a; i < b; ++i)
+                for (uint32_t x : faces[at_node[i].second])
+                    if (x != u && check[x]) {
+                        const auto [from, to] = group(x);
+                        for (auto it = from; it != to; ++it)
+                            around.push_back(it->second);
+                    }
+            std::sort(around.begin(), around.end());
+            around.erase(std::unique(around.begin(), around.end()), around.end());
+            for (uint32_t g : around) {
+                const auto& c = faces[g];
+                if (c[0] == u || c[1] == u || c[2] == u)
+                    continue;
+                if (tin_orient(s->point[c[0]], s->point[c[1]], s->point[u]) >= 0
+                    && tin_orient(s->point[c[1]], s->point[c[2]], s->point[u]) >= 0
+                    && tin_orient(s->point[c[2]], s->point[c[0]], s->point[u]) >= 0)
+                    for (size_t i = a; i < b; ++i)
+                        conflicts.emplace_back(g, at_node[i].second);
+            }
+            a = b;
+            if (conflicts.size() > kMostConflicts)
+                return false;
+        }
+    }
+    // The face in most overlaps goes first (of two alike, the one the file
+    // gives later), until no two faces kept overlap.
+    std::vector<uint32_t> involved;
+    for (const auto& [f, g] : conflicts)
+        if (!apart[f] && !apart[g]) {
+            involved.push_back(f);
+            involved.push_back(g);
+        }
+    std::sort(involved.begin(), involved.end());
+    involved.erase(std::unique(involved.begin(), involved.end()), involved.end());
+    auto slot = [&](uint32_t f) {
+        return static_cast<size_t>(std::lower_bound(involved.begin(), involved.end(), f) - involved.begin());
+    };
+    std::vector<uint32_t> first(involved.size() + 1, 0);
+    std::vector<uint32_t> partner;
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> both;
+        for (const auto& [f, g] : conflicts)
+            if (!apart[f] && !apart[g]) {
+                both.emplace_back(static_cast<uint32_t>(slot(f)), static_cast<uint32_t>(slot(g)));
+                both.emplace_back(static_cast<uint32_t>(slot(g)), static_cast<uint32_t>(slot(f)));
+            }
+        std::sort(both.begin(), both.end());
+        for (const auto& [f, g] : both) {
+            ++first[f + 1];
+            partner.push_back(g);
+        }
+        for (size_t k = 0; k < involved.size(); ++k)
+            first[k + 1] += first[k];
+    }
+    std::vector<uint32_t> live(involved.size());
+    for (size_t k = 0; k < involved.size(); ++k)
+        live[k] = first[k + 1] - first[k];
+    std::priority_queue<std::pair<uint32_t, uint32_t>> queue;
+    for (size_t k = 0; k < involved.size(); ++k)
+        queue.emplace(live[k], static_cast<uint32_t>(k));
+    while (!queue.empty()) {
+        const auto [count, k] = queue.top();
+        queue.pop();
+        if (count == 0)
+            break;
+        if (apart[involved[k]] || count != live[k])
+            continue;
+        apart[involved[k]] = 1;
+        for (uint32_t e = first[k]; e < first[size_t(k) + 1]; ++e) {
+            const uint32_t other = partner[e];
+            if (!apart[involved[other]] && live[other] > 0) {
+                --live[other];
+                queue.emplace(live[other], other);
+            }
+        }
+    }
+    return true;
+}
+
+// The faces that can be kept as the mesh, with hidden triangles filling
+// the rest of the hull, when they are most of a triangulation: faces that
+// overlap others or have a point on an edge are set apart (their number
+// in `set_apart`), and the hull round the others (a concave outline, gaps,
+// the places set apart) is filled. `marks` says of each triangle of the
+// mesh: 0 a face shown, 1 a face the file hides, 2 a fill. False, the mesh
+// empty, when they are not.
+bool faces_apart_mesh(const surf* s, const NumberedFaces& numbered, const FaceSides& sides,
+    const unsigned char* hidden, FacesMesh& mesh, std::vector<unsigned char>& marks, size_t& set_apart)
+{
+    const std::vector<std::array<uint32_t, 3>>& faces = numbered.corner;
+    std::vector<char> apart(faces.size(), 0);
+    if (!faces_pick_apart(s, numbered, sides, apart))
+        return false;
+    std::vector<std::array<uint32_t, 3>> fill;
+    // A free edge with a point on it (a face across a point of a face set
+    // apart), or a kept face over a point only faces set apart name, sets
+    // its face apart too; the fill is then tried again.
+    for (int round = 0;; ++round) {
+        fill.clear();
+        std::vector<uint32_t> blocked;
+        if (faces_fill(s, faces, apart, sides, fill, blocked))
+            break;
+        if (blocked.empty() || round == 5)
+            return false;
+        for (uint32_t f : blocked)
+            apart[f] = 1;
+    }
+    std::vector<std::array<uint32_t, 3>> all;
+    all.reserve(faces.size() + fill.size());
+    marks.clear();
+    marks.reserve(all.capacity());
+    set_apart = 0;
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (apart[f]) {
+            ++set_apart;
+            continue;
+        }
+        all.push_back(faces[f]);
+        marks.push_back(hidden != nullptr && hidden[numbered.file[f]] != 0 ? 1 : 0);
+    }
+    all.insert(all.end(), fill.begin(), fill.end());
+    marks.resize(all.size(), 2);
+    return mesh.FromFaces(s, all);
 }
 
 // Drops the surface's points that no face names: such a point is no part
@@ -594,27 +1057,51 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
     lf_face_report& out = report != nullptr ? *report : local;
     out = lf_face_report();
     FacesMesh mesh;
-    // The faces' triangles and whether the file hid them; the mesh's own
-    // triangles when the faces are the mesh.
+    // The faces kept (set into the Delaunay triangulation) and whether the
+    // file hid them, when they are not the mesh.
     std::vector<std::array<uint32_t, 3>> kept;
     std::vector<unsigned char> kept_hidden;
-    const std::vector<std::array<uint32_t, 3>>* kept_faces = &kept;
-    const unsigned char* kept_marks = nullptr;
+    // When the faces are the mesh: of each of its triangles, 0 a face
+    // shown, 1 a face the file hides, 2 a triangle filling the hull.
+    std::vector<unsigned char> marks;
+    bool as_mesh = false;
     auto is_hidden = [&](size_t f) { return hidden != nullptr && hidden[f] != 0; };
     lf_state.merged_heights = 0;
     try {
         out.unnamed = faces_drop_unnamed_points(s, places, place_count, faces, count);
         // Faces that triangulate their points' hull, as surveying software
         // writes a TIN, are the mesh as they are, each face kept as its
-        // triangle of the mesh; others are set into the Delaunay
-        // triangulation of the points.
-        size_t no_point = 0;
-        if (faces_as_mesh(s, places, place_count, faces, hidden, count, mesh, no_point, kept_hidden)) {
-            kept_faces = &mesh.v;
-            kept_marks = no_point > 0 && hidden != nullptr ? kept_hidden.data() : hidden;
-            out.no_point = no_point;
-        } else {
-            kept_hidden.clear();
+        // triangle of the mesh. Faces that do once the faulty ones are set
+        // apart and the rest of the hull is filled (a concave outline,
+        // gaps) are the mesh with the fill hidden. Others are set into the
+        // Delaunay triangulation of the points one by one.
+        NumberedFaces numbered;
+        if (faces_numbered(s, places, place_count, faces, count, numbered)) {
+            out.no_point = numbered.no_point;
+            // The faces' sides, filed once for both ways.
+            FaceSides sides;
+            if (s->np < (1u << 31))
+                sides.File(numbered.corner, s->np);
+            if (numbered.flat.empty() && mesh.FromFaces(s, numbered.corner, sides.first.empty() ? nullptr : &sides)) {
+                as_mesh = true;
+                marks.assign(mesh.v.size(), 0);
+                if (hidden != nullptr)
+                    for (size_t f = 0; f < mesh.v.size(); ++f)
+                        marks[f] = is_hidden(numbered.file[f]) ? 1 : 0;
+            } else {
+                size_t set_apart = 0;
+                as_mesh = !sides.first.empty() && faces_apart_mesh(s, numbered, sides, hidden, mesh, marks, set_apart);
+                if (as_mesh) {
+                    out.flat = numbered.flat.size();
+                    out.overlapping = set_apart;
+                }
+            }
+        }
+        if (!as_mesh) {
+            mesh = FacesMesh();
+            const size_t unnamed = out.unnamed;
+            out = lf_face_report();
+            out.unnamed = unnamed;
             if (retin() != 0) {
                 // A file whose points all lie at one place, or on one line,
                 // would otherwise load as nothing without a word.
@@ -625,7 +1112,6 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
                     MB_OK | MB_ICONWARNING);
                 return 1;
             }
-            mesh = FacesMesh();
             if (!mesh.Build(s))
                 return 1;
             const std::vector<uint32_t> number = places_numbers(s, places, place_count);
@@ -668,7 +1154,6 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
                 kept.push_back(corner);
                 kept_hidden.push_back(is_hidden(f) ? 1 : 0);
             }
-            kept_marks = kept_hidden.data();
         }
         if (!mesh.Lists(s)) {
             lf_no_memory();
@@ -678,47 +1163,53 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
         lf_no_memory();
         return 1;
     }
-    // Every triangle hidden, then each face's shown again (or kept hidden
-    // when the file hides it).
+    out.as_faces = as_mesh;
     std::free(s->own);
     s->own = nullptr;
     if (own_build(s) != 0)
         return 1;
-    // Faces that are the mesh, none hidden, are its triangles: the records
-    // are marked in their own order. A count that differs from the faces'
-    // marks them face by face.
-    const bool all_shown = kept_faces == &mesh.v && mesh.upper_first.size() == size_t(s->np) + 1
-        && (kept_marks == nullptr
-            || std::none_of(
-                kept_marks, kept_marks + kept_faces->size(), [](unsigned char mark) { return mark != 0; }));
-    const bool marked = all_shown && mesh.MarkTriangleRecords(s) == kept_faces->size();
-    if (marked)
-        out.kept = kept_faces->size();
-    else
-        for (uint32_t t = 0; t < s->nt; ++t)
-            s->own[t].flag |= 1u;
-    for (size_t f = 0; f < kept_faces->size() && !marked; ++f) {
-        // The face's record is its top corner's, at the pair that ends with
-        // the corner before it counter-clockwise.
-        const std::array<uint32_t, 3>& c = (*kept_faces)[f];
+    // A triangle's record is its top corner's, at the pair that ends with
+    // the corner before it counter-clockwise.
+    auto record_of = [s](const std::array<uint32_t, 3>& c) {
         const int top = c[0] > c[1] ? (c[0] > c[2] ? 0 : 2) : (c[1] > c[2] ? 1 : 2);
         const uint32_t apex = c[size_t(top)], second = c[size_t((top + 2) % 3)];
-        uint32_t position = UINT32_MAX;
         for (uint32_t k = s->linex[apex - 1] + 1; k < s->linex[apex]; ++k)
-            if (s->line[k] == second) {
-                position = k;
-                break;
+            if (s->line[k] == second)
+                return tin_triangle_record(s, apex, k);
+        return UINT32_MAX;
+    };
+    if (as_mesh && mesh.MarkTriangleRecords(s) == mesh.v.size()) {
+        // The mesh is the hull's triangulation: every record a triangle of
+        // it, shown; then the fill and the faces the file hides hidden.
+        for (size_t t = 0; t < mesh.v.size(); ++t) {
+            if (marks[t] == 0) {
+                ++out.kept;
+                continue;
             }
-        if (position == UINT32_MAX)
-            continue;
-        const uint32_t record = tin_triangle_record(s, apex, position);
-        if (record == UINT32_MAX)
-            continue;
-        if (kept_marks != nullptr && kept_marks[f] != 0) {
-            ++out.hidden;
-        } else {
-            s->own[record].flag &= ~1u;
-            ++out.kept;
+            out.hidden += marks[t] == 1 ? 1 : 0;
+            const uint32_t record = record_of(mesh.v[t]);
+            if (record != UINT32_MAX)
+                s->own[record].flag |= 1u;
+        }
+    } else {
+        // Every triangle hidden, then each face's shown again (or kept
+        // hidden when the file hides it).
+        const std::vector<std::array<uint32_t, 3>>& shown = as_mesh ? mesh.v : kept;
+        for (uint32_t t = 0; t < s->nt; ++t)
+            s->own[t].flag |= 1u;
+        for (size_t f = 0; f < shown.size(); ++f) {
+            const unsigned char mark = as_mesh ? marks[f] : kept_hidden[f];
+            if (mark == 2)
+                continue;
+            const uint32_t record = record_of(shown[f]);
+            if (record == UINT32_MAX)
+                continue;
+            if (mark == 1) {
+                ++out.hidden;
+            } else {
+                s->own[record].flag &= ~1u;
+                ++out.kept;
+            }
         }
     }
     s->flags |= SURF_OWN_VISIBILITY | SURF_FACES_KEPT | SURF_CHANGED;

@@ -19,7 +19,8 @@ struct lf_face {
 
 // What building from faces did: faces kept, and faces left out because a
 // corner is no point of the surface, they have no area, or they overlap
-// faces kept before them; and the points no face names, left out.
+// other faces (folded over them, or across a point); and the points no
+// face names, left out.
 struct lf_face_report {
     size_t kept = 0;
     size_t hidden = 0;
@@ -31,6 +32,11 @@ struct lf_face_report {
     // Points merged into another at their plan position, their heights
     // differing.
     size_t merged = 0;
+    // Whether the faces kept were taken as the TIN's triangles as they
+    // stand (the faults set apart, the rest of the hull filled with hidden
+    // triangles) rather than set one by one into a triangulation of all
+    // the points: the way that keeps a large file's load short.
+    bool as_faces = false;
 };
 
 // Builds csrf's TIN from its points and these faces (corners found by their

@@ -10,7 +10,9 @@
 #include "surfaces/engine/tin_predicates.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -258,4 +260,269 @@ TEST_F(TinFacesTest, FacesNumberedIntoATableFindTheirCornersByPlace)
     EXPECT_EQ(report.no_point, 2u);
     ExpectValidTriangulation();
     EXPECT_EQ(Shown(), (std::set<std::array<std::pair<double, double>, 3>> { Key(Face(a, b, c)) }));
+}
+
+namespace kw_tin_faces_test {
+
+// A lattice of 7 x 7 points, a quarter metre off the grid here and there
+// (so that its diagonals are no Delaunay choice), two faces a cell listed
+// counter-clockwise, with the faults a file brings.
+struct FaultyLattice {
+    std::vector<lf_point> points;
+    std::vector<uint32_t> corners;
+    std::vector<unsigned char> hidden;
+
+    FaultyLattice()
+    {
+        for (int r = 0; r <= 6; ++r)
+            for (int c = 0; c <= 6; ++c)
+                points.push_back({ c * 4.0 + 0.125 * ((c * 3 + r * 5) % 7), r * 4.0 + 0.125 * ((c * 5 + r * 3) % 6),
+                    100 + 0.5 * c + 0.25 * r + (c * r) % 3 });
+        for (uint32_t r = 0; r < 6; ++r)
+            for (uint32_t c = 0; c < 6; ++c) {
+                const uint32_t a = r * 7 + c, b = a + 1, d = a + 7, e = d + 1;
+                if ((r + c) % 2 == 0)
+                    Add({ a, b, e }, { a, e, d });
+                else
+                    Add({ a, b, d }, { b, e, d });
+            }
+    }
+    void Add(std::array<uint32_t, 3> f, std::array<uint32_t, 3> g)
+    {
+        corners.insert(corners.end(), f.begin(), f.end());
+        corners.insert(corners.end(), g.begin(), g.end());
+        hidden.insert(hidden.end(), { 0, 0 });
+    }
+    size_t Count() const { return corners.size() / 3; }
+    const lf_point& Corner(size_t f, size_t j) const { return points[corners[f * 3 + j]]; }
+    // The first face with corners a and b, other than `not_this`.
+    size_t FaceWith(uint32_t a, uint32_t b, size_t not_this = SIZE_MAX) const
+    {
+        for (size_t f = 0; f < Count(); ++f) {
+            const uint32_t* c = &corners[f * 3];
+            if (f != not_this && std::count(c, c + 3, a) + std::count(c, c + 3, b) == 2)
+                return f;
+        }
+        return SIZE_MAX;
+    }
+    // The corner of face f that is neither a nor b.
+    uint32_t Third(size_t f, uint32_t a, uint32_t b) const
+    {
+        for (size_t j = 0; j < 3; ++j)
+            if (corners[f * 3 + j] != a && corners[f * 3 + j] != b)
+                return corners[f * 3 + j];
+        return UINT32_MAX;
+    }
+    // Drops the faces for which `drop` says so.
+    template <class Drop>
+    void DropFaces(Drop drop)
+    {
+        std::vector<uint32_t> kept;
+        std::vector<unsigned char> kept_hidden;
+        for (size_t f = 0; f < Count(); ++f)
+            if (!drop(f)) {
+                kept.insert(kept.end(), corners.begin() + long(f * 3), corners.begin() + long(f * 3 + 3));
+                kept_hidden.push_back(hidden[f]);
+            }
+        corners = kept;
+        hidden = kept_hidden;
+    }
+    lf_face Face(size_t f) const { return lf_face { { Corner(f, 0), Corner(f, 1), Corner(f, 2) }, hidden[f] != 0 }; }
+};
+
+// Whether two faces share some of their area: no edge of either has all
+// of the other on its outer side (or on it).
+bool FacesOverlap(const lf_face& f, const lf_face& g)
+{
+    auto separates = [](const lf_face& a, const lf_face& b) {
+        const int turn = tin_orient(a.corner[0], a.corner[1], a.corner[2]);
+        for (int j = 0; j < 3; ++j) {
+            bool outside = true;
+            for (const lf_point& p : b.corner)
+                outside = outside && tin_orient(a.corner[j], a.corner[(j + 1) % 3], p) * turn <= 0;
+            if (outside)
+                return true;
+        }
+        return false;
+    };
+    return !separates(f, g) && !separates(g, f);
+}
+
+// A face the TIN can keep as it stands: it has area, no other face shares
+// any of it, and no point but its corners lies on it.
+bool ClearFace(const FaultyLattice& file, size_t f)
+{
+    const lf_face face = file.Face(f);
+    const int turn = tin_orient(face.corner[0], face.corner[1], face.corner[2]);
+    if (turn == 0)
+        return false;
+    for (size_t g = 0; g < file.Count(); ++g)
+        if (g != f && tin_orient(file.Corner(g, 0), file.Corner(g, 1), file.Corner(g, 2)) != 0
+            && FacesOverlap(face, file.Face(g)))
+            return false;
+    for (uint32_t i = 0; i < file.points.size(); ++i) {
+        if (std::count(&file.corners[f * 3], &file.corners[f * 3 + 3], i) > 0)
+            continue;
+        bool on = true;
+        for (int j = 0; j < 3; ++j)
+            on = on && tin_orient(face.corner[j], face.corner[(j + 1) % 3], file.points[i]) * turn >= 0;
+        if (on)
+            return false;
+    }
+    return true;
+}
+
+} // namespace kw_tin_faces_test
+
+TEST_F(TinFacesTest, FaultyFacesAreSetApartAndEveryOtherFaceIsKeptAsItStands)
+{
+    // Round the lattice's middle point P: its face P-A-B, and Q the far
+    // corner of the face across A-B.
+    const uint32_t p = 3 * 7 + 3;
+    const FaultyLattice clean;
+    size_t pab = SIZE_MAX;
+    for (size_t f = 0; f < clean.Count() && pab == SIZE_MAX; ++f)
+        if (std::count(&clean.corners[f * 3], &clean.corners[f * 3 + 3], p) > 0)
+            pab = f;
+    ASSERT_NE(pab, SIZE_MAX);
+    size_t k = 0;
+    while (clean.corners[pab * 3 + k] != p)
+        ++k;
+    const uint32_t a = clean.corners[pab * 3 + (k + 1) % 3], b = clean.corners[pab * 3 + (k + 2) % 3];
+    const uint32_t q = clean.Third(clean.FaceWith(a, b, pab), a, b);
+    const lf_point mid { (clean.points[a].x + clean.points[b].x) / 2, (clean.points[a].y + clean.points[b].y) / 2,
+        clean.points[p].z };
+    struct Case {
+        const char* what;
+        std::function<void(FaultyLattice&)> fault;
+        size_t most_set_apart; // the faces a good choice sets apart
+        size_t flat;
+    } cases[] = {
+        { "clean", [](FaultyLattice&) {}, 0, 0 },
+        { "one face listed clockwise", [&](FaultyLattice& f) { std::swap(f.corners[pab * 3], f.corners[pab * 3 + 1]); },
+            0, 0 },
+        // A point M on the middle of P-A splits P-A-B in two, with the
+        // sliver P-A-M left between them and P-A's other face (rounded
+        // coordinates make such faces): P-A-M has no area, and the face
+        // across P-A has M on its edge.
+        { "one face collinear",
+            [&](FaultyLattice& f) {
+                f.points.push_back({ (f.points[p].x + f.points[a].x) / 2, (f.points[p].y + f.points[a].y) / 2, 105 });
+                const uint32_t m = uint32_t(f.points.size() - 1);
+                f.corners[pab * 3] = p;
+                f.corners[pab * 3 + 1] = m;
+                f.corners[pab * 3 + 2] = b;
+                f.corners.insert(f.corners.end(), { m, a, b, p, a, m });
+                f.hidden.insert(f.hidden.end(), { 0, 0 });
+            },
+            2, 1 },
+        // A face on the west edge with a point of its own, folded over
+        // onto the face beside it: the point lies in that face.
+        { "a folded pair",
+            [&](FaultyLattice& f) {
+                f.points.push_back({ 1.5, 10, 101 });
+                f.corners.insert(f.corners.end(), { 2 * 7, 3 * 7, uint32_t(f.points.size() - 1) });
+                f.hidden.push_back(0);
+            },
+            2, 0 },
+        // P moved over A-B into the face beyond: P-A-B turns clockwise and
+        // folds over A-B-Q, and P's faces beside it reach over it.
+        { "a point moved over an edge of its face",
+            [&](FaultyLattice& f) {
+                f.points[p] = { mid.x + 0.1 * (clean.points[q].x - mid.x), mid.y + 0.1 * (clean.points[q].y - mid.y),
+                    mid.z };
+            },
+            6, 0 },
+        // A design's own structure: an outline with a bay cut into it, a
+        // gap of two cells inside, a face the file hides.
+        { "concave outline and gaps",
+            [&](FaultyLattice& f) {
+                f.DropFaces([&](size_t face) {
+                    const lf_point& c = f.Corner(face, 0);
+                    const double cx = (c.x + f.Corner(face, 1).x + f.Corner(face, 2).x) / 3;
+                    const double cy = (c.y + f.Corner(face, 1).y + f.Corner(face, 2).y) / 3;
+                    return (cx > 12 && cy > 16) || (cx > 4.2 && cx < 12 && cy > 8 && cy < 12);
+                });
+                f.hidden[3] = 1;
+            },
+            0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyLattice file = clean;
+        c.fault(file);
+        UsePoints(file.points);
+        boxes.shown.clear();
+        lf_face_report report;
+        ASSERT_EQ(tin_build_faces_indexed(file.points.data(), file.points.size(), file.corners.data(),
+                      file.hidden.data(), file.Count(), &report),
+            0);
+        // The faces stand as the TIN: none set in one by one.
+        EXPECT_TRUE(report.as_faces);
+        ExpectValidTriangulation();
+        // Every face that overlaps nothing and has no point on it is kept
+        // as its own triangle; what is shown is the file's faces only.
+        std::set<std::array<std::pair<double, double>, 3>> files, clear;
+        for (size_t f = 0; f < file.Count(); ++f) {
+            if (file.hidden[f] != 0)
+                continue;
+            files.insert(Key(file.Face(f)));
+            if (ClearFace(file, f))
+                clear.insert(Key(file.Face(f)));
+        }
+        const auto shown = Shown();
+        for (const auto& face : clear)
+            EXPECT_EQ(shown.count(face), 1u) << face[0].first << " " << face[0].second;
+        for (const auto& face : shown)
+            EXPECT_EQ(files.count(face), 1u) << face[0].first << " " << face[0].second;
+        const size_t hidden = size_t(std::count(file.hidden.begin(), file.hidden.end(), 1));
+        const size_t set_apart = file.Count() - hidden - shown.size();
+        EXPECT_LE(set_apart, c.most_set_apart);
+        EXPECT_EQ(set_apart == 0, clear.size() == files.size());
+        EXPECT_EQ(report.kept, shown.size());
+        EXPECT_EQ(report.hidden, hidden);
+        EXPECT_EQ(report.flat, c.flat);
+        EXPECT_EQ(report.flat + report.overlapping, set_apart);
+        // The load's message counts what was set apart.
+        if (set_apart == 0) {
+            for (const auto& box : boxes.shown)
+                EXPECT_EQ(std::string(box.text).find("stored faces were left out"), std::string::npos) << box.text;
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            const std::string text(boxes.shown[0].text);
+            EXPECT_NE(text.find(lf_format("%ld stored faces were left out: 0 name no point of the surface, %ld have "
+                                          "no area, %ld overlap other faces.",
+                static_cast<long>(set_apart), static_cast<long>(c.flat), static_cast<long>(set_apart - c.flat))),
+                std::string::npos)
+                << text;
+        }
+        // On a kept face, its plane; in a gap, the bay or where a face was
+        // set apart, nothing.
+        lf_opt.dorder = 0;
+        std::vector<lf_face> kept;
+        for (size_t f = 0; f < file.Count(); ++f)
+            if (file.hidden[f] == 0 && shown.count(Key(file.Face(f))) > 0)
+                kept.push_back(file.Face(f));
+        int wrong = 0;
+        for (double x = 0.13; x < 25; x += 0.37)
+            for (double y = 0.11; y < 25; y += 0.41) {
+                lf_point at { x, y, 0 };
+                const lf_face* on = nullptr;
+                for (const lf_face& face : kept) {
+                    const int turn = tin_orient(face.corner[0], face.corner[1], face.corner[2]);
+                    bool inside = true;
+                    for (int j = 0; j < 3; ++j)
+                        inside = inside && tin_orient(face.corner[j], face.corner[(j + 1) % 3], at) * turn > 0;
+                    if (inside)
+                        on = &face;
+                }
+                const bool found = surf_elev_at(&at);
+                const bool right = on == nullptr
+                    ? !found
+                    : found && std::fabs(at.z - Plane(on->corner[0], on->corner[1], on->corner[2]).At(x, y)) < 1e-9;
+                if (!right && ++wrong <= 5)
+                    ADD_FAILURE() << x << " " << y << ": " << (found ? at.z : -1.0);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
