@@ -106,20 +106,16 @@ function(kw_folder_tests folder name)
   # Every test file parses GoogleTest and GoogleMock (over 100,000 lines),
   # and a subsystem's tests the application object's headers too: parsed
   # once a program instead of once a file.
-  # The library's test programs compile with the same options and share
-  # one precompiled header, built once rather than once a program. (The
-  # platform layers' test programs differ in options such as -pthread, which
-  # a precompiled header must match.)
+  # The library's test programs share the precompiled header of
+  # <library>_test_pch (see kw_core_library); the platform layers' programs each
+  # build their own, as their options differ (a precompiled header must be
+  # compiled with the options of the files that use it).
   if(KW_PCH)
-    get_property(pch_owner GLOBAL PROPERTY KW_TEST_PCH_OWNER)
-    if(pch_owner AND KW_TEST_PCH_HEADERS)
-      target_precompile_headers(${name}_tests REUSE_FROM ${pch_owner})
+    if(KW_TEST_PCH_OWNER)
+      target_precompile_headers(${name}_tests REUSE_FROM ${KW_TEST_PCH_OWNER})
     else()
       target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
-                                <functional> <memory> ${KW_TEST_PCH_HEADERS})
-      if(KW_TEST_PCH_HEADERS)
-        set_property(GLOBAL PROPERTY KW_TEST_PCH_OWNER ${name}_tests)
-      endif()
+                                <functional> <memory>)
     endif()
   endif()
   kw_add_test_shards(${name}_tests "${tests}")
@@ -198,7 +194,19 @@ function(kw_core_library name folders)
     target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/shell/KestrelwickApp.h" <string> <vector>
                               <cstring> <cmath> <algorithm>)
   endif()
-  set(KW_TEST_PCH_HEADERS "${CMAKE_SOURCE_DIR}/shell/KestrelwickApp.h")
+  # The library's test programs compile with the same options, so they share
+  # one precompiled header, built once for the build rather than once a
+  # program. It has a target of its own: a test program that owned it would
+  # be built whole for every other one that reuses it.
+  if(KW_PCH AND KW_BUILD_TESTS)
+    add_library(${name}_test_pch OBJECT "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+    target_link_libraries(${name}_test_pch PRIVATE ${name} GTest::gtest GTest::gmock)
+    target_compile_definitions(${name}_test_pch PRIVATE KW_TESTDATA="${CMAKE_SOURCE_DIR}/testdata")
+    target_compile_options(${name}_test_pch PRIVATE ${KW_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(${name}_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
+                              <functional> <memory> "${CMAKE_SOURCE_DIR}/shell/KestrelwickApp.h")
+    set(KW_TEST_PCH_OWNER ${name}_test_pch)
+  endif()
   foreach(folder IN LISTS folders)
     if(EXISTS "${CMAKE_SOURCE_DIR}/${folder}")
       kw_folder_tests(${folder} ${folder} ${name})

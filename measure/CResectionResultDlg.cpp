@@ -15,12 +15,14 @@ DialogTemplate MakeResectionResultTemplate()
     DialogTemplate t;
     t.id = CResectionResultDlg::IDD;
     t.cx = 184;
-    t.cy = 86;
+    t.cy = 94;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    t.AddItem("Static", "Info", CResectionResultDlg::IdInfo, 3, 5, 178, 16, SS_LEFT);
-    t.AddItem(GRIDCTRL_CLASSNAME, "", CResectionResultDlg::IdGrid, 1, 22, 182, 62, WS_TABSTOP | WS_BORDER);
+    // Three lines of information: "Invalid Solution:" and the reason, which
+    // may wrap.
+    t.AddItem("Static", "Info", CResectionResultDlg::IdInfo, 3, 5, 178, 24, SS_LEFT);
+    t.AddItem(GRIDCTRL_CLASSNAME, "", CResectionResultDlg::IdGrid, 1, 30, 182, 62, WS_TABSTOP | WS_BORDER);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeResectionResultTemplate);

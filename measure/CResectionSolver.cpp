@@ -38,8 +38,7 @@ constexpr double kResectionStartRadians = 0.017453292519943334;
 // hundredth of the circle's radius of it.
 constexpr double kResectionWeakestShare = 0.01;
 constexpr const char* kResectionCircleMessage
-    = "The station lies on the circle through the observed points: the resection cannot be solved from "
-      "directions alone. Measure a distance or observe another point.";
+    = "On the danger circle: measure a distance or another point";
 
 bool ResectionIsSet(double value)
 {

@@ -68,6 +68,15 @@ void AppendRecordNumber(std::string& out, double value)
     out.append(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
+// A computed difference as its field shows it: one that rounds to zero at
+// the field's decimals is written 0, never "-0.000" (a perfect stake shot
+// is no shot a hair to the west).
+double Shown(double value, int decimals)
+{
+    const double half = 0.5 * std::pow(10.0, -decimals);
+    return std::fabs(value) < half ? 0.0 : value;
+}
+
 cogo_point_rec CopyOrEmpty(const cogo_point_rec* point)
 {
     cogo_point_rec copy;
@@ -597,12 +606,12 @@ int CRawFile::WriteHorizontalDistanceOffset(double distance)
 
 int CRawFile::WriteLeftRightOffset(double offset)
 {
-    return WriteRecord("OF,LR%.4f,--Left / Right Offset", offset);
+    return WriteRecord("OF,LR%.4f,--Left / Right Offset", Shown(offset, 4));
 }
 
 int CRawFile::WriteElevationOffset(double offset)
 {
-    return WriteRecord("OF,VD%.4f,--Elevation Offset", offset);
+    return WriteRecord("OF,VD%.4f,--Elevation Offset", Shown(offset, 4));
 }
 
 int CRawFile::WriteCutFill(const cogo_job_rec* job, int lineForm)
@@ -613,8 +622,8 @@ int CRawFile::WriteCutFill(const cogo_job_rec* job, int lineForm)
         return 1;
     double design = cogo_is_valid(stake.design_point.elevation) ? stake.design_point.elevation : 0.0;
     if (lineForm)
-        return WriteRecord("CF,ST%.3f,OD%d,OL%.3f,EL%.4f,GD%.4f", stake.station, stake.offset_direction,
-            stake.offset_length, asBuilt, design);
+        return WriteRecord("CF,ST%.3f,OD%d,OL%.3f,EL%.4f,GD%.4f", Shown(stake.station, 3), stake.offset_direction,
+            Shown(stake.offset_length, 3), asBuilt, design);
     return WriteRecord("CF,EL%.4f,GD%.4f", asBuilt, design);
 }
 
@@ -637,7 +646,7 @@ int CRawFile::WriteStakeDelta(const cogo_point_rec* design, const cogo_point_rec
         deltaEast = d.east - a.east;
     }
     double deltaElevation = cogo_is_valid(d.elevation) ? d.elevation - a.elevation : 0.0;
-    return WriteRecord("SD,ND%.3f,ED%.3f,LD%.3f", deltaNorth, deltaEast, deltaElevation);
+    return WriteRecord("SD,ND%.3f,ED%.3f,LD%.3f", Shown(deltaNorth, 3), Shown(deltaEast, 3), Shown(deltaElevation, 3));
 }
 
 namespace {
@@ -647,9 +656,9 @@ CString SlopeStakeText(const char* type, const cogo_stake_rec& s)
 {
     CString text;
     text.Format("%s,ST%.3f,OD%d,EL%.3f,GD%.3f,AS%.3f,HH%.3f,VH%.3f,HC%.3f,VC%.3f,CF%d,DS%.6f,OB%.6f", type,
-        s.station, s.offset_direction, s.elevation, s.grade, s.ahead_on_station, s.hinge_distance,
-        s.hinge_height, s.centre_line_distance, s.centre_line_height, s.cut_fill_flag, s.design_slope,
-        s.observed_slope);
+        Shown(s.station, 3), s.offset_direction, s.elevation, s.grade, Shown(s.ahead_on_station, 3),
+        Shown(s.hinge_distance, 3), Shown(s.hinge_height, 3), Shown(s.centre_line_distance, 3),
+        Shown(s.centre_line_height, 3), s.cut_fill_flag, Shown(s.design_slope, 6), Shown(s.observed_slope, 6));
     return text;
 }
 
@@ -662,12 +671,12 @@ int CRawFile::WriteSlopeStake(const cogo_job_rec* job)
 
 int CRawFile::WriteSlopeStakeOffset(const cogo_job_rec* job)
 {
-    return WriteRecord("%s,OL%.3f", SlopeStakeText("SR", job->stake).c_str(), job->stake.offset_length);
+    return WriteRecord("%s,OL%.3f", SlopeStakeText("SR", job->stake).c_str(), Shown(job->stake.offset_length, 3));
 }
 
 int CRawFile::WriteStationElevation(const cogo_job_rec* job)
 {
-    return WriteRecord("OE,ST%.3f,OE%.3f", job->stake.station, job->stake.offset_elevation);
+    return WriteRecord("OE,ST%.3f,OE%.3f", Shown(job->stake.station, 3), Shown(job->stake.offset_elevation, 3));
 }
 
 int CRawFile::WriteStakeRecords(const cogo_job_rec* job)

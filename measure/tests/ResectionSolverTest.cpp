@@ -287,7 +287,7 @@ TEST_F(ResectionSolverTest, DegenerateGeometryFailsWithAMessageAndNeverANonFinit
     std::vector<Known> zero = { { "Z1", 10, 0, 0 }, { "Z2", 0, 10, 0 } };
     std::vector<Reading> zeroReadings = { { 0, 90, 0.0 }, { 90, 90, 0.0 } };
     const Bad cases[] = {
-        { "danger circle", circle, circleReadings, "The station lies on the circle through the observed points" },
+        { "danger circle", circle, circleReadings, "On the danger circle" },
         { "collinear with the station", line, lineReadings, nullptr },
         { "zero distances", zero, zeroReadings, nullptr },
     };
@@ -372,7 +372,7 @@ TEST_F(ResectionSolverTest, DirectionsFromTheDangerCircleGiveNoStation)
         } else {
             EXPECT_EQ(result, 0) << message;
             EXPECT_EQ(s.IsValid(), 0);
-            EXPECT_EQ(message.rfind("The station lies on the circle through the observed points", 0), 0u) << message;
+            EXPECT_EQ(message.rfind("On the danger circle", 0), 0u) << message;
         }
     }
 }

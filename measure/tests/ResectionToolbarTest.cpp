@@ -419,6 +419,63 @@ TEST_F(ResectionBar, AControlPointDeletedMeanwhileStoresNothing)
     EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 26);
 }
 
+// Whether a static control shows its whole text: the lines it wraps to
+// fit its height.
+void ExpectWholeTextShown(CWnd* label, const CString& text)
+{
+    ASSERT_NE(label, nullptr);
+    CRect box;
+    label->GetClientRect(&box);
+    CClientDC dc(label);
+    CFont* old = dc.SelectObject(label->GetFont());
+    CRect needed(0, 0, box.Width(), 0);
+    dc.DrawText(text, -1, &needed, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+    dc.SelectObject(old);
+    EXPECT_LE(needed.Height(), box.Height()) << std::string(text);
+}
+
+// Directions alone from a station on the circle through the points: the
+// refusal names what to do, on the bar's one line and in the results.
+TEST_F(ResectionBar, TheDangerCircleAdviceIsShownWhole)
+{
+    // A circle of radius 100 m with the station on it, due south of its centre.
+    const double centreE = kResE, centreN = kResN + 100.0;
+    const char* names[] = { "21", "22", "23", "24" };
+    const double angles[] = { 30.0, 100.0, 160.0, 220.0 };
+    std::vector<resection_site::Known> circle;
+    for (int i = 0; i < 4; ++i) {
+        const double a = angles[i] * resection_site::kPi / 180.0;
+        circle.push_back({ names[i], centreE + 100.0 * std::sin(a), centreN + 100.0 * std::cos(a), kResZ });
+        Store(Point(names[i], circle.back().n, circle.back().e, circle.back().z, "CP"), 7);
+    }
+    for (const resection_site::Known& k : circle) {
+        Select(k.name);
+        ASSERT_EQ(bar->CanMeasure(), 1) << k.name;
+        bar->AddMeasurement(ResReading(k, false));
+        UiPumpUntilIdle();
+    }
+    const CString advice = bar->GetInfoText();
+    EXPECT_NE(std::string(advice).find("danger circle"), std::string::npos) << std::string(advice);
+    EXPECT_NE(std::string(advice).find("distance"), std::string::npos) << std::string(advice);
+    ExpectWholeTextShown(bar->GetDlgItem(CResectionToolbar::IdInfo), advice);
+
+    CString shown;
+    RunSteps({ [&] {
+        auto* d = dynamic_cast<CResectionResultDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        if (d == nullptr) {
+            ADD_FAILURE() << "no result dialog";
+            CWnd::FromHandle(::GetActiveWindow())->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        shown = d->GetInfoText();
+        ExpectWholeTextShown(d->GetDlgItem(CResectionResultDlg::IdInfo), shown);
+        d->GetButton2()->SendMessage(BM_CLICK);
+    } });
+    UiClickCenter(bar->GetResultsButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(shown), "Invalid Solution:\n" + std::string(advice));
+}
+
 TEST_F(ResectionBar, TheInstrumentHeightEntersTheStationElevation)
 {
     for (int i = 0; i < 3; ++i)

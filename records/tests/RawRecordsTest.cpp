@@ -314,6 +314,32 @@ TEST_F(RawRecords, SlopeStakeWithoutOffsetWritesOnlyItsRecord)
         }));
 }
 
+// A shot that lands on the design point (or a hair off, within the field's
+// last decimal) writes its differences as 0, never "-0.000", whichever side
+// the hair is on; so do the stake records' other computed values.
+TEST_F(RawRecords, DifferencesThatRoundToZeroCarryNoSign)
+{
+    cogo_stake_rec& s = job->stake;
+    s.design_point = Point("D3", 100.0, 200.0, 50.0, "PEG");
+    s.as_built_point = Point("302", 100.0 + 0.0004, 200.0 + 1e-9, 50.0 + 0.0002, "");
+    s.station = -0.0004;
+    s.offset_direction = 1;
+    s.offset_length = -0.0001;
+    s.offset_elevation = -0.0003;
+    job->observation_kind = 2013;
+    raw->WriteStakeRecords(job);
+    job->offset_observation = *Obs(10.0, 90.0, 2.5, 0.0);
+    job->offset_horizontal_distance = 1.25;
+    job->offset_left_right = -0.00004;
+    job->offset_elevation = -0.00001;
+    job->observation_kind = 2008;
+    raw->WriteStakeRecords(job);
+    const Lines_t written = Written();
+    for (const std::string& line : written)
+        EXPECT_EQ(line.find("-0.0"), std::string::npos) << line;
+    EXPECT_NE(std::find(written.begin(), written.end(), "SD,ND0.000,ED0.000,LD0.000"), written.end());
+}
+
 // The epoch time is rounded to the written ten-thousandth of a second with
 // its carry: 12:34:59.99996 is 12:35:00.0000, never 12:34:60.0000.
 TEST_F(RawRecords, EpochTimesCarryIntoTheMinutesAndHours)
