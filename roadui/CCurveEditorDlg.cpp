@@ -269,7 +269,8 @@ void CCurveEditorDlg::ShowCurve()
     values[RowDelta] = Angle(c.GetDelta());
     values[RowDegreeArc] = Angle(c.GetDegreeOfCurveArc());
     values[RowDegreeChord] = Angle(c.GetDegreeOfCurveChord());
-    values[RowTangent] = Distance(c.GetTangent());
+    // A half circle has no tangent length (nor a PI).
+    values[RowTangent] = c.HasTangent() ? Distance(c.GetTangent()) : CString();
     values[RowCenterId] = m_centerId;
     if (const CCenter* centre = c.GetCenter()) {
         values[RowCenterNorthing] = Distance(centre->GetNorthing());
