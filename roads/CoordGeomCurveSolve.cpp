@@ -9,6 +9,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roads/RoadGridGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -154,7 +155,14 @@ bool CCurve::SolveParts(Parts& p) const
     p.degreeChord = m_degreeChord;
     p.dirStart = m_dirStart.value;
 
-    auto chordFits = [&]() { return 2.0 * p.radius >= p.chord; };
+    // A chord of the diameter to the rounding of a radius taken from
+    // coordinates is the diameter: a half circle.
+    auto chordFits = [&]() {
+        const double diameter = 2.0 * p.radius;
+        if (p.chord > diameter && p.chord - diameter <= 1e-9 * std::max(1.0, diameter))
+            p.chord = diameter;
+        return diameter >= p.chord;
+    };
 
     switch (m_solveMode) {
     case 15: {
