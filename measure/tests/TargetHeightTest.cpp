@@ -110,5 +110,32 @@ TEST_F(TargetHeightTest, HeightsOpenInTheProjectUnit)
     EXPECT_EQ(prism.rfind("4.921", 0), 0u) << prism;
 }
 
+// The heights shown in US survey feet are rounded: boxes clicked through
+// without typing keep every height as it was (in metres on the instrument),
+// and a typed height keeps its digits however often its box is left.
+TEST_F(TargetHeightTest, BoxesClickedThroughKeepEveryHeight)
+{
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+    units->SetDistancePrecision(2, 0);
+    CDlgTargetHeight dialog;
+    RunSteps({ [] {
+                  CWnd* box = Dialog()->GetDlgItem(CDlgTargetHeight::IdTemporary);
+                  box->SetFocus();
+                  box->SetWindowText("");
+                  UiTypeText("6.12345");
+                  for (int pass = 0; pass < 2; ++pass)
+                      for (UINT id : { CDlgTargetHeight::IdPrism, CDlgTargetHeight::IdReflectorless,
+                               CDlgTargetHeight::IdTemporary })
+                          Dialog()->GetDlgItem(id)->SetFocus();
+                  Dialog()->GetDlgItem(CDlgTargetHeight::IdPrism)->SetFocus();
+              },
+        [] { Dialog()->GetButton1()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    const double metresPerUsFoot = 1200.0 / 3937.0;
+    EXPECT_NEAR(instrument->GetObservation(1), 1.5, 1e-9);
+    EXPECT_NEAR(instrument->GetObservation(2), 1.2, 1e-9);
+    EXPECT_NEAR(instrument->GetObservation(3), 6.12345 * metresPerUsFoot, 1e-9);
+}
+
 } // namespace kw_target_height_test
 using namespace kw_target_height_test;

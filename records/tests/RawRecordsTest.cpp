@@ -52,7 +52,8 @@ TEST_F(RawRecords, AngleTextsFollowTheProjectsAngleUnit)
         { CUnitsSettings::kUnitDegMinSec, 90.0 + 5.0 / 60.0 + 3.2 / 3600.0, "90.0503200" },
         { CUnitsSettings::kUnitDegMinSec, 12.0 + 34.0 / 60.0 + 56.7894 / 3600.0, "12.3456789" },
         { CUnitsSettings::kUnitDegrees, 359.0 + 59.0 / 60.0 + 59.5 / 3600.0, "359.5959500" },
-        { CUnitsSettings::kUnitDegrees, 359.0 + 59.0 / 60.0 + 59.9996 / 3600.0, "360.0000000" },
+        // The last thousandth of a second carries round to 0.
+        { CUnitsSettings::kUnitDegrees, 359.0 + 59.0 / 60.0 + 59.9996 / 3600.0, "0.0000000" },
         { CUnitsSettings::kUnitDegMin, -0.5, "-0.3000000" },
         { CUnitsSettings::kUnitGons, 90.0, "100.0000000" },
         { CUnitsSettings::kUnitRadians, 180.0, "3.14159265" },
@@ -80,7 +81,7 @@ TEST_F(RawRecords, EveryAngleUnitKeepsATenthOfAMillimetreAtTenKilometres)
         for (double degrees : { 0.0, 12.3456789123, 89.99999999, 123.456789123, 359.999999987 }) {
             const CString text = CRawFile::FormatAngleText(degrees, -1);
             const double back = CRawFile::AngleToDegrees(std::atof(text));
-            EXPECT_LE(std::fabs(back - degrees) * M_PI / 180.0 * 10000.0, 0.0001)
+            EXPECT_LE(std::fabs(std::remainder(back - degrees, 360.0)) * M_PI / 180.0 * 10000.0, 0.0001)
                 << unit << " " << text.c_str();
         }
     }
@@ -258,7 +259,7 @@ TEST_F(RawRecords, StakeRecordsByStakingKind)
     EXPECT_EQ(Written(),
         (Lines_t {
             "OF,AR10.0000000,ZE90.0000000,SD2.5000",
-            "OF,OL90.00000,--Right Angle Offset",
+            "OF,OL90.0000000,--Right Angle Offset",
             "OF,AR10.0000000,ZE90.0000000,SD2.5000",
             "OF,ZE85.3000000,--Vert Angle Offset",
             "OF,AR10.0000000,ZE90.0000000,SD2.5000",

@@ -219,6 +219,7 @@ TEST_F(StakeReadingStep, AShotRodShowsItsDistanceAndCutFromTheDesignPoint)
             Place rod = Along(design, azimuth, 0.6 / d.metres * f, design.elevation + 0.4 / d.metres);
             rod = Along(rod, azimuth + 90.0, 0.3 / d.metres * f, rod.elevation);
             bar.SelectDisplayMode(CStakeBar::DisplayRadial);
+            units->SetAnglePrecision(3, 0);
             Shoot(Sight(kStation, rod, 0.0));
             const double grid = std::hypot(rod.north - design.north, rod.east - design.east);
             // Grid and ground differ by 0.04 % here: 0.26 mm of 0.67 m.
