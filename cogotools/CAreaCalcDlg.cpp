@@ -400,9 +400,10 @@ double CAreaCalcDlg::ComputeArea(bool trial)
         m_defined = 0;
         FillHingeList();
         Refresh();
-        CMessageDlg(GetCaption(), this)
-            .ShowContinue(crosses ? LoadStr(0, "The figure crosses itself: it has no area.")
-                                  : LoadStr(30654, "The figure has an arc without a radius or a point without a position."));
+        const CString message = crosses
+            ? LoadStr(0, "The figure crosses itself: it has no area.")
+            : LoadStr(30654, "The figure has an arc without a radius or a point without a position.");
+        CMessageDlg(GetCaption(), this).ShowContinue(message);
         return cogo_no_value;
     }
     m_area = std::fabs(area);
