@@ -391,14 +391,19 @@ double CAreaCalcDlg::ComputeArea(bool trial)
     const int summed = cogo_area_end(&area, &perimeter);
     if (trial)
         return summed != 0 && !degenerateArc ? area : cogo_no_value;
-    if (summed == 0 || degenerateArc) {
+    // The sum over a figure that crosses itself adds its loops with their
+    // turns (a figure of eight gives about 0): no area of the ground.
+    const bool crosses = summed != 0 && cogo_area_crosses_itself() == 1;
+    if (summed == 0 || degenerateArc || crosses) {
         m_area = 0.0;
         m_perimeter = 0.0;
         m_defined = 0;
         FillHingeList();
         Refresh();
-        CMessageDlg(GetCaption(), this)
-            .ShowContinue(LoadStr(30654, "The figure has an arc without a radius or a point without a position."));
+        const CString message = crosses
+            ? LoadStr(0, "The figure crosses itself: it has no area.")
+            : LoadStr(30654, "The figure has an arc without a radius or a point without a position.");
+        CMessageDlg(GetCaption(), this).ShowContinue(message);
         return cogo_no_value;
     }
     m_area = std::fabs(area);

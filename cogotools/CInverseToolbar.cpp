@@ -257,6 +257,13 @@ CString CInverseToolbar::AreaLines(double area, double perimeter) const
     else if (unit == 17 || unit == 18)
         first = 17, second = 18;
     CString lines;
+    // The area of a figure that crosses itself adds its loops with their
+    // turns: no area of the ground.
+    if (cogo_area_crosses_itself() == 1) {
+        lines.AppendFormat("  %s\r\n", LoadStr(0, "The figure crosses itself: it has no area.").c_str());
+        lines.AppendFormat("%s%s\r\n", "  Perimeter       ", units->FormatDistance(perimeter, 0, 0, 0, -1).c_str());
+        return lines;
+    }
     lines.AppendFormat("%s%s\r\n", "  Area            ", units->FormatArea(area, unit, first).c_str());
     lines.AppendFormat("%s%s\r\n", "  Area            ", units->FormatArea(area, unit, second).c_str());
     lines.AppendFormat("%s%s\r\n", "  Perimeter       ", units->FormatDistance(perimeter, 0, 0, 0, -1).c_str());

@@ -258,6 +258,10 @@ void CRotateTranslateScaleDlg::ReadBox(UINT id)
     if (units == nullptr)
         return;
     CPointIdEdit& box = GetBox(id);
+    // A box left unedited shows its value rounded to the display precision
+    // (the scale factor to six decimals): the value stays as it was typed.
+    if (!box.IsEditedFrom(ShownText(id)))
+        return;
     const CString text = cogotool::BoxText(box);
     auto point = [&](cogo_point_rec& record) {
         cogo_point_init(&record);
@@ -323,23 +327,8 @@ void CRotateTranslateScaleDlg::RefreshTexts()
     CUnitsSettings* units = GetAppUnitsSettings();
     if (GetSafeHwnd() == nullptr || units == nullptr)
         return;
-    auto set = [&](UINT id, const CString& text) { cogotool::WriteValueBox(GetBox(id), text); };
-    set(IdRotateBase, cogotool::PointId(m_rotateBase));
-    set(IdOriginal, cogotool::PointId(m_original));
-    set(IdDestination, cogotool::PointId(m_destination));
-    set(IdScaleBase, cogotool::PointId(m_scaleBase));
-    units->SetCoordinate(m_north, m_east, m_elevation);
-    set(IdAxis0, units->FormatCoordinate(0, 0, 0, -1));
-    set(IdAxis1, units->FormatCoordinate(1, 0, 0, -1));
-    set(IdAxis2, units->FormatCoordinate(2, 0, 0, -1));
-    set(IdAddDirection, units->FormatDirection(m_direction));
-    set(IdOriginalDirection, units->FormatDirection(m_originalDirection));
-    set(IdDestinationDirection, units->FormatDirection(m_destinationDirection));
-    set(IdAngle, units->FormatAngle(m_rotationAngle, 0, 0, 0, -1));
-    set(IdDistance, units->FormatDistance(m_distance, 0, 0, 0, -1));
-    CString factor;
-    factor.Format("%.6f", m_scaleFactor);
-    set(IdScaleFactor, factor);
+    for (UINT id : kRtsBoxIds)
+        cogotool::WriteValueBox(GetBox(id), ShownText(id));
     const int pointActions = CPointIdEdit::ActionKeyPad | CPointIdEdit::ActionPointMap | CPointIdEdit::ActionPointList
         | CPointIdEdit::ActionPointNew;
     for (UINT id : { IdRotateBase, IdOriginal, IdDestination, IdScaleBase })
@@ -349,6 +338,35 @@ void CRotateTranslateScaleDlg::RefreshTexts()
     for (UINT id : { IdOriginalDirection, IdDestinationDirection, IdAddDirection })
         GetBox(id).SetActions(CPointIdEdit::ActionKeyPad | CPointIdEdit::ActionInverseDirection, nullptr);
     GetBox(IdDistance).SetActions(CPointIdEdit::ActionKeyPad | CPointIdEdit::ActionInverseDistance, nullptr);
+}
+
+CString CRotateTranslateScaleDlg::ShownText(UINT id)
+{
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr)
+        return CString();
+    switch (id) {
+    case IdRotateBase: return cogotool::PointId(m_rotateBase);
+    case IdOriginal: return cogotool::PointId(m_original);
+    case IdDestination: return cogotool::PointId(m_destination);
+    case IdScaleBase: return cogotool::PointId(m_scaleBase);
+    case IdAxis0:
+    case IdAxis1:
+    case IdAxis2:
+        units->SetCoordinate(m_north, m_east, m_elevation);
+        return units->FormatCoordinate(id == IdAxis0 ? 0 : id == IdAxis1 ? 1 : 2, 0, 0, -1);
+    case IdAddDirection: return units->FormatDirection(m_direction);
+    case IdOriginalDirection: return units->FormatDirection(m_originalDirection);
+    case IdDestinationDirection: return units->FormatDirection(m_destinationDirection);
+    case IdAngle: return units->FormatAngle(m_rotationAngle, 0, 0, 0, -1);
+    case IdDistance: return units->FormatDistance(m_distance, 0, 0, 0, -1);
+    case IdScaleFactor: {
+        CString factor;
+        factor.Format("%.6f", m_scaleFactor);
+        return factor;
+    }
+    default: return CString();
+    }
 }
 
 BOOL CRotateTranslateScaleDlg::OnCommand(WPARAM wParam, LPARAM lParam)

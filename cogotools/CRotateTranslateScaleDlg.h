@@ -98,6 +98,8 @@ protected:
 private:
     void ReadBox(UINT id);
     void RefreshTexts();
+    // The text a box shows for what it holds now.
+    CString ShownText(UINT id);
     void ComposeVector();
     void WriteNotes();
     // The points of the caller's selected rows in row order, else those of

@@ -108,10 +108,9 @@ double ReadValueBox(CPointIdEdit& box, bool angle)
     const CString text = BoxText(box);
     if (text.IsEmpty())
         return cogo_no_value;
-    // The box counts its updates from the delivery on: the delivery's own
-    // text is one, the user's first edit makes two.
-    if (box.GetUpdateCount() < 2 && cogo_is_valid(box.GetReceivedValue()))
-        return box.GetReceivedValue();
+    double delivered = cogo_no_value;
+    if (box.TakeDeliveredValue(&delivered))
+        return delivered;
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
         return cogo_no_value;

@@ -9,7 +9,9 @@
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -21,7 +23,13 @@ struct Traverse {
     // A point without position took part: the sums mean nothing, and the end
     // of the traverse says so instead of giving a number.
     bool broken = false;
+    // The boundary as walked (east, north), arcs by points along them: the
+    // end looks for sides that cross.
+    std::vector<std::pair<double, double>> outline;
 };
+
+// Whether the traverse last ended crossed itself.
+int g_crossed = 0;
 
 Traverse StartState()
 {
@@ -32,6 +40,63 @@ Traverse StartState()
 }
 
 Traverse g_traverse = StartState();
+
+void Outline(double east, double north)
+{
+    g_traverse.outline.emplace_back(east, north);
+}
+
+// Points along an arc about `c` from `p` (not taken) to `q` (taken),
+// sweeping `sweep` radians, clockwise when positive: a chord at most every
+// 1/16 of a half circle, so that the polygon follows the arc closely.
+void OutlineArc(const cogo_point_rec& p, const cogo_point_rec& c, const cogo_point_rec& q, double sweep)
+{
+    const double r = std::hypot(p.east - c.east, p.north - c.north);
+    const double start = std::atan2(p.east - c.east, p.north - c.north);
+    const int steps = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (cogo_pi / 16.0))), 1, 32);
+    for (int k = 1; k < steps; ++k) {
+        const double azimuth = start + sweep * k / steps;
+        Outline(c.east + r * std::sin(azimuth), c.north + r * std::cos(azimuth));
+    }
+    Outline(q.east, q.north);
+}
+
+// Which side of the line a-b the point c lies: +1, -1, or 0 within a
+// tolerance of the sides' own size.
+int SideOf(const std::pair<double, double>& a, const std::pair<double, double>& b, const std::pair<double, double>& c)
+{
+    const double ux = b.first - a.first, uy = b.second - a.second;
+    const double vx = c.first - a.first, vy = c.second - a.second;
+    const double cross = ux * vy - uy * vx;
+    const double tolerance = 1e-12 * (std::fabs(ux) + std::fabs(uy)) * (std::fabs(vx) + std::fabs(vy));
+    return cross > tolerance ? 1 : cross < -tolerance ? -1 : 0;
+}
+
+// Two sides of the closed outline cross: each has the other's ends on
+// opposite sides of it. Sides that meet end to end, and sides touching or
+// lying along each other, are not a crossing.
+bool OutlineCrosses(const std::vector<std::pair<double, double>>& outline)
+{
+    const size_t n = outline.size();
+    if (n < 4)
+        return false;
+    // Sides i run from point i to point i + 1; the last point is the first.
+    const size_t sides = n - 1;
+    for (size_t i = 0; i < sides; ++i)
+        for (size_t j = i + 2; j < sides; ++j) {
+            if (i == 0 && j == sides - 1)
+                continue;
+            const auto &a = outline[i], &b = outline[i + 1], &c = outline[j], &d = outline[j + 1];
+            if (std::max(a.first, b.first) < std::min(c.first, d.first)
+                || std::max(c.first, d.first) < std::min(a.first, b.first)
+                || std::max(a.second, b.second) < std::min(c.second, d.second)
+                || std::max(c.second, d.second) < std::min(a.second, b.second))
+                continue;
+            if (SideOf(a, b, c) * SideOf(a, b, d) < 0 && SideOf(c, d, a) * SideOf(c, d, b) < 0)
+                return true;
+        }
+    return false;
+}
 
 double Trapezoid(const cogo_point_rec& p, const cogo_point_rec& q)
 {
@@ -81,6 +146,8 @@ void cogo_area_begin(const cogo_point_rec* start)
         g_traverse.previous = *start;
     }
     g_traverse.broken = !cogo_point_has_position(&g_traverse.first);
+    if (!g_traverse.broken)
+        Outline(g_traverse.first.east, g_traverse.first.north);
 }
 
 int cogo_area_add_point(const cogo_point_rec* next)
@@ -92,6 +159,7 @@ int cogo_area_add_point(const cogo_point_rec* next)
     if (Positioned(&p, &q)) {
         g_traverse.area += Trapezoid(p, q);
         g_traverse.perimeter += cogo_distance(&q, &p);
+        Outline(q.east, q.north);
     } else {
         g_traverse.broken = true;
     }
@@ -116,7 +184,9 @@ int cogo_area_add_arc(const cogo_point_rec* centre, const cogo_point_rec* end, i
         double t = std::fabs(turn * cogo_deg_to_rad);
         if (long_way == 1)
             t = cogo_two_pi - t;
-        g_traverse.area += Trapezoid(p, q) + SweepSign(p, c, q, long_way == 1) * Segment(t, r);
+        const double sign = SweepSign(p, c, q, long_way == 1);
+        g_traverse.area += Trapezoid(p, q) + sign * Segment(t, r);
+        OutlineArc(p, c, q, sign * t);
         double arc = long_way == 1 ? cogo_arc_length_long(&p, &c, &q) : cogo_arc_length(&p, &c, &q);
         g_traverse.perimeter += std::fabs(arc);
     } else {
@@ -164,6 +234,8 @@ int cogo_area_add_3pt_arc(const cogo_point_rec* on_arc, const cogo_point_rec* en
     }
     g_traverse.area += Trapezoid(p, q) + Segment(t, r);
     g_traverse.perimeter += std::fabs(arc);
+    // A positive sweep adds to a clockwise sum: it turns clockwise.
+    OutlineArc(p, c, q, t);
     p = q;
     return Closes(&q);
 }
@@ -175,6 +247,7 @@ int cogo_area_end_ex(double* area, double* perimeter, int* orientation)
     const double sum = g_traverse.area;
     const double length = g_traverse.perimeter;
     const bool usable = !g_traverse.broken && std::isfinite(sum) && std::isfinite(length);
+    g_crossed = usable && OutlineCrosses(g_traverse.outline) ? 1 : 0;
     if (usable) {
         double s = cogo_get_scale_factor();
         if (orientation != nullptr)
@@ -199,7 +272,13 @@ int cogo_area_end(double* area, double* perimeter)
     return cogo_area_end_ex(area, perimeter, nullptr);
 }
 
+int cogo_area_crosses_itself()
+{
+    return g_crossed;
+}
+
 void cogo_area_reset_state()
 {
     g_traverse = StartState();
+    g_crossed = 0;
 }

@@ -44,6 +44,12 @@ int cogo_area_end_ex(double* area, double* perimeter, int* orientation);
 // cogo_area_end_ex without the orientation.
 int cogo_area_end(double* area, double* perimeter);
 
+// 1 when the figure of the traverse last ended crosses itself (two of its
+// sides, arcs followed along their curve, cross each other), else 0. The
+// area of such a figure is its loops added with their turns (a figure of
+// eight gives about 0): no area of the ground it covers.
+int cogo_area_crosses_itself();
+
 // Puts the traverse back to its program-start state; tests call it between
 // cases.
 void cogo_area_reset_state();

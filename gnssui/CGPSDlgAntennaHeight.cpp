@@ -170,6 +170,10 @@ void CGPSDlgAntennaHeight::OnHeightKillFocus()
     if (m_store == nullptr || !UpdateData(TRUE))
         return;
     double metres = m_store->GetProfile().AntennaHeight;
+    // The box shows the height rounded (in feet, too): left unedited, the
+    // height stays as it was measured.
+    if (!CPointIdEdit::IsEdited(GetDlgItem(IDC_HEIGHT), GnssFormatMetres(metres)))
+        return;
     GnssParseMetres(m_heightText, metres);
     m_store->SetAntennaHeight(metres);
     Refresh();

@@ -247,12 +247,17 @@ void CGPSDlgMeasure::UpdateOffsetTexts()
 void CGPSDlgMeasure::ReadOffset(UINT id, bool angle, double& value)
 {
     CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr)
+        return;
     CString text;
     GetDlgItemText(id, text);
+    // A box left unedited shows the value rounded to the display precision:
+    // the value stays as it was typed.
+    const CString shown = angle ? units->FormatDirection(value) : units->FormatDistance(value, 0, 0, 0, -1);
+    if (!CPointIdEdit::IsEdited(GetDlgItem(id), shown))
+        return;
     // Unreadable text has been reported by the units; the value stays.
-    double read = cogo_no_value;
-    if (units != nullptr)
-        read = angle ? units->ParseDirection(text) : units->ParseDistance(text, 0, 0);
+    const double read = angle ? units->ParseDirection(text) : units->ParseDistance(text, 0, 0);
     if (read != cogo_no_value)
         value = read;
     UpdateOffsetTexts();

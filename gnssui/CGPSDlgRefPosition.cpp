@@ -212,24 +212,36 @@ void CGPSDlgRefPosition::RefreshDisplay()
 
 // ------------------------------------------------------------ typing
 
-void CGPSDlgRefPosition::ReadAngle(UINT id, int form, double& value)
+bool CGPSDlgRefPosition::ReadAngle(UINT id, int form, double& value)
 {
     CUnitsSettings* units = GnssUiUnits();
+    if (units == nullptr)
+        return false;
+    // A box left unedited shows the position rounded: the reference keeps
+    // it as it was typed or picked.
+    if (!CPointIdEdit::IsEdited(GetDlgItem(id), units->FormatAngle(value, 0, CUnitsSettings::kUnitDegrees, form, -1)))
+        return false;
     CString text;
     GetDlgItemText(id, text);
-    const double read = units != nullptr ? units->ParseAngle(text, form, CUnitsSettings::kUnitDegrees) : cogo_no_value;
+    const double read = units->ParseAngle(text, form, CUnitsSettings::kUnitDegrees);
     if (read != cogo_no_value)
         value = read;
+    return true;
 }
 
-void CGPSDlgRefPosition::ReadDistance(UINT id, double& value)
+bool CGPSDlgRefPosition::ReadDistance(UINT id, double& value)
 {
     CUnitsSettings* units = GnssUiUnits();
+    if (units == nullptr)
+        return false;
+    if (!CPointIdEdit::IsEdited(GetDlgItem(id), units->FormatDistance(value, 0, CUnitsSettings::kUnitMetre, 0, -1)))
+        return false;
     CString text;
     GetDlgItemText(id, text);
-    const double read = units != nullptr ? units->ParseDistance(text, 0, CUnitsSettings::kUnitMetre) : cogo_no_value;
+    const double read = units->ParseDistance(text, 0, CUnitsSettings::kUnitMetre);
     if (read != cogo_no_value)
         value = read;
+    return true;
 }
 
 void CGPSDlgRefPosition::Typed()
@@ -241,38 +253,38 @@ void CGPSDlgRefPosition::Typed()
 
 void CGPSDlgRefPosition::OnLatitudeKillFocus()
 {
-    ReadAngle(IDC_LATITUDE, CUnitsSettings::kUnitLatitude, m_latitude);
-    Typed();
+    if (ReadAngle(IDC_LATITUDE, CUnitsSettings::kUnitLatitude, m_latitude))
+        Typed();
 }
 
 void CGPSDlgRefPosition::OnLongitudeKillFocus()
 {
-    ReadAngle(IDC_LONGITUDE, CUnitsSettings::kUnitLongitude, m_longitude);
-    Typed();
+    if (ReadAngle(IDC_LONGITUDE, CUnitsSettings::kUnitLongitude, m_longitude))
+        Typed();
 }
 
 void CGPSDlgRefPosition::OnHeightKillFocus()
 {
-    ReadDistance(IDC_HEIGHT, m_height);
-    Typed();
+    if (ReadDistance(IDC_HEIGHT, m_height))
+        Typed();
 }
 
 void CGPSDlgRefPosition::OnNorthingKillFocus()
 {
-    ReadDistance(IDC_NORTHING, m_northing);
-    Typed();
+    if (ReadDistance(IDC_NORTHING, m_northing))
+        Typed();
 }
 
 void CGPSDlgRefPosition::OnEastingKillFocus()
 {
-    ReadDistance(IDC_EASTING, m_easting);
-    Typed();
+    if (ReadDistance(IDC_EASTING, m_easting))
+        Typed();
 }
 
 void CGPSDlgRefPosition::OnElevationKillFocus()
 {
-    ReadDistance(IDC_ELEVATION, m_elevation);
-    Typed();
+    if (ReadDistance(IDC_ELEVATION, m_elevation))
+        Typed();
 }
 
 void CGPSDlgRefPosition::OnGeodeticClicked()

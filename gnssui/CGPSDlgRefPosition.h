@@ -85,8 +85,10 @@ protected:
 private:
     // The text of an edit read as an angle (latitude or longitude form) or
     // a distance into `value`; unreadable text leaves it as it was.
-    void ReadAngle(UINT id, int form, double& value);
-    void ReadDistance(UINT id, double& value);
+    // Read only when the box was edited (its shown text is rounded); true
+    // then.
+    bool ReadAngle(UINT id, int form, double& value);
+    bool ReadDistance(UINT id, double& value);
     void Typed();
     static void PointChosen(int code, CCgPoint* point);
 

@@ -119,10 +119,14 @@ void CDistOffsetDlg::ReadOffset(UINT id)
     // the dialog closes must not read them back unsigned.
     if (m_signed == 1)
         return;
-    UpdateData(TRUE);
-    const CString& text = id == IdForward ? m_forwardText : id == IdRight ? m_rightText : m_upText;
     double& offset = id == IdForward ? m_forward : id == IdRight ? m_right : m_up;
     CUnitsSettings* units = GetAppUnitsSettings();
+    // A box left unedited shows the offset rounded to the display
+    // precision: the offset stays as it was typed.
+    if (units != nullptr && !CPointIdEdit::IsEdited(GetDlgItem(id), units->FormatDistance(offset, 0, 0, 0, -1)))
+        return;
+    UpdateData(TRUE);
+    const CString& text = id == IdForward ? m_forwardText : id == IdRight ? m_rightText : m_upText;
     const double value = units != nullptr ? units->ParseDistance(text, 0, 0) : CUnitsSettings::ParseLeadingNumber(text);
     // An empty box reads 0; text that is no distance keeps the offset the box
     // had (the parser has said why). The side buttons alone give the sign.

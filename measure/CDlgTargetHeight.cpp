@@ -110,6 +110,10 @@ void CDlgTargetHeight::OnHeightKillFocus()
     if (units == nullptr)
         return;
     for (int i = 0; i < 3; ++i) {
+        // A box left unedited shows its height rounded to the display
+        // precision: the height stays as it was typed.
+        if (!CPointIdEdit::IsEdited(GetDlgItem(kHeightBoxes[i]), units->FormatDistance(m_heights[i], 0, 0, 0, -1)))
+            continue;
         GetDlgItemText(kHeightBoxes[i], m_texts[i]);
         const double value = units->ParseDistance(m_texts[i], 0, 0);
         // A text that does not read (the parser said so) keeps the height.

@@ -158,10 +158,15 @@ void CLineDistOffsetDlg::UpdateControls(int withGrid)
 
 void CLineDistOffsetDlg::ReadOffset(int which, UINT id)
 {
+    CUnitsSettings* units = GetAppUnitsSettings();
+    // A box left unedited shows the offset rounded to the display
+    // precision: the offset stays as it was typed.
+    if (units != nullptr
+        && !CPointIdEdit::IsEdited(GetDlgItem(id), units->FormatDistance(m_offsets[which], 0, 0, 0, -1)))
+        return;
     UpdateData(TRUE);
     const CString& text = id == IdHorizontal ? m_horizontalText : id == IdPerpendicular ? m_perpendicularText
                                                                                         : m_elevationText;
-    CUnitsSettings* units = GetAppUnitsSettings();
     const double value = units != nullptr ? units->ParseDistance(text, 0, 0) : CUnitsSettings::ParseLeadingNumber(text);
     // An empty box reads 0; text that is no distance keeps the value the box
     // had (the parser has said why). The side buttons alone give the sign.

@@ -165,11 +165,17 @@ void COccupyRoomDlg::OnBoxChanged()
     if (units == nullptr)
         return;
     struct {
+        UINT id;
         const CString& text;
         double* value;
-    } boxes[] = { { m_instrumentHeightText, &m_instrumentHeight }, { m_xText, &m_origin.east },
-        { m_yText, &m_origin.north }, { m_zText, &m_origin.elevation } };
+    } boxes[] = { { IdInstrumentHeight, m_instrumentHeightText, &m_instrumentHeight },
+        { IdX, m_xText, &m_origin.east }, { IdY, m_yText, &m_origin.north }, { IdZ, m_zText, &m_origin.elevation } };
     for (auto& box : boxes) {
+        // A box left unedited shows its value rounded to the display
+        // precision: the value stays as it was typed.
+        const CString shown = units->FormatDistance(*box.value, 0, 0, 0, -1);
+        if (!CPointIdEdit::IsEdited(GetDlgItem(static_cast<int>(box.id)), shown))
+            continue;
         // Text that reads as no distance keeps the stored value (the parser
         // has said why).
         const double value = units->ParseDistance(box.text, 0, 0);

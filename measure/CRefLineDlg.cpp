@@ -293,8 +293,15 @@ void CRefLineDlg::OnBoxChanged()
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
         return;
-    // The building's direction is kept as a north azimuth.
-    auto read = [&](const CString& text, double* value, bool direction) {
+    // The building's direction is kept as a north azimuth. A box left
+    // unedited shows its value rounded to the display precision: the value
+    // stays as it was typed.
+    auto read = [&](UINT id, const CString& text, double* value, bool direction) {
+        const CString shown = !RefLineSet(*value) ? CString()
+            : direction                          ? units->FormatDirection(*value)
+                                                 : units->FormatDistance(*value, 0, 0, 0, -1);
+        if (!CPointIdEdit::IsEdited(GetDlgItem(static_cast<int>(id)), shown))
+            return;
         if (text.IsEmpty()) {
             *value = cogo_no_value;
             return;
@@ -303,11 +310,11 @@ void CRefLineDlg::OnBoxChanged()
         if (RefLineSet(parsed))
             *value = parsed;
     };
-    read(m_instrumentHeightText, &m_input.instrumentHeight, false);
-    read(m_lengthText, &m_input.length, false);
-    read(m_firstOffsetText, &m_input.firstOffset, false);
-    read(m_secondOffsetText, &m_input.secondOffset, false);
-    read(m_directionText, &m_input.direction, true);
+    read(IdInstrumentHeight, m_instrumentHeightText, &m_input.instrumentHeight, false);
+    read(IdLength, m_lengthText, &m_input.length, false);
+    read(IdFirstOffset, m_firstOffsetText, &m_input.firstOffset, false);
+    read(IdSecondOffset, m_secondOffsetText, &m_input.secondOffset, false);
+    read(IdDirection, m_directionText, &m_input.direction, true);
     Refresh();
 }
 

@@ -14,6 +14,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/PointIdEdit.h"
 
 #include <cstring>
 
@@ -342,7 +343,11 @@ void CTraverseDefDlg::OnControlKillFocus()
         static_cast<const char*>(m_foresightControlText));
     std::snprintf(m_block->occupy_control_point.id, sizeof m_block->occupy_control_point.id, "%s",
         static_cast<const char*>(m_occupyControlText));
-    if (CUnitsSettings* units = GetAppUnitsSettings()) {
+    // The bearing box shows the bearing rounded: left unedited, the bearing
+    // stays as it was typed.
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units != nullptr
+        && CPointIdEdit::IsEdited(GetDlgItem(IdBearing), units->FormatDirection(m_block->control_bearing))) {
         const double bearing = units->ParseDirection(m_bearingText);
         if (cogo_is_valid(bearing))
             m_block->control_bearing = bearing;

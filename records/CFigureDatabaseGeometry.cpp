@@ -364,7 +364,15 @@ CString CFigureDatabase::FormatFigureReport(const FigureNode* node)
 
     double area = 0.0, perimeter = 0.0;
     if (figure != nullptr && figure->closed != 0 && GetFigureArea(figure, &area, &perimeter)) {
-        if (cogo_get_linear_units() == 2) {
+        const bool metres = cogo_get_linear_units() == 2;
+        if (cogo_area_crosses_itself() == 1) {
+            // Its loops added with their turns are no area of the ground.
+            report += LoadStr(0, "The figure crosses itself: it has no area.") + "\r\n";
+            line.Format(metres ? LoadFormatStr(22280, "Perimeter: %.3f m\r\n")
+                               : LoadFormatStr(22284, "Perimeter: %.3f Ft\r\n"),
+                perimeter);
+            report += line;
+        } else if (metres) {
             if (area >= 1.0e9) {
                 line.Format(LoadFormatStr(22279, "Area:      %.3f Hectares\r\n"), area / 10000.0);
                 report += line;

@@ -246,10 +246,11 @@ public:
     // --- Writers (raw record catalogue) -----------------------------------
     // Each returns 1 when every record it wrote is on the disk, else 0.
 
-    // Angle text of an angle in decimal degrees: packed DDD.MMSSs in degree
-    // projects (precision -1 means 1 decimal of seconds), "%.7f" gons,
-    // "%.8f" radians, empty for other units. An unset angle is the no-value
-    // mark with the same decimals ("-99999999.00000" in degrees).
+    // Angle text of an angle in decimal degrees: packed DDD.MMSSsss in degree
+    // projects (precision -1 means 3 decimals of seconds), "%.7f" gons,
+    // "%.8f" radians, empty for other units: each keeps a replayed sight of
+    // 10 km within 0.1 mm. An unset angle is the no-value mark with the same
+    // decimals ("-99999999.0000000" in degrees).
     static CString FormatAngleText(double angle, int precision);
     // Empties a description equal to the text of "No Desc".
     static void ClearNoDescription(cogo_point_rec* point);

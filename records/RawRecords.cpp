@@ -135,16 +135,17 @@ CString CRawFile::FormatAngleText(double angle, int precision)
     // unset number of the file, with the decimals of the unit's form.
     const bool set = cogo_is_valid(angle) != 0;
     CString text;
+    // Enough decimals that a replayed sight of 10 km lands within 0.1 mm
+    // (1e-8 rad, 0.002"): 3 decimals of seconds, 7 in gons, 8 in radians.
+    const int seconds = precision < 0 ? 3 : precision;
     switch (CUnitsSettings::GetBaseAngleUnit(units->GetAngleUnit(0))) {
     case CUnitsSettings::kUnitDegMinSec:
         if (!set) {
-            text.Format("%.*f", 4 + (precision < 0 ? 1 : precision), cogo_no_value);
+            text.Format("%.*f", 4 + seconds, cogo_no_value);
             return text;
         }
-        return units->FormatAngle(angle, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitPackedDms,
-            precision < 0 ? 1 : precision);
-    // Enough decimals that a replayed sight of 10 km lands within 0.1 mm
-    // (1e-8 rad): 7 in gons, 8 in radians.
+        return units->FormatAngle(
+            angle, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitPackedDms, seconds);
     case CUnitsSettings::kUnitGons:
         text.Format("%.7f",
             set ? units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitGons)

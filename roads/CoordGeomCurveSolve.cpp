@@ -9,6 +9,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roads/RoadGridGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +67,13 @@ double RadiusOfChordDelta(double chord, double delta) // F11
     return (chord / 2.0) / std::sin(delta / 2.0 * kSolvePi / 180.0);
 }
 
+// A half circle (to the rounding of the constants above): its tangents at
+// the ends are parallel, so it has no PI and no tangent length.
+bool IsHalfCircle(double delta)
+{
+    return std::fabs(delta - 180.0) < 1e-9;
+}
+
 } // namespace
 
 // Everything one solve derives, kept apart until it has all come out
@@ -84,6 +92,7 @@ struct CCurve::Parts {
     bool moveCenter = false;
     bool moveEnd = false;
     bool movePI = false;
+    bool halfCircle = false;
     cogo_point_rec center {};
     cogo_point_rec end {};
     cogo_point_rec pi {};
@@ -91,6 +100,12 @@ struct CCurve::Parts {
 
 bool CCurve::PlacePI(Parts& p, const cogo_point_rec& s) const
 {
+    // A half circle is solved without a PI: there is none.
+    if (IsHalfCircle(p.delta)) {
+        p.halfCircle = true;
+        p.tangent = 0.0;
+        return true;
+    }
     // The PI at the tangent length along the start direction.
     if (m_pi == nullptr)
         return true;
@@ -140,7 +155,14 @@ bool CCurve::SolveParts(Parts& p) const
     p.degreeChord = m_degreeChord;
     p.dirStart = m_dirStart.value;
 
-    auto chordFits = [&]() { return 2.0 * p.radius >= p.chord; };
+    // A chord of the diameter to the rounding of a radius taken from
+    // coordinates is the diameter: a half circle.
+    auto chordFits = [&]() {
+        const double diameter = 2.0 * p.radius;
+        if (p.chord > diameter && p.chord - diameter <= 1e-9 * std::max(1.0, diameter))
+            p.chord = diameter;
+        return diameter >= p.chord;
+    };
 
     switch (m_solveMode) {
     case 15: {
@@ -273,7 +295,14 @@ int CCurve::Solve()
     SetDelta(p.delta);
     SetLength(p.length);
     SetChord(p.chord);
-    SetTangent(p.tangent);
+    if (p.halfCircle) {
+        // A PI placed for an earlier shape of the curve would stand for a
+        // point the half circle does not have.
+        ClearTangent();
+        SetPI(nullptr);
+    } else {
+        SetTangent(p.tangent);
+    }
     SetDirStart(p.dirStart);
     SetDirEnd(p.dirEnd);
     SetRot(m_rot.value);

@@ -585,10 +585,12 @@ void CAlignStakeDlg::ShowValues()
     SetDlgItemText(IDC_VERT_OFFSET, AlignStakeDistance(m_verticalOffset));
 }
 
-double CAlignStakeDlg::ReadDistance(UINT id, double previous, bool emptyKeeps) const
+double CAlignStakeDlg::ReadDistance(UINT id, double previous, const CString& shown, bool emptyKeeps) const
 {
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr || GetSafeHwnd() == nullptr)
+        return previous;
+    if (!CPointIdEdit::IsEdited(GetDlgItem(static_cast<int>(id)), shown))
         return previous;
     CString text;
     GetDlgItemText(static_cast<int>(id), text);
@@ -621,14 +623,16 @@ double CAlignStakeDlg::ReadEdits()
         if (selected >= 0)
             m_station = ListedStation(selected, m_station);
     } else {
-        m_station = ReadDistance(IDC_STATION, m_station, true);
+        m_station = ReadDistance(IDC_STATION, m_station, AlignStakeStation(m_station), true);
     }
-    const double designEntry = ReadDistance(IDC_DESIGN_OFFSET, m_designOffset * m_direction, false);
+    const double designEntry = ReadDistance(
+        IDC_DESIGN_OFFSET, m_designOffset * m_direction, AlignStakeDistance(m_designOffset), false);
     m_designOffset = std::fabs(designEntry);
-    m_stakeOffset = ReadDistance(IDC_STAKE_OFFSET, m_stakeOffset, false);
-    m_setback = ReadDistance(IDC_SETBACK, m_setback, false);
-    m_elevation = ReadDistance(IDC_ELEVATION, m_elevation, true);
-    m_verticalOffset = ReadDistance(IDC_VERT_OFFSET, m_verticalOffset, false);
+    m_stakeOffset = ReadDistance(IDC_STAKE_OFFSET, m_stakeOffset, AlignStakeDistance(m_stakeOffset), false);
+    m_setback = ReadDistance(IDC_SETBACK, m_setback, AlignStakeDistance(m_setback), false);
+    m_elevation = ReadDistance(IDC_ELEVATION, m_elevation, AlignStakeDistance(m_elevation), true);
+    m_verticalOffset = ReadDistance(
+        IDC_VERT_OFFSET, m_verticalOffset, AlignStakeDistance(m_verticalOffset), false);
     if (m_road != nullptr) {
         CAlignment::RoadSettings& settings = m_road->GetRoadSettings();
         settings.verticalOffset = m_verticalOffset;
@@ -721,7 +725,7 @@ void CAlignStakeDlg::OnElevationLeft()
 void CAlignStakeDlg::OnIntervalLeft()
 {
     ReadEdits();
-    m_interval = ReadDistance(IDC_INTERVAL, m_interval, false);
+    m_interval = ReadDistance(IDC_INTERVAL, m_interval, AlignStakeDistance(m_interval), false);
     CKestrelwickApp* app = GetApp();
     CStakeController* controller = app != nullptr ? app->GetStakeController() : nullptr;
     if (controller != nullptr && m_interval != controller->GetStationInterval()) {

@@ -155,7 +155,10 @@ private:
     // keeps the vertical offset and the setback in the road; the design
     // offset entry as typed, sign and all.
     double ReadEdits();
-    double ReadDistance(UINT id, double previous, bool emptyKeeps) const;
+    // A box's distance; `previous` when the box still shows `shown`, the text
+    // it was given (rounded to the display precision) and nobody typed in
+    // it, or when its text cannot be read.
+    double ReadDistance(UINT id, double previous, const CString& shown, bool emptyKeeps) const;
     void FindVertexAtOffset();
     void UpdateViews(bool fit = false);
     void DrawSection(bool fit);

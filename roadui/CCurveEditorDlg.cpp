@@ -294,7 +294,8 @@ void CCurveEditorDlg::ShowCurve()
     values[RowDelta] = Angle(c.GetDelta());
     values[RowDegreeArc] = Angle(DegreeOnTheGround(c.GetDegreeOfCurveArc(), false));
     values[RowDegreeChord] = Angle(DegreeOnTheGround(c.GetDegreeOfCurveChord(), true));
-    values[RowTangent] = Length(c.GetTangent());
+    // A half circle has no tangent length (nor a PI).
+    values[RowTangent] = c.HasTangent() ? Length(c.GetTangent()) : CString();
     values[RowCenterId] = m_centerId;
     if (const CCenter* centre = c.GetCenter()) {
         values[RowCenterNorthing] = Distance(centre->GetNorthing());

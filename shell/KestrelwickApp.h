@@ -549,6 +549,10 @@ public:
     CRotateTranslateScaleDlg* GetRotateTranslateScaleDlg();
     CAreaCalcDlg* GetAreaCalcDlg();
     CTriangleDlg* GetTriangleDlg();
+    // The project is closing: the tool windows that hold its points, figures
+    // or areas go (the Area Calculator, Rotate/Translate/Scale with its
+    // restore list, the Point Database window).
+    void ForgetProjectWindows();
     CSurfaceManagerDlg* GetSurfaceManagerDlg();
     CVolumeCalcDlg* GetVolumeCalcDlg();
     // The job information page; its fields go to the raw file as notes.

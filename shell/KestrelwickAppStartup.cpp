@@ -14,6 +14,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/ResourceLog.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
 #include "gnss/CGnssController.h"
@@ -554,9 +555,21 @@ int CKestrelwickApp::NewProjectAssistant(const CString& path)
     if ((m_instrumentType == 2 || m_instrumentType == 3)
         && box.AskYesNo(LoadStr(21987, "Would you like to create a new point now?")) == 1) {
         m_defaultOccupied.link = 0;
+        // The saved point is kept in the default length unit: the project
+        // may have another.
+        CUnitsSettings* units = GetUnitsSettings();
+        auto convert = [units](cogo_point_rec record, int from, int to) {
+            for (double* value : { &record.east, &record.north, &record.elevation })
+                if (cogo_is_valid(*value))
+                    *value = units->ConvertDistance(*value, from, to);
+            return record;
+        };
+        const int defaultUnit = units->GetLengthUnit(1), projectUnit = units->GetLengthUnit(0);
+        cogo_point_rec first = convert(m_defaultOccupied, defaultUnit, projectUnit);
         CDlgEditPnts store;
-        if (store.StorePoint(&m_defaultOccupied, 20, nullptr, nullptr, CString()) == IDOK) {
-            GetRawFile()->WriteStorePoint(&m_defaultOccupied);
+        if (store.StorePoint(&first, 20, nullptr, nullptr, CString()) == IDOK) {
+            GetRawFile()->WriteStorePoint(&first);
+            m_defaultOccupied = convert(first, projectUnit, defaultUnit);
             SaveSettings();
             if (box.AskYesNo(LoadStr(21989, "Would you like to setup the instrument at the new point?")) == 1) {
                 GetSetupManager()->SetAssistantSetup();

@@ -6,6 +6,7 @@
 #include "cogotools/CRotateTranslateScaleDlg.h"
 #include "cogotools/CTriangleDlg.h"
 #include "mapview/CLayerManagerDlg.h"
+#include "shell/MainFrame.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "surfaces/CVolumeCalcDlg.h"
 
@@ -28,6 +29,18 @@ CRotateTranslateScaleDlg* CKestrelwickApp::GetRotateTranslateScaleDlg()
 CAreaCalcDlg* CKestrelwickApp::GetAreaCalcDlg()
 {
     return MadeOnFirstUse(m_areaCalcDlg);
+}
+
+void CKestrelwickApp::ForgetProjectWindows()
+{
+    // The figure, its area and the restore list of a run are the old
+    // project's (a restore would move the next project's points of the same
+    // IDs); the point list shows the old table. The next use makes them
+    // anew for the open project.
+    m_areaCalcDlg.reset();
+    m_rotateTranslateScaleDlg.reset();
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ForgetPointDatabaseWindow();
 }
 
 CTriangleDlg* CKestrelwickApp::GetTriangleDlg()

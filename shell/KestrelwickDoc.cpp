@@ -246,9 +246,12 @@ namespace {
 // into them.
 void ReleaseProjectDialogs()
 {
-    if (CKestrelwickApp* app = GetApp())
-        if (CStakeController* staking = app->GetStakeController())
-            staking->ForgetProject();
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    if (CStakeController* staking = app->GetStakeController())
+        staking->ForgetProject();
+    app->ForgetProjectWindows();
 }
 
 } // namespace

@@ -1218,6 +1218,11 @@ void CMainFrame::OnPointDatabase()
     m_pointDatabaseDlg->ShowModeless(1);
 }
 
+void CMainFrame::ForgetPointDatabaseWindow()
+{
+    m_pointDatabaseDlg.reset();
+}
+
 void CMainFrame::OnRoadsManager()
 {
     if (CKestrelwickApp* app = GetApp())

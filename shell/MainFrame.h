@@ -274,6 +274,8 @@ public:
     afx_msg void OnParcels();
     CParcelManagerDlg* GetParcelManager() const { return m_parcelManager.get(); }
     CCgPointDBFDlg* GetPointDatabaseDlg() const { return m_pointDatabaseDlg.get(); }
+    // The Point Database window of a project that is closing goes.
+    void ForgetPointDatabaseWindow();
     // The project's point list, modally; the chosen point, or none.
     virtual CCgPoint* PickPointFromDatabase();
 

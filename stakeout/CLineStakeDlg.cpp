@@ -201,11 +201,17 @@ int CLineStakeDlg::UpdateDisplay()
     return 1;
 }
 
-double CLineStakeDlg::ReadBox(const CString& text, double previous) const
+double CLineStakeDlg::ReadBox(int box, const CString& text, double previous, int station) const
 {
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
         return previous;
+    const CPointIdEdit& edit = m_boxes[box];
+    if (!edit.IsEditedFrom(units->FormatDistance(previous, station, 0, 0, -1)))
+        return previous;
+    double delivered = 0.0;
+    if (edit.TakeDeliveredValue(&delivered))
+        return delivered;
     const double value = units->ParseDistance(text, 0, 0);
     return std::isfinite(value) && cogo_is_valid(value) ? value : previous;
 }
@@ -213,7 +219,7 @@ double CLineStakeDlg::ReadBox(const CString& text, double previous) const
 void CLineStakeDlg::OnStationIntervalLeft()
 {
     UpdateData(TRUE);
-    m_stationInterval = ReadBox(m_stationIntervalText, m_stationInterval);
+    m_stationInterval = ReadBox(1, m_stationIntervalText, m_stationInterval, 0);
     CStakeController* controller = LineStakeController();
     if (controller != nullptr && m_stationInterval != controller->GetStationInterval()) {
         controller->SetStationInterval(m_stationInterval);
@@ -225,7 +231,7 @@ void CLineStakeDlg::OnStationIntervalLeft()
 void CLineStakeDlg::OnOffsetIntervalLeft()
 {
     UpdateData(TRUE);
-    m_offsetInterval = ReadBox(m_offsetIntervalText, m_offsetInterval);
+    m_offsetInterval = ReadBox(3, m_offsetIntervalText, m_offsetInterval, 0);
     CStakeController* controller = LineStakeController();
     if (controller != nullptr && m_offsetInterval != controller->GetOffsetInterval()) {
         controller->SetOffsetInterval(m_offsetInterval);
@@ -237,7 +243,7 @@ void CLineStakeDlg::OnOffsetIntervalLeft()
 void CLineStakeDlg::OnStartStationLeft()
 {
     UpdateData(TRUE);
-    const double start = ReadBox(m_startText, m_startStation);
+    const double start = ReadBox(0, m_startText, m_startStation, 1);
     // A new start moves the station to stake to it; the same start again
     // leaves the station where the crew stepped it.
     if (start != m_startStation)
@@ -249,14 +255,14 @@ void CLineStakeDlg::OnStartStationLeft()
 void CLineStakeDlg::OnStakeStationLeft()
 {
     UpdateData(TRUE);
-    m_stakeStation = ReadBox(m_stakeStationText, m_stakeStation);
+    m_stakeStation = ReadBox(2, m_stakeStationText, m_stakeStation, 1);
     UpdateDisplay();
 }
 
 void CLineStakeDlg::OnStakeOffsetLeft()
 {
     UpdateData(TRUE);
-    m_stakeOffset = ReadBox(m_stakeOffsetText, m_stakeOffset);
+    m_stakeOffset = ReadBox(4, m_stakeOffsetText, m_stakeOffset, 0);
     UpdateDisplay();
 }
 

@@ -93,9 +93,11 @@ private:
     void StakeLine();
     // The alignment the stake bar follows, built anew from the line.
     bool BuildAlignment();
-    // The text of a box read as a distance; the old value when it cannot
-    // be read (the parser has said why).
-    double ReadBox(const CString& text, double previous) const;
+    // The box (its index in the boxes) read as a distance, a station when
+    // `station` is 1. A box left unedited keeps the old value: its text is
+    // the value rounded to the display precision. So does a text that
+    // cannot be read (the parser has said why).
+    double ReadBox(int box, const CString& text, double previous, int station) const;
     // Lets the selection tool bar free a line of its own held here.
     void ReleaseOwnLine();
 

@@ -5,6 +5,7 @@
 #include "foundation/cogo_values.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
+#include "ui/PointIdEdit.h"
 
 namespace {
 
@@ -138,14 +139,28 @@ void CT2SetAngleDlg::ReadAngle(const CString& text, double* angle)
     UpdateTexts();
 }
 
+bool CT2SetAngleDlg::BoxEdited(UINT id, double angle) const
+{
+    // The box shows the typed angle rounded to the display precision: left
+    // unedited, the angle stays as it was typed.
+    CUnitsSettings* units = GetApp() != nullptr ? GetApp()->GetUnitsSettings() : nullptr;
+    const CString shown
+        = units != nullptr && cogo_is_valid(angle) ? units->FormatAngle(angle, 1, 0, 0, -1) : CString();
+    return CPointIdEdit::IsEdited(GetDlgItem(static_cast<int>(id)), shown);
+}
+
 void CT2SetAngleDlg::OnHorzKillFocus()
 {
+    if (!BoxEdited(IdHorz, m_typedHorzAngle))
+        return;
     UpdateData(TRUE);
     ReadAngle(m_horzText, &m_typedHorzAngle);
 }
 
 void CT2SetAngleDlg::OnVertKillFocus()
 {
+    if (!BoxEdited(IdVert, m_typedVertAngle))
+        return;
     UpdateData(TRUE);
     ReadAngle(m_vertText, &m_typedVertAngle);
 }

@@ -47,6 +47,8 @@ protected:
 private:
     void UpdateTexts();
     void ReadAngle(const CString& text, double* angle);
+    // Whether the box was edited since it showed `angle`.
+    bool BoxEdited(UINT id, double angle) const;
 
     CPointIdEdit m_horzEdit, m_vertEdit;
     CToolButton m_moveAbsolute, m_moveRelative, m_turnRight, m_turnLeft, m_flipScope;

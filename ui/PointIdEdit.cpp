@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
 #include "measure/CDlgEditPnts.h"
 #include "model/CCgPoint.h"
 #include "records/CRawFile.h"
@@ -84,6 +85,29 @@ void CPointIdEdit::GetTextWithoutHint(CString& text) const
     const int at = text.Find(m_hint);
     if (at >= 0)
         text = text.Left(at);
+}
+
+bool CPointIdEdit::TakeDeliveredValue(double* value) const
+{
+    // The box counts its updates from the delivery on: the delivery's own
+    // text is one, the user's first edit makes two.
+    if (m_updateCount >= 2 || !cogo_is_valid(m_receivedValue))
+        return false;
+    if (value != nullptr)
+        *value = m_receivedValue;
+    return true;
+}
+
+bool CPointIdEdit::IsEdited(const CWnd* box, const CString& shown)
+{
+    if (box == nullptr || box->GetSafeHwnd() == nullptr)
+        return false;
+    CString text;
+    if (const auto* edit = dynamic_cast<const CPointIdEdit*>(box))
+        edit->GetTextWithoutHint(text);
+    else
+        box->GetWindowText(text);
+    return box->SendMessage(EM_GETMODIFY) != 0 || text != shown;
 }
 
 void CPointIdEdit::ClearHint()

@@ -58,6 +58,18 @@ public:
     // How the inverse tool and the point chooser hand a result back.
     void ReceiveValue(const CString& text, double exactValue);
     double GetReceivedValue() const { return m_receivedValue; }
+    // The exact value the inverse tool or the point chooser delivered, while
+    // the box still holds its text (the text is rounded to the display
+    // precision); false once the user has edited the box or when nothing
+    // was delivered.
+    bool TakeDeliveredValue(double* value) const;
+    // Whether a box's text is to be read back: the user typed in it, or its
+    // text is no longer `shown`, the text its owner last put there for the
+    // value (a key pad or a tool put in another). The shown text is rounded
+    // to the display precision: read back unedited, it would take digits
+    // off a value the crew never touched.
+    static bool IsEdited(const CWnd* box, const CString& shown);
+    bool IsEditedFrom(const CString& shown) const { return IsEdited(this, shown); }
     int IsObservationPending() const { return m_observationPending; }
 
     void SetDefaultText(const CString& text) { m_defaultText = text; }

@@ -565,5 +565,23 @@ TEST_F(AreaCalcTest, AddedNodesDrawTheSamePictureAsTheWholeFigure)
     EXPECT_EQ(steps, 9u);
 }
 
+// A figure of eight picked corner by corner: the calculator says that it
+// crosses itself instead of giving the 0 its loops add up to.
+TEST_F(AreaCalcTest, AFigureThatCrossesItselfSaysSoInsteadOfAnArea)
+{
+    Point("1", 0, 0);
+    Point("2", 100, 50);
+    Point("3", 100, 0);
+    Point("4", 0, 50);
+    DefineArea();
+    boxes.clear();
+    for (const char* id : { "1", "2", "3", "4" })
+        PickPoint(id);
+    CloseBar();
+    EXPECT_EQ(dlg->IsDefined(), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "The figure crosses itself: it has no area.");
+}
+
 } // namespace kw_area_calc_test
 using namespace kw_area_calc_test;

@@ -108,6 +108,19 @@ TEST_F(InverseToolTest, AClosedChainGivesItsAreaAndEachCourseIsRecordedOnce)
     EXPECT_EQ(Count(History(), "INVERSE\r\n"), 3);
 }
 
+// A chain that closes across itself (a figure of eight) says so in place of
+// the area its loops add up to.
+TEST_F(InverseToolTest, AChainThatCrossesItselfSaysSoInPlaceOfAnArea)
+{
+    Open();
+    Enter(0, "O");
+    for (const char* id : { "C", "E", "N", "O" })
+        Enter(1, id);
+    EXPECT_NE(Report().find("  The figure crosses itself: it has no area.\r\n"), std::string::npos) << Report();
+    EXPECT_EQ(Report().find("  Area"), std::string::npos) << Report();
+    EXPECT_NE(Report().find("  Perimeter"), std::string::npos) << Report();
+}
+
 TEST_F(InverseToolTest, RadialCoursesAllStartAtTheStart)
 {
     Open();

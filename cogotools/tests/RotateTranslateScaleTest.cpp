@@ -394,6 +394,60 @@ TEST_F(RotateTranslateScaleTest, BadInputStartsNothing)
     EXPECT_EQ(std::string(factor), "1.000000");
 }
 
+// Values typed with more digits than the boxes show, then every box clicked
+// through without typing: the run uses the typed values, not the rounded
+// texts (an angle to a hundredth of a gon or a whole second, feet to two
+// or three decimals, the factor to six).
+TEST_F(RotateTranslateScaleTest, BoxesClickedThroughKeepTheTypedDigits)
+{
+    struct Case {
+        const char* name;
+        int length, lengthDecimals, angleUnit, angleDecimals, direction;
+        const char *angleText, *directionText;
+        double angle, azimuth; // degrees; the direction as a north azimuth
+    };
+    const Case cases[] = {
+        { "US survey feet, gons", CUnitsSettings::kUnitUsFoot, 2, CUnitsSettings::kUnitGons, 2, 0, "33.33333",
+            "123.45678", 33.33333 * 0.9, 123.45678 * 0.9 },
+        { "international feet, DMS, south azimuth", CUnitsSettings::kUnitFoot, 3, CUnitsSettings::kUnitDegMinSec, 0,
+            1, "12 34 56.78", "225 30 25.12", 12.0 + 34.0 / 60.0 + 56.78 / 3600.0,
+            45.0 + 30.0 / 60.0 + 25.12 / 3600.0 },
+    };
+    const double north0 = 2000000.123, east0 = 6000000.456, reach = 10000.0;
+    const double shiftNorth = 0.12345, distance = 10.12345, factor = 1.00012345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        units->SetDistanceUnits(c.length, 0);
+        units->SetDistancePrecision(c.lengthDecimals, 0);
+        units->SetAngleUnit(c.angleUnit, 0);
+        units->SetAnglePrecision(c.angleDecimals, 0);
+        units->SetDirectionType(c.direction, 0);
+        Point("1", east0, north0);
+        Point("2", east0, north0 + reach);
+        dlg->ShowModeless(1);
+        UiPumpUntilIdle();
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(R::IdSimpleAngle, BN_CLICKED), 0);
+        Enter(R::IdRotateBase, "1");
+        Enter(R::IdAngle, c.angleText);
+        Enter(R::IdAxis0, "0.12345");
+        Enter(R::IdAddDirection, c.directionText);
+        Enter(R::IdDistance, "10.12345");
+        Enter(R::IdScaleBase, "1");
+        Enter(R::IdScaleFactor, "1.00012345");
+        for (UINT id : { R::IdAngle, R::IdAxis0, R::IdAxis1, R::IdAxis2, R::IdAddDirection, R::IdDistance,
+                 R::IdScaleFactor, R::IdScaleBase })
+            Leave(dlg->GetBox(id));
+        Adjust("1-2");
+        const double a = c.angle * M_PI / 180.0, d = c.azimuth * M_PI / 180.0;
+        const double movedNorth = north0 + shiftNorth + distance * std::cos(d);
+        const double movedEast = east0 + distance * std::sin(d);
+        EXPECT_NEAR(Y("1"), movedNorth, 1e-6);
+        EXPECT_NEAR(X("1"), movedEast, 1e-6);
+        EXPECT_NEAR(Y("2"), movedNorth + factor * reach * std::cos(a), 1e-6);
+        EXPECT_NEAR(X("2"), movedEast + factor * reach * std::sin(a), 1e-6);
+    }
+}
+
 } // namespace kw_rotate_translate_scale_test
 using namespace kw_rotate_translate_scale_test;
 

@@ -385,6 +385,73 @@ TEST_F(CogoArea, HalfCircleAboutACentreLiesWhereTheElementDrawsIt)
     }
 }
 
+// A figure whose sides cross is said to cross itself, arcs followed along
+// their curve; one that only turns back on itself or has an arc bulging
+// clear of its other sides is not.
+TEST_F(CogoArea, AFigureThatCrossesItselfIsSaidToDoSo)
+{
+    enum Kind { Straight, ShortArcAbout, LongArcAbout, ArcThrough };
+    struct Side {
+        double east, north;
+        Kind kind; // an arc's centre or point on it, then its end as the next side
+    };
+    struct Case {
+        const char* name;
+        std::vector<Side> walk; // from the first point; closed back to it
+        int crosses;
+    };
+    // A strip 2 wide whose east side, (2, 10) to (2, 0), is an arc: about
+    // (4, 5) the short way it bulges west to -1.385, past the west side;
+    // the long way it bulges east.
+    const Case cases[] = {
+        { "figure of eight", { { 0, 0, Straight }, { 10, 10, Straight }, { 10, 0, Straight }, { 0, 10, Straight } },
+            1 },
+        { "square", { { 0, 0, Straight }, { 0, 10, Straight }, { 10, 10, Straight }, { 10, 0, Straight } }, 0 },
+        { "L shape",
+            { { 0, 0, Straight }, { 0, 10, Straight }, { 4, 10, Straight }, { 4, 4, Straight }, { 10, 4, Straight },
+                { 10, 0, Straight } },
+            0 },
+        { "arc about a centre across the far side",
+            { { 0, 0, Straight }, { 0, 10, Straight }, { 2, 10, Straight }, { 4, 5, ShortArcAbout },
+                { 2, 0, Straight } },
+            1 },
+        { "the same arc the long way",
+            { { 0, 0, Straight }, { 0, 10, Straight }, { 2, 10, Straight }, { 4, 5, LongArcAbout },
+                { 2, 0, Straight } },
+            0 },
+        { "arc through a point across the far side",
+            { { 0, 0, Straight }, { 0, 10, Straight }, { 2, 10, Straight }, { -3, 5, ArcThrough },
+                { 2, 0, Straight } },
+            1 },
+        { "arc through a point bulging out",
+            { { 0, 0, Straight }, { 0, 10, Straight }, { 2, 10, Straight }, { 7, 5, ArcThrough },
+                { 2, 0, Straight } },
+            0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cogo_point_rec first = CogoPointAt(c.walk[0].east, c.walk[0].north);
+        cogo_area_begin(&first);
+        for (size_t i = 1; i < c.walk.size(); ++i) {
+            const Side& side = c.walk[i];
+            const cogo_point_rec at = CogoPointAt(side.east, side.north);
+            if (side.kind == Straight) {
+                cogo_area_add_point(&at);
+                continue;
+            }
+            ++i;
+            const cogo_point_rec end = CogoPointAt(c.walk[i].east, c.walk[i].north);
+            if (side.kind == ArcThrough)
+                cogo_area_add_3pt_arc(&at, &end);
+            else
+                cogo_area_add_arc(&at, &end, side.kind == LongArcAbout ? 1 : 0);
+        }
+        double area = 0, perimeter = 0;
+        ASSERT_EQ(cogo_area_end(&area, &perimeter), 1);
+        EXPECT_EQ(cogo_area_crosses_itself(), c.crosses);
+    }
+}
+
 TEST_F(CogoArea, APointWithoutPositionGivesNoArea)
 {
     cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10),

@@ -13,6 +13,7 @@
 #include "ui/ToolButton.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kw_cgps_dlg_measure_test {
 
@@ -328,6 +329,49 @@ TEST_F(GpsMeasurement, AnOffsetMovesThePointAndIsRecordedAndAZeroOffsetIsNot)
             EXPECT_NE(go->find(sd), std::string::npos) << *go;
         }
     }
+}
+
+// An offset typed with more digits than the boxes show, then the boxes
+// clicked through without typing: the point moves by the typed offset, not
+// by the rounded texts.
+TEST_F(GpsMeasurement, AnOffsetClickedThroughKeepsItsTypedDigits)
+{
+    CUnitsSettings* units = app->GetUnitsSettings();
+    units->SetAngleUnit(CUnitsSettings::kUnitDegrees, 0);
+    units->SetAnglePrecision(1, 0);
+    units->SetDistancePrecision(2, 0);
+    units->SetDirectionType(0, 0);
+    const double azimuth = 123.456789, horizontal = 10.12345, vertical = -1.23456;
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(kLatitude, kLongitude, 100.0, &north, &east));
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 1;
+    When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
+        [&] {
+            CGPSDlgMeasure& dialog = Dialog();
+            Type(dialog, CGPSDlgMeasure::IDC_DIRECTION, "123.456789");
+            Type(dialog, CGPSDlgMeasure::IDC_HORIZONTAL_DISTANCE, "10.12345");
+            Type(dialog, CGPSDlgMeasure::IDC_VERTICAL_DISTANCE, "-1.23456");
+            for (int pass = 0; pass < 2; ++pass)
+                for (CPointIdEdit* box : { &dialog.GetDirectionBox(), &dialog.GetHorizontalDistanceBox(),
+                         &dialog.GetVerticalDistanceBox() }) {
+                    box->SetFocus();
+                    UiPumpUntilIdle();
+                }
+            dialog.GetDlgItem(CGPSDlgMeasure::IDC_AUTO_RECORD)->SetFocus();
+            UiPumpUntilIdle();
+            Feed(Epoch(), [&] {
+                AcceptStoreDialog();
+                Click(Dialog(), IDOK);
+            });
+        });
+    controller->Measure(2);
+    CCgPoint* point = database.FindPoint("1");
+    ASSERT_NE(point, nullptr);
+    const double a = azimuth * M_PI / 180.0;
+    EXPECT_NEAR(point->GetX(), east + horizontal * std::sin(a), 1e-4);
+    EXPECT_NEAR(point->GetY(), north + horizontal * std::cos(a), 1e-4);
+    EXPECT_NEAR(point->GetZ(), 100.0 + vertical, 1e-4);
 }
 
 TEST_F(GpsMeasurement, AControlPointForTheLocalTransformationKeepsItsGridPosition)

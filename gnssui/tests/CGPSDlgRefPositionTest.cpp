@@ -223,6 +223,29 @@ TEST_F(RefPosition, APickedPointWithoutGnssDataIsLeftAsItIs)
     EXPECT_EQ(boxes.shown.back().text, "Save the reference position to the points database?");
 }
 
+// A picked point's position, shown rounded, left in every box without
+// typing: the reference stays the point's, to the last digit, and stays
+// linked to it.
+TEST_F(RefPosition, BoxesLeftUneditedKeepThePickedPosition)
+{
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(52.5123456789, 13.4123456789, 40.0, &north, &east));
+    CCgPoint* base = StorePoint("BASE", north + 0.00049, east + 0.00049, 40.00049);
+    ASSERT_NE(base, nullptr);
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnPointChosen(base);
+    const double latitude = dialog->GetLatitude(), longitude = dialog->GetLongitude();
+    for (UINT id : { CGPSDlgRefPosition::IDC_LATITUDE, CGPSDlgRefPosition::IDC_LONGITUDE,
+             CGPSDlgRefPosition::IDC_HEIGHT, CGPSDlgRefPosition::IDC_NORTHING, CGPSDlgRefPosition::IDC_EASTING,
+             CGPSDlgRefPosition::IDC_ELEVATION })
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+            reinterpret_cast<LPARAM>(dialog->GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+    EXPECT_STREQ(dialog->GetSelectedPointId(), "BASE");
+    EXPECT_DOUBLE_EQ(dialog->GetLatitude(), latitude);
+    EXPECT_DOUBLE_EQ(dialog->GetLongitude(), longitude);
+}
+
 TEST_F(RefPosition, APickedPointOutsideTheSystemsAreaIsTakenWithAWarning)
 {
     // 25 E is ten degrees east of zone 33's meridian: the point converts,

@@ -5,8 +5,13 @@
 // selection.
 #include "records/tests/FigureToolsFixture.h"
 
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
 #include "mapview/CSelectLineToolbar.h"
+#include "platform/scene/Scene.h"
 #include "shell/MainFrame.h"
+
+#include <cmath>
 
 namespace kw_line_selection_test {
 
@@ -59,6 +64,35 @@ protected:
         while (index-- > 0 && node != nullptr)
             node = node->next;
         return node;
+    }
+
+
+    // Every polyline drawn in a segment and its sub-segments: its points,
+    // (x, y, z) after (x, y, z), as the scene holds them.
+    static void Polylines(SceneKey segment, std::vector<std::vector<float>>& found)
+    {
+        if (scene_open_segment_by_key(segment) == kSceneNoKey)
+            return;
+        std::vector<SceneKey> subsegments;
+        scene_begin_contents_search(".", "polylines, segments");
+        std::string type;
+        SceneKey key = kSceneNoKey;
+        while (scene_find_contents(&type, &key)) {
+            if (type == "segment") {
+                subsegments.push_back(key);
+                continue;
+            }
+            int count = 0;
+            if (!scene_show_polyline(key, &count, nullptr))
+                continue;
+            std::vector<float> points(static_cast<size_t>(3 * count));
+            scene_show_polyline(key, &count, points.data());
+            found.push_back(points);
+        }
+        scene_end_contents_search();
+        scene_close_segment();
+        for (SceneKey sub : subsegments)
+            Polylines(sub, found);
     }
 
     Requester requester;
@@ -206,6 +240,36 @@ TEST_F(LineSelectionTest, ChangingTheLineTypeKeepsTheIdsThatStillNamePoints)
     Bar()->OnLineTypeChange();
     EXPECT_EQ(std::string(Bar()->GetEndId()), "2");
     EXPECT_EQ(Bar()->IsLineReady(), 0);
+}
+
+// A line defined by two points at state-plane coordinates is previewed from
+// the start toward the end (in the map's local coordinates), not along the
+// east.
+TEST_F(LineSelectionTest, ThePreviewOfALineByPointsRunsTowardItsEnd)
+{
+    const double east0 = 6000000.456, north0 = 2000000.123;
+    Point("1", east0, north0, 100.0);
+    Point("2", east0 + 60.0, north0 + 80.0, 101.0);
+    Open(CSelectLineToolbar::ModePoints);
+    Bar()->SetPointIds("1", "2", "");
+    Bar()->ResolvePointIds();
+    UiPumpUntilIdle();
+    ASSERT_EQ(Bar()->IsLineReady(), 1);
+    CNDCView* view = app->GetMapView();
+    ASSERT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
+    const SceneKey sketch = scene_find_segment("workarea/sketch/selectline");
+    scene_close_segment();
+    ASSERT_NE(sketch, kSceneNoKey);
+    std::vector<std::vector<float>> lines;
+    Polylines(sketch, lines);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::vector<float>& line = lines[0];
+    ASSERT_EQ(line.size(), 6u);
+    CNDCModel* model = app->GetMapModel();
+    EXPECT_NEAR(line[0], east0 - model->GetOriginX(), 0.01);
+    EXPECT_NEAR(line[1], north0 - model->GetOriginY(), 0.01);
+    EXPECT_NEAR(line[3] - line[0], 60.0, 0.01);
+    EXPECT_NEAR(line[4] - line[1], 80.0, 0.01);
 }
 
 } // namespace kw_line_selection_test

@@ -132,11 +132,11 @@ TEST_F(MultiSetObs, StorePntStoresTheMeanAndWritesEveryUsedReading)
     const std::vector<std::string> readings(tail.end() - 5, tail.end());
     // The raw file carries angles in the project's DDD.MMSS form.
     const std::vector<std::string> expected {
-        "RB,OP1,BP2,AR0.00000,ZE89.30000,SD100.0000,HR1.500,--CP",
-        "RB,OP1,BP2,AR180.00000,ZE270.30000,SD100.0000,HR1.500,--CP",
-        "RF,OP1,FP50,AR90.00000,ZE90.00000,SD10.0000,HR1.500,--",
-        "RF,OP1,FP50,AR270.00100,ZE270.00000,SD10.0020,HR1.500,--",
-        "SS,OP1,FP50,AR90.00050,ZE90.00000,SD10.0010,--",
+        "RB,OP1,BP2,AR0.0000000,ZE89.3000000,SD100.0000,HR1.500,--CP",
+        "RB,OP1,BP2,AR180.0000000,ZE270.3000000,SD100.0000,HR1.500,--CP",
+        "RF,OP1,FP50,AR90.0000000,ZE90.0000000,SD10.0000,HR1.500,--",
+        "RF,OP1,FP50,AR270.0010000,ZE270.0000000,SD10.0020,HR1.500,--",
+        "SS,OP1,FP50,AR90.0005000,ZE90.0000000,SD10.0010,--",
     };
     EXPECT_EQ(readings, expected) << Content(rawPath);
 }

@@ -61,7 +61,7 @@ TEST_F(ObservationStorage, AutoSideShotStoresTheCurrentId)
     const std::vector<std::string> lines = NewLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "LS,HI1.500,HR1.500");
-    EXPECT_EQ(lines.back(), "SS,OP1,FP100,AR90.00000,ZE90.00000,SD10.0000,--TREE");
+    EXPECT_EQ(lines.back(), "SS,OP1,FP100,AR90.0000000,ZE90.0000000,SD10.0000,--TREE");
 }
 
 TEST_F(ObservationStorage, AutoSideShotIdRange)
@@ -166,9 +166,9 @@ TEST_F(ObservationStorage, StoredObservationKinds)
         std::vector<std::string> tail;
     };
     const Case cases[] = {
-        { 120, false, { "SS,OP1,FP400,AR90.00000,ZE90.00000,SD10.0000,--" } },
-        { 2015, false, { "--Manual Distance Observation", "SS,OP1,FP401,AR90.00000,ZE90.00000,SD10.0000,--" } },
-        { 120, true, { "TR,OP1,FP402,AR90.00000,ZE90.00000,SD10.0000,--" } },
+        { 120, false, { "SS,OP1,FP400,AR90.0000000,ZE90.0000000,SD10.0000,--" } },
+        { 2015, false, { "--Manual Distance Observation", "SS,OP1,FP401,AR90.0000000,ZE90.0000000,SD10.0000,--" } },
+        { 120, true, { "TR,OP1,FP402,AR90.0000000,ZE90.0000000,SD10.0000,--" } },
     };
     setup->SetNextPointId("400", 0);
     for (const Case& c : cases) {
@@ -214,7 +214,7 @@ TEST_F(ObservationStorage, AChangedTargetHeightReachesTheInstrument)
     ASSERT_EQ(setup->StoreObservation(&o, 120, CString(), nullptr, nullptr), 1);
     EXPECT_DOUBLE_EQ(instrument->GetObservation(1), 2.0);
     EXPECT_NEAR(database->FindPoint("500")->GetZ(), 99.5, 1e-9);
-    EXPECT_EQ(NewLines().back(), "SS,OP1,FP500,AR90.00000,ZE90.00000,SD10.0000,--");
+    EXPECT_EQ(NewLines().back(), "SS,OP1,FP500,AR90.0000000,ZE90.0000000,SD10.0000,--");
 
     // Unchanged: the instrument is not touched; cancelled: nothing at all.
     instrument->SetObservation(1.7, 1);

@@ -162,6 +162,40 @@ TEST_F(OccupyRoom, OccupyInstStoresTheStationUnderTheChangedIdAndSetsUpOnIt)
     EXPECT_GT(shot.north, 0.0);
 }
 
+// The room's origin at state-plane coordinates, typed with more digits than
+// the boxes show, then every box left again without typing: the station is
+// placed from the typed origin.
+TEST_F(OccupyRoom, BoxesLeftUneditedKeepTheTypedOrigin)
+{
+    units->SetDistancePrecision(2, 0);
+    RunSteps({ [] {
+        auto* d = ActiveDialog<COccupyRoomDlg>();
+        ASSERT_NE(d, nullptr);
+        Type(d, COccupyRoomDlg::IdX, "6000000.4567");
+        Type(d, COccupyRoomDlg::IdY, "2000000.1234");
+        Type(d, COccupyRoomDlg::IdZ, "100.1234");
+        Type(d, COccupyRoomDlg::IdInstrumentHeight, "1.5");
+        for (UINT id : { COccupyRoomDlg::IdX, COccupyRoomDlg::IdY, COccupyRoomDlg::IdZ,
+                 COccupyRoomDlg::IdInstrumentHeight })
+            d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
+        d->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    setup->StartOccupyRoom();
+    COccupyRoomDlg* room = setup->GetOccupyRoomDlg();
+    cogo_obs_rec toOrigin { 30.0, 90.0, 5.0, 1.5 };
+    cogo_obs_rec toBaseline { 120.0, 90.0, 5.0, 1.5 };
+    setup->ContinueOccupyRoom(&toOrigin);
+    ASSERT_EQ(room->GetObservationCount(), 1);
+    RunSteps({ [] { ActiveDialog<COccupyRoomDlg>()->GetButton3()->SendMessage(BM_CLICK); },
+        [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
+    setup->ContinueOccupyRoom(&toBaseline);
+    CT2Setup* current = setup->GetCurrentSetup();
+    ASSERT_NE(current->GetStationPoint(), nullptr);
+    // As in the room at the origin (0, 0): the station 5 sin 45 north of it.
+    EXPECT_NEAR(current->GetStationPoint()->GetY() - 2000000.1234, 5.0 * std::sqrt(0.5), 1e-5);
+}
+
 TEST_F(OccupyRoom, NoToTheOccupationQuestionKeepsTheSetup)
 {
     Store(Point("1", 5000.0, 1000.0, 100.0), 6);

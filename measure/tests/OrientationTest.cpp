@@ -226,7 +226,7 @@ TEST_F(OrientationTest, AStoredBacksightPointBecomesTheBacksight)
     EXPECT_NEAR(current->GetReferences().slope_distance, 50.0, 1e-9);
     EXPECT_DOUBLE_EQ(instrument->GetObservation(instrument->GetTargetHeightMode()), 1.6);
     const std::string added = Content(rawPath).substr(before);
-    EXPECT_NE(added.find("SS,OP1,FP700,AR45.00000,ZE90.00000,SD50.0000,"), std::string::npos) << added;
+    EXPECT_NE(added.find("SS,OP1,FP700,AR45.0000000,ZE90.0000000,SD50.0000,"), std::string::npos) << added;
     // The setup records name the new backsight point after the store.
     EXPECT_NE(added.rfind("BK,OP1,BP700,"), std::string::npos) << added;
     EXPECT_LT(added.find("SS,OP1,FP700"), added.rfind("BK,OP1,BP700,")) << added;
@@ -270,7 +270,7 @@ TEST_F(OrientationTest, ReciprocationRecomputesTheLastForesight)
     EXPECT_NEAR(setup->GetWorkingOrientation()->elevationError, elevationError / 2.0, 1e-9);
     const std::string added = Content(rawPath).substr(before);
     EXPECT_NE(added.find("Reciprocate Traverse"), std::string::npos) << added;
-    EXPECT_NE(added.find("TR,OP2,FP1,AR45.00000,"), std::string::npos) << added;
+    EXPECT_NE(added.find("TR,OP2,FP1,AR45.0000000,"), std::string::npos) << added;
     EXPECT_LT(added.find("TR,OP2,FP1,"), added.find("OC,OP1,")) << added;
 }
 

@@ -48,13 +48,24 @@ struct Day {
     double factor;
     bool curvature;
     bool face2;
+    int angleUnit;
+    int direction; // 0 north azimuth, 1 south azimuth, 2 bearings
 };
 
 const Day kDays[] = {
-    { "feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitFoot, 0.3048, 0.99962, true, true },
-    { "US feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitUsFoot, 1200.0 / 3937.0, 0.99962, true, true },
-    { "feet, face 1, curvature, 0.99962", CUnitsSettings::kUnitFoot, 0.3048, 0.99962, true, false },
-    { "metres, face 2, curvature, 0.99962", CUnitsSettings::kUnitMetre, 1.0, 0.99962, true, true },
+    { "feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitFoot,
+        0.3048, 0.99962, true, true, CUnitsSettings::kUnitGons, 0 },
+    { "US feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitUsFoot,
+        1200.0 / 3937.0, 0.99962, true, true, CUnitsSettings::kUnitGons, 0 },
+    { "feet, face 1, curvature, 0.99962", CUnitsSettings::kUnitFoot,
+        0.3048, 0.99962, true, false, CUnitsSettings::kUnitGons, 0 },
+    { "metres, face 2, curvature, 0.99962", CUnitsSettings::kUnitMetre,
+        1.0, 0.99962, true, true, CUnitsSettings::kUnitGons, 0 },
+    // Switched to DMS and south azimuth in the open project.
+    { "international feet, DMS, south azimuth, face 2, curvature, 0.99994", CUnitsSettings::kUnitFoot, 0.3048,
+        0.99994, true, true, CUnitsSettings::kUnitDegMinSec, 1 },
+    { "US feet, gons, south azimuth, face 1, curvature, 0.99962", CUnitsSettings::kUnitUsFoot, 1200.0 / 3937.0,
+        0.99962, true, false, CUnitsSettings::kUnitGons, 1 },
 };
 
 // Horizontal distance and height difference of a face-1 zenith (degrees)
@@ -140,13 +151,15 @@ protected:
         instrument->SetEarthCurvature(0);
         units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 0);
         units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 0);
+        units->SetDirectionType(0, 0);
         MeasureFixture::TearDown();
     }
     void Use(const Day& d)
     {
         day = d;
         units->SetDistanceUnits(d.unit, 0);
-        units->SetAngleUnit(CUnitsSettings::kUnitGons, 0);
+        units->SetAngleUnit(d.angleUnit, 0);
+        units->SetDirectionType(d.direction, 0);
         job->scale_factor = d.factor;
         cogo_set_scale_factor(d.factor);
         cogo_set_scale_factor_option(d.factor != 1.0 ? 1 : 0);

@@ -110,5 +110,34 @@ TEST_F(TargetHeightTest, HeightsOpenInTheProjectUnit)
     EXPECT_EQ(prism.rfind("4.921", 0), 0u) << prism;
 }
 
+// The heights shown in US survey feet are rounded: boxes clicked through
+// without typing keep every height as it was (in metres on the instrument),
+// and a typed height keeps its digits however often its box is left.
+TEST_F(TargetHeightTest, BoxesClickedThroughKeepEveryHeight)
+{
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+    units->SetDistancePrecision(2, 0);
+    CDlgTargetHeight dialog;
+    // Each box losing the focus, as the dialog hears it.
+    auto leave = [](UINT id) {
+        Dialog()->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+            reinterpret_cast<LPARAM>(Dialog()->GetDlgItem(id)->GetSafeHwnd()));
+    };
+    RunSteps({ [leave] {
+                  Dialog()->GetDlgItem(CDlgTargetHeight::IdPrism)->SetWindowText("6.12345");
+                  leave(CDlgTargetHeight::IdPrism);
+                  for (int pass = 0; pass < 2; ++pass)
+                      for (UINT id : { CDlgTargetHeight::IdReflectorless, CDlgTargetHeight::IdPrism,
+                               CDlgTargetHeight::IdTemporary })
+                          leave(id);
+              },
+        [] { Dialog()->GetButton1()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    const double metresPerUsFoot = 1200.0 / 3937.0;
+    EXPECT_NEAR(instrument->GetObservation(1), 6.12345 * metresPerUsFoot, 1e-9);
+    EXPECT_NEAR(instrument->GetObservation(2), 1.2, 1e-9);
+    EXPECT_NEAR(instrument->GetObservation(3), 2.0, 1e-9);
+}
+
 } // namespace kw_target_height_test
 using namespace kw_target_height_test;

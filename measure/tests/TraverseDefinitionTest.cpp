@@ -200,6 +200,27 @@ TEST_F(TraverseDefinitionTest, MethodsSetTheClosingCodeAndTheBearing)
     EXPECT_STREQ(job->traverse.occupy_control_point.id, "1");
 }
 
+// A control bearing typed with more digits than its box shows, then the
+// control boxes left again without typing: the bearing stays as typed.
+TEST_F(TraverseDefinitionTest, ABearingLeftUneditedKeepsItsTypedDigits)
+{
+    OpenRaw(TraverseRecords());
+    units->SetAngleUnit(CUnitsSettings::kUnitDegrees, 0);
+    units->SetAnglePrecision(1, 0);
+    double typed = 0.0, leftAgain = 0.0;
+    Run({ [] { Dialog()->GetDlgItem(CTraverseDefDlg::IdDirectionCloses)->SendMessage(BM_CLICK); },
+        [] { Type(CTraverseDefDlg::IdBearing, "45.1234"); },
+        [&] {
+            typed = job->traverse.control_bearing;
+            for (UINT id : { CTraverseDefDlg::IdBearing, CTraverseDefDlg::IdOccupyControl, CTraverseDefDlg::IdBearing })
+                Dialog()->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                    reinterpret_cast<LPARAM>(Dialog()->GetDlgItem(id)->GetSafeHwnd()));
+            leftAgain = job->traverse.control_bearing;
+        } });
+    EXPECT_NEAR(typed, 45.1234, 1e-9);
+    EXPECT_NEAR(leftAgain, 45.1234, 1e-9);
+}
+
 TEST_F(TraverseDefinitionTest, UnknownAndOverlongControlIdsAreRefused)
 {
     OpenRaw(TraverseRecords());

@@ -235,5 +235,27 @@ TEST_F(FigureGeometry, ReportsNameTheSegmentAndTheFigure)
     (void)ARC3;
 }
 
+// A closed figure of eight reports that it crosses itself, and its
+// perimeter, in place of an area; a square reports its area.
+TEST_F(FigureGeometry, AFigureThatCrossesItselfSaysSoInPlaceOfAnArea)
+{
+    cogo_point_rec corner = Point("20", 0, 0);
+    FigureRecord* eight = Build({ { corner, GeometryS }, { Point("21", 10, 10), GeometryS },
+        { Point("22", 10, 0), GeometryS }, { Point("23", 0, 10), GeometryS }, { corner, GeometryS } });
+    eight->closed = 1;
+    CString report = CFigureDatabase::FormatFigureReport(eight->first_node);
+    EXPECT_NE(report.Find("The figure crosses itself: it has no area."), -1) << static_cast<const char*>(report);
+    EXPECT_EQ(report.Find("Area:"), -1) << static_cast<const char*>(report);
+    EXPECT_NE(report.Find("Perimeter:"), -1) << static_cast<const char*>(report);
+
+    cogo_point_rec start = Point("30", 0, 0);
+    FigureRecord* square = Build({ { start, GeometryS }, { Point("31", 0, 10), GeometryS },
+        { Point("32", 10, 10), GeometryS }, { Point("33", 10, 0), GeometryS }, { start, GeometryS } });
+    square->closed = 1;
+    report = CFigureDatabase::FormatFigureReport(square->first_node);
+    EXPECT_EQ(report.Find("crosses itself"), -1) << static_cast<const char*>(report);
+    EXPECT_NE(report.Find("Area:"), -1) << static_cast<const char*>(report);
+}
+
 } // namespace kw_figure_geometry_test
 using namespace kw_figure_geometry_test;

@@ -48,15 +48,18 @@ TEST_F(RawRecords, AngleTextsFollowTheProjectsAngleUnit)
         const char* text;
     };
     const Case cases[] = {
-        { CUnitsSettings::kUnitDegMinSec, 0.5, "0.30000" },
-        { CUnitsSettings::kUnitDegMinSec, 90.0 + 5.0 / 60.0 + 3.2 / 3600.0, "90.05032" },
-        { CUnitsSettings::kUnitDegrees, 359.0 + 59.0 / 60.0 + 59.5 / 3600.0, "359.59595" },
-        { CUnitsSettings::kUnitDegMin, -0.5, "-0.30000" },
+        { CUnitsSettings::kUnitDegMinSec, 0.5, "0.3000000" },
+        { CUnitsSettings::kUnitDegMinSec, 90.0 + 5.0 / 60.0 + 3.2 / 3600.0, "90.0503200" },
+        { CUnitsSettings::kUnitDegMinSec, 12.0 + 34.0 / 60.0 + 56.7894 / 3600.0, "12.3456789" },
+        { CUnitsSettings::kUnitDegrees, 359.0 + 59.0 / 60.0 + 59.5 / 3600.0, "359.5959500" },
+        // The last thousandth of a second carries round to 0.
+        { CUnitsSettings::kUnitDegrees, 359.0 + 59.0 / 60.0 + 59.9996 / 3600.0, "0.0000000" },
+        { CUnitsSettings::kUnitDegMin, -0.5, "-0.3000000" },
         { CUnitsSettings::kUnitGons, 90.0, "100.0000000" },
         { CUnitsSettings::kUnitRadians, 180.0, "3.14159265" },
         // An unset angle is the no-value mark in the unit's decimals, and
         // reads back unset.
-        { CUnitsSettings::kUnitDegMinSec, cogo_no_value, "-99999999.00000" },
+        { CUnitsSettings::kUnitDegMinSec, cogo_no_value, "-99999999.0000000" },
         { CUnitsSettings::kUnitGons, cogo_no_value, "-99999999.0000000" },
         { CUnitsSettings::kUnitRadians, cogo_no_value, "-99999999.00000000" },
     };
@@ -71,14 +74,14 @@ TEST_F(RawRecords, AngleTextsFollowTheProjectsAngleUnit)
 
 // An angle written in gons or radians and read back moves a point at 10 km
 // by no more than 0.1 mm (1e-8 rad).
-TEST_F(RawRecords, GonsAndRadiansKeepATenthOfAMillimetreAtTenKilometres)
+TEST_F(RawRecords, EveryAngleUnitKeepsATenthOfAMillimetreAtTenKilometres)
 {
-    for (int unit : { CUnitsSettings::kUnitGons, CUnitsSettings::kUnitRadians }) {
+    for (int unit : { CUnitsSettings::kUnitDegMinSec, CUnitsSettings::kUnitGons, CUnitsSettings::kUnitRadians }) {
         units->SetAngleUnit(unit, 0);
         for (double degrees : { 0.0, 12.3456789123, 89.99999999, 123.456789123, 359.999999987 }) {
             const CString text = CRawFile::FormatAngleText(degrees, -1);
             const double back = CRawFile::AngleToDegrees(std::atof(text));
-            EXPECT_LE(std::fabs(back - degrees) * M_PI / 180.0 * 10000.0, 0.0001)
+            EXPECT_LE(std::fabs(std::remainder(back - degrees, 360.0)) * M_PI / 180.0 * 10000.0, 0.0001)
                 << unit << " " << text.c_str();
         }
     }
@@ -123,12 +126,12 @@ TEST_F(RawRecords, SetupRecordsFromTheCurrentSetup)
         (Lines_t {
             "LS,HI1.500,HR1.800",
             "OC,OP1,N 5000.0000,E 1000.0000,EL100.0000,RO6,PT0,--CP",
-            "BK,OP1,BP2,BS0.00000,BC10.30000",
-            "BR,OP1,BP2,AR10.30000,ZE89.45000,SD100.0113",
+            "BK,OP1,BP2,BS0.0000000,BC10.3000000",
+            "BR,OP1,BP2,AR10.3000000,ZE89.4500000,SD100.0113",
             "OC,OP7,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--STN",
-            "BK,OP7,BP0,BS45.00000,BC0.00000",
-            "BR,OP7,BP0,AR0.00000,ZE90.00000,SD0.0000",
-            "BK,OP7,BP0,BS45.00000,BC0.00000",
+            "BK,OP7,BP0,BS45.0000000,BC0.0000000",
+            "BR,OP7,BP0,AR0.0000000,ZE90.0000000,SD0.0000",
+            "BK,OP7,BP0,BS45.0000000,BC0.0000000",
         }));
 }
 
@@ -144,11 +147,11 @@ TEST_F(RawRecords, HeightsAreWrittenOnlyWhenTheyMove)
     EXPECT_EQ(Written(),
         (Lines_t {
             "LS,HI1.500,HR1.800",
-            "SS,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
-            "SS,OP1,FP11,AR2.00000,ZE90.00000,SD20.0000,--B",
-            "SS,OP1,FP11,AR2.00000,ZE90.00000,SD20.0000,--B",
+            "SS,OP1,FP10,AR1.0000000,ZE90.0000000,SD10.0000,--A",
+            "SS,OP1,FP11,AR2.0000000,ZE90.0000000,SD20.0000,--B",
+            "SS,OP1,FP11,AR2.0000000,ZE90.0000000,SD20.0000,--B",
             "LS,HI1.500,HR1.800",
-            "SS,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
+            "SS,OP1,FP10,AR1.0000000,ZE90.0000000,SD10.0000,--A",
         }));
 }
 
@@ -166,11 +169,11 @@ TEST_F(RawRecords, WithTheTimeStampAJobRecordGoesBeforeEveryStoredPointAndShot)
         (Lines_t {
             "LS,HI1.500,HR1.800",
             jb,
-            "SS,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
+            "SS,OP1,FP10,AR1.0000000,ZE90.0000000,SD10.0000,--A",
             jb,
             "SP,PN10,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--A",
             jb,
-            "TR,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
+            "TR,OP1,FP10,AR1.0000000,ZE90.0000000,SD10.0000,--A",
             "AP,PN10,N 1.0000,E 2.0000,EL3.0000,RO4,PT0,--A",
         }));
 }
@@ -219,15 +222,15 @@ TEST_F(RawRecords, ObservationRecordsOfEveryKind)
     raw->WriteDeletePoint("99");
     EXPECT_EQ(Written(),
         (Lines_t {
-            "RS,PN20,CR10.15000,ZE90.00000,SD33.3333",
-            "RS,PN21,CR10.15000",
-            "RS,PN22,CR10.15000,ZE-99999999.00000,SD33.3333",
-            "RB,OP1,BP2,AR0.00000,ZE90.30000,SD50.0000,HR1.700,--BS",
-            "RB,OP1,BP0,AR0.00000,ZE90.30000,SD,HR1.700,--",
-            "RF,OP1,FP3,AR180.00000,ZE269.30000,SD50.5000,HR1.700,--FS",
-            "RE,OP1,FE123.457,ZE45.00000,SD12.5000,--Remote elev",
+            "RS,PN20,CR10.1500000,ZE90.0000000,SD33.3333",
+            "RS,PN21,CR10.1500000",
+            "RS,PN22,CR10.1500000,ZE-99999999.0000000,SD33.3333",
+            "RB,OP1,BP2,AR0.0000000,ZE90.3000000,SD50.0000,HR1.700,--BS",
+            "RB,OP1,BP0,AR0.0000000,ZE90.3000000,SD,HR1.700,--",
+            "RF,OP1,FP3,AR180.0000000,ZE269.3000000,SD50.5000,HR1.700,--FS",
+            "RE,OP1,FE123.457,ZE45.0000000,SD12.5000,--Remote elev",
             "LS,HI1.500,HR1.500",
-            "SK,OP1,FP,AR30.00000,ZE90.00000,SD5.0000,--",
+            "SK,OP1,FP,AR30.0000000,ZE90.0000000,SD5.0000,--",
             "DP,PN99",
         }));
 }
@@ -255,11 +258,11 @@ TEST_F(RawRecords, StakeRecordsByStakingKind)
     }
     EXPECT_EQ(Written(),
         (Lines_t {
-            "OF,AR10.00000,ZE90.00000,SD2.5000",
-            "OF,OL90.00000,--Right Angle Offset",
-            "OF,AR10.00000,ZE90.00000,SD2.5000",
-            "OF,ZE85.30000,--Vert Angle Offset",
-            "OF,AR10.00000,ZE90.00000,SD2.5000",
+            "OF,AR10.0000000,ZE90.0000000,SD2.5000",
+            "OF,OL90.0000000,--Right Angle Offset",
+            "OF,AR10.0000000,ZE90.0000000,SD2.5000",
+            "OF,ZE85.3000000,--Vert Angle Offset",
+            "OF,AR10.0000000,ZE90.0000000,SD2.5000",
             "OF,HD1.2500,--Horizontal Distance Offset",
             "OF,LR-0.5000,--Left / Right Offset",
             "OF,VD0.7500,--Elevation Offset",
@@ -401,7 +404,7 @@ TEST_F(RawRecords, GnssShotWritesOnlyTheRecordsThatCarrySomething)
             "CV,DCROVER,SV9,SC1,XX0.00001000000,XY0.00000200000,XZ0.00000000000,YY0.00003000000,YZ0."
             "00000000000,"
             "ZZ0.00004000000",
-            "GO,PN400,AZ45.00000,ZE95.00000,SD2.5000,HI1.500,HR0.000,--",
+            "GO,PN400,AZ45.0000000,ZE95.0000000,SD2.5000,HI1.500,HR0.000,--",
             "GK,PN400,N 5200.1234,E 1100.5678,EL102.2500,--GPS",
             "AH,DC2,MA2.050,ME2,RA2.100",
             "AH,DC1,MA1.750,ME2,RA1.800",

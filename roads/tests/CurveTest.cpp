@@ -88,6 +88,35 @@ protected:
         curve.SetRot(truth.clockwise ? CCurve::kClockwise : CCurve::kCounterClockwise);
         curve.ClearStaStart();
     }
+    // Prepared, then given the parts the solve mode names, from the truth.
+    static void Prepare(CCurve& curve, const TrueCurve& truth, int mode)
+    {
+        Prepare(curve, truth);
+        const Plane center = truth.Center(), end = truth.End();
+        if (mode & CCurve::kGivenCenter) {
+            curve.GetCenter()->SetEasting(center.east);
+            curve.GetCenter()->SetNorthing(center.north);
+        }
+        if (mode & CCurve::kGivenEnd) {
+            curve.GetEnd()->SetEasting(end.east);
+            curve.GetEnd()->SetNorthing(end.north);
+        }
+        if (mode & CCurve::kGivenRadius)
+            curve.SetRadius(truth.radius);
+        if (mode & CCurve::kGivenLength)
+            curve.SetLength(truth.Length());
+        if (mode & CCurve::kGivenChord)
+            curve.SetChord(truth.Chord());
+        if (mode & CCurve::kGivenDegreeArc)
+            curve.SetDegreeOfCurveArc(truth.DegreeArc());
+        if (mode & CCurve::kGivenDegreeChord)
+            curve.SetDegreeOfCurveChord(truth.DegreeChord());
+        if (mode & CCurve::kGivenDelta)
+            curve.SetDelta(truth.delta);
+        if (mode & CCurve::kGivenDirStart)
+            curve.SetDirStart(truth.dirStart);
+        curve.SetSolveMode(mode);
+    }
 };
 
 } // namespace kw_curve_test
@@ -278,31 +307,8 @@ TEST_F(CurveTest, EveryModeSolvesRandomCurvesToTheirCircle)
             TrueCurve truth { { coordinate(random), coordinate(random) }, azimuth(random), radiusOf(random),
                 fromChord ? narrowDelta(random) : wideDelta(random), (i % 2) == 0 };
             CCurve curve;
-            Prepare(curve, truth);
+            Prepare(curve, truth, mode);
             const Plane center = truth.Center(), end = truth.End();
-            if (mode & CCurve::kGivenCenter) {
-                curve.GetCenter()->SetEasting(center.east);
-                curve.GetCenter()->SetNorthing(center.north);
-            }
-            if (mode & CCurve::kGivenEnd) {
-                curve.GetEnd()->SetEasting(end.east);
-                curve.GetEnd()->SetNorthing(end.north);
-            }
-            if (mode & CCurve::kGivenRadius)
-                curve.SetRadius(truth.radius);
-            if (mode & CCurve::kGivenLength)
-                curve.SetLength(truth.Length());
-            if (mode & CCurve::kGivenChord)
-                curve.SetChord(truth.Chord());
-            if (mode & CCurve::kGivenDegreeArc)
-                curve.SetDegreeOfCurveArc(truth.DegreeArc());
-            if (mode & CCurve::kGivenDegreeChord)
-                curve.SetDegreeOfCurveChord(truth.DegreeChord());
-            if (mode & CCurve::kGivenDelta)
-                curve.SetDelta(truth.delta);
-            if (mode & CCurve::kGivenDirStart)
-                curve.SetDirStart(truth.dirStart);
-            curve.SetSolveMode(mode);
             ASSERT_EQ(curve.Solve(), 1) << mode << " case " << i;
 
             const std::string where = std::to_string(mode) + " case " + std::to_string(i);
@@ -342,6 +348,36 @@ TEST_F(CurveTest, EveryModeSolvesRandomCurvesToTheirCircle)
             EXPECT_NEAR(curve.GetDegreeOfCurveChord(), truth.DegreeChord(), 1e-9) << where;
         }
     }
+}
+
+// A half circle's tangents at its ends are parallel: every mode solves it,
+// with no tangent length and no PI, and puts its end across the diameter.
+TEST_F(CurveTest, EveryModeSolvesAHalfCircleWithoutAPI)
+{
+    const int modes[] = { 15, 2091, 2105, 2123, 2137, 2345, 2377, 2601, 2633, 3083, 3097, 3113, 3145, 3337, 3593 };
+    for (int mode : modes)
+        for (bool clockwise : { true, false }) {
+            const std::string where = std::to_string(mode) + (clockwise ? " right" : " left");
+            const TrueCurve truth { { 6000000.456, 2000000.123 }, 33.0, 250.0, 180.0, clockwise };
+            CCurve curve;
+            Prepare(curve, truth, mode);
+            ASSERT_EQ(curve.Solve(), 1) << where;
+            EXPECT_NEAR(curve.GetRadius(), 250.0, 1e-9) << where;
+            EXPECT_NEAR(curve.GetDelta(), 180.0, 1e-9) << where;
+            EXPECT_NEAR(curve.GetLength(), 250.0 * M_PI, 1e-9) << where;
+            EXPECT_NEAR(curve.GetChord(), 500.0, 1e-9) << where;
+            EXPECT_FALSE(curve.HasTangent()) << where;
+            EXPECT_EQ(curve.GetPI(), nullptr) << where;
+            EXPECT_NEAR(AngleApart(curve.GetDirEnd(), 33.0 + 180.0), 0.0, 1e-9) << where;
+            // Across the diameter: the end is the start moved 500 square to
+            // the start direction, to the side the curve turns.
+            const Plane end = Toward(truth.start, 33.0 + (clockwise ? 90.0 : -90.0), 500.0);
+            EXPECT_NEAR(curve.GetEnd()->GetEasting(), end.east, 1e-6) << where;
+            EXPECT_NEAR(curve.GetEnd()->GetNorthing(), end.north, 1e-6) << where;
+            const Plane center = truth.Center();
+            EXPECT_NEAR(curve.GetCenter()->GetEasting(), center.east, 1e-6) << where;
+            EXPECT_NEAR(curve.GetCenter()->GetNorthing(), center.north, 1e-6) << where;
+        }
 }
 
 TEST_F(CurveTest, PointAtAlongTheArc)

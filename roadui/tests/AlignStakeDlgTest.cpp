@@ -358,6 +358,33 @@ TEST_F(AlignStakeTest, TheTerrainGivesTheElevationAndTheSectionView)
     EXPECT_NEAR(std::hypot(line[3] - line[0], line[4] - line[1]), 20.0, 1e-3);
 }
 
+// A station, a left design offset and a setback typed with more digits than
+// the boxes show, then every box clicked through without typing: the
+// values stay as typed, and the offset stays on its side.
+TEST_F(AlignStakeTest, BoxesClickedThroughKeepTheTypedDigitsAndTheSide)
+{
+    units->SetDistancePrecision(2, 0);
+    UseTerrain();
+    CAlignStakeDlg& stake = Open();
+    Type(stake, CAlignStakeDlg::IDC_STATION, "123.4567");
+    Type(stake, CAlignStakeDlg::IDC_SETBACK, "0.1234");
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "-3.4567");
+    ASSERT_EQ(Box(CAlignStakeDlg::IDC_DIRECTION), "Left");
+    for (UINT id : { CAlignStakeDlg::IDC_STATION, CAlignStakeDlg::IDC_DESIGN_OFFSET, CAlignStakeDlg::IDC_STAKE_OFFSET,
+             CAlignStakeDlg::IDC_SETBACK, CAlignStakeDlg::IDC_VERT_OFFSET, CAlignStakeDlg::IDC_INTERVAL,
+             CAlignStakeDlg::IDC_STATION }) {
+        stake.GetDlgItem(static_cast<int>(id))->SetFocus();
+        UiPumpUntilIdle();
+    }
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_DIRECTION), "Left");
+    EXPECT_DOUBLE_EQ(stake.GetStation(), 123.4567);
+    EXPECT_DOUBLE_EQ(stake.GetDesignOffset(), 3.4567);
+    EXPECT_NEAR(stake.GetStakeOffset(), 3.4567 + 0.1234, 1e-12);
+    // The road runs north from (1000, 5000): left is west.
+    EXPECT_NEAR(stake.GetStakePoint().north, 5000.0 + 123.4567, 1e-9);
+    EXPECT_NEAR(stake.GetStakePoint().east, 1000.0 - (3.4567 + 0.1234), 1e-9);
+}
+
 TEST_F(AlignStakeTest, AStationOffTheRoadLeavesNoDesignPoint)
 {
     UseTerrain();

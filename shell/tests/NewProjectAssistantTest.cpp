@@ -3,6 +3,7 @@
 // setup on it.
 #include "StartupFixture.h"
 
+#include "foundation/UnitsSettings.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
@@ -35,6 +36,10 @@ public:
 };
 IMPLEMENT_DYNCREATE(AssistantDoc, CKestrelwickDoc)
 
+// The length unit the crew picks for the new project in Units and Scale
+// (0: the default stays).
+int g_projectLengthUnit = 0;
+
 // The Units and Scale dialog is noted with its mode.
 class AssistantApp : public RecordingApp {
 public:
@@ -42,6 +47,10 @@ public:
     {
         if (g_met != nullptr)
             g_met->push_back("Units and Scale, mode " + std::to_string(mode));
+        if (g_projectLengthUnit != 0) {
+            GetUnitsSettings()->SetDistanceUnits(g_projectLengthUnit, 0);
+            return IDOK;
+        }
         return IDCANCEL;
     }
 };
@@ -75,6 +84,7 @@ protected:
     void TearDown() override
     {
         g_met = nullptr;
+        g_projectLengthUnit = 0;
         SetMessageBoxHandler(std::move(previous));
         app->GetRawFile()->Close();
         app->SetPointDatabase(nullptr);
@@ -177,6 +187,42 @@ TEST_F(NewProjectAssistantTest, QuestionsFollowTheInstrumentAndTheAnswers)
         }
     }
     EXPECT_EQ(stored, 2);
+}
+
+// The saved first point is kept in the default length unit: a new project
+// in metres is offered it in metres, and what is stored there is saved back
+// in the default unit.
+TEST_F(NewProjectAssistantTest, TheFirstPointIsOfferedInTheNewProjectsUnit)
+{
+    CUnitsSettings* units = app->GetUnitsSettings();
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 1);
+    g_projectLengthUnit = CUnitsSettings::kUnitMetre;
+    app->SetInstrumentType(2);
+    cogo_point_rec* occupied = app->GetDefaultOccupiedPoint();
+    occupied->link = 0;
+    std::snprintf(occupied->id, sizeof occupied->id, "%s", "500");
+    occupied->north = 2000000.123;
+    occupied->east = 6000000.456;
+    occupied->elevation = 100.0;
+    answers = { IDNO, IDYES, IDNO };
+    UiQueueIdleAction([] {
+        if (auto* selection = dynamic_cast<CInstrumentSelectDlg*>(CWnd::GetActiveWindow()))
+            selection->EndDialog(IDCANCEL);
+    });
+    UiQueueIdleAction([] {
+        if (auto* store = dynamic_cast<CDlgEditPnts*>(CWnd::GetActiveWindow()))
+            store->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(app->NewProjectAssistant((root + "/Job1/").c_str()), 1);
+    UiPumpUntilIdle();
+    const double metresPerUsFoot = 1200.0 / 3937.0;
+    CCgPoint* point = database.FindPoint("500");
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->GetY(), 2000000.123 * metresPerUsFoot, 1e-6);
+    EXPECT_NEAR(point->GetX(), 6000000.456 * metresPerUsFoot, 1e-6);
+    EXPECT_NEAR(point->GetZ(), 100.0 * metresPerUsFoot, 1e-6);
+    EXPECT_NEAR(occupied->north, 2000000.123, 1e-6);
+    EXPECT_NEAR(occupied->east, 6000000.456, 1e-6);
 }
 
 } // namespace kw_new_project_assistant_test

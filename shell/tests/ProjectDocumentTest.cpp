@@ -3,6 +3,7 @@
 // by the Windows program, and inputs that must not open a project.
 #include "ProjectFixture.h"
 
+#include "cogotools/CAreaCalcDlg.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "mapview/C3DSettingsDlg.h"
@@ -626,6 +627,37 @@ TEST_F(ProjectDocumentTest, DeletingAPointDeletesOnlyItsOwnVoiceNote)
     EXPECT_FALSE(Exists(folder + "PNT12.wav"));
     EXPECT_TRUE(Exists(folder + "PNT120.wav"));
     EXPECT_TRUE(Exists(folder + "PNTa.wav"));
+}
+
+// The Area Calculator's figure and area and an open Point Database window
+// belong to the project they were made in: the next project starts without
+// them.
+TEST_F(ProjectDocumentTest, ANewProjectStartsWithoutTheOldProjectsToolWindows)
+{
+    ASSERT_TRUE(Create("North"));
+    CAreaCalcDlg* area = app->GetAreaCalcDlg();
+    area->ShowModeless(1);
+    UiPumpUntilIdle();
+    for (const auto& [east, north] : { std::pair { 0.0, 0.0 }, { 0.0, 10.0 }, { 10.0, 10.0 }, { 10.0, 0.0 } }) {
+        cogo_point_rec corner;
+        cogo_point_init(&corner);
+        corner.east = east;
+        corner.north = north;
+        corner.elevation = 0.0;
+        area->AddSelection(&corner, nullptr, nullptr, 0);
+    }
+    area->ComputeArea(false);
+    ASSERT_EQ(area->IsDefined(), 1);
+    area->HideModeless();
+    app->GetMainFrame()->OnPointDatabase();
+    UiPumpUntilIdle();
+    ASSERT_NE(app->GetMainFrame()->GetPointDatabaseDlg(), nullptr);
+
+    doc->OnNewDocument();
+    ASSERT_TRUE(Create("South"));
+    EXPECT_EQ(app->GetMainFrame()->GetPointDatabaseDlg(), nullptr);
+    EXPECT_EQ(app->GetAreaCalcDlg()->GetNodeCount(), 0);
+    EXPECT_EQ(app->GetAreaCalcDlg()->IsDefined(), 0);
 }
 
 } // namespace kw_project_document_test

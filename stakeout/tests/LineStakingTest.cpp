@@ -233,6 +233,40 @@ TEST_F(LineStakingTest, ALineDefinedByPointsIsStaked)
     EXPECT_EQ(dlg()->GetLine(), line);
 }
 
+// Intervals, a station and an offset typed with more digits than the boxes
+// show, then every box clicked through without typing: the steps and the
+// point staked follow the typed values, not the rounded texts.
+TEST_F(LineStakingTest, BoxesClickedThroughKeepTheTypedDigits)
+{
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+    units->SetDistancePrecision(2, 0);
+    Open(line, 0);
+    Type(CLineStakeDlg::IdStartStation, "0.004");
+    Type(CLineStakeDlg::IdStationInterval, "12.3456");
+    Type(CLineStakeDlg::IdOffsetInterval, "0.12345");
+    Type(CLineStakeDlg::IdStakeOffset, "-1.23456");
+    for (int pass = 0; pass < 2; ++pass)
+        for (UINT id : { CLineStakeDlg::IdStartStation, CLineStakeDlg::IdStationInterval,
+                 CLineStakeDlg::IdStakeStation, CLineStakeDlg::IdOffsetInterval, CLineStakeDlg::IdStakeOffset }) {
+            dlg()->GetDlgItem(id)->SetFocus();
+            UiPumpUntilIdle();
+        }
+    dlg()->GetDlgItem(CLineStakeDlg::IdStartStation)->SetFocus();
+    UiPumpUntilIdle();
+    EXPECT_DOUBLE_EQ(controller->GetStationInterval(), 12.3456);
+    EXPECT_DOUBLE_EQ(controller->GetOffsetInterval(), 0.12345);
+    Press(CLineStakeDlg::IdNext);
+    Press(CLineStakeDlg::IdNext);
+    Press(CLineStakeDlg::IdNext);
+    Press(CLineStakeDlg::IdRight);
+    EXPECT_NEAR(dlg()->GetStakeStation(), 0.004 + 3 * 12.3456, 1e-9);
+    cogo_point_rec design;
+    ASSERT_TRUE(dlg()->ComputeDesignPoint(&design));
+    // Along the eastward run from the start station; right of it is south.
+    EXPECT_NEAR(design.east, 1000.0 + 3 * 12.3456, 1e-9);
+    EXPECT_NEAR(design.north, 5000.0 - (-1.23456 + 0.12345), 1e-9);
+}
+
 TEST_F(LineStakingTest, ADeletedFigureIsNoLongerStaked)
 {
     Open(line, 0);

@@ -32,13 +32,24 @@ struct Day {
     double factor;
     bool curvature;
     bool face2;
+    int angleUnit;
+    int direction; // 0 north azimuth, 1 south azimuth, 2 bearings
 };
 
 const Day kDays[] = {
-    { "feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitFoot, 0.3048, 0.99962, true, true },
-    { "US feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitUsFoot, 1200.0 / 3937.0, 0.99962, true, true },
-    { "metres, face 1, curvature, 0.99962", CUnitsSettings::kUnitMetre, 1.0, 0.99962, true, false },
-    { "metres, face 2, no curvature, 1", CUnitsSettings::kUnitMetre, 1.0, 1.0, false, true },
+    { "feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitFoot,
+        0.3048, 0.99962, true, true, CUnitsSettings::kUnitGons, 0 },
+    { "US feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitUsFoot,
+        1200.0 / 3937.0, 0.99962, true, true, CUnitsSettings::kUnitGons, 0 },
+    { "metres, face 1, curvature, 0.99962", CUnitsSettings::kUnitMetre,
+        1.0, 0.99962, true, false, CUnitsSettings::kUnitGons, 0 },
+    { "metres, face 2, no curvature, 1", CUnitsSettings::kUnitMetre,
+        1.0, 1.0, false, true, CUnitsSettings::kUnitGons, 0 },
+    // Switched to DMS and south azimuth in the open project.
+    { "international feet, DMS, south azimuth, face 2, curvature, 0.99994", CUnitsSettings::kUnitFoot, 0.3048,
+        0.99994, true, true, CUnitsSettings::kUnitDegMinSec, 1 },
+    { "US feet, gons, south azimuth, face 1, curvature, 0.99962", CUnitsSettings::kUnitUsFoot, 1200.0 / 3937.0,
+        0.99962, true, false, CUnitsSettings::kUnitGons, 1 },
 };
 
 void Forward(double zenith, double slope, double radius, double* h, double* v)
@@ -97,13 +108,15 @@ protected:
         instrument->SetEarthCurvature(0);
         units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 0);
         units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 0);
+        units->SetDirectionType(0, 0);
         StakeFixture::TearDown();
     }
     void Use(const Day& d)
     {
         day = d;
         units->SetDistanceUnits(d.unit, 0);
-        units->SetAngleUnit(CUnitsSettings::kUnitGons, 0);
+        units->SetAngleUnit(d.angleUnit, 0);
+        units->SetDirectionType(d.direction, 0);
         job->scale_factor = d.factor;
         cogo_set_scale_factor(d.factor);
         cogo_set_scale_factor_option(d.factor != 1.0 ? 1 : 0);
@@ -206,6 +219,7 @@ TEST_F(StakeReadingStep, AShotRodShowsItsDistanceAndCutFromTheDesignPoint)
             Place rod = Along(design, azimuth, 0.6 / d.metres * f, design.elevation + 0.4 / d.metres);
             rod = Along(rod, azimuth + 90.0, 0.3 / d.metres * f, rod.elevation);
             bar.SelectDisplayMode(CStakeBar::DisplayRadial);
+            units->SetAnglePrecision(3, 0);
             Shoot(Sight(kStation, rod, 0.0));
             const double grid = std::hypot(rod.north - design.north, rod.east - design.east);
             // Grid and ground differ by 0.04 % here: 0.26 mm of 0.67 m.
@@ -213,6 +227,12 @@ TEST_F(StakeReadingStep, AShotRodShowsItsDistanceAndCutFromTheDesignPoint)
             EXPECT_NEAR(CUnitsSettings::ParseLeadingNumber(Page().values[2]), 0.4 / d.metres, Mm())
                 << Page().values[2];
             EXPECT_STREQ(Page().labels[2], "Cut");
+            // The direction from the rod to the design point, shown by the
+            // project's direction type.
+            EXPECT_STREQ(Page().labels[0], "Dir");
+            const double toDesign = Azimuth(rod, design);
+            const double shownAzimuth = units->ParseDirection(Page().values[0]);
+            EXPECT_NEAR(std::remainder(shownAzimuth - toDesign, 360.0), 0.0, 0.01) << Page().values[0];
             bar.CloseStaking();
         }
 }

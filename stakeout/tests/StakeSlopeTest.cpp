@@ -275,7 +275,7 @@ TEST_F(StakeSlopeTest, StoringOnTheLeftRecordsTheSlopeStakeAndStakesTheSetback)
         (std::vector<std::string> {
             "SR,ST50.000,OD2,EL99.500,GD99.500,AS0.000,HH1.500,VH-0.500,HC6.500,VC-1.000,CF1,DS3.000000,"
             "OB3.000000,OL2.000",
-            "SK,OP1,FP,AR270.00000,ZE90.00000,SD6.5000,--",
+            "SK,OP1,FP,AR270.0000000,ZE90.0000000,SD6.5000,--",
         }));
 
     // The setback: 2 beyond the catch point, left of the centre line.

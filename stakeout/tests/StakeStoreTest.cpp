@@ -107,7 +107,7 @@ TEST_F(StakeStoreTest, SaveRawDataWritesTheStakeRecordsAndAShotWithoutForesight)
             "CF,EL100.6200,GD100.5000",
             "DE,PN25,N 5010.000,E 1010.000,EL100.500,--HUB",
             "SD,ND-0.020,ED0.010,LD-0.120",
-            "SK,OP1,FP,AR45.06000,ZE91.00000,SD14.1000,--",
+            "SK,OP1,FP,AR45.0600000,ZE91.0000000,SD14.1000,--",
         }));
     EXPECT_EQ(database->GetPointCount(), points);
     EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);

@@ -119,7 +119,7 @@ TEST_F(ZeroPlateTest, ZeroPlateAimedAtTheDesignPoint)
     ZeroPlate();
     EXPECT_NE(device->Received().find("%R1Q,2113,2113:" + SentRadians(0.0) + "\r\n"), std::string::npos);
     EXPECT_NEAR(setup->GetCurrentSetup()->GetReferences().horizontal_angle, 315.0, 1e-9);
-    EXPECT_EQ(Backsights(), (std::vector<std::string> { "BK,OP1,BP2,BS0.00000,BC315.00000" }));
+    EXPECT_EQ(Backsights(), (std::vector<std::string> { "BK,OP1,BP2,BS0.0000000,BC315.0000000" }));
     EXPECT_DOUBLE_EQ(turnAfter.horizontal_angle, 0.0);
     EXPECT_STREQ(shownHa, "0\xB0" "00'00\"");
     EXPECT_EQ(scripted.shown.back().text,

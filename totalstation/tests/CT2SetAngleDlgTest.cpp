@@ -3,6 +3,8 @@
 // and a model that cannot turn.
 #include "T2ToolbarFixture.h"
 
+#include "foundation/UnitsSettings.h"
+#include "shell/KestrelwickApp.h"
 #include "totalstation/CT2SetAngleDlg.h"
 
 #include <functional>
@@ -78,6 +80,27 @@ TEST_F(SetAngleTest, RelativeAndQuarterTurnsAddToWhereTheInstrumentPoints)
         EXPECT_NE(SentSince(before).find(GeoComTurn(c.h, c.z)), std::string::npos)
             << c.button << ": " << Printable(SentSince(before));
     }
+}
+
+// An angle typed with more digits than the box shows, its box then left
+// again without typing: the instrument turns to the typed angle.
+TEST_F(SetAngleTest, ABoxLeftUneditedKeepsTheTypedAngle)
+{
+    ConnectFlexLine();
+    CUnitsSettings* units = GetApp()->GetUnitsSettings();
+    units->SetAngleUnit(CUnitsSettings::kUnitDegrees, 0);
+    units->SetAnglePrecision(1, 0);
+    const size_t before = fake.Received().size();
+    Run([&](CT2SetAngleDlg* d) {
+        Type(d, CT2SetAngleDlg::IdHorz, "45.1234");
+        Type(d, CT2SetAngleDlg::IdVert, "85.4321");
+        for (UINT id : { CT2SetAngleDlg::IdHorz, CT2SetAngleDlg::IdVert, CT2SetAngleDlg::IdHorz })
+            d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
+        Click(d, CT2SetAngleDlg::IdMoveAbsolute);
+    });
+    EXPECT_NE(SentSince(before).find(GeoComTurn(45.1234, 85.4321)), std::string::npos)
+        << Printable(SentSince(before));
 }
 
 TEST_F(SetAngleTest, FlipScopeTurnsToTheOtherFace)
