@@ -84,7 +84,7 @@ protected:
 
 TEST_F(ImportKilledTest, AnImportKilledAtAnyMomentLeavesTableAndRawFileInStep)
 {
-    constexpr int kPoints = 8000;
+    constexpr int kPoints = 12000;
     constexpr int kKills = 3;
     const int batch = CImportCoordsDlg::kRawBatchPoints;
     ASSERT_TRUE(Create("Site")) << BoxTexts();
