@@ -16,6 +16,14 @@
 // project's collection, the table on file counts every one of them (its
 // header read back from the file), the raw file holds an SP record for
 // each, and the baseline's DBF counts as many records.
+//
+// The raw records' cost (`BM_AsciiImportWithAndWithoutRawRecords`): the
+// same file imported into an empty project with "Write SP record to raw
+// file" on and then off, in each iteration; the import with them writes and
+// syncs them a batch at a time before the table's commit of the batch's
+// points. Goal: with them within 2x of without ("with_vs_without"). Fails
+// unless both imports store every point into the collection and the table
+// on file, and the raw file then records each point or none.
 // The suite's smoke run (KW_PROJECT_IMPORT_BENCH_SMALL set) uses 2,000 and
 // 20,000 points.
 #include "AsciiBenchSupport.h"
@@ -253,6 +261,45 @@ void BM_AsciiImportIntoProject(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 
+void BM_AsciiImportWithAndWithoutRawRecords(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ImportProject project;
+    const std::string path = project.folder + "import.csv";
+    WriteAsciiBenchFile(path, count);
+    double seconds[2] = { 0, 0 };
+    for (auto _ : state) {
+        for (int writeRaw : { 1, 0 }) {
+            state.PauseTiming();
+            if (!project.OpenEmpty()) {
+                state.SkipWithError("the project cannot be opened");
+                return;
+            }
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            CImportCoordsDlg dialog;
+            dialog.SetInputPath(CString(path.c_str()));
+            dialog.SetWriteRawRecords(writeRaw);
+            const int imported = dialog.ReadCoordinateFile();
+            seconds[writeRaw] += SecondsSince(start);
+            if (imported != count || project.points->GetPointCount() != count
+                || CountOnFile(project.TablePath()) != count) {
+                state.SkipWithError("not every point was imported into the project and its table");
+                return;
+            }
+            if (RawStorePointRecords(project.RawPath()) != (writeRaw == 1 ? count : 0)) {
+                state.SkipWithError("the raw file does not record the points as the import was set");
+                return;
+            }
+        }
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["with_raw_s"] = seconds[1] / runs;
+    state.counters["without_raw_s"] = seconds[0] / runs;
+    state.counters["with_vs_without"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count * 2);
+}
+
 void ImportSizes(benchmark::internal::Benchmark* bench)
 {
     if (SmallRun())
@@ -261,5 +308,10 @@ void ImportSizes(benchmark::internal::Benchmark* bench)
         bench->Arg(100000)->Arg(1000000);
 }
 BENCHMARK(BM_AsciiImportIntoProject)->Apply(ImportSizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_AsciiImportWithAndWithoutRawRecords)
+    ->Apply(ImportSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

@@ -58,7 +58,7 @@ public:
     // raw file could not be written.
     static bool CommitRawBatch(CRawFile* raw, CCgPoints* collection, int autoFlush);
     // Points stored between two such commits.
-    static constexpr int kRawBatchPoints = 2000;
+    static constexpr int kRawBatchPoints = 5000;
     // Of the points the last run stored, those whose geodetic position lay
     // outside the coordinate system's useful range.
     int GetOutsideRangeCount() const { return m_outsideRange; }

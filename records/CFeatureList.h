@@ -133,6 +133,8 @@ public:
     // empty (and a message) for a name that could reach outside the folder.
     CString GetTablePath(const FeatureDef& feature) const;
     int OpenFeatureTable(FeatureDef& feature);
+    // Never over a file of that name that holds anything (a table that did
+    // not open still holds the other points' attributes).
     int CreateFeatureTable(FeatureDef& feature);
     void CloseFeatureTable(FeatureDef& feature);
     int WriteAttributeRecord(FeatureDef& feature, const char* pointId);
@@ -167,6 +169,9 @@ private:
     void ReadFeatureLine(const CString& line);
     void ReadAttributeLine(const CString& line);
     int ExportFeature(FeatureDef& feature, bool pseudo);
+    // Says that the point's attributes were not stored in the feature's
+    // table, and why (the engine's last reason, kept in m_tableProblem).
+    void ReportAttributesNotStored(const FeatureDef& feature, const CString& pointId, bool tableMissing);
 
     std::vector<FeatureDef> m_features;
     int m_loaded = 0;
@@ -176,6 +181,8 @@ private:
     CString m_pointId;
     CString m_defaultFeature;
     int (*m_runEntryDialog)(CFeatureList*, const CString&) = nullptr;
+    // Why the last table operation that failed did so.
+    CString m_tableProblem;
 
     // The arc last counted: direction (1 clockwise, -1 counter-clockwise),
     // azimuths and swept angle in degrees, centre, start and end.

@@ -6,15 +6,21 @@
 #include "platform/base/PathUtil.h"
 #include "platform/dbf/Field4.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
+
+// Why a record was not filled: a field of an attribute is missing or of
+// another type (the feature list changed after the table was made).
+const char kFieldsDiffer[] = "the table's fields do not match the feature's attributes";
 
 // Every file name goes through a buffer of 1000 characters.
 constexpr int kPathCapacity = 999;
@@ -94,8 +100,10 @@ int CFeatureList::OpenFeatureTable(FeatureDef& feature)
     Code4& cb = Engine();
     QuietEngine quiet(cb);
     Data4 data;
-    if (data.open(cb, path) < 0 || !data.isValid())
+    if (data.open(cb, path) < 0 || !data.isValid()) {
+        m_tableProblem = cb.errorText().c_str();
         return 0;
+    }
     data.pack();
     feature.table = data;
     return 1;
@@ -106,8 +114,16 @@ int CFeatureList::CreateFeatureTable(FeatureDef& feature)
     if (feature.table.isValid())
         return 0;
     CString path = GetTablePath(feature);
-    if (path.IsEmpty())
+    if (path.IsEmpty()) {
+        m_tableProblem = "the name cannot name a file of the project folder";
         return 0;
+    }
+    struct stat existing { };
+    if (::stat(OsPath(path).c_str(), &existing) == 0 && existing.st_size > 0) {
+        if (m_tableProblem.IsEmpty())
+            m_tableProblem = "the file does not open as a table";
+        return 0;
+    }
     // The schema: NAME, then one field per attribute in definition order.
     std::vector<std::string> names;
     std::vector<FIELD4INFO> fields;
@@ -155,8 +171,10 @@ int CFeatureList::CreateFeatureTable(FeatureDef& feature)
     QuietEngine quiet(cb);
     cb.safety = 0;
     Data4 data;
-    if (data.create(cb, path, fields.data()) < 0 || !data.isValid())
+    if (data.create(cb, path, fields.data()) < 0 || !data.isValid()) {
+        m_tableProblem = cb.errorText().c_str();
         return 0;
+    }
     feature.table = data;
     return 1;
 }
@@ -219,23 +237,59 @@ int CFeatureList::WriteAttributeRecord(FeatureDef& feature, const char* pointId)
 
 int CFeatureList::AppendAttributeRecord(FeatureDef& feature, const char* pointId)
 {
-    if (!feature.table.isValid() || feature.table.appendStart() < 0)
+    if (!feature.table.isValid() || feature.table.appendStart() < 0) {
+        m_tableProblem = Engine().errorText().c_str();
         return 0;
+    }
     feature.table.blank();
-    if (!WriteAttributeRecord(feature, pointId))
+    if (!WriteAttributeRecord(feature, pointId)) {
+        m_tableProblem = kFieldsDiffer;
         return 0;
-    if (feature.table.append() < 0 || feature.table.flush() < 0)
+    }
+    if (feature.table.append() < 0 || feature.table.flush() < 0) {
+        m_tableProblem = Engine().errorText().c_str();
         return 0;
+    }
     return 1;
 }
 
 int CFeatureList::UpdateAttributeRecord(FeatureDef& feature, const char* pointId)
 {
-    if (!feature.table.isValid() || feature.table.go(m_recordNumber) != r4success)
+    if (!feature.table.isValid() || feature.table.go(m_recordNumber) != r4success) {
+        m_tableProblem = Engine().errorText().c_str();
         return 0;
-    if (!WriteAttributeRecord(feature, pointId))
+    }
+    if (!WriteAttributeRecord(feature, pointId)) {
+        m_tableProblem = kFieldsDiffer;
         return 0;
-    return feature.table.flush() < 0 ? 0 : 1;
+    }
+    if (feature.table.flush() < 0) {
+        m_tableProblem = Engine().errorText().c_str();
+        return 0;
+    }
+    return 1;
+}
+
+void CFeatureList::ReportAttributesNotStored(const FeatureDef& feature, const CString& pointId, bool tableMissing)
+{
+    CString path = GetTablePath(feature);
+    if (path.IsEmpty())
+        path = feature.tableName;
+    CString text;
+    if (tableMissing)
+        text = "The attribute table " + path + " cannot be opened or made";
+    else
+        text = "The attribute table " + path + " cannot be written";
+    // The engine names the file in front of its reason; the text names it
+    // already.
+    CString reason = m_tableProblem;
+    if (reason.Find(path + ": ") == 0)
+        reason = reason.Mid(path.GetLength() + 2);
+    if (!reason.IsEmpty())
+        text += " (" + reason + ")";
+    text += "; the attributes of point " + pointId + " are not stored.";
+    CMessageDlg box(CString("Feature List"));
+    box.ShowOk(text);
 }
 
 int CFeatureList::LoadAttributeValues(FeatureDef& feature)
@@ -344,12 +398,14 @@ void CFeatureList::StorePointAttributes(const char* pointId)
         return;
     if (m_selectedFeature >= 0 && m_selectedFeature < GetFeatureCount()) {
         FeatureDef& selected = m_features[static_cast<size_t>(m_selectedFeature)];
+        m_tableProblem.Empty();
         if (OpenFeatureTable(selected) || CreateFeatureTable(selected)) {
+            bool written = false;
             if (m_currentFeature == -1) {
-                AppendAttributeRecord(selected, id);
+                written = AppendAttributeRecord(selected, id) == 1;
             } else if (m_currentFeature == m_selectedFeature) {
-                UpdateAttributeRecord(selected, id);
-            } else if (AppendAttributeRecord(selected, id) && m_currentFeature < GetFeatureCount()) {
+                written = UpdateAttributeRecord(selected, id) == 1;
+            } else if ((written = AppendAttributeRecord(selected, id) == 1) && m_currentFeature < GetFeatureCount()) {
                 // The record moves: the old one goes only once the new one
                 // is on the disk.
                 FeatureDef& old = m_features[static_cast<size_t>(m_currentFeature)];
@@ -358,7 +414,13 @@ void CFeatureList::StorePointAttributes(const char* pointId)
                     CloseFeatureTable(old);
                 }
             }
+            if (!written && m_tableProblem.IsEmpty())
+                m_tableProblem = Engine().errorText().c_str();
             CloseFeatureTable(selected);
+            if (!written)
+                ReportAttributesNotStored(selected, id, false);
+        } else {
+            ReportAttributesNotStored(selected, id, true);
         }
     } else if (m_selectedFeature == -1 && m_currentFeature >= 0 && m_currentFeature < GetFeatureCount()) {
         FeatureDef& old = m_features[static_cast<size_t>(m_currentFeature)];

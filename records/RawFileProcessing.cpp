@@ -230,12 +230,16 @@ bool ParseInt(std::string_view text, int& value)
     return true;
 }
 
-// The text between an ID's quotes with each doubled quote made one.
+// The text between an ID's quotes with each doubled quote made one, and
+// without the quote that the writer puts between a comma and a dash (so
+// that no ",--" stands within the quotes).
 std::string UnquotedId(std::string_view inner)
 {
     std::string id;
     id.reserve(inner.size());
     for (size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '"' && i > 0 && inner[i - 1] == ',' && i + 1 < inner.size() && inner[i + 1] == '-')
+            continue;
         id.push_back(inner[i]);
         if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
             ++i;

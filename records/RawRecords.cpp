@@ -292,7 +292,10 @@ std::string CRawFile::RecordIdText(std::string_view id)
 {
     // Fields are split at commas and an ID's edge blanks were always cut:
     // such an ID is quoted, and so is one that opens with a quote; a quote
-    // within a quoted ID is doubled.
+    // within a quoted ID is doubled. A reader takes ",--" for the start of
+    // the description even within quotes (older IDs opened with a quote and
+    // ended at a comma): a quote goes between the comma and the dashes,
+    // which a reader drops.
     const bool quote = !id.empty()
         && (id.find(',') != std::string_view::npos || id.front() == ' ' || id.back() == ' ' || id.front() == '"');
     if (!quote)
@@ -300,9 +303,10 @@ std::string CRawFile::RecordIdText(std::string_view id)
     std::string text;
     text.reserve(id.size() + 4);
     text.push_back('"');
-    for (char c : id) {
+    for (size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
         text.push_back(c);
-        if (c == '"')
+        if (c == '"' || (c == ',' && id.substr(i + 1, 2) == std::string_view("--")))
             text.push_back('"');
     }
     text.push_back('"');

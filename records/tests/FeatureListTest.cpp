@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace kw_feature_list_test {
@@ -183,6 +185,59 @@ TEST_F(FeatureListFixture, PointMovesBetweenFeatureTables)
     list.SetSelectedFeature(-1);
     list.StorePointAttributes("10");
     EXPECT_EQ(list.FindPointRecord("10"), 0);
+}
+
+// A point's attributes that cannot be stored are named with the reason; a
+// file of the table's name that does not open as a table is never replaced
+// (it may hold other points' attributes).
+TEST_F(FeatureListFixture, AttributesThatCannotBeStoredAreNamedAndNoFileIsReplaced)
+{
+    const std::string table = PathOf("TREES.dbf");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string message;
+    } cases[] = {
+        { "another file of the name", [&] { std::ofstream(table) << "my notes\n"; },
+            "The attribute table " + table
+                + " cannot be opened or made (not a DBF table (its header is missing or gives no fields)); the "
+                  "attributes of point 10 are not stored." },
+        { "no project folder", [&] { app->SetProjectFolder(CString((folder + "/gone/").c_str())); },
+            "The attribute table " + folder
+                + "/gone/TREES.dbf cannot be opened or made (the file cannot be written); the attributes of point "
+                  "10 are not stored." },
+        { "a table of other fields",
+            [&] {
+                FIELD4INFO fields[] = { { "NAME", 'C', 32, 0 }, { nullptr, 0, 0, 0 } };
+                Data4 other;
+                ASSERT_GE(other.create(app->GetDbfContext()->GetCode4(), table.c_str(), fields), 0);
+                other.close();
+            },
+            "The attribute table " + table
+                + " cannot be written (the table's fields do not match the feature's attributes); the attributes of "
+                  "point 10 are not stored." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(table);
+        app->SetProjectFolder(CString((folder + "/").c_str()));
+        c.arrange();
+        std::string before;
+        if (std::filesystem::exists(table))
+            before = RunCommand("cat '" + table + "'");
+        CFeatureList list;
+        ASSERT_EQ(list.Parse(ListFixture("trees.fea").c_str()), 1);
+        boxes.boxes.clear();
+        list.EditPointAttributes(0, "10", "tree");
+        list.SetSelectedFeature(0);
+        list.StorePointAttributes("10");
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(std::string(boxes.boxes[0].text), c.message);
+        if (!before.empty()) {
+            EXPECT_EQ(RunCommand("cat '" + table + "'"), before);
+        }
+    }
+    app->SetProjectFolder(CString((folder + "/").c_str()));
 }
 
 TEST_F(FeatureListFixture, ArcPiecesFollowTheSweptAngle)

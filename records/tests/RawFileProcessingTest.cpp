@@ -410,6 +410,14 @@ TEST_F(RawProcessing, ARebuildGivesEveryPointBackAsItWas)
         { Stored, "X7 ", "TRAIL", "", 6, 0 },
         { Stored, "\"Q", "QUOTE", "", 6, 0 },
         { Stored, "a\",b", "QUOTE COMMA", "", 6, 0 },
+        // IDs holding ",--", which a reader takes for the description's
+        // start, and a comma, quote and dash that look like its escape.
+        { Stored, "X,--5", "DASHES", "", 6, 0 },
+        { Gnss, ",--", "ONLY DASHES", "", 1, 0 },
+        { Edited, "b\",--c", "QUOTE DASHES", "n", 1, CRawFile::kPointSurveySideShot },
+        { Stored, "f,\"-g", "NO ESCAPE", "", 6, 0 },
+        { Stored, "S,--T", "STN2", "", 4, 0 },
+        { Occupied, "S,--T", "STN2", "", 4, 0 },
         { Edited, "OBS", "fence: west", "gate 3", 1, CRawFile::kPointSurveySideShot },
         { Edited, "TREE", "TREE:OAK", "", 6, 0 },
         // Observed, then the resection's station over it, then occupied.
@@ -460,7 +468,7 @@ TEST_F(RawProcessing, ARebuildGivesEveryPointBackAsItWas)
         before.push_back({ std::string(p->GetName().c_str()), std::string(p->GetCode()),
             std::string(p->GetNote().c_str()), p->GetY(), p->GetX(), p->GetZ(), p->GetRole(), p->GetPntSurv() });
     }
-    ASSERT_EQ(before.size(), 14u);
+    ASSERT_EQ(before.size(), 19u);
     raw->Close();
 
     database = std::make_unique<CPointDatabase>();
@@ -490,15 +498,17 @@ TEST_F(RawProcessing, RecordIdsReadWholeWhereQuoted)
     ASSERT_TRUE(ProcessLines({ "SP,PN 7 ,N 1.0000,E 2.0000,EL3.0000,--OLD",
                                  "SP,PN\"A,B\",N 4.0000,E 5.0000,EL6.0000,--NEW",
                                  "SP,PN\" C \",N 7.0000,E 8.0000,EL9.0000,--BLANKS",
-                                 "SP,PN\"D,N 1.0000,E 1.0000,EL1.0000,--\"half\", quoted" },
+                                 "SP,PN\"D,N 1.0000,E 1.0000,EL1.0000,--\"half\", quoted",
+                                 "SP,PN\"E,\"--F\",N 2.0000,E 2.0000,EL2.0000,--DASHES" },
         CRawFile::kModeRecomputeUpdate));
     ExpectPoint("7", 1.0, 2.0, 3.0, "OLD");
     ExpectPoint("A,B", 4.0, 5.0, 6.0, "NEW");
     ExpectPoint(" C ", 7.0, 8.0, 9.0, "BLANKS");
     ExpectPoint("\"D", 1.0, 1.0, 1.0, "\"half\", quoted");
-    for (const char* id : { "7", "A,B", " C ", "\"D" })
+    ExpectPoint("E,--F", 2.0, 2.0, 2.0, "DASHES");
+    for (const char* id : { "7", "A,B", " C ", "\"D", "E,--F" })
         EXPECT_EQ(database->FindPoint(id)->GetRole(), 6) << id;
-    EXPECT_EQ(database->GetPointCount(), 4);
+    EXPECT_EQ(database->GetPointCount(), 5);
 }
 
 // What the writers put in the description field of SP, AP and GS records
