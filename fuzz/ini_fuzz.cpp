@@ -18,7 +18,8 @@ namespace {
 // a line with a key (an '=' and no ';' before it) replaces the first entry
 // that begins with its key followed by '=' or a blank, else it is appended;
 // a value is found in the first entry that begins with the key and '='; a
-// key or value holding a line end is refused.
+// key or value holding a line end is refused; a value with blanks at an
+// end, or in quotes, is written in quotes.
 struct Model {
     struct Section {
         std::string name;
@@ -71,13 +72,27 @@ struct Model {
                 return entry.substr(entry.find('=') + 1);
         return std::string();
     }
+    // An entry as the file holds it: the reader trims blanks and takes
+    // quotes off, so a value that begins or ends with a blank or a tab, or
+    // is itself in quotes, is written in quotes.
+    static std::string Shown(const std::string& entry)
+    {
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos || equals + 1 == entry.size())
+            return entry;
+        const std::string value = entry.substr(equals + 1);
+        auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        const bool quote = blank(value.front()) || blank(value.back())
+            || (value.size() >= 2 && value.front() == '"' && value.back() == '"');
+        return quote ? entry.substr(0, equals + 1) + "\"" + value + "\"" : entry;
+    }
     std::string Written() const
     {
         std::string text;
         for (const Section& section : sections) {
             text += "[" + section.name + "]\r\n";
             for (const std::string& entry : section.entries)
-                text += entry + "\r\n";
+                text += Shown(entry) + "\r\n";
             text += "\r\n";
         }
         return text;
@@ -94,8 +109,10 @@ void ChangesAgainstTheModel(const std::string& text)
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
+        // A key and value reach the library as C texts: a zero byte ends them.
+        std::string line = text.substr(start, end - start);
         start = end + 1;
+        line = line.substr(0, line.find('\0'));
         const size_t equals = line.find('=');
         const std::string key = line.substr(0, equals);
         const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
