@@ -205,3 +205,84 @@ TEST_F(RoadUiReviewStake, ATypedOffsetIsOnTheGroundAsTheBarShowsIt)
         << (design.east - 1000.0) / kFactor << " standing on it";
 }
 #endif
+
+namespace kw_roadui_review_step_test {
+
+// The same road with its end (and start station) a fraction of a shown unit
+// off a round number: a road 199.9954 m long from station 10.0004.
+class RoadUiReviewShownEnds : public RoadUiReviewStake {
+protected:
+    void SetUp() override
+    {
+        RoadUiReviewStake::SetUp();
+        cogo_set_scale_factor_option(0);
+        cogo_set_scale_factor(1.0);
+    }
+    // A road from station `start`, due north from N 5000, `length` long.
+    void MakeRoad(double start, double length)
+    {
+        road = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
+        road->SetName("Shown Ends");
+        road->SetStaStart(start);
+        road->SetLength(length);
+        auto* geometry = new CCoordGeom(road->GetCoordGeomCollection());
+        road->GetCoordGeomCollection()->AddTail(geometry);
+        cogo_point_rec a, b;
+        cogo_point_init(&a);
+        cogo_point_init(&b);
+        a.east = b.east = 1000.0;
+        a.north = 5000.0;
+        b.north = 5000.0 + length;
+        auto* line = new CLine(geometry);
+        line->SetFromPoints(&a, &b);
+        line->SetStaStart(start);
+        geometry->GetGeometry().AddTail(line);
+    }
+    // Staked at `typed`: the design point's northing, or NAN when refused.
+    double StakeAt(const char* typed)
+    {
+        if (!dialog) {
+            dialog = std::make_unique<CAlignStakeDlg>();
+            dialog->ShowModeless(1);
+            UiPumpUntilIdle();
+            dialog->SetRoad(road.get(), 1);
+            UiPumpUntilIdle();
+        }
+        dialog->ShowModeless(1);
+        Type(*dialog, CAlignStakeDlg::IDC_STATION, typed);
+        if (dialog->IsStakePointValid() != 1)
+            return NAN;
+        CWnd* button = dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON));
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+        return app->GetMainFrame()->GetStakeBar()->GetDesign().north;
+    }
+};
+
+} // namespace kw_roadui_review_step_test
+
+// At 2 and 4 decimals as at 3: a station shown for an end (rounded up past
+// the end, or down before the start) stakes that end; half a unit further
+// is refused. References: the end points N 5000 and N 5000 + length.
+TEST_F(RoadUiReviewShownEnds, EndsShownAtTwoAndFourDecimalsAreTheEnds)
+{
+    const struct {
+        int decimals;
+        double start, length;
+        const char *shownStart, *shownEnd, *beyondEnd;
+    } cases[] = {
+        { 2, 10.004, 189.9914, "0+010.00", "0+200.00", "0+200.01" },
+        { 4, 10.00004, 189.99992, "0+010.0000", "0+200.0000", "0+200.0001" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decimals);
+        dialog.reset();
+        units->SetDistancePrecision(c.decimals, 0);
+        MakeRoad(c.start, c.length);
+        ASSERT_EQ(std::string(units->FormatDistance(c.start, 1, 0, 0, -1)), c.shownStart);
+        ASSERT_EQ(std::string(units->FormatDistance(c.start + c.length, 1, 0, 0, -1)), c.shownEnd);
+        EXPECT_NEAR(StakeAt(c.shownStart), 5000.0, 1e-6);
+        EXPECT_NEAR(StakeAt(c.shownEnd), 5000.0 + c.length, 1e-6);
+        EXPECT_TRUE(std::isnan(StakeAt(c.beyondEnd)));
+    }
+}
