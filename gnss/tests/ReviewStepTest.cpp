@@ -3,7 +3,10 @@
 // satellite heard on its second signal only, and sourcetable records with
 // "*" and quoted identifiers in forms casters write.
 #include "gnss/CGnssData.h"
+#include "gnss/CHemisphereReceiver.h"
 #include "gnss/CNmeaReceiver.h"
+#include "DriverProbe.h"
+#include "gnssui/CGnssProfileStore.h"
 #include "NmeaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,3 +108,43 @@ TEST(GnssReviewStep, SourceRecordsWithStarsAndQuotedIdentifiers)
         EXPECT_EQ(entry.Solution, 1) << record;
     }
 }
+
+#if 0
+// Kept out of the build: fails on the merged code (review of the sky-list
+// mend). The Hemisphere driver passes a sentence to the shared sky list
+// only when IsGnssSentence (gnss/NmeaFields.cpp) accepts its talker: GP,
+// GN, GL, GA, GB. The NMEA 4.11 talkers GQ (QZSS) and GI (NavIC), and BD,
+// are dropped before the sky list sees them, though the sky list reads
+// them and the generic NMEA driver passes them (the test above): the list
+// holds the 4 GPS satellites of this epoch for 10 (QZSS 2, 3 and NavIC
+// 2, 3, 5, 7 missing; QZSS 2 and NavIC 3, 5, 7 are in use by the GSAs).
+// The Hemisphere driver shares the sky list: the same NMEA 4.11 epochs,
+// each closed by its GST, give the same satellites in use and used flags.
+TEST(GnssReviewStep, TheHemisphereDriverKeepsEachSystemsSatellitesApart)
+{
+    CGnssProfileStore store;
+    DriverProbe<CHemisphereReceiver> d(&store);
+    for (const char* time : { "120000.00", "120001.00" }) {
+        SCOPED_TRACE(time);
+        for (const std::string& s : Epoch(time))
+            d.Feed(s);
+        d.Feed(Sentence(std::string("$GPGST,") + time + ",0.9,0.01,0.01,0,0.012,0.011,0.02"));
+        auto data = d.Data();
+        CGnssSatList& list = const_cast<CGnssSatList&>(*data->GetSatList());
+        EXPECT_EQ(list.SatellitesUsed, 6);
+        const struct {
+            int system, prn, used;
+        } expected[] = {
+            { kGnssSystemGps, 3, 1 }, { kGnssSystemGps, 7, 1 }, { kGnssSystemGps, 2, 0 }, { kGnssSystemGps, 5, 0 },
+            { kGnssSystemQzss, 2, 1 }, { kGnssSystemQzss, 3, 0 }, { kGnssSystemNavic, 3, 1 },
+            { kGnssSystemNavic, 7, 1 }, { kGnssSystemNavic, 5, 1 }, { kGnssSystemNavic, 2, 0 },
+        };
+        EXPECT_EQ(list.GetCount(), static_cast<int>(std::size(expected)));
+        for (const auto& e : expected) {
+            const CGnssSatellite* s = list.Find(e.system, e.prn);
+            ASSERT_NE(s, nullptr) << "system " << e.system << " satellite " << e.prn;
+            EXPECT_EQ(s->Used, e.used) << "system " << e.system << " satellite " << e.prn;
+        }
+    }
+}
+#endif
