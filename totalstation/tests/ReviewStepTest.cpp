@@ -208,3 +208,19 @@ INSTANTIATE_TEST_SUITE_P(Sequential, T2ReviewLate,
         LateCase { "Pentax", 0x100001, { { "e", "HHD 10.00.00 V90.00.0\r" } }, { { "e", "HHD 200.00.00 V85.00.0\r" } }, "a",
             "S 1 2 3 LF 12.345\r" }),
     [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
+
+// GSI online reads (GET/M/WI21): the word's unit code says how its data
+// reads (2 gon with five decimals, 3 decimal degrees, 4 sexagesimal). An
+// instrument set to gon answers with unit 2: 137.25000 gon is 123.525
+// degrees by hand; 123.52500 in unit 3 is 123.525 degrees. Either read so
+// or refused, never another angle.
+TEST_F(T2ReviewStep, GsiOnlineWordsInGonAndDecimalDegreesAreReadOrRefused)
+{
+    for (const char* line : { "*21.322+0000000013725000", "*21.323+0000000012352500" }) {
+        const Answer a = Feed(0x10002, "GET/M/WI21\r\n", line);
+        if (a.horizontal != kNone)
+            EXPECT_NEAR(a.horizontal, 123.525, 1e-9) << line;
+        else
+            EXPECT_EQ(a.result, 0) << line;
+    }
+}
