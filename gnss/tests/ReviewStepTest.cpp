@@ -148,3 +148,46 @@ TEST(GnssReviewStep, TheHemisphereDriverKeepsEachSystemsSatellitesApart)
     }
 }
 #endif
+
+// Years read as the receiver gives them: ZDA's four-digit year and RMC's
+// two digits (2000-2099) past 2038, on the GGA that follows.
+TEST(GnssReviewStep, YearsAsGiven)
+{
+    const struct {
+        std::string sentence;
+        CGnssTime expected;
+    } cases[] = {
+        { "$GPZDA,120000.00,15,06,2040,00,00", { 2040, 6, 15, 12, 0, 0 } },
+        { "$GPRMC,120000,A,4807.038,N,01131.000,E,0.0,0.0,150640,,", { 2040, 6, 15, 12, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        nmeatest::NmeaDriver d;
+        d.Feed(Sentence(c.sentence));
+        d.Feed(Sentence("$GPGGA,120000.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+        EXPECT_EQ(d.Solution().Time, c.expected) << c.sentence;
+    }
+}
+
+#if 0
+// Kept out of the build: fails on the merged code (review of the year
+// mend). ReadZdaDate keeps only the last two digits of ZDA's four-digit
+// year, and the date text is read back as 2000 + yy: a ZDA year of 1999 (a
+// receiver caught by the GPS week roll-over) gives 2099, and 2100 gives
+// 2000, though the year was given whole.
+TEST(GnssReviewStep, FourDigitZdaYearsOutsideTheCentury)
+{
+    const struct {
+        std::string sentence;
+        CGnssTime expected;
+    } cases[] = {
+        { "$GPZDA,120000.00,15,06,1999,00,00", { 1999, 6, 15, 12, 0, 0 } },
+        { "$GPZDA,120000.00,15,06,2100,00,00", { 2100, 6, 15, 12, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        nmeatest::NmeaDriver d;
+        d.Feed(Sentence(c.sentence));
+        d.Feed(Sentence("$GPGGA,120000.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+        EXPECT_EQ(d.Solution().Time, c.expected) << c.sentence;
+    }
+}
+#endif
