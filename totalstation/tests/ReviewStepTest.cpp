@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,4 +224,47 @@ TEST_F(T2ReviewStep, GsiOnlineWordsInGonAndDecimalDegreesAreReadOrRefused)
         else
             EXPECT_EQ(a.result, 0) << line;
     }
+}
+
+namespace t2reviewstep {
+
+std::string Radians(double degrees)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15f", degrees * 3.14159265358979323846 / 180.0);
+    return text;
+}
+
+class T2ReviewPoll : public T2FakeFixture { };
+
+} // namespace t2reviewstep
+
+// A distance shot (not only angles) taken while a silent status poll holds
+// the port: it succeeds with the fake's reading, waits at most the poll in
+// hand (the model's 7 s) plus its own replies, and no further poll goes
+// out before its last command.
+TEST_F(T2ReviewPoll, ADistanceShotWaitsOnlyForThePollInHand)
+{
+    ManualClock clock;
+    ClockDriver driver(clock, 10);
+    AimAt(instrument, fake, 0x10001);
+    AnswerGeoComRobot(fake, "%R1P,0,9029:0\r\n", { 6021, 2108 });
+    fake.Answer("%R1Q,2020,", "%R1P,0,2020:0\r\n");
+    fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + Radians(200.5) + "," + Radians(88.25) + ",0,0,0," + "34.567\r\n");
+    CloseLevelDialogOnConnect();
+    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(instrument.IsStatusThreadRunning(), 1);
+    const size_t from = fake.Received().size();
+    ASSERT_TRUE(fake.WaitForReceivedAfter(from, "%R1Q,6021,", 5000));
+    const uint64_t start = clock.Now();
+    cogo_obs_rec obs {};
+    ASSERT_EQ(instrument.Measure(&obs, 1), 1) << instrument.GetLastError() << " " << Printable(fake.Received().substr(from));
+    const uint64_t took = clock.Now() - start;
+    EXPECT_NEAR(obs.horizontal_angle, 200.5, 1e-9);
+    EXPECT_NEAR(obs.zenith_angle, 88.25, 1e-9);
+    EXPECT_LE(took, 7000u + 1500u) << "the shot waited " << took << " ms " << Printable(fake.Received().substr(from));
+    const std::string sent = fake.Received().substr(from);
+    const size_t last = sent.rfind("%R1Q,2108,");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_LE(CountOf(sent.substr(0, last), "%R1Q,6021,"), 2) << Printable(sent);
 }
