@@ -10,6 +10,7 @@
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
+#include "roadui/CCurveEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CSpiralEditorDlg.h"
 #include "model/LandXmlRootCollections.h"
@@ -119,6 +120,50 @@ TEST_F(RoadUiReviewStep, ASpiralTypedOnTheGroundInUsFeet)
     EXPECT_EQ(Text(grid, CSpiralEditorDlg::RowEndStation),
         std::string(units->FormatDistance(1000.0 + L, 1, 0, 0, -1)));
     dialog.reset();
+}
+
+// In US feet a degree of curve names the radius of a 100 ft arc (or
+// chord) on the ground: D 5 is 36000 / (2 pi 5) = 1145.916 ft by arc,
+// 50 / sin 2.5 = 1146.279 ft by chord; the grid radius is that times k, and
+// a 300 ft arc typed with it is 300 k on the grid.
+TEST_F(RoadUiReviewStep, ADegreeOfCurveInUsFeetIsOnTheGround)
+{
+    const struct {
+        int mode;
+        int degreeRow;
+        double radius;
+    } cases[] = {
+        { 2345, CCurveEditorDlg::RowDegreeArc, 36000.0 / (2 * M_PI * 5.0) },
+        { 2601, CCurveEditorDlg::RowDegreeChord, 50.0 / std::sin(2.5 * M_PI / 180.0) },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.mode);
+        CCurve curve;
+        curve.CreatePoints();
+        curve.SetDirStart(0.0);
+        curve.SetStaStart(500.0);
+        curve.SetRot(CCurve::kClockwise);
+        curve.SetRadius(1000.0);
+        curve.SetDelta(10.0);
+        curve.SetLength(50.0);
+        curve.SetDegreeOfCurveArc(10.0);
+        curve.SetDegreeOfCurveChord(10.0);
+        curve.SetSolveMode(k.mode);
+        auto editor = std::make_unique<CCurveEditorDlg>();
+        editor->ShowModeless(1);
+        editor->Edit(&curve, &owner);
+        UiPumpUntilIdle();
+        CGridCtrl* grid = editor->GetGrid();
+        EndEdit(editor.get(), grid, k.degreeRow, 1, "5");
+        EndEdit(editor.get(), grid, CCurveEditorDlg::RowLength, 1, "300");
+        CCurve& c = *editor->GetWorkingCurve();
+        EXPECT_NEAR(c.GetRadius(), k.radius * kFactor, 1e-6);
+        EXPECT_NEAR(c.GetLength(), 300.0 * kFactor, 1e-9);
+        const double delta = 300.0 / k.radius, Rk = k.radius * kFactor;
+        EXPECT_NEAR(c.GetEnd()->GetEasting(), Rk - Rk * std::cos(delta), 1e-6);
+        EXPECT_NEAR(c.GetEnd()->GetNorthing(), Rk * std::sin(delta), 1e-6);
+        editor.reset();
+    }
 }
 
 namespace kw_roadui_review_step_test {
