@@ -100,7 +100,10 @@ TEST_F(CsReviewStep, EveryOfferedSystemOffGreenwichGivesPROJsConvergenceAndScale
 // 0.760406 x (7.535 - 7.73720833) = -0.153761 degrees, which PROJ's own
 // operation also gives (-0.1537604); the program gives -0.152493 (as if
 // 124 m further east) and a scale 2.2e-7 low. From the grid position the
-// program agrees, so the WGS84-to-own-geographic step differs.
+// program agrees, so the WGS84-to-own-geographic step differs: the base
+// system re-expressed in degrees loses its identity and PROJ picks a
+// Helmert (-1118, -23, -66) for it, where the system as defined has only
+// the ballpark (48.245 N 7.535 E goes to 7.536667 E).
 TEST_F(CsReviewStep, AtfParisConvergenceFromWgs84)
 {
     const double n = std::sin(49.5 * M_PI / 180.0);
