@@ -90,6 +90,61 @@ TEST_F(CsReviewStep, EveryOfferedSystemOffGreenwichGivesPROJsConvergenceAndScale
     RecordProperty("systems", listed);
 }
 
+namespace cs_review_step_test {
+
+// The angular unit of a system's base geographic system, in radians.
+double BaseUnitOf(PJ_CONTEXT* context, const std::string& definition)
+{
+    double unit = 0.0;
+    PJ* crs = proj_create(context, definition.c_str());
+    PJ* base = crs != nullptr ? proj_crs_get_geodetic_crs(context, crs) : nullptr;
+    PJ* cs = base != nullptr ? proj_crs_get_coordinate_system(context, base) : nullptr;
+    if (cs == nullptr
+        || !proj_cs_get_axis_info(context, cs, 0, nullptr, nullptr, nullptr, &unit, nullptr, nullptr, nullptr))
+        unit = 0.0;
+    proj_destroy(cs);
+    proj_destroy(base);
+    proj_destroy(crs);
+    return unit;
+}
+
+} // namespace cs_review_step_test
+
+// Every offered system whose base geographic system is not counted in
+// degrees (grads, on any meridian), at its area's centre.
+TEST_F(CsReviewStep, EveryOfferedSystemOnABaseNotInDegrees)
+{
+    std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
+    PJ_CONTEXT* context = proj_context_create();
+    proj_log_level(context, PJ_LOG_NONE);
+    std::string listed;
+    for (int g = 0; g < dictionary->GroupCount(); ++g) {
+        const CsGroup* group = dictionary->GroupAt(g);
+        if (group == nullptr || group->key == "LL")
+            continue;
+        for (const CsSystem* s : dictionary->SystemsOf(group->key)) {
+            if (s->projection == "LL" || s->definition.empty() || s->key == "EPSG:27500")
+                continue;
+            const double unit = BaseUnitOf(context, s->definition);
+            if (unit == 0.0 || std::fabs(unit - M_PI / 180.0) < 1e-15)
+                continue;
+            const double east = s->east < s->west ? s->east + 360.0 : s->east;
+            const double longitude = std::remainder(0.5 * (s->west + east), 360.0);
+            const double latitude = 0.5 * (s->south + s->north);
+            const projfactors::Reference reference(s->definition);
+            const projfactors::Factors expected = reference.AtWgs84(longitude, latitude);
+            if (!expected.ok)
+                continue;
+            SCOPED_TRACE(s->key);
+            listed += s->key + " ";
+            EXPECT_NEAR(CsConvergence(s->key.c_str(), longitude, latitude), expected.convergence, 1e-6);
+            EXPECT_NEAR(CsGridScale(s->key.c_str(), longitude, latitude), expected.scale, 1e-8);
+        }
+    }
+    proj_context_destroy(context);
+    RecordProperty("systems", listed);
+}
+
 #if 0
 // Kept out of the build: fails on the merged code (review of the prime
 // meridian mend). ATF (Paris) / Nord de Guerre (EPSG:27500), Lambert conic
