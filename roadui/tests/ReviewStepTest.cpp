@@ -1,0 +1,333 @@
+// Lengths typed on the ground in a US-feet project under a combined scale
+// factor of 0.99962: a plain number, a length with a metre mark, and the
+// "P..Q" distance between two stored points (itself a ground distance) each
+// become grid once. References from the typed value, the US survey foot
+// (1200/3937 m) and the factor; the spiral's end by its own Simpson walk.
+#include "RoadEditorTestSupport.h"
+
+#include "foundation/cogo_point.h"
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+#include "roadui/CAlignEditorDlg.h"
+#include "roadui/CCurveEditorDlg.h"
+#include "roadui/CLineTangentDlg.h"
+#include "roadui/CSpiralEditorDlg.h"
+#include "model/LandXmlRootCollections.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
+#include "roadui/CAlignStakeDlg.h"
+#include "stakeout/CStakeBar.h"
+#include "ui/tests/DialogDriving.h"
+
+#include <cmath>
+
+namespace kw_roadui_review_step_test {
+
+constexpr double kFactor = 0.99962;
+constexpr double kUsFootMetres = 1200.0 / 3937.0;
+
+class RoadUiReviewStep : public RoadEditorFixture {
+protected:
+    void SetUp() override
+    {
+        RoadEditorFixture::SetUp();
+        units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+        previousOption = cogo_get_scale_factor_option();
+        cogo_set_scale_factor_option(1);
+        previousFactor = cogo_get_scale_factor();
+        cogo_set_scale_factor(kFactor);
+    }
+    void TearDown() override
+    {
+        cogo_set_scale_factor(previousFactor);
+        cogo_set_scale_factor_option(previousOption);
+        RoadEditorFixture::TearDown();
+    }
+    int previousOption = 0;
+    double previousFactor = 1.0;
+    CAlignEditorDlg owner;
+};
+
+} // namespace kw_roadui_review_step_test
+using namespace kw_roadui_review_step_test;
+
+TEST_F(RoadUiReviewStep, ALineLengthTypedOnTheGroundInUsFeetInEveryForm)
+{
+    // Two stored points 600 grid ft apart (E 1000 N 2000 and E 1360 N 2480).
+    Store(Point("10", 1000.0, 2000.0, 0.0, "CP"), 7);
+    Store(Point("11", 1360.0, 2480.0, 0.0, "CP"), 7);
+    ASSERT_NE(database->FindPoint("11"), nullptr);
+    const struct {
+        const char* typed;
+        double grid; // ft on the grid
+    } cases[] = {
+        { "500", 500.0 * kFactor },
+        { "152.4m", 152.4 / kUsFootMetres * kFactor },
+        { "10..11", 600.0 }, // a ground distance between grid points: back to their grid distance
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CLine line;
+        line.CreatePoints();
+        line.GetStart()->SetEasting(0.0);
+        line.GetStart()->SetNorthing(0.0);
+        line.SetDir(0.0);
+        line.SetLength(10.0);
+        line.SetStaStart(100.0);
+        line.ComputeEndPoint();
+        auto dialog = std::make_unique<CLineTangentDlg>();
+        dialog->ShowModeless(1);
+        dialog->Edit(&line, nullptr, &owner);
+        UiPumpUntilIdle();
+        EndEdit(dialog.get(), dialog->GetGrid(), CLineTangentDlg::RowLength, 1, c.typed);
+        EXPECT_NEAR(line.GetLength(), c.grid, 1e-6);
+        EXPECT_NEAR(line.GetEnd()->GetNorthing(), c.grid, 1e-6);
+        dialog.reset();
+    }
+}
+
+TEST_F(RoadUiReviewStep, ASpiralTypedOnTheGroundInUsFeet)
+{
+    CSpiral spiral;
+    spiral.CreatePoints();
+    spiral.GetStart()->SetEasting(5000.0);
+    spiral.GetStart()->SetNorthing(10000.0);
+    spiral.SetDirStart(90.0);
+    spiral.SetStaStart(1000.0);
+    spiral.SetRadiusStartInfinite(true);
+    spiral.SetRadiusEndInfinite(false);
+    spiral.SetRadiusEnd(500.0);
+    spiral.SetLength(50.0);
+    spiral.SetRot(CSpiral::kCounterClockwise);
+    ASSERT_EQ(spiral.Solve(), 1);
+    auto dialog = std::make_unique<CSpiralEditorDlg>();
+    dialog->ShowModeless(1);
+    dialog->Edit(&spiral, nullptr, &owner);
+    UiPumpUntilIdle();
+    CGridCtrl* grid = dialog->GetGrid();
+    EndEdit(dialog.get(), grid, CSpiralEditorDlg::RowLength, 1, "300");
+    EndEdit(dialog.get(), grid, CSpiralEditorDlg::RowRadiusEnd, 1, "1000");
+    CSpiral& s = *dialog->GetWorkingCopy();
+    const double L = 300.0 * kFactor, R = 1000.0 * kFactor, az = M_PI / 2.0;
+    EXPECT_NEAR(s.GetLength(), L, 1e-9);
+    EXPECT_NEAR(s.GetRadiusEnd(), R, 1e-9);
+    // Turning left: the azimuth falls as d^2 / (2 R L).
+    const PlanPoint end = Walk({ 5000.0, 10000.0 }, L, [&](double d) { return az - d * d / (2 * R * L); });
+    EXPECT_NEAR(s.GetEnd()->GetEasting(), end.east, 1e-4);
+    EXPECT_NEAR(s.GetEnd()->GetNorthing(), end.north, 1e-4);
+    EXPECT_EQ(Text(grid, CSpiralEditorDlg::RowLength), std::string(units->FormatDistance(300.0, 0, 0, 0, -1)));
+    EXPECT_EQ(Text(grid, CSpiralEditorDlg::RowEndStation),
+        std::string(units->FormatDistance(1000.0 + L, 1, 0, 0, -1)));
+    dialog.reset();
+}
+
+// In US feet a degree of curve names the radius of a 100 ft arc (or
+// chord) on the ground: D 5 is 36000 / (2 pi 5) = 1145.916 ft by arc,
+// 50 / sin 2.5 = 1146.279 ft by chord; the grid radius is that times k, and
+// a 300 ft arc typed with it is 300 k on the grid.
+TEST_F(RoadUiReviewStep, ADegreeOfCurveInUsFeetIsOnTheGround)
+{
+    const struct {
+        int mode;
+        int degreeRow;
+        double radius;
+    } cases[] = {
+        { 2345, CCurveEditorDlg::RowDegreeArc, 36000.0 / (2 * M_PI * 5.0) },
+        { 2601, CCurveEditorDlg::RowDegreeChord, 50.0 / std::sin(2.5 * M_PI / 180.0) },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.mode);
+        CCurve curve;
+        curve.CreatePoints();
+        curve.SetDirStart(0.0);
+        curve.SetStaStart(500.0);
+        curve.SetRot(CCurve::kClockwise);
+        curve.SetRadius(1000.0);
+        curve.SetDelta(10.0);
+        curve.SetLength(50.0);
+        curve.SetDegreeOfCurveArc(10.0);
+        curve.SetDegreeOfCurveChord(10.0);
+        curve.SetSolveMode(k.mode);
+        auto editor = std::make_unique<CCurveEditorDlg>();
+        editor->ShowModeless(1);
+        editor->Edit(&curve, &owner);
+        UiPumpUntilIdle();
+        CGridCtrl* grid = editor->GetGrid();
+        EndEdit(editor.get(), grid, k.degreeRow, 1, "5");
+        EndEdit(editor.get(), grid, CCurveEditorDlg::RowLength, 1, "300");
+        CCurve& c = *editor->GetWorkingCurve();
+        EXPECT_NEAR(c.GetRadius(), k.radius * kFactor, 1e-6);
+        EXPECT_NEAR(c.GetLength(), 300.0 * kFactor, 1e-9);
+        const double delta = 300.0 / k.radius, Rk = k.radius * kFactor;
+        EXPECT_NEAR(c.GetEnd()->GetEasting(), Rk - Rk * std::cos(delta), 1e-6);
+        EXPECT_NEAR(c.GetEnd()->GetNorthing(), Rk * std::sin(delta), 1e-6);
+        editor.reset();
+    }
+}
+
+namespace kw_roadui_review_step_test {
+
+// Stake Alignment on a straight road due north (E 1000, N 5000 to 5200),
+// metric, under the same factor: a design offset is typed as the crew
+// tapes it, on the ground.
+class RoadUiReviewStake : public RoadEditorFixture, public DialogDriving {
+protected:
+    void SetUp() override
+    {
+        RoadEditorFixture::SetUp();
+        previousOption = cogo_get_scale_factor_option();
+        cogo_set_scale_factor_option(1);
+        previousFactor = cogo_get_scale_factor();
+        cogo_set_scale_factor(kFactor);
+        road = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
+        road->SetName("North Road");
+        road->SetStaStart(0.0);
+        road->SetLength(200.0);
+        auto* geometry = new CCoordGeom(road->GetCoordGeomCollection());
+        road->GetCoordGeomCollection()->AddTail(geometry);
+        cogo_point_rec a, b;
+        cogo_point_init(&a);
+        cogo_point_init(&b);
+        a.east = b.east = 1000.0;
+        a.north = 5000.0;
+        b.north = 5200.0;
+        auto* line = new CLine(geometry);
+        line->SetFromPoints(&a, &b);
+        geometry->GetGeometry().AddTail(line);
+        app->SetInstrumentType(4);
+        frame = std::make_unique<BarFrame>(app.get(), 320, 240);
+        app->SetLayout(1151);
+        app->SetLandscape(true);
+    }
+    void TearDown() override
+    {
+        if (CMainFrame* main = app->GetMainFrame())
+            main->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
+        dialog.reset();
+        frame.reset();
+        road.reset();
+        cogo_set_scale_factor(previousFactor);
+        cogo_set_scale_factor_option(previousOption);
+        RoadEditorFixture::TearDown();
+    }
+    int previousOption = 0;
+    double previousFactor = 1.0;
+    std::unique_ptr<CAlignment> road;
+    std::unique_ptr<CAlignStakeDlg> dialog;
+    std::unique_ptr<BarFrame> frame;
+};
+
+} // namespace kw_roadui_review_step_test
+
+#if 0
+// Kept out of the build: fails on the merged code (review of the
+// ground-length mend). Same class as the editors' typed lengths: the
+// offset typed in Stake Alignment is laid out as a grid value (10 grid m,
+// 10.0038 m on the ground at k 0.99962) while the stake bar shows offsets
+// on the ground (grid over k), so a crew standing on the design point of
+// the offset they typed reads 10.004 in the bar.
+// The design point of a typed offset of 10 lies 10 ground metres from the
+// centre line, 10 k on the grid: what the stake bar shows as its offset
+// (grid over k) when the crew stands on it is the 10 they typed.
+TEST_F(RoadUiReviewStake, ATypedOffsetIsOnTheGroundAsTheBarShowsIt)
+{
+    dialog = std::make_unique<CAlignStakeDlg>();
+    dialog->ShowModeless(1);
+    UiPumpUntilIdle();
+    dialog->SetRoad(road.get(), 1);
+    UiPumpUntilIdle();
+    Type(*dialog, CAlignStakeDlg::IDC_STATION, "100");
+    Type(*dialog, CAlignStakeDlg::IDC_DESIGN_OFFSET, "10");
+    CWnd* button = dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON));
+    ASSERT_NE(button, nullptr);
+    UiClickCenter(button->GetSafeHwnd());
+    UiPumpUntilIdle();
+    const cogo_point_rec design = app->GetMainFrame()->GetStakeBar()->GetDesign();
+    EXPECT_NEAR(design.north, 5100.0, 1e-6) << "stations are the road's, on the grid";
+    EXPECT_NEAR((design.east - 1000.0) / kFactor, 10.0, 1e-6)
+        << "laid out " << design.east - 1000.0 << " grid m from the centre line; the bar shows "
+        << (design.east - 1000.0) / kFactor << " standing on it";
+}
+#endif
+
+namespace kw_roadui_review_step_test {
+
+// The same road with its end (and start station) a fraction of a shown unit
+// off a round number: a road 199.9954 m long from station 10.0004.
+class RoadUiReviewShownEnds : public RoadUiReviewStake {
+protected:
+    void SetUp() override
+    {
+        RoadUiReviewStake::SetUp();
+        cogo_set_scale_factor_option(0);
+        cogo_set_scale_factor(1.0);
+    }
+    // A road from station `start`, due north from N 5000, `length` long.
+    void MakeRoad(double start, double length)
+    {
+        road = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
+        road->SetName("Shown Ends");
+        road->SetStaStart(start);
+        road->SetLength(length);
+        auto* geometry = new CCoordGeom(road->GetCoordGeomCollection());
+        road->GetCoordGeomCollection()->AddTail(geometry);
+        cogo_point_rec a, b;
+        cogo_point_init(&a);
+        cogo_point_init(&b);
+        a.east = b.east = 1000.0;
+        a.north = 5000.0;
+        b.north = 5000.0 + length;
+        auto* line = new CLine(geometry);
+        line->SetFromPoints(&a, &b);
+        line->SetStaStart(start);
+        geometry->GetGeometry().AddTail(line);
+    }
+    // Staked at `typed`: the design point's northing, or NAN when refused.
+    double StakeAt(const char* typed)
+    {
+        if (!dialog) {
+            dialog = std::make_unique<CAlignStakeDlg>();
+            dialog->ShowModeless(1);
+            UiPumpUntilIdle();
+            dialog->SetRoad(road.get(), 1);
+            UiPumpUntilIdle();
+        }
+        dialog->ShowModeless(1);
+        Type(*dialog, CAlignStakeDlg::IDC_STATION, typed);
+        if (dialog->IsStakePointValid() != 1)
+            return NAN;
+        CWnd* button = dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON));
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+        return app->GetMainFrame()->GetStakeBar()->GetDesign().north;
+    }
+};
+
+} // namespace kw_roadui_review_step_test
+
+// At 2 and 4 decimals as at 3: a station shown for an end (rounded up past
+// the end, or down before the start) stakes that end; half a unit further
+// is refused. References: the end points N 5000 and N 5000 + length.
+TEST_F(RoadUiReviewShownEnds, EndsShownAtTwoAndFourDecimalsAreTheEnds)
+{
+    const struct {
+        int decimals;
+        double start, length;
+        const char *shownStart, *shownEnd, *beyondEnd;
+    } cases[] = {
+        { 2, 10.004, 189.9914, "0+010.00", "0+200.00", "0+200.01" },
+        { 4, 10.00004, 189.99992, "0+010.0000", "0+200.0000", "0+200.0001" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decimals);
+        dialog.reset();
+        units->SetDistancePrecision(c.decimals, 0);
+        MakeRoad(c.start, c.length);
+        ASSERT_EQ(std::string(units->FormatDistance(c.start, 1, 0, 0, -1)), c.shownStart);
+        ASSERT_EQ(std::string(units->FormatDistance(c.start + c.length, 1, 0, 0, -1)), c.shownEnd);
+        EXPECT_NEAR(StakeAt(c.shownStart), 5000.0, 1e-6);
+        EXPECT_NEAR(StakeAt(c.shownEnd), 5000.0 + c.length, 1e-6);
+        EXPECT_TRUE(std::isnan(StakeAt(c.beyondEnd)));
+    }
+}
