@@ -111,7 +111,11 @@ BOOL COrientResultDlg::OnInitDialog()
         m_plateList.EnableWindow(FALSE);
     }
     Refresh();
-    return TRUE;
+    // Enter accepts the backsight: Observe Again discards it and only a
+    // deliberate press may do that.
+    if (CWnd* accept = GetButton1(); accept != nullptr && accept->GetSafeHwnd() != nullptr)
+        accept->SetFocus();
+    return FALSE;
 }
 
 void COrientResultDlg::MarkRed(CColorStatic& label)
