@@ -262,13 +262,15 @@ void CAreaDefineToolbar::OnClose()
 {
     SetControls();
     DropPending();
-    if (CAreaCalcDlg* dialog = AreaDialog()) {
-        dialog->ComputeArea(false);
-        dialog->ShowModeless(1);
-    }
+    // The bar goes first: closing it hands the keys to the coding bar, and
+    // the calculator shown after it takes the activation and the keys back.
     if (CMainFrame* frame = GetAppMainFrame()) {
         frame->ClearPickListener();
         frame->ShowAreaToolbar(0);
+    }
+    if (CAreaCalcDlg* dialog = AreaDialog()) {
+        dialog->ComputeArea(false);
+        dialog->ShowModeless(1);
     }
 }
 

@@ -243,7 +243,7 @@ void CNDCView::RedrawNow(int flags)
     } else {
         scene_control_update(GetViewKey(), "redraw everything");
         scene_update_display();
-        if (flags & 1) {
+        if ((flags & 1) || ScaleBarSpan() != m_scaleBarSpan) {
             DrawScaleBar();
             scene_control_update(m_hudKey, "redraw everything");
             scene_update_display();

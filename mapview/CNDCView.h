@@ -245,6 +245,9 @@ public:
     // ---- decorations ----
     void DrawNorthArrow(double angle, const char* text);
     void DrawScaleBar();
+    // Half the map's width at the bar, in map units, for the current
+    // camera and window (0 when it cannot be measured).
+    double ScaleBarSpan();
     void ClearHud();
     // 1 and nothing drawn for two equal points, else the grid's key.
     SceneKey SetVerticalGrid(const cogo_point_rec* first, const cogo_point_rec* second, double halfHeight);
@@ -282,6 +285,9 @@ private:
     int m_lineSelect = 1;
     int m_sectionMode = 0;
     SceneKey m_hudKey = kSceneNoKey;
+    // The span the scale bar was last drawn for: a camera moved without a
+    // full redraw (Recenter, a zoom to a line) draws it again.
+    double m_scaleBarSpan = -1.0;
     std::unique_ptr<MapBackBuffer> m_backBuffer;
     SceneKey m_workareaKey = kSceneNoKey;
     SceneKey m_orientationKey = kSceneNoKey;

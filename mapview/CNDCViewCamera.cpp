@@ -578,6 +578,10 @@ void CNDCView::SetMapOrientation(double angle, const char* text)
         scene_close_segment();
     }
     CString shown;
+    // An empty text ends a kept one ("Inst" while staking): the plain
+    // direction names return. A null text keeps it.
+    if (text != nullptr && *text == '\0')
+        m_orientationText.Empty();
     if (text != nullptr && *text != '\0') {
         m_orientationText = text;
         shown = m_orientationText;

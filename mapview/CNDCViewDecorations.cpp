@@ -82,6 +82,16 @@ void CNDCView::DrawNorthArrow(double /*angle*/, const char* text)
     scene_close_segment();
 }
 
+double CNDCView::ScaleBarSpan()
+{
+    const double left[3] = { -1.0, -1.0, 0.0 }, right[3] = { 1.0, -1.0, 0.0 };
+    double a[3] = { 0, 0, 0 }, b[3] = { 0, 0, 0 };
+    const bool measured = scene_compute_coordinates_by_key(GetSceneKey(), "local window", left, "object", a)
+        && scene_compute_coordinates_by_key(GetSceneKey(), "local window", right, "object", b);
+    const double k = std::hypot(b[0] - a[0], b[1] - a[1]) / 2.0;
+    return measured && std::isfinite(k) && k > 0.0 ? k : 0.0;
+}
+
 void CNDCView::DrawScaleBar()
 {
     CNDCModel* model = static_cast<CNDCModel*>(GetModel());
@@ -91,11 +101,9 @@ void CNDCView::DrawScaleBar()
     const double weight = desktop ? 4.0 : 2.0;
     const double barY = desktop ? -0.97 : -0.95;
     const double textY = desktop ? -0.95 : -0.9;
-    const double left[3] = { -1.0, -1.0, 0.0 }, right[3] = { 1.0, -1.0, 0.0 };
-    double a[3] = { 0, 0, 0 }, b[3] = { 0, 0, 0 };
-    const bool measured = scene_compute_coordinates_by_key(GetSceneKey(), "local window", left, "object", a)
-        && scene_compute_coordinates_by_key(GetSceneKey(), "local window", right, "object", b);
-    const double k = std::hypot(b[0] - a[0], b[1] - a[1]) / 2.0;
+    const double k = ScaleBarSpan();
+    const bool measured = k > 0.0;
+    m_scaleBarSpan = k;
 
     if (scene_open_segment_by_key(m_hudKey) == kSceneNoKey)
         return;

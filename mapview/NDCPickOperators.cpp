@@ -100,7 +100,8 @@ void pickDxfEntity(CKestrelwickApp* app, CMainFrame* frame, CDxfAttach* layer, i
     FigureRecord* figure = layer->MakeFigureFromPick();
     if (figure == nullptr || figure->first_node == nullptr)
         return;
-    if (CFigureDatabase* figures = app->GetFigureDatabase())
+    CFigureDatabase* figures = app->GetFigureDatabase();
+    if (figures != nullptr && frame->GetPickListener() == nullptr)
         figures->SelectCurrentFigure(figure);
     if (pickMode == 3)
         frame->SetCurrentFigureNode(figure->first_node);
@@ -224,7 +225,10 @@ int CNDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
         CFigureDatabase* figures = app->GetFigureDatabase();
         FigureNode* node = figures != nullptr ? figures->FindNodeByKey(app->GetPickedKey()) : nullptr;
         if (node != nullptr) {
-            if (node->figure != nullptr)
+            // A figure picked for a tool (a line to stake, an area's side)
+            // is the tool's: the survey's current line stays as it was, so
+            // the next shot does not join the picked figure.
+            if (node->figure != nullptr && frame->GetPickListener() == nullptr)
                 figures->SetCurrentFigure(node->figure->number);
             if (m_pickMode == 3 || m_pickMode == 4)
                 frame->SetCurrentFigureNode(node);

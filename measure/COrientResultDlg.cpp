@@ -112,9 +112,9 @@ BOOL COrientResultDlg::OnInitDialog()
         m_plateList.EnableWindow(FALSE);
     }
     Refresh();
-    // Enter accepts: "Observe Again" discards the backsight reading, and only
-    // a deliberate press may do that.
-    if (CWnd* accept = GetButton1())
+    // Enter accepts the backsight: Observe Again discards it and only a
+    // deliberate press may do that.
+    if (CWnd* accept = GetButton1(); accept != nullptr && accept->GetSafeHwnd() != nullptr)
         accept->SetFocus();
     return FALSE;
 }

@@ -216,14 +216,18 @@ BOOL COptionsDlg::OnInitDialog()
     BuildRoading();
     BuildSystem();
     const int single[] = { 0, kStaking, kRoading, kPointLabels };
+    CSettingsTreeItem* marked = nullptr;
     if (m_categoryMode >= ModeStaking && m_categoryMode <= ModePointLabels)
         if (CSettingsTreeItem* category = GetItem(single[m_categoryMode])) {
             m_tree.ExpandBranch(category);
             m_tree.SetScrollOffset(category->GetLocation().y);
             m_tree.EnsureVisible(category);
+            marked = category;
         }
     m_tree.Repaint();
-    m_tree.SetFocus();
+    // The keys start on a marked row: the category asked for, else the
+    // first one; the arrows and the space bar go on from there.
+    m_tree.FocusItem(marked != nullptr ? marked : m_tree.GetFirstDisplayed());
     m_firstPaint = 1;
     return FALSE;
 }

@@ -470,8 +470,16 @@ void CStakeBar::CloseStaking()
     // A closed bar takes no position until staking starts again.
     m_nKind = StakingNone;
     CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
-    if (!m_bNoReturn && frame != nullptr)
+    if (!m_bNoReturn && frame != nullptr) {
+        // The section view is a mode opened over staking's own: it is
+        // closed first, so that staking's close finds its mode and returns
+        // to the one before (the map tools and the coding bar).
+        if (frame->GetToolbarMode() == 22)
+            frame->ShowMapViewBar(0);
+        if (m_sectionButton.GetSafeHwnd() != nullptr)
+            m_sectionButton.SetCheck(0);
         frame->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
+    }
     // Leaving the stake bar's modes takes the section view with it.
     if (!m_bNoReturn)
         m_pSectionView = 0;

@@ -149,6 +149,14 @@ BOOL CFileBrowserDlg::OnInitDialog()
     m_nameBox.GetClientRect(&nameClient);
     m_nameHeight = nameClient.Height();
 
+    // Without a folder of the caller's the browser starts where the
+    // program keeps its files: the open project's folder, else the data
+    // folder (not the file system's root).
+    if (m_folder.IsEmpty())
+        if (CKestrelwickApp* app = GetApp())
+            m_folder = !app->GetProjectFolder().IsEmpty() && FolderExists(app->GetProjectFolder())
+                ? app->GetProjectFolder()
+                : app->GetDataPath();
     if (!m_folder.IsEmpty() && m_folder.Right(1) != "/")
         m_folder += '/';
     // A preset name loses any folder part (either separator).
@@ -223,7 +231,20 @@ BOOL CFileBrowserDlg::OnInitDialog()
 void CFileBrowserDlg::AddFolders(const CString& folder, HTREEITEM parent)
 {
     const UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    for (const CString& name : ListSubfolders(folder)) {
+    std::vector<CString> names = ListSubfolders(folder);
+    // Hidden folders are left out, except the one on the way to the start
+    // folder (the data folder under ~/.local/share): it must be reachable.
+    if (m_folder.Left(folder.GetLength()) == folder && m_folder.GetLength() > folder.GetLength()) {
+        const CString rest = m_folder.Mid(folder.GetLength());
+        const int slash = rest.Find('/');
+        const CString next = slash > 0 ? rest.Left(slash) : CString();
+        if (!next.IsEmpty() && next[0] == '.' && FolderExists(folder + next)
+            && std::find(names.begin(), names.end(), next) == names.end())
+            names.insert(std::lower_bound(names.begin(), names.end(), next,
+                             [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; }),
+                next);
+    }
+    for (const CString& name : names) {
         const HTREEITEM item = m_tree.InsertItem(mask, name, 2, 2, 0, 0, ItemRead, parent, TVI_LAST);
         const CString path = folder + name + "/";
         if (path == m_folder)

@@ -166,6 +166,17 @@ void CSettingsTree::OnSetFocus(CWnd* oldWnd)
 {
     Repaint();
     CWnd::OnSetFocus(oldWnd);
+    // The keys are the list window's: the control's own window answers none.
+    if (m_list.GetSafeHwnd() != nullptr && m_list.IsWindowVisible())
+        m_list.SetFocus();
+}
+
+void CSettingsTree::FocusItem(CSettingsTreeItem* item)
+{
+    if (m_list.GetSafeHwnd() == nullptr)
+        return;
+    m_list.SetFocus();
+    m_list.MoveFocus(item);
 }
 
 void CSettingsTree::OnSysColorChange()

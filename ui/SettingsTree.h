@@ -92,6 +92,9 @@ public:
     // The scroll range of the list window (and the column split again).
     void UpdateScrollRange();
     void SetFocusedItem(CSettingsTreeItem* item) { m_focused = item; }
+    // Gives the control the keyboard with `item` marked and selected, as the
+    // arrow keys leave it.
+    void FocusItem(CSettingsTreeItem* item);
     // Every item below the root, parents before their children.
     std::vector<CSettingsTreeItem*> CollectItems(CSettingsTreeItem* from);
     // The display list while the rows are laid out.

@@ -82,6 +82,7 @@ BEGIN_MESSAGE_MAP(CSettingsTreeCheckBox, CWnd)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONUP()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CSettingsTreeCheckBox::CSettingsTreeCheckBox()
@@ -122,18 +123,32 @@ void CSettingsTreeCheckBox::Draw(CDC& dc, const CRect& client)
     }
 }
 
+void CSettingsTreeCheckBox::Toggle()
+{
+    m_checkState = m_checkState ? 0 : 1;
+    OnToggled();
+    if (GetSafeHwnd()) {
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
+}
+
 void CSettingsTreeCheckBox::OnLButtonUp(UINT flags, CPoint point)
 {
     if (m_boxRect.PtInRect(point)) {
-        m_checkState = m_checkState ? 0 : 1;
-        OnToggled();
-        if (GetSafeHwnd()) {
-            Invalidate(FALSE);
-            UpdateWindow();
-        }
+        Toggle();
         return;
     }
     CWnd::OnLButtonUp(flags, point);
+}
+
+void CSettingsTreeCheckBox::OnKeyDown(UINT ch, UINT repeat, UINT flags)
+{
+    if (ch == VK_SPACE) {
+        Toggle();
+        return;
+    }
+    CWnd::OnKeyDown(ch, repeat, flags);
 }
 
 // ---- check item -------------------------------------------------------------------------------------

@@ -45,6 +45,8 @@ public:
     const CString& GetUncheckedText() const { return m_uncheckedText; }
     // Client coordinates of the area a click toggles, as of the last paint.
     CRect GetBoxRect() const { return m_boxRect; }
+    // Turns the state over as a click on the box or the space bar does.
+    void Toggle();
 
 protected:
     // A click toggled the state.
@@ -54,6 +56,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnKeyDown(UINT ch, UINT repeat, UINT flags);
     DECLARE_MESSAGE_MAP()
 
     CString m_uncheckedText;

@@ -2,6 +2,7 @@
 
 #include "ui/MemoryDC.h"
 #include "ui/SettingsTree.h"
+#include "ui/SettingsTreeItems.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -423,6 +424,47 @@ void CSettingsTreeList::ActivateFocused()
         focused->Activate();
 }
 
+void CSettingsTreeList::ToggleFocused()
+{
+    CSettingsTreeItem* focused = m_owner->GetFocusedItem();
+    if (focused == nullptr)
+        return;
+    CSettingsTree::Watch watch(m_owner, focused);
+    if (focused->GetChild() != nullptr) {
+        // A category opens or closes, as a click on its label does.
+        if (m_owner->Notify(STN_ITEMEXPANDING, focused) == 0 && watch.Alive())
+            ToggleExpansion(focused, !focused->IsExpanded());
+        return;
+    }
+    if (focused->IsCategory() || focused->IsReadOnly())
+        return;
+    if (auto* check = dynamic_cast<CSettingsTreeCheck*>(focused)) {
+        // The box turns over and the change is taken at once.
+        focused->Activate();
+        if (watch.Alive() && check->GetSafeHwnd() != nullptr)
+            check->Toggle();
+        return;
+    }
+    focused->Activate();
+}
+
+void CSettingsTreeList::PassToDialog(UINT key)
+{
+    CWnd* top = GetParent();
+    while (top != nullptr && (top->GetStyle() & WS_CHILD) != 0 && top->GetParent() != nullptr)
+        top = top->GetParent();
+    if (top == nullptr || top == this)
+        return;
+    if (key == VK_TAB) {
+        const bool back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        top->SendMessage(WM_NEXTDLGCTL, back ? 1 : 0, 0);
+        return;
+    }
+    const HWND cancel = ::GetDlgItem(top->GetSafeHwnd(), IDCANCEL);
+    if (cancel != nullptr && ::IsWindowEnabled(cancel) && ::IsWindowVisible(cancel))
+        top->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+}
+
 void CSettingsTreeList::OnKeyDown(UINT ch, UINT repeat, UINT flags)
 {
     if (ControlEnabled()) {
@@ -448,7 +490,17 @@ void CSettingsTreeList::OnKeyDown(UINT ch, UINT repeat, UINT flags)
                 const bool back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
                 MoveFocus(back ? previous(focused) : (m_owner->IsDisplayed(focused) ? focused->m_nextDisplayed : nullptr));
                 ActivateFocused();
+            } else {
+                // From a category or no row the key leaves the control, as
+                // it does any other control of the dialog.
+                PassToDialog(ch);
             }
+            break;
+        case VK_ESCAPE:
+            PassToDialog(ch);
+            break;
+        case VK_SPACE:
+            ToggleFocused();
             break;
         case VK_RETURN:
             ActivateFocused();

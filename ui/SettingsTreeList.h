@@ -58,6 +58,12 @@ private:
     // Deselects every item; false when a handler deleted `keep`.
     bool DeselectAll(CSettingsTreeItem* keep);
     void ActivateFocused();
+    // Space: a category opens or closes, a check box turns over, any
+    // other row opens its editor.
+    void ToggleFocused();
+    // Tab (from a category) and Escape belong to the dialog around the
+    // control: the next control, or its Cancel.
+    void PassToDialog(UINT key);
     void ApplyToAll(void (CSettingsTreeItem::*hook)());
     BOOL ControlEnabled() const;
 

@@ -251,10 +251,13 @@ BOOL CXGDialog::OnInitDialog()
     m_captionBar->SetGradientColors(RGB(146, 164, 176), RGB(255, 255, 255));
     m_captionBar->SetTextColor(RGB(0, 0, 0));
 
-    if (m_thirdButton == 1)
-        m_button3 = MakeButton(IdButton3, m_icon3, m_tooltip3, m_button3Text);
+    // Made in the order they stand, left to right: the tab order follows,
+    // and a dialog without a control of its own to start on starts on
+    // button 1 (its accepting action), never on the third button or Cancel.
     if (m_buttonLayout == 1 || m_buttonLayout == 3 || m_buttonLayout == 4)
         m_button1 = MakeButton(IDOK, m_icon1, m_tooltip1, m_button1Text);
+    if (m_thirdButton == 1)
+        m_button3 = MakeButton(IdButton3, m_icon3, m_tooltip3, m_button3Text);
     if (m_buttonLayout >= 1 && m_buttonLayout <= 4)
         m_button2 = MakeButton(IDCANCEL, m_icon2, m_tooltip2, m_button2Text);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 CKestrelwickApp theApp;
 
@@ -28,6 +29,15 @@ const char kUsage[] = "Usage: kestrelwick [-desktop | -landscape | -portrait] [-
                       "\n"
                       "Without a display, run it as: xvfb-run -a kestrelwick -desktop\n";
 
+// The options the start-up knows (it reads them in any letter case).
+bool IsKnownOption(const char* arg)
+{
+    for (const char* known : { "-desktop", "-landscape", "-portrait", "-noskin" })
+        if (strcasecmp(arg, known) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -36,6 +46,14 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+    // A mistyped option is said, not ignored: ignored, "-lanscape" would
+    // start the layout chooser as if nothing had been asked.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-' && !IsKnownOption(argv[i])) {
+            std::fprintf(stderr, "kestrelwick: unknown option %s\n\n", argv[i]);
+            std::fputs(kUsage, stderr);
+            return 2;
         }
     // KW_HEADLESS=1 runs without a screen (windows stay off-screen).
     const char* headless = std::getenv("KW_HEADLESS");

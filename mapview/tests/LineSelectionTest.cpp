@@ -8,7 +8,10 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/CSelectLineToolbar.h"
+#include "platform/scene/HBaseOperator.h"
+#include "platform/scene/HEventInfo.h"
 #include "platform/scene/Scene.h"
+#include "shell/TopoToolbar1.h"
 #include "shell/MainFrame.h"
 
 #include <cmath>
@@ -97,6 +100,50 @@ protected:
 
     Requester requester;
 };
+
+// A figure picked on the map for a tool (here the line to stake) is the
+// tool's: the survey's current line stays as it was, so the next shot does
+// not join the picked figure. A pick of the survey's own still takes it up.
+TEST_F(LineSelectionTest, AFigurePickedForAToolLeavesTheSurveysLineAlone)
+{
+    // The project drawn on the map, as the program shows it.
+    theLandXmlDocument.BuildDisplay(false);
+    FigureRecord* figure = Straight();
+    figures->DrawAllFigures();
+    figures->SetCurrentFigure(0);
+    CNDCView* view = app->GetMapView();
+    ASSERT_NE(view, nullptr);
+    // The figure across the middle of the map: the click at the centre
+    // lands on its segment 2 - 3.
+    view->ZoomToLine(&figure->first_node->point, &Node(figure, 3)->point, 0.2);
+    auto clickCentre = [view] {
+        HBaseOperator* op = view->GetCurrentOperator();
+        ASSERT_NE(op, nullptr);
+        HEventInfo down(view);
+        down.SetPoint(HEventLeftButtonDown, 160, 120, HEventFlagLeftButton);
+        op->OnLButtonDown(down);
+        HEventInfo up(view);
+        up.SetPoint(HEventLeftButtonUp, 160, 120, 0);
+        op->OnLButtonUp(up);
+        UiPumpUntilIdle();
+    };
+    Open(CSelectLineToolbar::ModeFigure);
+    clickCentre();
+    ASSERT_EQ(Bar()->IsLineReady(), 1);
+    EXPECT_EQ(figures->GetCurrentFigure(), nullptr);
+    EXPECT_EQ(app->GetTopoToolbar1()->GetActiveFigureNode(), nullptr);
+    Bar()->OnOk();
+    EXPECT_EQ(requester.line, figure);
+    EXPECT_EQ(figures->GetCurrentFigure(), nullptr);
+    EXPECT_EQ(app->GetTopoToolbar1()->GetActiveFigureNode(), nullptr);
+
+    // Back in the survey, a tap on the figure continues it.
+    ASSERT_EQ(Frame()->GetToolbarMode(), 3);
+    Frame()->SetPickListener(3, nullptr);
+    clickCentre();
+    EXPECT_EQ(figures->GetCurrentFigure(), figure);
+    Frame()->SetPickListener(1, nullptr);
+}
 
 TEST_F(LineSelectionTest, SwitchDirectionReachesTheFigureOnlyOnOk)
 {

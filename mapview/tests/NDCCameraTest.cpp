@@ -288,9 +288,18 @@ TEST_F(NDCCamera, OrientationTurnsTheMapAndNamesTheDirection)
         ASSERT_TRUE(scene_show_text(key, &x, &y, &z, &shown));
         EXPECT_EQ(shown, c.text);
     }
-    // A given text is kept and shown for later turns.
+    // A given text is kept and shown for later turns; an empty one ends it
+    // (staking's "Inst" must not stay beside the arrow once staking closed).
     view->SetMapOrientation(30, "NE");
     EXPECT_EQ(view->GetOrientationText(), CString("NE"));
+    view->SetMapOrientation(45, nullptr);
+    EXPECT_EQ(view->GetOrientationText(), CString("NE"));
+    view->SetMapOrientation(0, "");
+    EXPECT_TRUE(view->GetOrientationText().IsEmpty());
+    ASSERT_NE(scene_open_segment_by_key(view->GetHudKey()), kSceneNoKey);
+    const SceneKey text = scene_find_segment("northarrow/text");
+    scene_close_segment();
+    EXPECT_TRUE(text == kSceneNoKey || countContents(text, "text") == 0);
 }
 
 TEST(ScaleBarSteps, BarLengthIsAWholeNumberOfSteps)

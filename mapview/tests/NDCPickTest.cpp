@@ -418,8 +418,12 @@ TEST_F(NDCPickDxf, ALineOrArcBecomesTheCurrentFigureAndIsDelivered)
     for (const Case& c : cases) {
         frame->SetCurrentFigureNode(nullptr);
         pick(c.pickMode, c.x, c.y);
-        FigureRecord* figure = figures.GetCurrentFigure();
+        ASSERT_EQ(notices.size(), 1u) << "pick mode " << c.pickMode << " at " << c.x << ", " << c.y;
+        ASSERT_NE(notices[0].node, nullptr);
+        FigureRecord* figure = notices[0].node->figure;
         ASSERT_NE(figure, nullptr) << "pick mode " << c.pickMode << " at " << c.x << ", " << c.y;
+        // Picked for the listening tool: the survey's current line stays.
+        EXPECT_EQ(figures.GetCurrentFigure(), nullptr);
         EXPECT_EQ(figure->figure_type, 6);
         EXPECT_STREQ(figure->description, "SITE");
         std::vector<int> types;
@@ -436,6 +440,12 @@ TEST_F(NDCPickDxf, ALineOrArcBecomesTheCurrentFigureAndIsDelivered)
         EXPECT_EQ(notices[0].node, figure->first_node);
         EXPECT_EQ(frame->GetProjectView()->GetLastPickedElement(), layer);
     }
+    // Picked in the survey itself (no tool listens), the line becomes the
+    // current one.
+    frame->SetPickListener(3, nullptr);
+    pick(3, 30, 40);
+    ASSERT_NE(figures.GetCurrentFigure(), nullptr);
+    EXPECT_EQ(figures.GetCurrentFigure()->figure_type, 6);
     // The layer's figure goes with the layer, and so does what refers to it.
     layers->RemoveAllLayers();
     EXPECT_EQ(figures.GetCurrentFigure(), nullptr);

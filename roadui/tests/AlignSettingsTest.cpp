@@ -293,6 +293,37 @@ TEST_F(AlignSettingsTest, NewProfileProposesTheNextNumberAndAsksBeforeReusingANa
     EXPECT_FALSE(FileExists());
 }
 
+// A child editor closed by a click on its own button gives the Road Editor
+// the activation and the keys back: they reach its controls, not the map's
+// shortcuts behind it.
+TEST_F(AlignSettingsTest, TheRoadEditorHasTheKeysBackWhenAChildEditorCloses)
+{
+    CAlignment* road = LineRoad("Main St");
+    CAlignSettings* editor = Open(road);
+    auto expectKeysBack = [editor](const char* which) {
+        EXPECT_TRUE(editor->IsWindowVisible()) << which;
+        EXPECT_EQ(::GetActiveWindow(), editor->GetSafeHwnd()) << which;
+        EXPECT_TRUE(::IsChild(editor->GetSafeHwnd(), ::GetFocus())) << which;
+    };
+    AnswerPrompt(nullptr, "Ramp");
+    ChooseMenuEntry(editor, CAlignSettings::IdProfile, 0); // New
+    CProfileEditorDlg* profileEditor = editor->GetProfileEditor();
+    ASSERT_NE(profileEditor, nullptr);
+    ASSERT_TRUE(profileEditor->IsWindowVisible());
+    UiClickCenter(profileEditor->GetButton2()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    expectKeysBack("profile editor, Cancel");
+
+    ChooseMenuEntry(editor, CAlignSettings::IdAlignment, 0); // Edit
+    CAlignEditorDlg* alignEditor = editor->GetAlignEditor();
+    ASSERT_TRUE(alignEditor->IsWindowVisible());
+    UiClickCenter(alignEditor->GetButton1()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    expectKeysBack("alignment editor, OK");
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+}
+
 TEST_F(AlignSettingsTest, OkSavesOnlyAChangedRoadAndCancelPutsItBack)
 {
     CAlignment* road = LineRoad("Main St");

@@ -22,6 +22,8 @@
 #include "roads/CoordGeomElements.h"
 #include "roads/VerticalElements.h"
 #include "roadui/CAlignStakeDlg.h"
+#include "mapview/CMapViewBar.h"
+#include "shell/MainFrame.h"
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStakeController.h"
 #include "surfaces/CSurface.h"
@@ -175,11 +177,12 @@ protected:
         UiClickCenter(button->GetSafeHwnd());
         UiPumpUntilIdle();
     }
-    void PickStation(int index)
+    void PickStation(int index) { PickStationOf(*dialog, index); }
+    static void PickStationOf(CAlignStakeDlg& stake, int index)
     {
-        auto* list = static_cast<CComboBox*>(dialog->GetDlgItem(CAlignStakeDlg::IDC_STATION_LIST));
+        auto* list = static_cast<CComboBox*>(stake.GetDlgItem(CAlignStakeDlg::IDC_STATION_LIST));
         list->SetCurSel(index);
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CAlignStakeDlg::IDC_STATION_LIST, CBN_SELCHANGE),
+        stake.SendMessage(WM_COMMAND, MAKEWPARAM(CAlignStakeDlg::IDC_STATION_LIST, CBN_SELCHANGE),
             reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
     }
     std::string Box(UINT id) { return DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(id))); }
@@ -964,6 +967,46 @@ TEST_F(AlignStakeFileTest, ACompoundSpiralIsStakedOrSaysWhyNot)
 // Closing the project (another one is opened) closes Stake Alignment, the
 // roads manager and the Road Editor that hold its roads: none is left on
 // screen, and the next use makes them afresh on the next project's roads.
+// Road staking with the section view open: the bar's Close ends staking
+// and closes the section pane, back to the mode staking started from and to
+// the Stake Alignment dialog; without the section view it does the same.
+TEST_F(AlignStakeBarTest, CloseWithTheSectionViewOpenReturnsToTheModeBefore)
+{
+    UseTwoZoneSections();
+    CStakeController* controller = app->GetStakeController();
+    CMainFrame* main = app->GetMainFrame();
+    for (bool section : { true, false }) {
+        SCOPED_TRACE(section ? "section view open" : "section view closed");
+        const int before = main->GetToolbarMode();
+        controller->StakeRoad(road.get(), 1);
+        CAlignStakeDlg* stake = controller->GetRoadStakingDialog();
+        ASSERT_NE(stake, nullptr);
+        UiPumpUntilIdle();
+        PickStationOf(*stake, 5);
+        UiClickCenter(stake->GetDlgItem(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        ASSERT_EQ(main->GetToolbarMode(), 7);
+        ASSERT_TRUE(Bar()->IsWindowVisible());
+        if (section) {
+            CWnd* button = Bar()->GetDlgItem(CStakeBar::IDC_SECTION_VIEW);
+            ASSERT_TRUE(button->IsWindowVisible() && button->IsWindowEnabled());
+            UiClickCenter(button->GetSafeHwnd());
+            UiPumpUntilIdle();
+            ASSERT_EQ(main->GetToolbarMode(), 22);
+            ASSERT_TRUE(main->GetMapViewBar()->IsWindowVisible());
+        }
+        UiClickCenter(Bar()->GetDlgItem(CStakeBar::IDC_CLOSE_STAKING)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        EXPECT_EQ(main->GetToolbarMode(), before);
+        EXPECT_FALSE(Bar()->IsWindowVisible());
+        EXPECT_FALSE(main->GetMapViewBar()->IsWindowVisible());
+        EXPECT_EQ(Bar()->GetSectionView(), 0);
+        EXPECT_TRUE(stake->IsWindowVisible());
+        stake->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        UiPumpUntilIdle();
+    }
+}
+
 TEST_F(AlignStakeBarTest, ClosingTheProjectClosesEveryRoadDialog)
 {
     UseTwoZoneSections();

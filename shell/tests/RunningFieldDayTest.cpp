@@ -45,6 +45,8 @@
 #include "cogotools/CInverseToolbar.h"
 #include "mapview/CNDCView.h"
 #include "platform/scene/SceneCamera.h"
+#include "platform/scene/SceneGeometry.h"
+#include "platform/scene/SceneSegments.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
@@ -575,10 +577,13 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     UiPumpUntilIdle();
     ASSERT_EQ(setup->GetOrientSetupDlg(), nullptr);
     // The backsight measured, its result accepted.
+    // It opens on Accept, so Enter accepts; Observe Again would throw the
+    // backsight away.
     MeasureRod(kBacksight, kTargetHeight, [] {
         auto* result = Active<COrientResultDlg>();
         ASSERT_NE(result, nullptr);
-        UiClickCenter(result->GetButton1()->GetSafeHwnd());
+        EXPECT_EQ(::GetFocus(), result->GetButton1()->GetSafeHwnd());
+        UiKeyPress(VK_RETURN);
     });
     ASSERT_EQ(setup->GetCurrentSetup()->IsComplete(1), 1);
 
@@ -681,6 +686,10 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     ClickButton(corners->GetDlgItem(CAreaDefineToolbar::IdClose));
     UiPumpUntilIdle();
     ASSERT_TRUE(area->IsWindowVisible());
+    // The calculator is back in front with the keys (not the map's
+    // shortcuts behind it).
+    EXPECT_EQ(::GetActiveWindow(), area->GetSafeHwnd());
+    EXPECT_TRUE(::IsChild(area->GetSafeHwnd(), ::GetFocus()));
     EXPECT_EQ(area->IsDefined(), 1);
     EXPECT_NEAR(area->GetArea(), lot, 0.05);
     EXPECT_NEAR(std::atof(area->GetAreaText(0)), lot, 0.05) << area->GetAreaText(0);
@@ -696,7 +705,13 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     // again, left with Close.
     OpenPointStaking();
     MeasureRod();
-    RunSteps({ [] { UiClickCenter(Active<CReportViewerDlg>()->GetButton1()->GetSafeHwnd()); },
+    // The results open on "Save Point and Raw Data": Enter saves.
+    RunSteps({ [] {
+                  auto* results = Active<CReportViewerDlg>();
+                  ASSERT_NE(results, nullptr);
+                  EXPECT_EQ(::GetFocus(), results->GetButton1()->GetSafeHwnd());
+                  UiKeyPress(VK_RETURN);
+              },
         [] { UiClickCenter(Active<CDlgEditPnts>()->GetButton1()->GetSafeHwnd()); }, LeavePointStaking(),
         BackToTheMap() });
     UiKeyPress(VK_RETURN);
@@ -851,6 +866,76 @@ TEST_P(RunningFieldDayTest, LineAndElevationStakingAnswerToo)
     UiPumpUntilIdle();
     EXPECT_EQ(frame->GetToolbarMode(), 3);
     EXPECT_FALSE(stake->IsWindowVisible());
+}
+
+// The stake bar has the keys from its first showing: Store Point holds the
+// focus before any shot, and Escape then closes staking as Close does.
+TEST_P(RunningFieldDayTest, TheStakeBarHasTheKeysBeforeTheFirstShot)
+{
+    Start();
+    SetUpStation();
+    OpenPointStaking();
+    EXPECT_EQ(::GetFocus(), stake->GetDlgItem(CStakeBar::IDC_STORE_POINT)->GetSafeHwnd());
+    RunSteps({ LeavePointStaking(), BackToTheMap() });
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+    EXPECT_FALSE(stake->IsWindowVisible());
+}
+
+namespace kw_running_field_day_test {
+// The scale bar's label as drawn on the map's overlay.
+std::string ScaleBarLabel(CNDCView* view)
+{
+    std::string label;
+    if (scene_open_segment_by_key(view->GetHudKey()) == kSceneNoKey)
+        return label;
+    const SceneKey bar = scene_find_segment("scalebar");
+    scene_close_segment();
+    if (bar == kSceneNoKey || scene_open_segment_by_key(bar) == kSceneNoKey)
+        return label;
+    scene_begin_contents_search(".", "text");
+    std::string type;
+    SceneKey key;
+    while (scene_find_contents(&type, &key)) {
+        float x, y, z;
+        scene_show_text(key, &x, &y, &z, &label);
+    }
+    scene_end_contents_search();
+    scene_close_segment();
+    return label;
+}
+} // namespace kw_running_field_day_test
+
+// Recenter zooms onto the rod and the design point: the scale bar then
+// gives the scale of the map as shown, the one a whole redraw draws.
+TEST_P(RunningFieldDayTest, AfterRecenterTheScaleBarGivesTheScaleShown)
+{
+    Start();
+    SetUpStation();
+    app->SetShowScaleBar(1);
+    UiAdvanceClock(1100);
+    UiPumpUntilIdle();
+    OpenPointStaking();
+    MeasureRod();
+    CNDCView* view = app->GetMapView();
+    ASSERT_NE(view, nullptr);
+    // The plan view, where the bar is drawn.
+    frame->GetProjectView()->SetPlanView();
+    view->Update(1);
+    const std::string before = ScaleBarLabel(view);
+    ASSERT_FALSE(before.empty());
+    ClickButton(stake->GetDlgItem(CStakeBar::IDC_RECENTER));
+    UiPumpUntilIdle();
+    const std::string shown = ScaleBarLabel(view);
+    view->Update(1);
+    const std::string truth = ScaleBarLabel(view);
+    ASSERT_FALSE(truth.empty());
+    EXPECT_NE(truth, before);
+    EXPECT_EQ(shown, truth);
+    RunSteps({ LeavePointStaking(), BackToTheMap() });
+    ClickButton(stake->GetDlgItem(CStakeBar::IDC_CLOSE_STAKING));
+    UiPumpUntilIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RunningFieldDayTest,

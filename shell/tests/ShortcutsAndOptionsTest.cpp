@@ -812,6 +812,56 @@ TEST_F(OptionsDialogTest, EveryCategoryIsBuiltInModeZeroAndOneInTheOthers)
     }
 }
 
+// The tree works from the keyboard: it opens with a row marked and the keys
+// on it; the space bar opens a category and turns a check box over, the
+// arrows walk the rows, and Escape still cancels the dialog.
+TEST_F(OptionsDialogTest, TheTreeWorksFromTheKeyboard)
+{
+    for (bool desktop : { true, false }) {
+        SCOPED_TRACE(desktop ? "desktop" : "hand-held");
+        UseLayout(desktop, true);
+        COptionsDlg options;
+        CSettingsTreeItem* first = nullptr;
+        CSettingsTreeCheck* check = nullptr;
+        int state = -1;
+        RunSteps({ [&] {
+                      CSettingsTree& tree = options.GetTree();
+                      first = tree.GetFocusedItem();
+                      ASSERT_NE(first, nullptr);
+                      EXPECT_TRUE(first->IsCategory());
+                      EXPECT_TRUE(first->IsSelected());
+                      EXPECT_EQ(::GetFocus(), tree.GetListWindow().GetSafeHwnd());
+                      EXPECT_FALSE(first->IsExpanded());
+                      UiKeyPress(VK_SPACE);
+                  },
+            [&] {
+                ASSERT_TRUE(first->IsExpanded());
+                // Down to the category's first check box row.
+                int downs = 0;
+                for (CSettingsTreeItem* row = first->GetNextDisplayed(); row != nullptr && row->GetParent() == first;
+                     row = row->GetNextDisplayed()) {
+                    ++downs;
+                    if ((check = dynamic_cast<CSettingsTreeCheck*>(row)) != nullptr)
+                        break;
+                }
+                ASSERT_NE(check, nullptr);
+                for (int i = 0; i < downs; ++i)
+                    UiKeyPress(VK_DOWN);
+            },
+            [&] {
+                ASSERT_EQ(options.GetTree().GetFocusedItem(), check);
+                state = check->GetCheckState();
+                UiKeyPress(VK_SPACE);
+            },
+            [&] {
+                EXPECT_NE(check->GetCheckState(), state);
+                EXPECT_TRUE(::IsChild(options.GetSafeHwnd(), ::GetFocus()));
+                UiKeyPress(VK_ESCAPE);
+            } });
+        EXPECT_EQ(options.RunModal(0), IDCANCEL);
+    }
+}
+
 TEST_F(OptionsDialogTest, ARefusedValueLeavesEveryOptionAsItWas)
 {
     app->SetPromptNewDesc(1);

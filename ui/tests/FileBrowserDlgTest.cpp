@@ -308,6 +308,54 @@ TEST_F(FileBrowserDlgTest, TreeOpensTheBranchOfTheGivenFolder)
     });
 }
 
+// Without a folder of the caller's the browser opens where the program
+// keeps its files: the open project's folder, else the data folder, also
+// when that lies under a hidden folder (~/.local/share): the hidden folder
+// on the way is shown, the other hidden ones stay out.
+TEST_F(FileBrowserDlgTest, WithoutAFolderItOpensInTheProjectOrDataFolder)
+{
+    MakeFolder(".local/share/kestrelwick/Site");
+    const CString data = FromOsPath(root + "/.local/share/kestrelwick/");
+    const struct {
+        const char* name;
+        CString project;
+        CString expected;
+    } cases[] = {
+        { "project", siteA, siteA },
+        { "no project", CString(), data },
+        { "project folder gone", FromOsPath(root + "/Gone/"), data },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SetProjectFolder(c.project);
+        app->SetDataPath(data);
+        CFileBrowserDlg dlg;
+        dlg.SetMode(CFileBrowserDlg::FBM_OPEN);
+        Run(dlg, [&] {
+            CTreeCtrl& tree = dlg.GetTree();
+            const HTREEITEM item = dlg.GetInitialFolderItem();
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(dlg.GetFolder(), c.expected);
+            EXPECT_EQ(dlg.GetItemPath(item), c.expected);
+            EXPECT_EQ(tree.GetSelectedItem(), item);
+            if (c.expected == data) {
+                // root / .local / share / kestrelwick
+                const HTREEITEM share = tree.GetParentItem(item);
+                const HTREEITEM local = tree.GetParentItem(share);
+                EXPECT_EQ(std::string(tree.GetItemText(local)), ".local");
+                EXPECT_EQ(Children(tree, tree.GetParentItem(local)),
+                    (std::vector<std::string> { ".local", "Empty", "Jobs", "OnlyHidden" }));
+                EXPECT_EQ(Children(tree, item), (std::vector<std::string> { "Site" }));
+            } else {
+                // The project's neighbours, the hidden ".cache" left out.
+                EXPECT_EQ(Children(tree, tree.GetParentItem(item)),
+                    (std::vector<std::string> { "Site A", "\xC1rea Norte" }));
+            }
+        });
+    }
+    app->SetProjectFolder(CString());
+}
+
 TEST_F(FileBrowserDlgTest, FoldersAreReadWhenOpened)
 {
     CFileBrowserDlg dlg;
