@@ -314,3 +314,47 @@ TEST_F(LineStakingTest, DesignPointsAlongTheStraightAndTheArc)
         EXPECT_NEAR(design.east, east, 1e-6);
     }
 }
+
+// Under a combined scale factor a typed offset (and an offset stepped by
+// the interval) is taped on the ground: the design point lies offset × k
+// from the line on the grid, where the stake bar, showing grid over k,
+// reads the typed offset. Stations stay the line's (grid).
+TEST_F(LineStakingTest, OffsetsAreOnTheGroundUnderACombinedScaleFactor)
+{
+    constexpr double k = 0.99962;
+    // The project's factor comes back whatever the test's end.
+    struct Factor {
+        int option = cogo_get_scale_factor_option();
+        double factor = (cogo_set_scale_factor_option(1), cogo_get_scale_factor());
+        Factor() { cogo_set_scale_factor(k); }
+        ~Factor()
+        {
+            cogo_set_scale_factor(factor);
+            cogo_set_scale_factor_option(option);
+        }
+    } factor;
+    Open(line, 0);
+    Type(CLineStakeDlg::IdStakeStation, "40");
+    const struct {
+        const char* typed; // null: one step right by the interval of 2.5
+        double ground; // right +
+    } cases[] = { { "10", 10.0 }, { "-4", -4.0 }, { nullptr, -1.5 } };
+    Type(CLineStakeDlg::IdOffsetInterval, "2.5");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed != nullptr ? c.typed : "step");
+        if (c.typed != nullptr)
+            Type(CLineStakeDlg::IdStakeOffset, c.typed);
+        else
+            Press(CLineStakeDlg::IdRight);
+        EXPECT_EQ(Text(CLineStakeDlg::IdStakeOffset), units->FormatDistance(c.ground, 0, 0, 0, -1));
+        cogo_point_rec design;
+        ASSERT_TRUE(dlg()->ComputeDesignPoint(&design));
+        EXPECT_NEAR(design.east, 1040.0, 1e-6);
+        EXPECT_NEAR(5000.0 - design.north, c.ground * k, 1e-6); // right of an eastward line is south
+    }
+    StakePointHere();
+    CStakeBar* bar = app->GetMainFrame()->GetStakeBar();
+    EXPECT_NEAR(5000.0 - bar->GetDesign().north, -1.5 * k, 1e-6);
+    bar->CloseStaking();
+    UiPumpUntilIdle();
+}
