@@ -93,7 +93,7 @@ public:
     PJ_CONTEXT* context = nullptr;
     std::map<std::pair<std::string, std::string>, Transformation> transformations;
     std::map<std::string, PJ*> systems; // map projections of systems, for factors
-    std::map<std::string, PJ*> crs; // systems in metres (or degrees), by definition
+    std::map<std::string, PJ*> crs; // grids in metres, geographic systems as defined; by definition
     std::map<std::string, double> angularUnit; // degrees per unit of those kept in another
     std::map<std::string, OwnGeographic> ownGeographic;
     std::map<std::string, GridBounds> gridBounds;
@@ -162,7 +162,7 @@ bool AxisUnit(PJ_CONTEXT* context, PJ* crs, double* factor)
 // A geographic system keeps its own angular unit (`degreesPerUnit` tells
 // it): a copy re-expressed in degrees would no longer be the system PROJ
 // knows, and PROJ would choose another datum transformation for it (ATF
-// (Paris) in grads gets the ballpark, its degree copy a Helmert 4" away).
+// (Paris) itself gets the ballpark from WGS84, its degree copy a Helmert).
 // Cached; null with the error set when PROJ cannot give it so.
 PJ* SystemInMetres(ThreadState& state, const std::string& definition, double* degreesPerUnit = nullptr)
 {
