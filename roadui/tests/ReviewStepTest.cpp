@@ -264,11 +264,11 @@ TEST_F(RoadUiReviewStake, TypedOffsetsAreOnTheGroundAsTheBarShowsThem)
         EXPECT_NEAR(target.east - 1000.0, c.target * kFactor, 1e-6)
             << "the bar shows " << (target.east - 1000.0) / kFactor << " standing on it";
         const std::string design = c.design[0] == '-' ? c.design + 1 : c.design;
-        EXPECT_EQ(Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_DESIGN_OFFSET))),
+        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_DESIGN_OFFSET))),
             std::string(units->FormatDistance(std::stod(design), 0, 0, 0, -1)));
-        EXPECT_EQ(Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET))),
+        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET))),
             std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
-        EXPECT_EQ(Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_SETBACK))),
+        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_SETBACK))),
             std::string(units->FormatDistance(c.shownSetback, 0, 0, 0, -1)));
         app->GetMainFrame()->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
         dialog.reset();

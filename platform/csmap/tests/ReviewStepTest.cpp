@@ -213,10 +213,11 @@ TEST_F(CsReviewStep, GeographicSystemsInGradsTakePROJsOwnOperation)
             ASSERT_EQ(CsConvert("LL84", s->key.c_str(), got), 0) << CsLastError();
             EXPECT_NEAR(got[0], expected[0] * toDegrees, 1e-9);
             EXPECT_NEAR(got[1], expected[1] * toDegrees, 1e-9);
-            // Back to WGS84 by the same operation.
+            // Back to WGS84 by the same operation (a Helmert's inverse
+            // through geocentric coordinates closes within a few millimetres).
             ASSERT_EQ(CsConvert(s->key.c_str(), "LL84", got), 0) << CsLastError();
-            EXPECT_NEAR(got[0], longitude, 1e-9);
-            EXPECT_NEAR(got[1], latitude, 1e-9);
+            EXPECT_NEAR(got[0], longitude, 1e-7);
+            EXPECT_NEAR(got[1], latitude, 1e-7);
             // From the earth-centred position of the WGS84 one.
             double ecef[3] = { 0, 0, 0 };
             ASSERT_EQ(CsGeodeticToGeocentric(longitude, latitude, 0.0, ecef), 0);
