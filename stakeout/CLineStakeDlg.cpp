@@ -297,17 +297,6 @@ void CLineStakeDlg::OnSelectLine()
         frame->ShowSelectLineToolbar(1, &m_requester);
 }
 
-namespace {
-
-// A typed offset is taped on the ground; the line and the stake bar's
-// design offset are on the grid.
-double GridOffset(double ground)
-{
-    return cogo_is_valid(ground) ? ground * cogo_get_scale_factor() : ground;
-}
-
-} // namespace
-
 bool CLineStakeDlg::ComputeDesignPoint(cogo_point_rec* point) const
 {
     const FigureRecord* line = GetLine();
@@ -315,7 +304,7 @@ bool CLineStakeDlg::ComputeDesignPoint(cogo_point_rec* point) const
         return false;
     cogo_point_init(point);
     return CFigureDatabase::PointAtDistanceAlongFigure(
-        line, m_stakeStation - m_startStation, GridOffset(m_stakeOffset), point);
+        line, m_stakeStation - m_startStation, m_stakeOffset, point);
 }
 
 bool CLineStakeDlg::BuildAlignment()
@@ -340,7 +329,7 @@ void CLineStakeDlg::OnOK()
         return;
     HideModeless();
     if (CMainFrame* frame = GetAppMainFrame())
-        frame->ShowStakeBar(1, &design, m_alignment.get(), 0, 1, m_stakeStation, GridOffset(m_stakeOffset));
+        frame->ShowStakeBar(1, &design, m_alignment.get(), 0, 1, m_stakeStation, m_stakeOffset);
 }
 
 void CLineStakeDlg::StakeLine()

@@ -55,15 +55,12 @@ public:
     FigureRecord* GetLine() const;
     double GetStartStation() const { return m_startStation; }
     double GetStakeStation() const { return m_stakeStation; }
-    // The stake offset and the offset interval are ground distances, as
-    // typed and as the stake bar shows an offset; the line is on the grid.
     double GetStakeOffset() const { return m_stakeOffset; }
     double GetStationInterval() const { return m_stationInterval; }
     double GetOffsetInterval() const { return m_offsetInterval; }
     CAlignment* GetWorkingAlignment() const { return m_alignment.get(); }
-    // The design point at the stake station and offset (the ground offset
-    // made grid by the combined scale factor); false when the line gives
-    // none.
+    // The design point at the stake station and offset; false when the
+    // line gives none.
     bool ComputeDesignPoint(cogo_point_rec* point) const;
 
     BOOL OnInitDialog() override;
