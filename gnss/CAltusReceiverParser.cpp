@@ -395,7 +395,7 @@ void CAltusReceiver::ParseSourceTableLine(const char* message, int length)
 int CAltusReceiver::ParseText(char* text, int length)
 {
     // An NMEA sentence whose checksum is wrong is dropped.
-    if (text[0] == '$' && text[1] == 'G' && CheckNmeaChecksum(text, static_cast<size_t>(length)) == -1) {
+    if (length >= 3 && text[0] == '$' && IsGnssTalker(text[1], text[2]) && CheckNmeaChecksum(text, static_cast<size_t>(length)) == -1) {
         ++BadChecksums;
         return 0;
     }

@@ -94,14 +94,14 @@ int CAshtechReceiver::ParseMessage(const char* message, int length)
         ParseVector(f);
         publish(0);
     }
-    if (nameIs("$GPGST") || nameIs("$GLGST") || nameIs("$GNGST")) {
+    if (IsGnssSentence(nameText, nameSize, "GST")) {
         CGnssSolution* solution = Working.GetSolution();
         f.GetDouble(7, solution->SigmaLatitude);
         f.GetDouble(8, solution->SigmaLongitude);
         f.GetDouble(9, solution->SigmaHeight);
         publish(0);
     }
-    if (nameIs("$GPGGA")) {
+    if (IsGnssSentence(nameText, nameSize, "GGA")) {
         CGnssLink* link = Working.GetLink();
         double age = 0;
         if (f.GetDouble(14, age))

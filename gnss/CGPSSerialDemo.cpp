@@ -2,6 +2,7 @@
 // by group, each group released at the clock time of the ZDA sentence that
 // heads it, shifted by the offset fixed at the first ZDA of the pass.
 #include "gnss/CGPSSerial.h"
+#include "gnss/NmeaFields.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/PathUtil.h"
@@ -19,7 +20,7 @@ constexpr int kLineSize = 2000;
 
 bool IsZda(const char* line)
 {
-    return std::strncmp(line, "$GPZDA", 6) == 0 || std::strncmp(line, "$GNZDA", 6) == 0;
+    return std::strlen(line) >= 6 && IsGnssSentence(line, 6, "ZDA");
 }
 
 // The replay's "now" in seconds on the local calendar: the wall clock when

@@ -56,7 +56,7 @@ private:
     int ParseReply(const char* text, size_t length, const char* pending);
     void ParseSentence(const NmeaFieldSplit& f);
 
-    char m_lastDate[7] = {}; // ddmmyy of the latest RMC or ZDA
+    char m_lastDate[CNmeaReceiver::kDateRoom] = {}; // the latest RMC's or ZDA's date text
     size_t m_lastDateLength = 0;
     CNmeaReceiver::GgaDay m_ggaDay;
     int m_currentApp = -1;

@@ -163,13 +163,13 @@ void CNmeaReceiver::TodayForImpossible(int& year, int& month, int& day)
 {
     // A two-digit year is 2000 to 2099 as given: the years after 2038 are
     // as real as the ones before.
-    if (year >= 1970 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
+    if (year >= 1970 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
         return;
     // Today's local date stands in for what the date text lacks.
     time_t now = time(nullptr);
     struct tm today {};
     localtime_r(&now, &today);
-    if (year < 1970 || year > 2099)
+    if (year < 1970 || year > 9999)
         year = today.tm_year + 1900;
     if (month < 1 || month > 12)
         month = today.tm_mon + 1;
@@ -219,8 +219,7 @@ int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t
         if (lastDateLength > 0) {
             day = TwoDigits(lastDate, lastDateLength, 0);
             month = TwoDigits(lastDate, lastDateLength, 2);
-            int twoDigitYear = TwoDigits(lastDate, lastDateLength, 4);
-            year = twoDigitYear < 0 ? -1 : 2000 + twoDigitYear;
+            year = YearOfDate(lastDate, lastDateLength);
         }
         int hour = TwoDigits(field, fieldSize, 0), minute = TwoDigits(field, fieldSize, 2),
             second = TwoDigits(field, fieldSize, 4);
@@ -258,6 +257,14 @@ int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t
     return 1;
 }
 
+int CNmeaReceiver::YearOfDate(const char* date, size_t length)
+{
+    if (length == 8)
+        return LeadingInt(date + 4, 4);
+    const int twoDigitYear = TwoDigits(date, length, 4);
+    return length == 6 && twoDigitYear >= 0 ? 2000 + twoDigitYear : -1;
+}
+
 void CNmeaReceiver::FollowMidnight(const NmeaFieldSplit& f, char* date, size_t length, GgaDay& day)
 {
     const char* text = nullptr;
@@ -265,21 +272,27 @@ void CNmeaReceiver::FollowMidnight(const NmeaFieldSplit& f, char* date, size_t l
     if (!f.Span(2, text, size) || size < 6)
         return;
     const int second = LeadingInt(text, 2) * 3600 + LeadingInt(text + 2, 2) * 60 + LeadingInt(text + 4, 2);
-    const bool sameDateText = length == 6 && std::memcmp(day.date, date, 6) == 0;
+    const size_t kept = length < kDateRoom - 1 ? length : kDateRoom - 1;
+    const int year = YearOfDate(date, length);
+    const bool sameDateText = year >= 0 && std::memcmp(day.date, date, kept) == 0 && day.date[kept] == 0;
     // The time of day falling by more than 12 hours is midnight passed;
-    // unless an RMC or ZDA has brought a new date since, the date moves on.
+    // unless an RMC or ZDA has brought a new date since, the date moves on
+    // (the year written back in the form it came in).
     if (day.second >= 0 && second < day.second - 12 * 3600 && sameDateText) {
         struct tm next {};
         next.tm_mday = TwoDigits(date, length, 0) + 1;
         next.tm_mon = TwoDigits(date, length, 2) - 1;
-        next.tm_year = 100 + TwoDigits(date, length, 4);
+        next.tm_year = year - 1900;
         next.tm_hour = 12;
         timegm(&next); // normalises the day after the month's last
-        std::snprintf(date, 7, "%02u%02u%02u", static_cast<unsigned>(next.tm_mday) % 100u,
-            static_cast<unsigned>(next.tm_mon + 1) % 100u, static_cast<unsigned>(next.tm_year) % 100u);
+        const unsigned nextYear = static_cast<unsigned>(next.tm_year + 1900);
+        std::snprintf(date, kDateRoom, length == 8 ? "%02u%02u%04u" : "%02u%02u%02u",
+            static_cast<unsigned>(next.tm_mday) % 100u, static_cast<unsigned>(next.tm_mon + 1) % 100u,
+            length == 8 ? nextYear % 10000u : nextYear % 100u);
     }
     day.second = second;
-    std::memcpy(day.date, date, length < 6 ? length : 6);
+    std::memset(day.date, 0, sizeof day.date);
+    std::memcpy(day.date, date, kept);
 }
 
 int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
@@ -344,7 +357,7 @@ int CNmeaReceiver::ReadZdaDate(const NmeaFieldSplit& f, char* date, size_t& leng
     size_t daySize = 0, monthSize = 0, yearSize = 0;
     if (!f.Span(3, day, daySize) || !f.Span(4, month, monthSize) || !f.Span(5, year, yearSize))
         return 0;
-    constexpr size_t kRoom = 7;
+    constexpr size_t kRoom = kDateRoom;
     size_t n = 0;
     auto put = [&](const char* text, size_t size, bool padded) {
         if (padded && size == 1 && n < kRoom - 1)
@@ -354,11 +367,9 @@ int CNmeaReceiver::ReadZdaDate(const NmeaFieldSplit& f, char* date, size_t& leng
     };
     put(day, daySize, true);
     put(month, monthSize, true);
-    // The year from its third character on (a two-digit year as it is).
-    if (yearSize > 2)
-        put(year + 2, yearSize - 2, false);
-    else
-        put(year, yearSize, false);
+    // The year as given: four digits kept whole (1999 and 2100 are not
+    // 2099 and 2000), two as they are.
+    put(year, yearSize, false);
     date[n] = 0;
     length = n;
     return 1;

@@ -52,34 +52,41 @@ public:
     // missing or unreadable.
     static int ReadCoordinate(
         const NmeaFieldSplit& f, int valueField, char positive, char negative, double& degrees, bool& present);
-    // Each date part out of its range (a year outside 1970 to 2099, a month
-    // outside 1 to 12, a day outside 1 to 31) becomes today's.
+    // Each date part out of its range (a year before 1970 or past 9999, a
+    // month outside 1 to 12, a day outside 1 to 31) becomes today's.
     static void TodayForImpossible(int& year, int& month, int& day);
+    // The room of a date text: ddmmyy as an RMC gives it, ddmmyyyy as a ZDA
+    // does, and its end.
+    static constexpr size_t kDateRoom = 9;
+    // The year of a date text: the four digits of ddmmyyyy as given, 2000
+    // to 2099 for the two of ddmmyy; -1 when it has neither form.
+    static int YearOfDate(const char* date, size_t length);
     // A GGA of 16 fields read into `record` as this driver reads it (time on
-    // the date text ddmmyy, position, solution type, satellites used, HDOP,
+    // the date text, position, solution type, satellites used, HDOP,
     // height less `antenna`, correction age and reference), without the
     // accuracy estimates; 0 when it is not 16 fields or a position field
     // cannot be read. `factor` gets the accuracy factor of its fix quality.
     static int ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t lastDateLength, double antenna,
         CGnssData& record, double& factor);
-    // The date text (ddmmyy, into 7 characters) of a ZDA's day, month and
-    // year; 0 and nothing written when one of them is missing.
+    // The date text (ddmmyyyy, or ddmmyy where the year has two digits, into
+    // kDateRoom characters) of a ZDA's day, month and year; 0 and nothing
+    // written when one of them is missing.
     static int ReadZdaDate(const NmeaFieldSplit& f, char* date, size_t& length);
     // An RMC's speed (knots to m/s) and course into `sol`, and its date
-    // text into `date` (7 characters).
+    // text (ddmmyy) into `date` (kDateRoom characters).
     static void ReadRmc(const NmeaFieldSplit& f, class CGnssSolution& sol, char* date, size_t& length);
 
-    // The date text (ddmmyy) of the latest RMC or ZDA.
+    // The date text (ddmmyy or ddmmyyyy) of the latest RMC or ZDA.
     std::string GetLastDate() const { return std::string(m_lastDate, m_lastDateLength); }
 
     // The time of day of the last GGA and the date text it was given.
     struct GgaDay {
         int second = -1;
-        char date[6] = {};
+        char date[kDateRoom] = {};
     };
     // Before a GGA is read: a time of day more than 12 hours before the last
     // GGA's, with the same date text as that one had, moves the date text
-    // (ddmmyy) to the next day: midnight passed before the next RMC or ZDA.
+    // (in its own form) to the next day: midnight passed before the next RMC or ZDA.
     static void FollowMidnight(const NmeaFieldSplit& f, char* date, size_t length, GgaDay& day);
 
 private:
@@ -88,7 +95,7 @@ private:
     void ParseRmc(const NmeaFieldSplit& f);
     void ParseZda(const NmeaFieldSplit& f);
 
-    char m_lastDate[7] = {}; // ddmmyy of the latest RMC or ZDA
+    char m_lastDate[kDateRoom] = {}; // the latest RMC's or ZDA's date text
     size_t m_lastDateLength = 0;
     GgaDay m_ggaDay;
 };

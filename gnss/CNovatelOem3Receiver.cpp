@@ -282,8 +282,7 @@ int CNovatelOem3Receiver::ParseMessage(const char* message, int length)
         result = 1;
     }
     // GSV and GSA are taken whenever they come.
-    if (firstSize == 6 && (memcmp(first, "$GPGSV", 6) == 0 || memcmp(first, "$GPGSA", 6) == 0)
-        && ParseGsvGsa(f) == 1)
+    if ((IsGnssSentence(first, firstSize, "GSV") || IsGnssSentence(first, firstSize, "GSA")) && ParseGsvGsa(f) == 1)
         result = 1;
     return result;
 }
@@ -379,13 +378,14 @@ int CNovatelOem3Receiver::ParseLog(const NmeaFieldSplit& f)
             link->DataFormat = "RTCM";
         }
         m_lastRtcmCount = rtcm;
-    } else if (is("$GPZDA")) {
+    } else if (IsGnssSentence(name, size, "ZDA")) {
         const char *time = nullptr, *day = nullptr, *month = nullptr, *year = nullptr;
         size_t timeSize = 0, daySize = 0, monthSize = 0, yearSize = 0;
         if (!f.Span(2, time, timeSize) || !f.Span(3, day, daySize) || !f.Span(4, month, monthSize)
             || !f.Span(5, year, yearSize))
             return 0;
-        int y = 2000 + (yearSize >= 2 ? LeadingInt(year + yearSize - 2, 2) : LeadingInt(year, yearSize));
+        // A four-digit year as given; two digits are 2000 to 2099.
+        int y = yearSize == 4 ? LeadingInt(year, 4) : 2000 + LeadingInt(year, yearSize < 2 ? yearSize : 2);
         int m = LeadingInt(month, monthSize), d = LeadingInt(day, daySize);
         // An impossible date takes today's parts, as every NMEA date does.
         CNmeaReceiver::TodayForImpossible(y, m, d);

@@ -372,14 +372,21 @@ int GetFieldLong(const char* text, int n, int& value)
     return NmeaFieldSplit(text).GetInt(n, value);
 }
 
-bool IsGnssSentence(const char* name, size_t size, const char* kind)
+bool IsGnssTalker(char first, char second)
 {
-    if (size != 6 || name[0] != '$' || name[1] != 'G' || std::memcmp(name + 3, kind, 3) != 0)
+    if (first == 'B')
+        return second == 'D';
+    if (first != 'G')
         return false;
-    switch (name[2]) {
-    case 'P': case 'N': case 'L': case 'A': case 'B': return true;
+    switch (second) {
+    case 'P': case 'N': case 'L': case 'A': case 'B': case 'Q': case 'I': return true;
     default: return false;
     }
+}
+
+bool IsGnssSentence(const char* name, size_t size, const char* kind)
+{
+    return size == 6 && name[0] == '$' && IsGnssTalker(name[1], name[2]) && std::memcmp(name + 3, kind, 3) == 0;
 }
 
 int AppendNmeaChecksum(char* text, size_t capacity)

@@ -76,9 +76,15 @@ int GetFieldLong(const char* text, int n, int& value);
 double LeadingDouble(const char* begin, size_t size);
 int LeadingInt(const char* begin, size_t size);
 
+// True when the two letters after a sentence's "$" are a
+// satellite-navigation talker: GPS alone (GP), several systems combined
+// (GN), GLONASS (GL), Galileo (GA), BeiDou (GB, and BD as older BeiDou
+// receivers call it), QZSS (GQ) or NavIC (GI). Every driver and the sky
+// list tell such sentences from the rest by this one rule.
+bool IsGnssTalker(char first, char second);
+
 // True when `name` (a sentence's first field, "$GNGGA") is the sentence
-// `kind` ("GGA") of a satellite-navigation talker: GPS alone (GP), several
-// systems combined (GN), GLONASS (GL), Galileo (GA) or BeiDou (GB). A
+// `kind` ("GGA") of a satellite-navigation talker (IsGnssTalker). A
 // multi-constellation receiver sends its position under GN.
 bool IsGnssSentence(const char* name, size_t size, const char* kind);
 

@@ -14,10 +14,10 @@ constexpr int kGsaSlots = 12; // satellite fields of one GSA
 
 int NmeaSkyList::SystemOfTalker(char first, char second)
 {
-    if (first == 'B' && second == 'D')
-        return kGnssSystemBeidou;
-    if (first != 'G')
+    if (!IsGnssTalker(first, second))
         return kNotATalker;
+    if (first == 'B')
+        return kGnssSystemBeidou; // BD
     switch (second) {
     case 'P': return kGnssSystemGps;
     case 'L': return kGnssSystemGlonass;

@@ -119,6 +119,12 @@ CString AlignStakeDistance(double value)
     return units != nullptr ? units->FormatDistance(value, 0, 0, 0, -1) : CString();
 }
 
+// An offset across the road kept on the grid, shown on the ground.
+CString AlignStakeGroundOffset(double grid)
+{
+    return AlignStakeDistance(road_editor::GridToGround(grid));
+}
+
 CString AlignStakeStation(double value)
 {
     CUnitsSettings* units = GetAppUnitsSettings();
@@ -577,10 +583,10 @@ void CAlignStakeDlg::ShowValues()
         return;
     SetDlgItemText(IDC_STATION, AlignStakeStation(m_station));
     SetDlgItemText(IDC_INTERVAL, AlignStakeDistance(m_interval));
-    SetDlgItemText(IDC_DESIGN_OFFSET, AlignStakeDistance(m_designOffset));
+    SetDlgItemText(IDC_DESIGN_OFFSET, AlignStakeGroundOffset(m_designOffset));
     SetDlgItemText(IDC_DIRECTION, GetDirectionText());
-    SetDlgItemText(IDC_STAKE_OFFSET, AlignStakeDistance(m_stakeOffset));
-    SetDlgItemText(IDC_SETBACK, AlignStakeDistance(m_setback));
+    SetDlgItemText(IDC_STAKE_OFFSET, AlignStakeGroundOffset(m_stakeOffset));
+    SetDlgItemText(IDC_SETBACK, AlignStakeGroundOffset(m_setback));
     SetDlgItemText(IDC_ELEVATION, AlignStakeDistance(m_elevation));
     SetDlgItemText(IDC_VERT_OFFSET, AlignStakeDistance(m_verticalOffset));
 }
@@ -600,6 +606,12 @@ double CAlignStakeDlg::ReadDistance(UINT id, double previous, const CString& sho
     // A text the parser cannot read (it has said so) changes nothing.
     const double value = units->ParseDistance(text, 0, 0);
     return std::isfinite(value) && cogo_is_valid(value) ? value : previous;
+}
+
+double CAlignStakeDlg::ReadGroundOffset(UINT id, double previous, double shownGrid) const
+{
+    const double ground = ReadDistance(id, cogo_no_value, AlignStakeGroundOffset(shownGrid), false);
+    return cogo_is_valid(ground) ? road_editor::GroundToGrid(ground) : previous;
 }
 
 double CAlignStakeDlg::ListedStation(int index, double previous) const
@@ -625,11 +637,10 @@ double CAlignStakeDlg::ReadEdits()
     } else {
         m_station = ReadDistance(IDC_STATION, m_station, AlignStakeStation(m_station), true);
     }
-    const double designEntry = ReadDistance(
-        IDC_DESIGN_OFFSET, m_designOffset * m_direction, AlignStakeDistance(m_designOffset), false);
+    const double designEntry = ReadGroundOffset(IDC_DESIGN_OFFSET, m_designOffset * m_direction, m_designOffset);
     m_designOffset = std::fabs(designEntry);
-    m_stakeOffset = ReadDistance(IDC_STAKE_OFFSET, m_stakeOffset, AlignStakeDistance(m_stakeOffset), false);
-    m_setback = ReadDistance(IDC_SETBACK, m_setback, AlignStakeDistance(m_setback), false);
+    m_stakeOffset = ReadGroundOffset(IDC_STAKE_OFFSET, m_stakeOffset, m_stakeOffset);
+    m_setback = ReadGroundOffset(IDC_SETBACK, m_setback, m_setback);
     m_elevation = ReadDistance(IDC_ELEVATION, m_elevation, AlignStakeDistance(m_elevation), true);
     m_verticalOffset = ReadDistance(
         IDC_VERT_OFFSET, m_verticalOffset, AlignStakeDistance(m_verticalOffset), false);

@@ -159,6 +159,13 @@ private:
     // it was given (rounded to the display precision) and nobody typed in
     // it, or when its text cannot be read.
     double ReadDistance(UINT id, double previous, const CString& shown, bool emptyKeeps) const;
+    // A box of an offset across the road (design offset, stake offset,
+    // setback): the dialog keeps it on the grid, where the road and the
+    // stake bar's target are, and shows it on the ground as the crew tapes
+    // it and the stake bar shows it; a typed value is a ground distance,
+    // made grid once here. `previous` (grid) as ReadDistance keeps it while
+    // the box shows `shownGrid` as it was given.
+    double ReadGroundOffset(UINT id, double previous, double shownGrid) const;
     void FindVertexAtOffset();
     void UpdateViews(bool fit = false);
     void DrawSection(bool fit);

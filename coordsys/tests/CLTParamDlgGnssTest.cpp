@@ -70,24 +70,45 @@ TEST_F(CalcScaleWithAReceiver, TheScaleComesFromTheReceiversPositionAndIsRecorde
 
 // At Linz on the Austrian grid counted from Ferro (EPSG:31252): the map
 // projection factor is 1 / the scale of PROJ's own grid operation there.
-TEST_F(CalcScaleWithAReceiver, OnAGridCountedFromFerroTheScaleIsTheGridsOwn)
+// A grid off Greenwich and a receiver position on it.
+struct OffGreenwich {
+    const char* key;
+    double latitude, longitude, height;
+};
+
+class CalcScaleOffGreenwich : public CalcScaleWithAReceiver, public ::testing::WithParamInterface<OffGreenwich> { };
+
+// Grids off Greenwich: MGI (Ferro) at Linz, and ATF (Paris) / Nord de
+// Guerre, whose base system counts in grads and which PROJ reaches from
+// WGS84 by the ballpark only (the scale of another datum step's position
+// was 2.2e-7 off). The scale is the elevation factor over the reference's.
+TEST_P(CalcScaleOffGreenwich, TheScaleIsTheGridsOwn)
 {
-    const double latitude = 48.30, longitude = 14.29, height = 300.0;
-    app->SetHorizontalSystem("EPSG:31252");
+    const OffGreenwich& c = GetParam();
+    app->SetHorizontalSystem(c.key);
     CLTParamDlg* dialog = app->GetLTParamDlg();
     dialog->ShowModeless(1);
     ConnectReceiver();
-    ASSERT_TRUE(Send(Gga(latitude, longitude, 4, 9, 0.9, height, 0.5)));
+    ASSERT_TRUE(Send(Gga(c.latitude, c.longitude, 4, 9, 0.9, c.height, 0.5)));
     dialog->Refresh();
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CLTParamDlg::IdCalcScale, BN_CLICKED), 0);
 
-    const projfactors::Factors reference = projfactors::Reference("EPSG:31252").AtWgs84(longitude, latitude);
+    const projfactors::Factors reference = projfactors::Reference(c.key).AtWgs84(c.longitude, c.latitude);
     ASSERT_TRUE(reference.ok);
-    const double elevationFactor = app->GetGnssController()->GetConverter()->GetElevationScaleFactor(
-        latitude, longitude, height);
+    const double elevationFactor
+        = app->GetGnssController()->GetConverter()->GetElevationScaleFactor(c.latitude, c.longitude, c.height);
     EXPECT_NEAR(app->GetJobSettings()->localization.scale, elevationFactor / reference.scale, 2e-8);
-    EXPECT_NEAR(reference.scale, 1.000062, 1e-6);
     dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FerroAndParis, CalcScaleOffGreenwich,
+    ::testing::Values(OffGreenwich { "EPSG:31252", 48.30, 14.29, 300.0 }, OffGreenwich { "EPSG:27500", 48.245, 7.535, 200.0 }));
+
+// The reference on Ferro gives what the same grid counted from Greenwich
+// (EPSG:31255) gives in PROJ: 1.000062.
+TEST_F(CalcScaleWithAReceiver, TheReferenceOnFerroIsTheSameGridsOnGreenwich)
+{
+    EXPECT_NEAR(projfactors::Reference("EPSG:31252").AtWgs84(14.29, 48.30).scale, 1.000062, 1e-6);
 }
 
 TEST_F(CalcScaleWithAReceiver, WhereNoScaleCanBeComputedItSaysWhyAndChangesNothing)

@@ -184,9 +184,9 @@ TEST(NmeaReceiverTest, DatesComeFromRmcAndZdaAndBadDatesFallBackToToday)
     EXPECT_NEAR(s.Course, 84.4, 1e-12);
 
     d.Feed(WithChecksum("$GPZDA,201530.00,4,7,2010,00,00"));
-    EXPECT_EQ(d.receiver.GetLastDate(), "040710");
+    EXPECT_EQ(d.receiver.GetLastDate(), "04072010");
     d.Feed(WithChecksum("$GPZDA,201530.00,junk,,2010,00,00"));
-    EXPECT_EQ(d.receiver.GetLastDate(), "040710");
+    EXPECT_EQ(d.receiver.GetLastDate(), "04072010");
 
     // A year after 2038 is read as given; an impossible month falls back to
     // today's.
@@ -372,7 +372,7 @@ TEST(NmeaReceiverTest, ReceiverWithWrongGgaChecksumsMatchesGpsd)
         if (!line.empty() && line[0] == '$')
             d.Feed(line);
     EXPECT_EQ(d.Solution().Latitude, 0.0);
-    EXPECT_EQ(d.receiver.GetLastDate(), "080710");
+    EXPECT_EQ(d.receiver.GetLastDate(), "08072010");
 }
 
 } // namespace kw_c_nmea_receiver_test

@@ -72,7 +72,8 @@ TEST(NmeaTalkersTest, EverySatelliteNavigationTalkerIsRead)
         const char* name;
         bool read;
     } names[] = { { "$GPGGA", true }, { "$GNGGA", true }, { "$GLGGA", true }, { "$GAGGA", true },
-        { "$GBGGA", true }, { "$INGGA", false }, { "$GPGG", false }, { "$GQGGA", false }, { "$GNRMC", false } };
+        { "$GBGGA", true }, { "$BDGGA", true }, { "$GQGGA", true }, { "$GIGGA", true }, { "$INGGA", false },
+        { "$BAGGA", false }, { "$GXGGA", false }, { "$GPGG", false }, { "$GNRMC", false } };
     for (const auto& n : names)
         EXPECT_EQ(IsGnssSentence(n.name, std::strlen(n.name), "GGA"), n.read) << n.name;
 }

@@ -5,6 +5,7 @@
 #include "gnss/CGnssData.h"
 #include "gnss/CHemisphereReceiver.h"
 #include "gnss/CNmeaReceiver.h"
+#include "gnss/CNovatelOem3Receiver.h"
 #include "DriverProbe.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "NmeaTestSupport.h"
@@ -109,17 +110,9 @@ TEST(GnssReviewStep, SourceRecordsWithStarsAndQuotedIdentifiers)
     }
 }
 
-#if 0
-// Kept out of the build: fails on the merged code (review of the sky-list
-// mend). The Hemisphere driver passes a sentence to the shared sky list
-// only when IsGnssSentence (gnss/NmeaFields.cpp) accepts its talker: GP,
-// GN, GL, GA, GB. The NMEA 4.11 talkers GQ (QZSS) and GI (NavIC), and BD,
-// are dropped before the sky list sees them, though the sky list reads
-// them and the generic NMEA driver passes them (the test above): the list
-// holds the 4 GPS satellites of this epoch for 10 (QZSS 2, 3 and NavIC
-// 2, 3, 5, 7 missing; QZSS 2 and NavIC 3, 5, 7 are in use by the GSAs).
 // The Hemisphere driver shares the sky list: the same NMEA 4.11 epochs,
-// each closed by its GST, give the same satellites in use and used flags.
+// each closed by its GST, give the same satellites in use and used flags
+// (QZSS under GQ and NavIC under GI, talkers it once dropped).
 TEST(GnssReviewStep, TheHemisphereDriverKeepsEachSystemsSatellitesApart)
 {
     CGnssProfileStore store;
@@ -147,7 +140,43 @@ TEST(GnssReviewStep, TheHemisphereDriverKeepsEachSystemsSatellitesApart)
         }
     }
 }
-#endif
+
+// BeiDou under its older talker BD and under GB, through the Hemisphere
+// driver: BD's satellites are BeiDou's, apart from GPS satellites of the
+// same numbers, and its GGA and ZDA are read like any other talker's.
+TEST(GnssReviewStep, BeidouUnderEitherTalkerReachesTheHemisphereSkyList)
+{
+    for (const char* talker : { "BD", "GB" }) {
+        SCOPED_TRACE(talker);
+        const std::string t(talker);
+        CGnssProfileStore store;
+        DriverProbe<CHemisphereReceiver> d(&store);
+        d.Feed(Sentence("$" + t + "ZDA,120000.00,15,06,2031,00,00"));
+        d.Feed(Sentence("$" + t + "GGA,120000.00,5230.0000000,N,01324.0000000,E,1,05,0.9,100.000,M,39.6,M,,"));
+        d.Feed(Sentence("$GPGSA,A,3,03,07,,,,,,,,,,,1.6,0.9,1.3,1"));
+        d.Feed(Sentence("$" + t + "GSA,A,3,03,11,14,,,,,,,,,,1.6,0.9,1.3,4"));
+        d.Feed(Sentence("$GPGSV,1,1,02,03,40,100,45,07,50,200,44,1"));
+        d.Feed(Sentence("$" + t + "GSV,1,1,04,03,60,120,42,11,45,220,40,14,30,320,39,07,10,30,30,1"));
+        d.Feed(Sentence("$GPGST,120000.00,0.9,0.01,0.01,0,0.012,0.011,0.02"));
+        auto data = d.Data();
+        EXPECT_EQ(data->GetSolution()->Time, (CGnssTime { 2031, 6, 15, 12, 0, 0 }));
+        EXPECT_NEAR(data->GetSolution()->Latitude, 52.5, 1e-12);
+        CGnssSatList& list = const_cast<CGnssSatList&>(*data->GetSatList());
+        EXPECT_EQ(list.SatellitesUsed, 5);
+        const struct {
+            int system, prn, used;
+        } expected[] = {
+            { kGnssSystemGps, 3, 1 }, { kGnssSystemGps, 7, 1 }, { kGnssSystemBeidou, 3, 1 },
+            { kGnssSystemBeidou, 11, 1 }, { kGnssSystemBeidou, 14, 1 }, { kGnssSystemBeidou, 7, 0 },
+        };
+        EXPECT_EQ(list.GetCount(), static_cast<int>(std::size(expected)));
+        for (const auto& e : expected) {
+            const CGnssSatellite* s = list.Find(e.system, e.prn);
+            ASSERT_NE(s, nullptr) << "system " << e.system << " satellite " << e.prn;
+            EXPECT_EQ(s->Used, e.used) << "system " << e.system << " satellite " << e.prn;
+        }
+    }
+}
 
 // Years read as the receiver gives them: ZDA's four-digit year and RMC's
 // two digits (2000-2099) past 2038, on the GGA that follows.
@@ -168,26 +197,35 @@ TEST(GnssReviewStep, YearsAsGiven)
     }
 }
 
-#if 0
-// Kept out of the build: fails on the merged code (review of the year
-// mend). ReadZdaDate keeps only the last two digits of ZDA's four-digit
-// year, and the date text is read back as 2000 + yy: a ZDA year of 1999 (a
-// receiver caught by the GPS week roll-over) gives 2099, and 2100 gives
-// 2000, though the year was given whole.
+// A ZDA's four-digit year is the year, in the century it names: 1999 (a
+// receiver caught by the GPS week roll-over) is not 2099, 2100 is not 2000.
+// The GGA after midnight moves such a date on in its own century, and the
+// OEM3 driver reads its ZDA the same way.
 TEST(GnssReviewStep, FourDigitZdaYearsOutsideTheCentury)
 {
     const struct {
-        std::string sentence;
+        const char* zda;
+        int year; // as the sentence gives it
+        const char* ggaTime;
         CGnssTime expected;
     } cases[] = {
-        { "$GPZDA,120000.00,15,06,1999,00,00", { 1999, 6, 15, 12, 0, 0 } },
-        { "$GPZDA,120000.00,15,06,2100,00,00", { 2100, 6, 15, 12, 0, 0 } },
+        { "$GPZDA,120000.00,15,06,1999,00,00", 1999, "120000.00", { 1999, 6, 15, 12, 0, 0 } },
+        { "$GPZDA,120000.00,15,06,2100,00,00", 2100, "120000.00", { 2100, 6, 15, 12, 0, 0 } },
+        { "$GNZDA,235959.00,31,12,2099,00,00", 2099, "000001.00", { 2100, 1, 1, 0, 0, 1 } },
+        { "$GQZDA,235959.00,31,12,1999,00,00", 1999, "000001.00", { 2000, 1, 1, 0, 0, 1 } },
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.zda);
         nmeatest::NmeaDriver d;
-        d.Feed(Sentence(c.sentence));
-        d.Feed(Sentence("$GPGGA,120000.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
-        EXPECT_EQ(d.Solution().Time, c.expected) << c.sentence;
+        d.Feed(Sentence(c.zda));
+        d.Feed(Sentence("$GPGGA,235959.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+        d.Feed(Sentence(std::string("$GPGGA,") + c.ggaTime + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+        EXPECT_EQ(d.Solution().Time, c.expected);
+
+        CGnssProfileStore store;
+        DriverProbe<CNovatelOem3Receiver> oem3(&store);
+        oem3.SetPending("log gpzda,once\r\n");
+        ASSERT_EQ(oem3.Feed(Sentence(c.zda)), 1);
+        EXPECT_EQ(oem3.Data()->GetSolution()->Time.Year, c.year);
     }
 }
-#endif

@@ -27,6 +27,9 @@ struct Transformation {
     // The object holds one operation (no choice by position to make), so
     // its two directions are each other's inverse everywhere.
     bool single = false;
+    // Degrees per angular unit of a geographic source or target counted in
+    // another unit (0.9 for grads); 1 otherwise. The service speaks degrees.
+    double sourceUnit = 1.0, targetUnit = 1.0;
 };
 
 // A transformation used in one direction.
@@ -42,11 +45,13 @@ struct GridBounds {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
-// What a system's map projection needs to give its factors: a position on
-// the system's own geographic system, from WGS84 or from the grid.
+// What a system's map projection needs to give its factors: the inverse of
+// its projection, from its grid to its own geographic system, and that
+// system's angular unit in degrees. A WGS84 position reaches the grid first
+// through the transformation the coordinates take.
 struct OwnGeographic {
-    PJ* fromWgs84 = nullptr;
     PJ* fromGrid = nullptr;
+    double unit = 1.0;
 };
 
 // One PROJ context per thread and the transformations made on it.
@@ -74,8 +79,8 @@ public:
         for (auto& [key, pj] : crs)
             proj_destroy(pj);
         crs.clear();
+        angularUnit.clear();
         for (auto& [key, own] : ownGeographic) {
-            proj_destroy(own.fromWgs84);
             proj_destroy(own.fromGrid);
         }
         ownGeographic.clear();
@@ -88,7 +93,8 @@ public:
     PJ_CONTEXT* context = nullptr;
     std::map<std::pair<std::string, std::string>, Transformation> transformations;
     std::map<std::string, PJ*> systems; // map projections of systems, for factors
-    std::map<std::string, PJ*> crs; // systems in metres (or degrees), by definition
+    std::map<std::string, PJ*> crs; // grids in metres, geographic systems as defined; by definition
+    std::map<std::string, double> angularUnit; // degrees per unit of those kept in another
     std::map<std::string, OwnGeographic> ownGeographic;
     std::map<std::string, GridBounds> gridBounds;
     // The pair used last, so that a stream of conversions skips the lookup.
@@ -152,14 +158,22 @@ bool AxisUnit(PJ_CONTEXT* context, PJ* crs, double* factor)
 }
 
 // The system of a definition with its grid in metres (a projected system
-// in feet or links answers in metres) and its angles in degrees: the
-// service hands out nothing else. Cached; null with the error set when
-// PROJ cannot give it so.
-PJ* SystemInMetres(ThreadState& state, const std::string& definition)
+// in feet or links answers in metres): the service hands out nothing else.
+// A geographic system keeps its own angular unit (`degreesPerUnit` tells
+// it): a copy re-expressed in degrees would no longer be the system PROJ
+// knows, and PROJ would choose another datum transformation for it (ATF
+// (Paris) itself gets the ballpark from WGS84, its degree copy a Helmert).
+// Cached; null with the error set when PROJ cannot give it so.
+PJ* SystemInMetres(ThreadState& state, const std::string& definition, double* degreesPerUnit = nullptr)
 {
     auto found = state.crs.find(definition);
-    if (found != state.crs.end())
+    if (found != state.crs.end()) {
+        if (degreesPerUnit != nullptr) {
+            auto unit = state.angularUnit.find(definition);
+            *degreesPerUnit = unit != state.angularUnit.end() ? unit->second : 1.0;
+        }
         return found->second;
+    }
     PJ_CONTEXT* context = state.context;
     PJ* crs = proj_create(context, definition.c_str());
     if (crs == nullptr) {
@@ -179,10 +193,9 @@ PJ* SystemInMetres(ThreadState& state, const std::string& definition)
     PJ* altered = nullptr;
     if (projected && std::fabs(factor - 1.0) > 1e-15)
         altered = proj_crs_alter_cs_linear_unit(context, crs, "metre", 1.0, "EPSG", "9001");
-    else if (geographic && std::fabs(factor - kDegree) > 1e-15 * kDegree)
-        altered = proj_crs_alter_cs_angular_unit(context, crs, "degree", kDegree, "EPSG", "9122");
     else
         altered = crs;
+    const double unit = geographic && std::fabs(factor - kDegree) > 1e-15 * kDegree ? factor / kDegree : 1.0;
     if (altered != crs)
         proj_destroy(crs);
     if (altered == nullptr) {
@@ -191,13 +204,18 @@ PJ* SystemInMetres(ThreadState& state, const std::string& definition)
         return nullptr;
     }
     state.crs.emplace(definition, altered);
+    if (unit != 1.0)
+        state.angularUnit.emplace(definition, unit);
+    if (degreesPerUnit != nullptr)
+        *degreesPerUnit = unit;
     return altered;
 }
 
-PJ* MakeTransformation(ThreadState& state, const std::string& from, const std::string& to)
+PJ* MakeTransformation(
+    ThreadState& state, const std::string& from, const std::string& to, double* sourceUnit, double* targetUnit)
 {
-    PJ* source = SystemInMetres(state, from);
-    PJ* target = source != nullptr ? SystemInMetres(state, to) : nullptr;
+    PJ* source = SystemInMetres(state, from, sourceUnit);
+    PJ* target = source != nullptr ? SystemInMetres(state, to, targetUnit) : nullptr;
     if (target == nullptr)
         return nullptr;
     PJ* raw = proj_create_crs_to_crs_from_pj(state.context, source, target, nullptr, nullptr);
@@ -244,7 +262,8 @@ Route Find(ThreadState& state, const char* fromKey, const char* toKey)
                reverse != state.transformations.end()) {
         route = { &reverse->second, PJ_INV };
     } else {
-        PJ* pj = MakeTransformation(state, fromDefinition, toDefinition);
+        double sourceUnit = 1.0, targetUnit = 1.0;
+        PJ* pj = MakeTransformation(state, fromDefinition, toDefinition, &sourceUnit, &targetUnit);
         if (pj == nullptr) {
             std::string text = "PROJ cannot convert between " + fromDefinition + " and " + toDefinition + ": "
                 + ProjError(state.context);
@@ -258,6 +277,8 @@ Route Find(ThreadState& state, const char* fromKey, const char* toKey)
         // An object that chooses among several operations by position has
         // no type of its own.
         entry.single = proj_get_type(pj) != PJ_TYPE_UNKNOWN;
+        entry.sourceUnit = sourceUnit;
+        entry.targetUnit = targetUnit;
         auto made = state.transformations.emplace(std::make_pair(std::string(fromKey), std::string(toKey)), entry);
         route = { &made.first->second, PJ_FWD };
     }
@@ -304,7 +325,10 @@ bool IsGeographicKey(const Route& route, bool source)
 int Apply(ThreadState& state, const Route& route, const char* fromKey, const char* toKey, double xyz[3])
 {
     PJ* pj = route.t->pj;
-    PJ_COORD c = proj_coord(xyz[0], xyz[1], xyz[2], 0.0);
+    // Degrees in and out, whatever unit a geographic system counts in.
+    const double inUnit = route.direction == PJ_FWD ? route.t->sourceUnit : route.t->targetUnit;
+    const double outUnit = route.direction == PJ_FWD ? route.t->targetUnit : route.t->sourceUnit;
+    PJ_COORD c = proj_coord(xyz[0] / inUnit, xyz[1] / inUnit, xyz[2], 0.0);
     proj_errno_reset(pj);
     PJ_COORD r = proj_trans(pj, route.direction, c);
     if (r.v[0] == HUGE_VAL || !std::isfinite(r.v[0]) || !std::isfinite(r.v[1]) || !std::isfinite(r.v[2])) {
@@ -319,8 +343,8 @@ int Apply(ThreadState& state, const Route& route, const char* fromKey, const cha
         proj_errno_reset(pj);
         return 1;
     }
-    xyz[0] = r.v[0];
-    xyz[1] = r.v[1];
+    xyz[0] = r.v[0] * outUnit;
+    xyz[1] = r.v[1] * outUnit;
     xyz[2] = r.v[2];
     return 0;
 }
@@ -391,40 +415,38 @@ namespace {
 // The position on the system's own geographic system (degrees, the
 // longitude counted from that system's own prime meridian, as its map
 // projection takes it: Ferro, Paris or Oslo, not Greenwich) of a WGS84
-// position or of a position of its grid.
+// position or of a position of its grid. A WGS84 position goes to the grid
+// by the very transformation the coordinates take (the datum step PROJ
+// chose for this pair), then back through the projection alone: the
+// factors belong to the grid position the program shows.
 bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, double x, double y, double* longitude,
     double* latitude)
 {
+    if (!fromGrid) {
+        double xyz[3] = { x, y, 0.0 };
+        Route route = Find(state, "LL84", system.key.c_str());
+        if (route.t == nullptr || Apply(state, route, "LL84", system.key.c_str(), xyz) != 0)
+            return false;
+        x = xyz[0];
+        y = xyz[1];
+    }
     auto found = state.ownGeographic.find(system.key);
     if (found == state.ownGeographic.end()) {
         OwnGeographic own;
         PJ* crs = SystemInMetres(state, system.definition);
         PJ* base = crs != nullptr ? proj_crs_get_geodetic_crs(state.context, crs) : nullptr;
         double factor = 0.0;
-        PJ* baseDegrees = nullptr;
         if (base != nullptr && AxisUnit(state.context, base, &factor)) {
             constexpr double kDegree = 0.017453292519943295;
-            baseDegrees = std::fabs(factor - kDegree) > 1e-15 * kDegree
-                ? proj_crs_alter_cs_angular_unit(state.context, base, "degree", kDegree, "EPSG", "9122")
-                : base;
-        }
-        PJ* wgs84 = SystemInMetres(state, "EPSG:4326");
-        auto make = [&](PJ* from) -> PJ* {
-            if (from == nullptr || baseDegrees == nullptr)
-                return nullptr;
-            PJ* raw = proj_create_crs_to_crs_from_pj(state.context, from, baseDegrees, nullptr, nullptr);
-            PJ* normalised = raw != nullptr ? proj_normalize_for_visualization(state.context, raw) : nullptr;
+            own.unit = factor / kDegree;
+            PJ* raw = proj_create_crs_to_crs_from_pj(state.context, crs, base, nullptr, nullptr);
+            own.fromGrid = raw != nullptr ? proj_normalize_for_visualization(state.context, raw) : nullptr;
             proj_destroy(raw);
-            return normalised;
-        };
-        own.fromWgs84 = make(wgs84);
-        own.fromGrid = make(crs);
-        if (baseDegrees != base)
-            proj_destroy(baseDegrees);
+        }
         proj_destroy(base);
         found = state.ownGeographic.emplace(system.key, own).first;
     }
-    PJ* pj = fromGrid ? found->second.fromGrid : found->second.fromWgs84;
+    PJ* pj = found->second.fromGrid;
     if (pj == nullptr) {
         SetError(state, "%s", ("PROJ cannot give the geographic system of " + system.key + ".").c_str());
         return false;
@@ -436,8 +458,8 @@ bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, doub
         proj_errno_reset(pj);
         return false;
     }
-    *longitude = r.v[0];
-    *latitude = r.v[1];
+    *longitude = r.v[0] * found->second.unit;
+    *latitude = r.v[1] * found->second.unit;
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "ui/tests/DialogDriving.h"
 
 #include <cmath>
+#include <string>
 
 namespace kw_roadui_review_step_test {
 
@@ -220,36 +221,59 @@ protected:
 
 } // namespace kw_roadui_review_step_test
 
-#if 0
-// Kept out of the build: fails on the merged code (review of the
-// ground-length mend). Same class as the editors' typed lengths: the
-// offset typed in Stake Alignment is laid out as a grid value (10 grid m,
-// 10.0038 m on the ground at k 0.99962) while the stake bar shows offsets
-// on the ground (grid over k), so a crew standing on the design point of
-// the offset they typed reads 10.004 in the bar.
-// The design point of a typed offset of 10 lies 10 ground metres from the
-// centre line, 10 k on the grid: what the stake bar shows as its offset
-// (grid over k) when the crew stands on it is the 10 they typed.
-TEST_F(RoadUiReviewStake, ATypedOffsetIsOnTheGroundAsTheBarShowsIt)
+// Offsets typed in Stake Alignment are ground distances, as the crew tapes
+// them and as the stake bar shows an offset (grid over k): the design
+// offset, a stake offset and a setback each lie their typed value times k
+// from the centre line on the grid, so that the bar reads what was typed
+// when the crew stands on the target; the boxes show them back as typed.
+// Stations stay the road's (grid). References from the typed values and k.
+TEST_F(RoadUiReviewStake, TypedOffsetsAreOnTheGroundAsTheBarShowsThem)
 {
-    dialog = std::make_unique<CAlignStakeDlg>();
-    dialog->ShowModeless(1);
-    UiPumpUntilIdle();
-    dialog->SetRoad(road.get(), 1);
-    UiPumpUntilIdle();
-    Type(*dialog, CAlignStakeDlg::IDC_STATION, "100");
-    Type(*dialog, CAlignStakeDlg::IDC_DESIGN_OFFSET, "10");
-    CWnd* button = dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON));
-    ASSERT_NE(button, nullptr);
-    UiClickCenter(button->GetSafeHwnd());
-    UiPumpUntilIdle();
-    const cogo_point_rec design = app->GetMainFrame()->GetStakeBar()->GetDesign();
-    EXPECT_NEAR(design.north, 5100.0, 1e-6) << "stations are the road's, on the grid";
-    EXPECT_NEAR((design.east - 1000.0) / kFactor, 10.0, 1e-6)
-        << "laid out " << design.east - 1000.0 << " grid m from the centre line; the bar shows "
-        << (design.east - 1000.0) / kFactor << " standing on it";
+    const struct {
+        const char* design;
+        const char* stake; // typed after the design offset, or null
+        const char* setback; // typed after that, or null
+        double target; // ground offset of the stake bar's target (right +)
+        double shownStake, shownSetback; // ground, as the boxes show them
+    } cases[] = {
+        { "10", nullptr, nullptr, 10.0, 10.0, 0.0 },
+        { "-7.5", nullptr, nullptr, -7.5, 7.5, 0.0 },
+        { "10", "12.5", nullptr, 12.5, 12.5, 2.5 },
+        { "10", nullptr, "2", 12.0, 12.0, 2.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.design << " " << (c.stake ? c.stake : "-") << " "
+                                        << (c.setback ? c.setback : "-"));
+        dialog = std::make_unique<CAlignStakeDlg>();
+        dialog->ShowModeless(1);
+        UiPumpUntilIdle();
+        dialog->SetRoad(road.get(), 1);
+        UiPumpUntilIdle();
+        Type(*dialog, CAlignStakeDlg::IDC_STATION, "100");
+        Type(*dialog, CAlignStakeDlg::IDC_DESIGN_OFFSET, c.design);
+        if (c.stake != nullptr)
+            Type(*dialog, CAlignStakeDlg::IDC_STAKE_OFFSET, c.stake);
+        if (c.setback != nullptr)
+            Type(*dialog, CAlignStakeDlg::IDC_SETBACK, c.setback);
+        CWnd* button = dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON));
+        ASSERT_NE(button, nullptr);
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+        const cogo_point_rec target = app->GetMainFrame()->GetStakeBar()->GetDesign();
+        EXPECT_NEAR(target.north, 5100.0, 1e-6) << "stations are the road's, on the grid";
+        EXPECT_NEAR(target.east - 1000.0, c.target * kFactor, 1e-6)
+            << "the bar shows " << (target.east - 1000.0) / kFactor << " standing on it";
+        const std::string design = c.design[0] == '-' ? c.design + 1 : c.design;
+        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_DESIGN_OFFSET))),
+            std::string(units->FormatDistance(std::stod(design), 0, 0, 0, -1)));
+        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET))),
+            std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
+        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_SETBACK))),
+            std::string(units->FormatDistance(c.shownSetback, 0, 0, 0, -1)));
+        app->GetMainFrame()->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
+        dialog.reset();
+    }
 }
-#endif
 
 namespace kw_roadui_review_step_test {
 

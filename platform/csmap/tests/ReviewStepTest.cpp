@@ -61,9 +61,8 @@ TEST_F(CsReviewStep, EveryOfferedSystemOffGreenwichGivesPROJsConvergenceAndScale
             // Grids whose axes run west or south, or swap their order
             // (Krovak southing/westing, the Austrian Gusterberg and St.
             // Stephen grids): the reference's east/north differences do not
-            // hold for them. ATF (Paris) / Nord de Guerre: see the test
-            // kept out of the build below.
-            if (s->key == "EPSG:2065" || s->key == "EPSG:8044" || s->key == "EPSG:8045" || s->key == "EPSG:27500")
+            // hold for them.
+            if (s->key == "EPSG:2065" || s->key == "EPSG:8044" || s->key == "EPSG:8045")
                 continue;
             SCOPED_TRACE(s->key + " prime meridian " + std::to_string(meridian));
             const double east = s->east < s->west ? s->east + 360.0 : s->east;
@@ -123,7 +122,7 @@ TEST_F(CsReviewStep, EveryOfferedSystemOnABaseNotInDegrees)
         if (group == nullptr || group->key == "LL")
             continue;
         for (const CsSystem* s : dictionary->SystemsOf(group->key)) {
-            if (s->projection == "LL" || s->definition.empty() || s->key == "EPSG:27500")
+            if (s->projection == "LL" || s->definition.empty())
                 continue;
             const double unit = BaseUnitOf(context, s->definition);
             if (unit == 0.0 || std::fabs(unit - M_PI / 180.0) < 1e-15)
@@ -145,20 +144,13 @@ TEST_F(CsReviewStep, EveryOfferedSystemOnABaseNotInDegrees)
     RecordProperty("systems", listed);
 }
 
-#if 0
-// Kept out of the build: fails on the merged code (review of the prime
-// meridian mend). ATF (Paris) / Nord de Guerre (EPSG:27500), Lambert conic
-// 1SP on the Paris RGS meridian (2.33720833 E), lat_0 49.5, lon_0 5.4 from
-// Paris, over a base system counted in grads. At 48.245 N 7.535 E (WGS84,
-// the area's centre; PROJ's only operation is the ballpark, so the same
-// numbers on ATF) the convergence is n (lon - lon_0) with n = sin 49.5:
-// 0.760406 x (7.535 - 7.73720833) = -0.153761 degrees, which PROJ's own
-// operation also gives (-0.1537604); the program gives -0.152493 (as if
-// 124 m further east) and a scale 2.2e-7 low. From the grid position the
-// program agrees, so the WGS84-to-own-geographic step differs: the base
-// system re-expressed in degrees loses its identity and PROJ picks a
-// Helmert (-1118, -23, -66) for it, where the system as defined has only
-// the ballpark (48.245 N 7.535 E goes to 7.536667 E).
+// ATF (Paris) / Nord de Guerre (EPSG:27500), Lambert conic 1SP on the
+// Paris RGS meridian (2.33720833 E), lat_0 49.5, lon_0 5.4 from Paris, over
+// a base system counted in grads. At 48.245 N 7.535 E (WGS84, the area's
+// centre) PROJ's only operation to the system is the ballpark, so the
+// position on ATF is the same numbers and the convergence is
+// n (lon - lon_0) with n = sin 49.5. The base system re-expressed in
+// degrees is no longer the one PROJ knows and got a Helmert 124 m away.
 TEST_F(CsReviewStep, AtfParisConvergenceFromWgs84)
 {
     const double n = std::sin(49.5 * M_PI / 180.0);
@@ -167,4 +159,98 @@ TEST_F(CsReviewStep, AtfParisConvergenceFromWgs84)
     const projfactors::Reference reference("EPSG:27500");
     EXPECT_NEAR(CsGridScale("EPSG:27500", 7.535, 48.245), reference.AtWgs84(7.535, 48.245).scale, 1e-8);
 }
-#endif
+
+namespace cs_review_step_test {
+
+// PROJ's own operation between two definitions, longitude first, at a
+// position in the source's own units; the answer in the target's.
+bool ProjOwn(PJ_CONTEXT* context, const std::string& from, const std::string& to, double xyz[3])
+{
+    PJ* raw = proj_create_crs_to_crs(context, from.c_str(), to.c_str(), nullptr);
+    PJ* op = raw != nullptr ? proj_normalize_for_visualization(context, raw) : nullptr;
+    proj_destroy(raw);
+    if (op == nullptr)
+        return false;
+    PJ_COORD r = proj_trans(op, PJ_FWD, proj_coord(xyz[0], xyz[1], xyz[2], 0.0));
+    proj_destroy(op);
+    xyz[0] = r.v[0];
+    xyz[1] = r.v[1];
+    xyz[2] = r.v[2];
+    return std::isfinite(r.v[0]) && r.v[0] != HUGE_VAL;
+}
+
+} // namespace cs_review_step_test
+
+// Every offered geographic system counted in grads (NTF, ATF, Tananarive,
+// Voirol, Carthage, all on Paris), at its area's centre: from WGS84 and
+// from the earth-centred system the program gives PROJ's own operation to
+// that system (in degrees), and the convergence on a grid of that system
+// is the one of the grid position the program shows. ATF (Paris) got the
+// Helmert of its degree copy here too (1.6" off).
+TEST_F(CsReviewStep, GeographicSystemsInGradsTakePROJsOwnOperation)
+{
+    std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
+    PJ_CONTEXT* context = proj_context_create();
+    proj_log_level(context, PJ_LOG_NONE);
+    std::string listed;
+    for (int g = 0; g < dictionary->GroupCount(); ++g) {
+        const CsGroup* group = dictionary->GroupAt(g);
+        if (group == nullptr)
+            continue;
+        for (const CsSystem* s : dictionary->SystemsOf(group->key)) {
+            if (s->projection != "LL" || s->definition.empty())
+                continue;
+            const double unit = BaseUnitOf(context, s->definition);
+            if (unit == 0.0 || std::fabs(unit - M_PI / 180.0) < 1e-15)
+                continue;
+            SCOPED_TRACE(s->key);
+            listed += s->key + " ";
+            const double toDegrees = unit * 180.0 / M_PI;
+            const double longitude = 0.5 * (s->west + s->east), latitude = 0.5 * (s->south + s->north);
+            double expected[3] = { longitude, latitude, 0.0 };
+            ASSERT_TRUE(ProjOwn(context, "EPSG:4326", s->definition, expected));
+            double got[3] = { longitude, latitude, 0.0 };
+            ASSERT_EQ(CsConvert("LL84", s->key.c_str(), got), 0) << CsLastError();
+            EXPECT_NEAR(got[0], expected[0] * toDegrees, 1e-9);
+            EXPECT_NEAR(got[1], expected[1] * toDegrees, 1e-9);
+            // Back to WGS84 by the same operation (a Helmert's inverse
+            // through geocentric coordinates closes within a few millimetres).
+            ASSERT_EQ(CsConvert(s->key.c_str(), "LL84", got), 0) << CsLastError();
+            EXPECT_NEAR(got[0], longitude, 1e-7);
+            EXPECT_NEAR(got[1], latitude, 1e-7);
+            // From the earth-centred position of the WGS84 one.
+            double ecef[3] = { 0, 0, 0 };
+            ASSERT_EQ(CsGeodeticToGeocentric(longitude, latitude, 0.0, ecef), 0);
+            double fromEcef[3] = { ecef[0], ecef[1], ecef[2] };
+            ASSERT_EQ(CsConvert("EPSG:4978", s->key.c_str(), fromEcef), 0) << CsLastError();
+            double ecefExpected[3] = { ecef[0], ecef[1], ecef[2] };
+            ASSERT_TRUE(ProjOwn(context, "EPSG:4978", s->definition, ecefExpected));
+            EXPECT_NEAR(fromEcef[0], ecefExpected[0] * toDegrees, 1e-9);
+            EXPECT_NEAR(fromEcef[1], ecefExpected[1] * toDegrees, 1e-9);
+        }
+    }
+    proj_context_destroy(context);
+    EXPECT_NE(listed.find("EPSG:4901 "), std::string::npos) << listed;
+    RecordProperty("systems", listed);
+}
+
+// The calculator's way: a position typed on ATF (Paris) itself (degrees,
+// the longitude counted from Paris as that system counts it) converted to Nord de Guerre is PROJ's own ATF-to-grid
+// conversion, the projection alone (no datum step between a system and its
+// own grid).
+TEST_F(CsReviewStep, AtfParisToItsOwnGridIsTheProjectionAlone)
+{
+    PJ_CONTEXT* context = proj_context_create();
+    proj_log_level(context, PJ_LOG_NONE);
+    const double longitude = 5.2, latitude = 48.245; // on ATF, from Paris
+    double expected[3] = { longitude / 0.9, latitude / 0.9, 0.0 }; // grads
+    ASSERT_TRUE(ProjOwn(context, "EPSG:4901", "EPSG:27500", expected));
+    double got[3] = { longitude, latitude, 0.0 };
+    ASSERT_EQ(CsConvert("EPSG:4901", "EPSG:27500", got), 0) << CsLastError();
+    EXPECT_NEAR(got[0], expected[0], 1e-6);
+    EXPECT_NEAR(got[1], expected[1], 1e-6);
+    // The convergence there: n (lon - lon_0) on the Paris meridian.
+    const double n = std::sin(49.5 * M_PI / 180.0);
+    EXPECT_NEAR(CsConvergenceAtGrid("EPSG:27500", got[0], got[1]), n * (longitude - 5.4), 1e-6);
+    proj_context_destroy(context);
+}
