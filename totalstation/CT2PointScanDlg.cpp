@@ -185,12 +185,19 @@ void CT2PointScanDlg::OnEditKillFocus()
     if (units == nullptr)
         return;
     struct Field {
+        UINT id;
         const CString* text;
         double* value;
     };
-    const Field fields[] = { { &m_leftText, &m_left }, { &m_rightText, &m_right }, { &m_topText, &m_top },
-        { &m_bottomText, &m_bottom }, { &m_resolutionText, &m_resolution } };
+    const Field fields[] = { { IdLeft, &m_leftText, &m_left }, { IdRight, &m_rightText, &m_right },
+        { IdTop, &m_topText, &m_top }, { IdBottom, &m_bottomText, &m_bottom },
+        { IdResolution, &m_resolutionText, &m_resolution } };
     for (const Field& f : fields) {
+        // A box shows its angle rounded: only a box the crew typed in is
+        // read back, or clicking through would move the window's corners.
+        if (!CPointIdEdit::IsEdited(
+                GetDlgItem(static_cast<int>(f.id)), units->FormatAngle(*f.value, 1, 0, 0, -1)))
+            continue;
         const double value = units->ParseAngle(*f.text, 0, 0);
         // An unreadable angle keeps the value it replaces.
         if (cogo_is_valid(value))
