@@ -5,6 +5,7 @@
 #include "coordsys/CLTPairsDlg.h"
 #include "platform/win/ImageList.h"
 #include "coordsys/CLTParamDlg.h"
+#include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_values.h"
 #include "platform/grid/GridCtrl.h"

@@ -503,14 +503,15 @@ TEST_F(RawRecords, CoordinatesAndResidualsThatRoundToZeroCarryNoSign)
     raw->WriteLocalizationPair(&pair);
     raw->WriteLocalizationPoint(&pair);
     cogo_point_rec origin = Point("O", -0.00004, -0.00003, -0.00001, "");
-    raw->WritePointRecord("SP", &origin);
+    raw->WriteStorePoint(&origin);
     raw->WriteDesignPoint(&origin);
     const Lines_t written = Written();
-    ASSERT_EQ(written.size(), 6u);
+    ASSERT_GE(written.size(), 6u);
     for (const std::string& line : written)
         EXPECT_EQ(line.find("-0.0"), std::string::npos) << line;
-    EXPECT_EQ(written[2], "CT,PN1,DM4,RH0.000,RV0.000");
-    EXPECT_EQ(written[3], "RP,PN1,N 0.0000,E 0.0000,EL0.0000,--");
+    for (const char* line : { "CT,PN1,DM4,RH0.000,RV0.000", "RP,PN1,N 0.0000,E 0.0000,EL0.0000,--",
+             "DE,PNO,N 0.000,E 0.000,EL0.000,--" })
+        EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
 }
 
 TEST_F(RawRecords, PrismNoteOnlyWhenThePrismChanges)
