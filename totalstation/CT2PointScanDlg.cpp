@@ -72,6 +72,11 @@ DialogTemplate MakeLandscapeScanTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakePortraitScanTemplate);
 KW_REGISTER_DIALOG_TEMPLATE(MakeLandscapeScanTemplate);
 
+// A corner measured by the instrument lies a hair off the grid of steps (its
+// angle comes back in radians): one within a billionth of a step of a grid
+// line still has that line scanned and counted.
+constexpr double kGridSlack = 1e-9;
+
 UINT ScanTemplateForLayout()
 {
     CKestrelwickApp* app = GetApp();
@@ -159,8 +164,8 @@ void CT2PointScanDlg::UpdateEstimate()
         m_pointCountText
             = LoadStr(25764, "Invalid vertical range: the top boundary must be above the bottom boundary.");
     } else {
-        const double count = (cogo_normalize_azimuth(m_right - m_left) / m_resolution + 1.0)
-            * ((m_bottom - m_top) / m_resolution + 1.0);
+        const double count = (cogo_normalize_azimuth(m_right - m_left) / m_resolution + 1.0 + kGridSlack)
+            * ((m_bottom - m_top) / m_resolution + 1.0 + kGridSlack);
         if (count >= static_cast<double>(INT_MAX)) {
             m_pointCount = 0;
             m_pointCountText = LoadStr(25763, "Invalid value for resolution.");
@@ -296,12 +301,12 @@ void CT2PointScanDlg::OnOK()
         // Steps by index so that a fractional resolution does not drift.
         for (int column = 0; !cancelled && !lost; ++column) {
             const double h = m_left + column * m_resolution;
-            if (h > horizontalEnd)
+            if (h > horizontalEnd + kGridSlack * m_resolution)
                 break;
             columnFlag = columnFlag == 0 ? 1 : 0;
             for (int row = 0; !cancelled && !lost; ++row) {
                 const double v = m_top + row * m_resolution;
-                if (v > m_bottom)
+                if (v > m_bottom + kGridSlack * m_resolution)
                     break;
                 // Odd columns go down, even ones up.
                 const double zenith = columnFlag == 1 ? v : m_bottom - (v - m_top);

@@ -198,8 +198,10 @@ TEST(LandXmlWriter, DoublesMatchPrintfAcrossMagnitudes)
     }
     int mismatches = 0;
     for (double v : values) {
-        char expected[400];
-        std::snprintf(expected, sizeof expected, "%.8lf ", v);
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%.8lf ", v);
+        // printf's, except that a value that shows as zero has no sign.
+        const std::string expected = std::strcmp(printed, "-0.00000000 ") == 0 ? "0.00000000 " : printed;
         if (std::string(FormatXmlDouble(v)) != expected && ++mismatches <= 5)
             ADD_FAILURE() << expected << " written as " << std::string(FormatXmlDouble(v));
     }

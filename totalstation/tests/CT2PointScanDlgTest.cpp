@@ -176,8 +176,9 @@ TEST_F(PointScanTest, MeasuringTheCornersSetsTheWindow)
     ConnectFlexLine(50.0, { 100.0, 70.0 });
     Run([&](CT2PointScanDlg* d) {
         d->SendMessage(WM_COMMAND, CT2PointScanDlg::IdMeasureRange, 0);
-        EXPECT_DOUBLE_EQ(d->GetLeft(), 20.0);
-        EXPECT_DOUBLE_EQ(d->GetRight(), 20.0);
+        // The angles as the instrument sent them (radians), not as shown.
+        EXPECT_NEAR(d->GetLeft(), 20.0, 1e-9);
+        EXPECT_NEAR(d->GetRight(), 20.0, 1e-9);
         EXPECT_NEAR(d->GetBottom(), 100.0, 1e-9);
         EXPECT_NEAR(d->GetTop(), 70.0, 1e-9);
         EXPECT_EQ(d->GetPointCount(), 31);
