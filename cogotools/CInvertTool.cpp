@@ -132,8 +132,11 @@ void CInvertTool::OnInvertLeave()
         return;
     const CString text = cogotool::BoxText(m_invertBox);
     CUnitsSettings* units = GetAppUnitsSettings();
+    // The box shows the invert rounded: left unedited, it keeps its digits.
     // An empty or unreadable text is no invert (never an invented 0).
-    m_invert = text.IsEmpty() || units == nullptr ? cogo_no_value : units->ParseDistance(text, 0, 0);
+    if (units == nullptr || !cogo_is_valid(m_invert)
+        || m_invertBox.IsEditedFrom(units->FormatDistance(m_invert, 0, 0, 0, -1)))
+        m_invert = text.IsEmpty() || units == nullptr ? cogo_no_value : units->ParseDistance(text, 0, 0);
     if (m_invertPoint.link != 0 && cogo_is_valid(m_invert))
         m_ready = 1;
     WriteBoxes();

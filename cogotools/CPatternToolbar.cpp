@@ -237,7 +237,10 @@ void CPatternToolbar::OnKillFocusRotation()
 {
     if (!m_initialised)
         return;
-    ReadRotation();
+    // The box shows the rotation rounded: left unedited, it keeps its digits.
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr || m_rotationBox.IsEditedFrom(units->FormatAngle(m_rotation, 0, 0, 0, -1)))
+        ReadRotation();
     Refresh();
 }
 

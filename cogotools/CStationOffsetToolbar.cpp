@@ -241,6 +241,13 @@ void CStationOffsetToolbar::ReadBoxes()
     m_pointText = cogotool::BoxText(m_pointBox);
 }
 
+bool CStationOffsetToolbar::BoxEdited(const CPointIdEdit& box, double value, int station)
+{
+    // The box shows the value rounded: left unedited, it keeps its digits.
+    CUnitsSettings* units = GetAppUnitsSettings();
+    return units == nullptr || box.IsEditedFrom(units->FormatDistance(value, station, 0, 0, -1));
+}
+
 void CStationOffsetToolbar::RefreshFields()
 {
     CUnitsSettings* units = GetAppUnitsSettings();
@@ -772,6 +779,8 @@ BOOL CStationOffsetToolbar::OnCommand(WPARAM wParam, LPARAM lParam)
             ReadBoxes();
             switch (id) {
             case IdStart:
+                if (!BoxEdited(m_startBox, m_startStation, 1))
+                    break;
                 m_startStation = ParseStationText(m_startText);
                 if (!cogo_is_valid(m_startStation))
                     m_startStation = 0.0;
@@ -779,13 +788,13 @@ BOOL CStationOffsetToolbar::OnCommand(WPARAM wParam, LPARAM lParam)
                 RefreshFields();
                 break;
             case IdStation:
-                if (m_mode != ModeStationPoint) {
+                if (m_mode != ModeStationPoint && BoxEdited(m_stationBox, m_station, 1)) {
                     m_station = ParseStationText(m_stationText);
                     RefreshFields();
                 }
                 break;
             case IdOffset:
-                if (m_mode != ModeStationPoint) {
+                if (m_mode != ModeStationPoint && BoxEdited(m_offsetBox, m_offset, 0)) {
                     m_offset = ParseStationText(m_offsetText);
                     RefreshFields();
                 }

@@ -90,6 +90,9 @@ protected:
 private:
     void ApplyMode(int mode);
     void RefreshFields();
+    // Whether a box was typed in since it showed `value` (station form when
+    // `station` is 1).
+    static bool BoxEdited(const CPointIdEdit& box, double value, int station);
     void UpdateRadios();
     void RebuildAlignment();
     void ReadBoxes();

@@ -167,6 +167,9 @@ void CGeodeticCalcDlg::UpdateDisplay()
             }
         }
     }
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 3; ++i)
+            m_shownTexts[s][i] = m_texts[s][i];
     if (GetSafeHwnd() != nullptr)
         UpdateData(FALSE);
 }
@@ -178,6 +181,10 @@ void CGeodeticCalcDlg::OnLeaveBox(UINT id)
     for (int s = 0; s < 2; ++s) {
         for (int i = 0; i < 3; ++i) {
             if (kBoxIds[s][i] != id)
+                continue;
+            // A box left as it was shown keeps its value: the text is
+            // rounded (a converted position would move by the rounding).
+            if (!m_boxes[s][i].IsEditedFrom(m_shownTexts[s][i]))
                 continue;
             CString text = m_texts[s][i];
             text.Trim();

@@ -79,6 +79,8 @@ private:
     CToolButton m_convert[2];
     CToolButton m_information[2];
     CString m_texts[2][3];
+    // The texts last put in the boxes for the values (rounded to the display).
+    CString m_shownTexts[2][3];
     CString m_labels[2][3];
     double m_values[2][3] = { { kUnset, kUnset, kUnset }, { kUnset, kUnset, kUnset } };
     int m_geographic[2] = { 0, 0 };

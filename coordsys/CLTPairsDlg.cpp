@@ -83,7 +83,7 @@ CCgPoint* FindPoint(const CString& id)
 CString Residual(double value)
 {
     CString text;
-    text.Format("%.3f", std::fabs(value) < 0.0005 ? 0.0 : value);
+    text.Format("%.3f", cogo_shown_value(value, 3));
     return text;
 }
 
@@ -326,6 +326,11 @@ void CLTPairsDlg::OnLeaveCoordinate(UINT id)
     CUnitsSettings* units = GetApp()->GetUnitsSettings();
     for (int i = 0; i < 3; ++i) {
         if (kCoordinateIds[i] != id)
+            continue;
+        // The box shows the coordinate rounded: left unedited, the pair
+        // keeps the position it was given.
+        if (!CPointIdEdit::IsEdited(
+                GetDlgItem(static_cast<int>(id)), units->FormatDistance(m_edited[i], 0, 0, 0, -1)))
             continue;
         CString text = m_coordinateTexts[i];
         text.Trim();

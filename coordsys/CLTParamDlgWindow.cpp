@@ -6,6 +6,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_values.h"
 #include "gnss/CGnssController.h"
 #include "gnss/CGnssData.h"
 #include "measure/CSetupManager.h"
@@ -149,7 +150,9 @@ void CLTParamDlg::FillList()
         case Shown::Distance: text = units->FormatDistance(value, 0, 0, 0, -1); break;
         case Shown::Angle: text = units->FormatAngle(value, 0, 0, 0, -1); break;
         case Shown::Scale: text.Format("%.10f", value); break;
-        case Shown::Slope: text.Format("%.5f", value); break;
+        case Shown::Slope:
+            text.Format("%.5f", cogo_shown_value(value, 5));
+            break;
         }
         m_grid->SetItemText(row, 1, text);
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -243,6 +244,9 @@ namespace {
 // lines.
 void AppendAsciiNumber(std::string& out, double value, int precision)
 {
+    // A value a hair below zero is written as zero, without a sign.
+    if (std::signbit(value) && value > -1.0)
+        value = cogo_shown_value(value, precision);
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (result.ec == std::errc()) {

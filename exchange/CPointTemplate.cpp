@@ -91,7 +91,7 @@ bool ParseTemplateNumber(const std::string& field, double* value)
 std::string FormatTemplateNumber(double value)
 {
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.4f", value);
+    std::snprintf(buffer, sizeof buffer, "%.4f", cogo_shown_value(value, 4));
     return buffer;
 }
 

@@ -276,8 +276,12 @@ void CTemplateImportToolbar::OnRotationText(bool leaving)
 {
     if (m_prepared == 0 || m_writing != 0)
         return;
-    m_rotationText = cogotool::BoxText(m_rotationBox);
     CUnitsSettings* units = GetAppUnitsSettings();
+    // The box shows the rotation rounded: left unedited, it keeps its digits.
+    if (leaving && units != nullptr
+        && !m_rotationBox.IsEditedFrom(units->FormatAngle(m_rotation, 0, 0, 0, -1)))
+        return;
+    m_rotationText = cogotool::BoxText(m_rotationBox);
     const double value = units != nullptr ? units->ParseAngle(m_rotationText, 0, 0) : cogo_no_value;
     // A box that holds no angle (blank, or not a number) turns nothing.
     m_rotation = cogo_is_valid(value) && std::isfinite(value) ? value : 0.0;

@@ -29,8 +29,8 @@ cogo_job_rec* JobSettings()
 // A sign that a value rounded to zero would still show ("-0.000m") is dropped.
 void DropSignOfZero(CString& text)
 {
-    if (text.Find('-') >= 0 && text.FindOneOf("123456789") < 0)
-        text.Remove('-');
+    cogo_drop_sign_of_zero(text.GetBuffer());
+    text.ReleaseBuffer();
 }
 
 // Whole part of a non-negative double as an int, saturating far beyond any

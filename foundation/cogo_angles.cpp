@@ -36,18 +36,6 @@ double TwoDigitField(const std::string& digits, size_t start)
     return ReadNumber(field);
 }
 
-// A value that rounds to zero shows no sign: "-0.0000" becomes "0.0000".
-void DropSignOfZero(char* text)
-{
-    if (std::strchr(text, '-') == nullptr || std::strpbrk(text, "123456789") != nullptr)
-        return;
-    char* out = text;
-    for (const char* in = text; *in != '\0'; ++in)
-        if (*in != '-')
-            *out++ = *in;
-    *out = '\0';
-}
-
 } // namespace
 
 double cogo_reverse_azimuth(double angle)
@@ -144,7 +132,7 @@ void cogo_dms_text(double angle, int second_decimals, char* buffer)
             if (*p == ' ')
                 *p = '0';
     }
-    DropSignOfZero(text);
+    cogo_drop_sign_of_zero(text);
     std::strcpy(buffer, text);
 }
 
@@ -267,6 +255,6 @@ void cogo_distance_text(char* buffer, int extra_decimals, double value)
         std::snprintf(text, sizeof text, "%.*lf%c", precision, value, mark);
     else
         std::snprintf(text, sizeof text, "%.lf%c", value, mark);
-    DropSignOfZero(text);
+    cogo_drop_sign_of_zero(text);
     std::strcpy(buffer, text);
 }

@@ -542,4 +542,5 @@ void cogo_station_text(double station, char* buffer)
         }
     }
     std::snprintf(buffer, 32, sign < 0 ? "-%d+%02d.%02d" : "%d+%02d.%02d", hundreds, units, hundredths);
+    cogo_drop_sign_of_zero(buffer);
 }

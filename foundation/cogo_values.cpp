@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,6 +73,27 @@ void cogo_trim_blanks(char* text)
 void cogo_trim_white(char* text)
 {
     TrimSet(text, " \t");
+}
+
+void cogo_drop_sign_of_zero(char* text)
+{
+    if (text == nullptr || std::strchr(text, '-') == nullptr || std::strpbrk(text, "123456789") != nullptr)
+        return;
+    char* out = text;
+    for (const char* in = text; *in != '\0'; ++in)
+        if (*in != '-')
+            *out++ = *in;
+    *out = '\0';
+}
+
+double cogo_shown_value(double value, int decimals)
+{
+    if (!std::isfinite(value) || value > 0.0)
+        return value;
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
+    cogo_drop_sign_of_zero(text);
+    return text[0] == '-' ? value : 0.0;
 }
 
 int cogo_is_integer_text(const char* text)

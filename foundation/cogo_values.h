@@ -19,3 +19,12 @@ void cogo_free_string_array(int count, char*** array);
 void cogo_trim_blanks(char* text);
 void cogo_trim_white(char* text);
 int cogo_is_integer_text(const char* text);
+
+// The text of one rounded value that shows zero carries no sign: "-0.000",
+// "-0+000.00", "-0'0\"" and "-0.0000" lose their minus (a value a hair below
+// zero is zero at the precision shown; "-0.000" reads as a shot a hair off).
+// Every writer of a rounded number goes through this rule.
+void cogo_drop_sign_of_zero(char* text);
+// `value` as "%.*f" writes it with `decimals` decimals: 0 (no sign) when it
+// shows as zero, else the value itself (for writers of several fields).
+double cogo_shown_value(double value, int decimals);

@@ -324,6 +324,7 @@ void C3DSettingsDlg::UpdateTexts()
         } else {
             m_texts[i] = CString();
         }
+        m_shownTexts[i] = m_texts[i];
     }
     if (GetSafeHwnd())
         UpdateData(FALSE);
@@ -337,6 +338,10 @@ void C3DSettingsDlg::OnValueChanged()
     double* fields[8] = {&m_origin.north, &m_origin.east, &m_origin.elevation, &m_northLength, &m_eastLength,
         &m_northInterval, &m_eastInterval, &m_height};
     for (int i = 0; i < 8; ++i) {
+        // A box shows its value rounded: one left as shown keeps the value
+        // (a picked origin keeps its digits through OK).
+        if (GetSafeHwnd() && !m_edits[i].IsEditedFrom(m_shownTexts[i]))
+            continue;
         const CString& text = m_texts[i];
         // An emptied box unsets the value (a typed 0 is 0).
         if (text.IsEmpty())

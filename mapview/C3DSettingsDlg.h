@@ -122,6 +122,8 @@ private:
     // The edits' texts in the order origin north, east, elevation, north and
     // east length, north and east interval, height.
     CString m_texts[8];
+    // The texts last put in the boxes for the values.
+    CString m_shownTexts[8];
     CPointIdEdit m_edits[8];
     CToolButton m_originButton;
     CToolButton m_autoSizeButton;

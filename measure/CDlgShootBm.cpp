@@ -185,6 +185,16 @@ bool CDlgShootBm::ReadDistance(const CString& text, double* value) const
     return true;
 }
 
+void CDlgShootBm::ReadEditedDistance(UINT id, const CString& text, double* value) const
+{
+    CUnitsSettings* units = GetAppUnitsSettings();
+    const CString shown = units != nullptr && cogo_is_valid(*value) != 0 && std::isfinite(*value)
+        ? units->FormatDistance(*value, 0, 0, 0, -1)
+        : CString();
+    if (CPointIdEdit::IsEdited(GetDlgItem(static_cast<int>(id)), shown))
+        ReadDistance(text, value);
+}
+
 void CDlgShootBm::OnMethodElevation()
 {
     m_method = 1;
@@ -206,7 +216,7 @@ void CDlgShootBm::OnInstrumentHeightChanged()
 {
     UpdateData(TRUE);
     if (m_instrumentHeight != nullptr)
-        ReadDistance(m_instrumentHeightText, m_instrumentHeight);
+        ReadEditedDistance(IdInstrumentHeight, m_instrumentHeightText, m_instrumentHeight);
     Refresh();
 }
 
@@ -214,7 +224,7 @@ void CDlgShootBm::OnTargetHeightChanged()
 {
     UpdateData(TRUE);
     if (m_observation != nullptr)
-        ReadDistance(m_targetHeightText, &m_observation->target_height);
+        ReadEditedDistance(IdTargetHeight, m_targetHeightText, &m_observation->target_height);
     Refresh();
 }
 
@@ -222,7 +232,7 @@ void CDlgShootBm::OnElevationChanged()
 {
     UpdateData(TRUE);
     if (m_method == 1)
-        ReadDistance(m_elevationText, &m_benchmarkElevation);
+        ReadEditedDistance(IdElevation, m_elevationText, &m_benchmarkElevation);
     Refresh();
 }
 
@@ -250,11 +260,11 @@ void CDlgShootBm::OnOK()
     // The boxes' last edits count even when the focus never left them.
     UpdateData(TRUE);
     if (m_instrumentHeight != nullptr)
-        ReadDistance(m_instrumentHeightText, m_instrumentHeight);
+        ReadEditedDistance(IdInstrumentHeight, m_instrumentHeightText, m_instrumentHeight);
     if (m_observation != nullptr)
-        ReadDistance(m_targetHeightText, &m_observation->target_height);
+        ReadEditedDistance(IdTargetHeight, m_targetHeightText, &m_observation->target_height);
     if (m_method == 1)
-        ReadDistance(m_elevationText, &m_benchmarkElevation);
+        ReadEditedDistance(IdElevation, m_elevationText, &m_benchmarkElevation);
     Refresh();
 
     CKestrelwickApp* app = GetApp();

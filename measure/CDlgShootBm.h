@@ -67,6 +67,9 @@ private:
     // The box's text as a distance; false (value untouched) for text that
     // reads as none.
     bool ReadDistance(const CString& text, double* value) const;
+    // Reads the box's text into `value` only when the crew typed in it: the
+    // box shows the value rounded, and an untouched height keeps its digits.
+    void ReadEditedDistance(UINT id, const CString& text, double* value) const;
 
     CPointIdEdit m_pointIdBox;
     CPointIdEdit m_elevationBox;

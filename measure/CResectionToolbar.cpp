@@ -280,6 +280,9 @@ void CResectionToolbar::OnHeightLeave()
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
         return;
+    // The box shows the height rounded: left unedited, it keeps its digits.
+    if (!m_heightBox.IsEditedFrom(units->FormatDistance(m_solver.GetInstrumentHeight(), 0, 0, 0, -1)))
+        return;
     const double height = units->ParseDistance(m_heightText, 0, 0);
     // An unreadable entry keeps the height it had.
     if (std::isfinite(height) && height != kResectionUnset)

@@ -1,5 +1,6 @@
 #include "model/LandXmlValueWriters.h"
 
+#include "foundation/cogo_values.h"
 #include "model/CLandXmlWriter.h"
 
 #include <bit>
@@ -54,6 +55,9 @@ uint64_t RoundedDecimals(uint64_t bits, int shift)
 // slowly.
 size_t FormatFixed8(double value, char* buffer, size_t size)
 {
+    // A value a hair below zero is written 0.00000000, never with a sign.
+    if (std::signbit(value) && value > -1.0)
+        value = cogo_shown_value(value, 8);
     char* p = buffer;
     double magnitude = std::fabs(value);
     if (magnitude < 1e15) {

@@ -208,6 +208,10 @@ void CLinePartitionToolbar::OnValueText(bool leaving)
 {
     if (m_keyboardHandling == 0)
         return;
+    // The box shows the value rounded: left without typing, the value keeps
+    // its digits.
+    if (leaving && !m_valueBox.IsEditedFrom(m_shownValueText))
+        return;
     CString text;
     if (m_valueBox.GetSafeHwnd())
         m_valueBox.GetTextWithoutHint(text);
@@ -243,6 +247,7 @@ void CLinePartitionToolbar::ShowValue()
         m_valueText = units->FormatDistance(m_value, 0, 0, 0, -1);
     else
         m_valueText = units->FormatAngle(m_value, 0, 0, 0, -1);
+    m_shownValueText = m_valueText;
     if (m_valueBox.GetSafeHwnd()) {
         // Writing the box must not read the rounded text back as the value.
         const int keyboard = m_keyboardHandling;

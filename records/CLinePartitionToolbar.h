@@ -76,6 +76,8 @@ private:
     CToolButton m_cancelButton;
     CPointIdEdit m_valueBox;
     CString m_valueText;
+    // The text last put in the value box for m_value.
+    CString m_shownValueText;
     CValueCombo m_methodList;
     CStatic m_methodLabel;
     CStatic m_partitionLabel;

@@ -55,9 +55,11 @@ std::string IdOf(const cogo_point_rec* point)
     return Q(point != nullptr ? point->id : "");
 }
 
-// A value as "%.4f" writes it.
+// A value as "%.4f" writes it (a value a hair below zero as 0.0000).
 void AppendRecordNumber(std::string& out, double value)
 {
+    if (value > -1.0)
+        value = cogo_shown_value(value, 4);
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
     if (result.ec == std::errc()) {
@@ -66,15 +68,6 @@ void AppendRecordNumber(std::string& out, double value)
     }
     const int n = std::snprintf(buffer, sizeof buffer, "%.4f", value);
     out.append(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
-}
-
-// A computed difference as its field shows it: one that rounds to zero at
-// the field's decimals is written 0, never "-0.000" (a perfect stake shot
-// is no shot a hair to the west).
-double Shown(double value, int decimals)
-{
-    const double half = 0.5 * std::pow(10.0, -decimals);
-    return std::fabs(value) < half ? 0.0 : value;
 }
 
 cogo_point_rec CopyOrEmpty(const cogo_point_rec* point)
@@ -267,8 +260,9 @@ int CRawFile::WriteOccupyBacksight(const cogo_point_rec* occupied, const cogo_po
     bool withBacksight = backsight != nullptr && backsight->id[0] != '\0';
     int ok = 1;
     if (!noObservation)
-        ok &= WriteRecord("OC,OP%s,N %.4f,E %.4f,EL%.4f%s,--%s", Q(station.id).c_str(), station.north,
-            station.east, station.elevation, StoredRoleFields(station.id, 6).c_str(), station.code);
+        ok &= WriteRecord("OC,OP%s,N %.4f,E %.4f,EL%.4f%s,--%s", Q(station.id).c_str(),
+            cogo_shown_value(station.north, 4), cogo_shown_value(station.east, 4),
+            cogo_shown_value(station.elevation, 4), StoredRoleFields(station.id, 6).c_str(), station.code);
     if (withBacksight)
         ok &= WriteRecord("BK,OP%s,BP%s,BS%s,BC%s", Q(station.id).c_str(), Q(backsight->id).c_str(), A(backsightAzimuth).c_str(),
             A(circleReading).c_str());
@@ -580,9 +574,11 @@ int CRawFile::WriteGnssStakeShot(const cogo_point_rec* point)
     cogo_point_rec p = CopyOrEmpty(point);
     ClearNoDescription(&p);
     if (p.id[0] != '\0')
-        ok &= WriteRecord("GK,PN%s,N %.4f,E %.4f,EL%.4f,--%s", Q(p.id).c_str(), p.north, p.east, p.elevation, p.code);
+        ok &= WriteRecord("GK,PN%s,N %.4f,E %.4f,EL%.4f,--%s", Q(p.id).c_str(), cogo_shown_value(p.north, 4),
+            cogo_shown_value(p.east, 4), cogo_shown_value(p.elevation, 4), p.code);
     else
-        ok &= WriteRecord("GK,PN,N %.4f,E %.4f,EL%.4f,--%s", p.north, p.east, p.elevation, p.code);
+        ok &= WriteRecord("GK,PN,N %.4f,E %.4f,EL%.4f,--%s", cogo_shown_value(p.north, 4),
+            cogo_shown_value(p.east, 4), cogo_shown_value(p.elevation, 4), p.code);
     return ok;
 }
 
@@ -606,17 +602,17 @@ int CRawFile::WriteRightAngleOffset(double horizontalAngle)
 
 int CRawFile::WriteHorizontalDistanceOffset(double distance)
 {
-    return WriteRecord("OF,HD%.4f,--Horizontal Distance Offset", distance);
+    return WriteRecord("OF,HD%.4f,--Horizontal Distance Offset", cogo_shown_value(distance, 4));
 }
 
 int CRawFile::WriteLeftRightOffset(double offset)
 {
-    return WriteRecord("OF,LR%.4f,--Left / Right Offset", Shown(offset, 4));
+    return WriteRecord("OF,LR%.4f,--Left / Right Offset", cogo_shown_value(offset, 4));
 }
 
 int CRawFile::WriteElevationOffset(double offset)
 {
-    return WriteRecord("OF,VD%.4f,--Elevation Offset", Shown(offset, 4));
+    return WriteRecord("OF,VD%.4f,--Elevation Offset", cogo_shown_value(offset, 4));
 }
 
 int CRawFile::WriteCutFill(const cogo_job_rec* job, int lineForm)
@@ -627,9 +623,10 @@ int CRawFile::WriteCutFill(const cogo_job_rec* job, int lineForm)
         return 1;
     double design = cogo_is_valid(stake.design_point.elevation) ? stake.design_point.elevation : 0.0;
     if (lineForm)
-        return WriteRecord("CF,ST%.3f,OD%d,OL%.3f,EL%.4f,GD%.4f", Shown(stake.station, 3), stake.offset_direction,
-            Shown(stake.offset_length, 3), asBuilt, design);
-    return WriteRecord("CF,EL%.4f,GD%.4f", asBuilt, design);
+        return WriteRecord("CF,ST%.3f,OD%d,OL%.3f,EL%.4f,GD%.4f", cogo_shown_value(stake.station, 3),
+            stake.offset_direction, cogo_shown_value(stake.offset_length, 3), cogo_shown_value(asBuilt, 4),
+            cogo_shown_value(design, 4));
+    return WriteRecord("CF,EL%.4f,GD%.4f", cogo_shown_value(asBuilt, 4), cogo_shown_value(design, 4));
 }
 
 int CRawFile::WriteDesignPoint(const cogo_point_rec* design)
@@ -637,7 +634,8 @@ int CRawFile::WriteDesignPoint(const cogo_point_rec* design)
     cogo_point_rec p = CopyOrEmpty(design);
     ClearNoDescription(&p);
     double elevation = cogo_is_valid(p.elevation) ? p.elevation : 0.0;
-    return WriteRecord("DE,PN%s,N %.3f,E %.3f,EL%.3f,--%s", Q(p.id).c_str(), p.north, p.east, elevation, p.code);
+    return WriteRecord("DE,PN%s,N %.3f,E %.3f,EL%.3f,--%s", Q(p.id).c_str(), cogo_shown_value(p.north, 3),
+        cogo_shown_value(p.east, 3), cogo_shown_value(elevation, 3), p.code);
 }
 
 int CRawFile::WriteStakeDelta(const cogo_point_rec* design, const cogo_point_rec* asBuilt)
@@ -651,7 +649,8 @@ int CRawFile::WriteStakeDelta(const cogo_point_rec* design, const cogo_point_rec
         deltaEast = d.east - a.east;
     }
     double deltaElevation = cogo_is_valid(d.elevation) ? d.elevation - a.elevation : 0.0;
-    return WriteRecord("SD,ND%.3f,ED%.3f,LD%.3f", Shown(deltaNorth, 3), Shown(deltaEast, 3), Shown(deltaElevation, 3));
+    return WriteRecord("SD,ND%.3f,ED%.3f,LD%.3f", cogo_shown_value(deltaNorth, 3),
+        cogo_shown_value(deltaEast, 3), cogo_shown_value(deltaElevation, 3));
 }
 
 namespace {
@@ -661,9 +660,11 @@ CString SlopeStakeText(const char* type, const cogo_stake_rec& s)
 {
     CString text;
     text.Format("%s,ST%.3f,OD%d,EL%.3f,GD%.3f,AS%.3f,HH%.3f,VH%.3f,HC%.3f,VC%.3f,CF%d,DS%.6f,OB%.6f", type,
-        Shown(s.station, 3), s.offset_direction, s.elevation, s.grade, Shown(s.ahead_on_station, 3),
-        Shown(s.hinge_distance, 3), Shown(s.hinge_height, 3), Shown(s.centre_line_distance, 3),
-        Shown(s.centre_line_height, 3), s.cut_fill_flag, Shown(s.design_slope, 6), Shown(s.observed_slope, 6));
+        cogo_shown_value(s.station, 3), s.offset_direction, s.elevation, s.grade,
+        cogo_shown_value(s.ahead_on_station, 3), cogo_shown_value(s.hinge_distance, 3),
+        cogo_shown_value(s.hinge_height, 3), cogo_shown_value(s.centre_line_distance, 3),
+        cogo_shown_value(s.centre_line_height, 3), s.cut_fill_flag, cogo_shown_value(s.design_slope, 6),
+        cogo_shown_value(s.observed_slope, 6));
     return text;
 }
 
@@ -676,12 +677,14 @@ int CRawFile::WriteSlopeStake(const cogo_job_rec* job)
 
 int CRawFile::WriteSlopeStakeOffset(const cogo_job_rec* job)
 {
-    return WriteRecord("%s,OL%.3f", SlopeStakeText("SR", job->stake).c_str(), Shown(job->stake.offset_length, 3));
+    return WriteRecord(
+        "%s,OL%.3f", SlopeStakeText("SR", job->stake).c_str(), cogo_shown_value(job->stake.offset_length, 3));
 }
 
 int CRawFile::WriteStationElevation(const cogo_job_rec* job)
 {
-    return WriteRecord("OE,ST%.3f,OE%.3f", Shown(job->stake.station, 3), Shown(job->stake.offset_elevation, 3));
+    return WriteRecord("OE,ST%.3f,OE%.3f", cogo_shown_value(job->stake.station, 3),
+        cogo_shown_value(job->stake.offset_elevation, 3));
 }
 
 int CRawFile::WriteStakeRecords(const cogo_job_rec* job)
@@ -794,9 +797,9 @@ int CRawFile::WriteGnssVector(
 {
     if (vector.dx == 0.0 && vector.dy == 0.0 && vector.dz == 0.0)
         return 1;
-    return WriteRecord("BL,DCROVER,PN%s,DX%.4f,DY%.4f,DZ%.4f,--%s,GM%d,CL1,HP%.3f,VP%.3f", Q(pointId).c_str(), vector.dx,
-        vector.dy, vector.dz, description, epoch.solutionCode, std::max(epoch.sdNorth, epoch.sdEast),
-        epoch.sdVertical);
+    return WriteRecord("BL,DCROVER,PN%s,DX%.4f,DY%.4f,DZ%.4f,--%s,GM%d,CL1,HP%.3f,VP%.3f", Q(pointId).c_str(),
+        cogo_shown_value(vector.dx, 4), cogo_shown_value(vector.dy, 4), cogo_shown_value(vector.dz, 4),
+        description, epoch.solutionCode, std::max(epoch.sdNorth, epoch.sdEast), epoch.sdVertical);
 }
 
 int CRawFile::WriteCovariance(const RawGnssVector& vector)
@@ -929,8 +932,9 @@ int CRawFile::WriteHorizontalTransform(const cogo_job_rec* job)
     if (job == nullptr)
         return 0;
     const LTParameters& p = job->localization;
-    return WriteRecord("HA,N %.4f,E %.4f,TH%.4f,TE%.4f,RT%.9f,SC%.10f", p.origin_north, p.origin_east,
-        p.translation_north, p.translation_east, p.rotation, p.scale);
+    return WriteRecord("HA,N %.4f,E %.4f,TH%.4f,TE%.4f,RT%.9f,SC%.10f", cogo_shown_value(p.origin_north, 4),
+        cogo_shown_value(p.origin_east, 4), cogo_shown_value(p.translation_north, 4),
+        cogo_shown_value(p.translation_east, 4), cogo_shown_value(p.rotation, 9), p.scale);
 }
 
 int CRawFile::WriteVerticalTransform(const cogo_job_rec* job, const CString& verticalSystem)
@@ -938,8 +942,9 @@ int CRawFile::WriteVerticalTransform(const cogo_job_rec* job, const CString& ver
     if (job == nullptr)
         return 0;
     const LTParameters& p = job->localization;
-    return WriteRecord("VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", p.origin_north, p.origin_east,
-        p.vertical_constant, p.slope_east, p.slope_north, verticalSystem.c_str());
+    return WriteRecord("VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", cogo_shown_value(p.origin_north, 4),
+        cogo_shown_value(p.origin_east, 4), cogo_shown_value(p.vertical_constant, 4),
+        cogo_shown_value(p.slope_east, 5), cogo_shown_value(p.slope_north, 5), verticalSystem.c_str());
 }
 
 int CRawFile::WriteLocalizationPair(const LTControlPair* pair)
@@ -947,15 +952,16 @@ int CRawFile::WriteLocalizationPair(const LTControlPair* pair)
     if (pair == nullptr)
         return 0;
     return WriteRecord("CT,PN%s,DM%d,RH%.3f,RV%.3f", Q(pair->control_point.id).c_str(), pair->use,
-        pair->horizontal_residual, pair->vertical_residual);
+        cogo_shown_value(pair->horizontal_residual, 3), cogo_shown_value(pair->vertical_residual, 3));
 }
 
 int CRawFile::WriteLocalizationPoint(const LTControlPair* pair)
 {
     if (pair == nullptr)
         return 0;
-    return WriteRecord("RP,PN%s,N %.4f,E %.4f,EL%.4f,--", Q(pair->control_point.id).c_str(), pair->source_north,
-        pair->source_east, pair->source_elevation);
+    return WriteRecord("RP,PN%s,N %.4f,E %.4f,EL%.4f,--", Q(pair->control_point.id).c_str(),
+        cogo_shown_value(pair->source_north, 4), cogo_shown_value(pair->source_east, 4),
+        cogo_shown_value(pair->source_elevation, 4));
 }
 
 // ------------------------------------------------------------------ prism

@@ -9,6 +9,7 @@
 #include "records/CRawFile.h"
 
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
 #include "platform/base/DateTime.h"
 #include "records/PointDescriptionField.h"
@@ -35,6 +36,13 @@ CString NumberField(double value, const char* format)
 {
     CString field;
     field.Format(format, value);
+    // A value that shows as zero is written as zero, without a sign, in the
+    // field's full width.
+    CString shown = field;
+    cogo_drop_sign_of_zero(shown.GetBuffer());
+    shown.ReleaseBuffer();
+    if (shown != field)
+        field.Format(format, 0.0);
     return field;
 }
 

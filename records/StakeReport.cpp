@@ -4,6 +4,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_values.h"
 
 #include <cstring>
 
@@ -89,37 +90,40 @@ void CRawFile::WriteStakeReport(const cogo_job_rec* job)
             *comma = '\0';
         return copy;
     };
+    // A value that rounds to zero is written 0.0000, never -0.0000.
+    auto shown = [](double value) { return cogo_shown_value(value, 4); };
     const cogo_point_rec design = forRow(s.design_point);
     const cogo_point_rec built = forRow(s.as_built_point);
     int kind = s.block_kind;
     if (m_reportKind == kPointStake && kind == cogo_stake_point) {
-        line.Format("%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", design.id, built.id, s.cut_fill,
-            design.north, design.east, design.elevation, s.delta_north, s.delta_east, design.code,
-            built.code);
+        line.Format("%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", design.id, built.id, shown(s.cut_fill),
+            shown(design.north), shown(design.east), shown(design.elevation), shown(s.delta_north),
+            shown(s.delta_east), design.code, built.code);
     } else if (m_reportKind == kOffsetStake && kind == cogo_stake_offset) {
-        line.Format("%.4f,%s,%.4f,%.4f,%.4f,%.4f,%s\n", s.station,
-            OffsetWord(s.offset_direction, 25732).c_str(), s.offset_length, s.cut_fill, s.elevation, s.grade,
-            built.code);
+        line.Format("%.4f,%s,%.4f,%.4f,%.4f,%.4f,%s\n", shown(s.station),
+            OffsetWord(s.offset_direction, 25732).c_str(), shown(s.offset_length), shown(s.cut_fill),
+            shown(s.elevation), shown(s.grade), built.code);
     } else if (m_reportKind == kPointAndOffsetStake && kind == cogo_stake_point) {
-        line.Format(",,,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", design.id, built.id, design.north,
-            design.east, design.elevation, s.elevation, s.cut_fill, s.delta_north, s.delta_east, design.code,
-            built.code);
+        line.Format(",,,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", design.id, built.id,
+            shown(design.north), shown(design.east), shown(design.elevation), shown(s.elevation),
+            shown(s.cut_fill), shown(s.delta_north), shown(s.delta_east), design.code, built.code);
     } else if (m_reportKind == kPointAndOffsetStake && kind == cogo_stake_offset) {
-        line.Format("%.4f,%s,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", s.station,
-            OffsetWord(s.offset_direction, 25747).c_str(), s.offset_length, design.id, built.id, design.north,
-            design.east, design.elevation, s.elevation, s.cut_fill, s.delta_north, s.delta_east, design.code,
-            built.code);
+        line.Format("%.4f,%s,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", shown(s.station),
+            OffsetWord(s.offset_direction, 25747).c_str(), shown(s.offset_length), design.id, built.id,
+            shown(design.north), shown(design.east), shown(design.elevation), shown(s.elevation),
+            shown(s.cut_fill), shown(s.delta_north), shown(s.delta_east), design.code, built.code);
     } else if (m_reportKind == kSlopeStake
         && (kind == cogo_stake_slope || kind == cogo_stake_slope_setback)) {
         bool setback = kind == cogo_stake_slope_setback;
         CString offsetLength("N/A");
         if (setback)
-            offsetLength.Format("%.4f", s.offset_length);
-        line.Format("%.4f,%s,%s,%.2f:1,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.2f:1,%s\n", s.station,
-            OffsetWord(s.offset_direction, setback ? 25741 : 25735).c_str(),
+            offsetLength.Format("%.4f", shown(s.offset_length));
+        line.Format("%.4f,%s,%s,%.2f:1,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.2f:1,%s\n",
+            shown(s.station), OffsetWord(s.offset_direction, setback ? 25741 : 25735).c_str(),
             CutFillWord(s.hinge_height, setback ? 25744 : 25738).c_str(), s.design_slope,
-            offsetLength.c_str(), built.id, s.elevation, s.grade, s.ahead_on_station, s.hinge_distance,
-            s.hinge_height, s.centre_line_distance, s.centre_line_height, s.observed_slope, built.code);
+            offsetLength.c_str(), built.id, shown(s.elevation), shown(s.grade), shown(s.ahead_on_station),
+            shown(s.hinge_distance), shown(s.hinge_height), shown(s.centre_line_distance),
+            shown(s.centre_line_height), s.observed_slope, built.code);
     }
     if (!line.IsEmpty())
         ExportLine(line);

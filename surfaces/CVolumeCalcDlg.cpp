@@ -144,7 +144,9 @@ void CVolumeCalcDlg::OnDatumLeave()
 {
     CString text;
     m_datumBox.GetWindowText(text);
-    if (CUnitsSettings* units = GetAppUnitsSettings())
+    // The box shows the datum rounded: left unedited, it keeps its digits.
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units != nullptr && m_datumBox.IsEditedFrom(units->FormatDistance(m_datum, 0, 0, 0, -1)))
         m_datum = units->ParseDistance(text, 0, 0);
     RefreshControls();
 }

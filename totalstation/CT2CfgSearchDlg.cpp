@@ -222,6 +222,9 @@ void CT2CfgSearchDlg::OnBoxKillFocus()
     default:
         return;
     }
+    // The box shows the angle rounded: left unedited, it keeps the angle.
+    if (!CPointIdEdit::IsEdited(GetDlgItem(static_cast<int>(id)), units->FormatAngle(*field, 0, 0, 0, -1)))
+        return;
     const double degrees = units->ParseAngle(*text, 0, 0);
     // An unreadable angle keeps the window as it was.
     if (degrees != cogo_no_value && std::isfinite(degrees))

@@ -72,6 +72,11 @@ DialogTemplate MakeLandscapeScanTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakePortraitScanTemplate);
 KW_REGISTER_DIALOG_TEMPLATE(MakeLandscapeScanTemplate);
 
+// A corner measured by the instrument lies a hair off the grid of steps (its
+// angle comes back in radians): one within a billionth of a step of a grid
+// line still has that line scanned and counted.
+constexpr double kGridSlack = 1e-9;
+
 UINT ScanTemplateForLayout()
 {
     CKestrelwickApp* app = GetApp();
@@ -159,8 +164,8 @@ void CT2PointScanDlg::UpdateEstimate()
         m_pointCountText
             = LoadStr(25764, "Invalid vertical range: the top boundary must be above the bottom boundary.");
     } else {
-        const double count = (cogo_normalize_azimuth(m_right - m_left) / m_resolution + 1.0)
-            * ((m_bottom - m_top) / m_resolution + 1.0);
+        const double count = (cogo_normalize_azimuth(m_right - m_left) / m_resolution + 1.0 + kGridSlack)
+            * ((m_bottom - m_top) / m_resolution + 1.0 + kGridSlack);
         if (count >= static_cast<double>(INT_MAX)) {
             m_pointCount = 0;
             m_pointCountText = LoadStr(25763, "Invalid value for resolution.");
@@ -185,12 +190,19 @@ void CT2PointScanDlg::OnEditKillFocus()
     if (units == nullptr)
         return;
     struct Field {
+        UINT id;
         const CString* text;
         double* value;
     };
-    const Field fields[] = { { &m_leftText, &m_left }, { &m_rightText, &m_right }, { &m_topText, &m_top },
-        { &m_bottomText, &m_bottom }, { &m_resolutionText, &m_resolution } };
+    const Field fields[] = { { IdLeft, &m_leftText, &m_left }, { IdRight, &m_rightText, &m_right },
+        { IdTop, &m_topText, &m_top }, { IdBottom, &m_bottomText, &m_bottom },
+        { IdResolution, &m_resolutionText, &m_resolution } };
     for (const Field& f : fields) {
+        // A box shows its angle rounded: only a box the crew typed in is
+        // read back, or clicking through would move the window's corners.
+        if (!CPointIdEdit::IsEdited(
+                GetDlgItem(static_cast<int>(f.id)), units->FormatAngle(*f.value, 1, 0, 0, -1)))
+            continue;
         const double value = units->ParseAngle(*f.text, 0, 0);
         // An unreadable angle keeps the value it replaces.
         if (cogo_is_valid(value))
@@ -289,12 +301,12 @@ void CT2PointScanDlg::OnOK()
         // Steps by index so that a fractional resolution does not drift.
         for (int column = 0; !cancelled && !lost; ++column) {
             const double h = m_left + column * m_resolution;
-            if (h > horizontalEnd)
+            if (h > horizontalEnd + kGridSlack * m_resolution)
                 break;
             columnFlag = columnFlag == 0 ? 1 : 0;
             for (int row = 0; !cancelled && !lost; ++row) {
                 const double v = m_top + row * m_resolution;
-                if (v > m_bottom)
+                if (v > m_bottom + kGridSlack * m_resolution)
                     break;
                 // Odd columns go down, even ones up.
                 const double zenith = columnFlag == 1 ? v : m_bottom - (v - m_top);

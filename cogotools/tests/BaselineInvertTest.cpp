@@ -195,6 +195,35 @@ TEST_F(InvertToolTest, StoresBelowTheRimWithTheOffsetShotNote)
     EXPECT_NEAR(points->FindPoint("INV2")->GetZ(), 97.65, 1e-9);
 }
 
+// An invert typed with more digits than the box shows, the box then entered
+// and left again without typing: the stored point is the typed depth below.
+TEST_F(InvertToolTest, AnInvertClickedThroughKeepsItsTypedDigits)
+{
+    const struct {
+        int unit, decimals;
+        const char *text, *id;
+        double invert;
+    } cases[] = { { CUnitsSettings::kUnitUsFoot, 2, "2.3456", "I1", 2.3456 },
+        { CUnitsSettings::kUnitFoot, 3, "-1.23456", "I2", -1.23456 } };
+    Choose("MH1");
+    for (const auto& c : cases) {
+        units->SetDistanceUnits(c.unit, 0);
+        units->SetDistancePrecision(c.decimals, 0);
+        Type(Bar()->GetInvertBox(), c.text);
+        Leave(Bar()->GetPickButton());
+        for (int pass = 0; pass < 2; ++pass) {
+            Bar()->GetInvertBox().SetFocus();
+            UiPumpUntilIdle();
+            Leave(Bar()->GetPickButton());
+        }
+        AnswerStore(c.id);
+        Bar()->StoreInvert();
+        CCgPoint* stored = points->FindPoint(c.id);
+        ASSERT_NE(stored, nullptr) << c.text;
+        EXPECT_NEAR(stored->GetZ(), 100.0 - c.invert, 1e-9) << c.text;
+    }
+}
+
 TEST_F(InvertToolTest, ANegativeInvertIsAboveAndCancelWritesNothing)
 {
     Choose("MH1");

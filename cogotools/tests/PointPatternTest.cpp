@@ -167,6 +167,35 @@ TEST_F(PointPatternTest, InsertStoresTheTurnedPatternUnderTheNextIds)
     EXPECT_EQ(CurrentPointId(), "104");
 }
 
+// A rotation typed with more digits than the box shows, the box then
+// entered and left again without typing: the pattern turns by the typed
+// angle (gons to 2 decimals; DMS to whole seconds).
+TEST_F(PointPatternTest, ARotationClickedThroughKeepsItsTypedDigits)
+{
+    const struct {
+        int unit, decimals;
+        const char* text;
+        double degrees;
+    } cases[] = { { CUnitsSettings::kUnitGons, 2, "123.4567", 123.4567 * 0.9 },
+        { CUnitsSettings::kUnitDegMinSec, 0, "33-12-45.67", 33 + 12 / 60.0 + 45.67 / 3600.0 } };
+    Point("P", 100, 200, 55.5);
+    WriteText("two.pattern", "Point pattern version=1\r\n1.000,0.000\r\n0.000,1.000\r\n");
+    Frame()->ShowPatternToolbar(1, CString(PathOf("two.pattern").c_str()));
+    UiPumpUntilIdle();
+    for (const auto& c : cases) {
+        units->SetAngleUnit(c.unit, 0);
+        units->SetAnglePrecision(c.decimals, 0);
+        Type(Bar()->GetRotationBox(), c.text);
+        Leave(Bar()->GetInsertBox());
+        for (int pass = 0; pass < 2; ++pass) {
+            Bar()->GetRotationBox().SetFocus();
+            UiPumpUntilIdle();
+            Leave(Bar()->GetInsertBox());
+        }
+        EXPECT_NEAR(Bar()->GetRotation(), c.degrees, 1e-9) << c.text;
+    }
+}
+
 TEST_F(PointPatternTest, UnknownInsertPointIsRefused)
 {
     Frame()->ShowPatternToolbar(1, CString());

@@ -110,6 +110,42 @@ TEST_F(StationOffsetToolTest, OffsetPointsOnAndBeyondTheLine)
     EXPECT_NEAR(Bar()->GetResultPoint().east, 50.0, 1e-9);
 }
 
+// Stations and an offset typed with more digits than the boxes show, every
+// box then entered and left again without typing: the point is where the
+// typed values put it.
+TEST_F(StationOffsetToolTest, BoxesClickedThroughKeepTheTypedDigits)
+{
+    const struct {
+        int unit, decimals;
+        const char *start, *station, *offset;
+        double along, right;
+    } cases[] = {
+        { CUnitsSettings::kUnitUsFoot, 2, "10.1234", "60.5678", "5.4321", 60.5678 - 10.1234, 5.4321 },
+        { CUnitsSettings::kUnitFoot, 3, "0+10.00049", "1+23.45678", "2.00049", 123.45678 - 10.00049,
+            2.00049 },
+    };
+    Open(EastLine());
+    Mode(B::ModeOffsetPoint);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        units->SetDistanceUnits(c.unit, 0);
+        units->SetDistancePrecision(c.decimals, 0);
+        Enter(B::IdStart, c.start);
+        Enter(B::IdStation, c.station);
+        Enter(B::IdOffset, c.offset);
+        for (int pass = 0; pass < 2; ++pass)
+            for (UINT box : { B::IdStart, B::IdStation, B::IdOffset }) {
+                Bar()->GetBox(box).SetFocus();
+                UiPumpUntilIdle();
+                Leave(Bar()->GetModeList());
+            }
+        Click(B::IdRight);
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        EXPECT_NEAR(Bar()->GetResultPoint().east, c.along, 1e-9);
+        EXPECT_NEAR(Bar()->GetResultPoint().north, -c.right, 1e-9);
+    }
+}
+
 TEST_F(StationOffsetToolTest, AnEmptyStationOrOffsetGivesNoPoint)
 {
     Open(EastLine());

@@ -123,6 +123,51 @@ TEST_F(GeodeticCalcDlgTest, TypedGridValuesFollowTheCoordinateOrder)
     });
 }
 
+// A position typed with more digits than the boxes show, converted, then
+// every box of both sides left again without typing: both sides keep their
+// values (whole seconds of latitude, feet to 2 or 3 decimals; a south
+// latitude gives a negative northing, whose sign must stay).
+TEST_F(GeodeticCalcDlgTest, BoxesClickedThroughKeepTheTypedAndConvertedDigits)
+{
+    const struct {
+        int unit, decimals;
+        const char *latitude, *longitude, *height;
+        double lat, lon, metres;
+    } cases[] = {
+        { CUnitsSettings::kUnitUsFoot, 2, "N52 30 12.3456", "E13 24 56.789", "100.1234",
+            52 + 30 / 60.0 + 12.3456 / 3600.0, 13 + 24 / 60.0 + 56.789 / 3600.0, 100.1234 * 1200.0 / 3937.0 },
+        { CUnitsSettings::kUnitFoot, 3, "S33 55 30.4567", "E15 12 34.5678", "-12.34567",
+            -(33 + 55 / 60.0 + 30.4567 / 3600.0), 15 + 12 / 60.0 + 34.5678 / 3600.0, -12.34567 * 0.3048 },
+    };
+    const UINT ids[] = { CGeodeticCalcDlg::IdFirst1, CGeodeticCalcDlg::IdSecond1, CGeodeticCalcDlg::IdHeight1,
+        CGeodeticCalcDlg::IdFirst2, CGeodeticCalcDlg::IdSecond2, CGeodeticCalcDlg::IdHeight2 };
+    units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 0);
+    units->SetAnglePrecision(0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latitude);
+        units->SetDistanceUnits(c.unit, 0);
+        units->SetDistancePrecision(c.decimals, 0);
+        CGeodeticCalcDlg dialog;
+        Run(dialog, [&] {
+            Type(dialog, CGeodeticCalcDlg::IdFirst1, c.latitude);
+            Type(dialog, CGeodeticCalcDlg::IdSecond1, c.longitude);
+            Type(dialog, CGeodeticCalcDlg::IdHeight1, c.height);
+            Click(dialog, CGeodeticCalcDlg::IdConvert1To2);
+            const double grid[3] = { dialog.GetValue(1, 0), dialog.GetValue(1, 1), dialog.GetValue(1, 2) };
+            for (int pass = 0; pass < 2; ++pass)
+                for (UINT id : ids)
+                    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                        reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+            EXPECT_NEAR(dialog.GetValue(0, 0), c.lat, 1e-12);
+            EXPECT_NEAR(dialog.GetValue(0, 1), c.lon, 1e-12);
+            EXPECT_NEAR(dialog.GetValue(0, 2), c.metres, 1e-9);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(dialog.GetValue(1, i), grid[i]) << i;
+        });
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(GeodeticCalcDlgTest, AGeoidOnOneSideShiftsTheHeightByItsSeparation)
 {
     Systems("LL84", "egm96_15.gtx", "LL84", "Ellipsoidal");

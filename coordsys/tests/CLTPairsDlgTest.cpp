@@ -5,6 +5,7 @@
 #include "coordsys/CLTPairsDlg.h"
 #include "platform/win/ImageList.h"
 #include "coordsys/CLTParamDlg.h"
+#include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_values.h"
 #include "platform/grid/GridCtrl.h"
@@ -182,6 +183,38 @@ TEST_F(LTPairsDlgTest, EditingNeedsARowAndKeepsTheId)
     dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(dialog->GetPage(), 0);
     EXPECT_EQ(engine->GetPairs()[0]->use, 2);
+}
+
+// A pair's local coordinates with more digits than the boxes show: editing
+// the pair and clicking through every box without typing, then OK, keeps
+// them (US feet to 2 decimals, international feet to 3; a negative
+// northing keeps its sign).
+TEST_F(LTPairsDlgTest, EditingWithoutTypingKeepsTheLocalCoordinates)
+{
+    const struct {
+        int unit, decimals;
+        double north, east, elevation;
+    } cases[] = { { CUnitsSettings::kUnitUsFoot, 2, 2000000.1234, 6000000.4567, 100.0049 },
+        { CUnitsSettings::kUnitFoot, 3, -1234.56789, 987.65432, -0.00049 } };
+    Pair("A", 1000.0, 2000.0, 50.0, 1000.1, 2000.2, 50.3, 4);
+    dialog->Open(0, 0, 0, 0);
+    for (const auto& c : cases) {
+        app->GetUnitsSettings()->SetDistanceUnits(c.unit, 0);
+        app->GetUnitsSettings()->SetDistancePrecision(c.decimals, 0);
+        engine->SetPairSource("A", c.north, c.east, c.elevation);
+        dialog->GetGrid()->SetFocusCell(1, 0);
+        dialog->OnEditControl();
+        ASSERT_EQ(dialog->GetPage(), 1);
+        for (int pass = 0; pass < 2; ++pass)
+            for (UINT id : { CLTPairsDlg::IdNorth, CLTPairsDlg::IdEast, CLTPairsDlg::IdElevation })
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                    reinterpret_cast<LPARAM>(dialog->GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+        const LTControlPair& pair = *engine->GetPairs()[0];
+        EXPECT_EQ(pair.source_north, c.north);
+        EXPECT_EQ(pair.source_east, c.east);
+        EXPECT_EQ(pair.source_elevation, c.elevation);
+    }
 }
 
 TEST_F(LTPairsDlgTest, CloseRecordsEveryMeasuredPairValidOrNot)

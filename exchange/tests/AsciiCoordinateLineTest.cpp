@@ -58,6 +58,7 @@ TEST(AsciiCoordinateLine, WriterFollowsTheCoordinateOrderAndPrecision)
     const cogo_point_rec noteOnly = AsciiPoint("P3", 5000, 1000, 12.3456, "", "N");
     const cogo_point_rec noElevation = AsciiPoint("P4", 5000, 1000, kAsciiUnset, "X");
     const cogo_point_rec commaNote = AsciiPoint("P5", 5000, 1000, 12.3456, "post, west", "6\" pipe");
+    const cogo_point_rec nearZero = AsciiPoint("P6", -0.0004, -0.0006, -0.00001, "");
     const AsciiGnssValues gnss { 52.5, 13.4, 101.25, 0.01, 0.02, 0.03 };
     struct Case {
         const cogo_point_rec* point;
@@ -67,6 +68,8 @@ TEST(AsciiCoordinateLine, WriterFollowsTheCoordinateOrderAndPrecision)
         const char* line;
     } cases[] = {
         { &p1, AsciiFormat(3, ','), 3, nullptr, "P1,5000.000,1000.000,12.346,FENCE\r\n" },
+        // A value a hair below zero is written as zero, without a sign.
+        { &nearZero, AsciiFormat(3, ','), 3, nullptr, "P6,0.000,-0.001,0.000,\r\n" },
         { &p1, AsciiFormat(3, ',', 2), 3, nullptr, "P1,1000.000,5000.000,12.346,FENCE\r\n" },
         { &p1, AsciiFormat(3, ',', 3), 3, nullptr, "P1,1000.000,5000.000,12.346,FENCE\r\n" },
         { &p1, AsciiFormat(3, ' '), 0, nullptr, "P1 5000 1000 12 FENCE\r\n" },
@@ -81,7 +84,8 @@ TEST(AsciiCoordinateLine, WriterFollowsTheCoordinateOrderAndPrecision)
         // A text holding the delimiter or a quote stands in quotes.
         { &commaNote, AsciiFormat(1, ','), 1, nullptr,
             "P5,5000.0,1000.0,12.3,\"post, west\",\"6\"\" pipe\",,,,,,\r\n" },
-        { &commaNote, AsciiFormat(1, ' '), 1, nullptr, "P5 5000.0 1000.0 12.3 \"post, west\" \"6\"\" pipe\"      \r\n" },
+        { &commaNote, AsciiFormat(1, ' '), 1, nullptr,
+            "P5 5000.0 1000.0 12.3 \"post, west\" \"6\"\" pipe\"      \r\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

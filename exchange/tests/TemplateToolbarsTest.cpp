@@ -7,6 +7,8 @@
 #include "exchange/CTemplateImportToolbar.h"
 #include "platform/base/FileIo.h"
 
+#include <cmath>
+
 namespace kw_template_toolbars_test {
 
 const char* const kHouse = "Points_Start\r\n"
@@ -101,6 +103,42 @@ TEST_F(TemplateImportTest, PickTurnAndInsertStoresTheTemplateUnderTheNextIds)
     EXPECT_EQ(Markers(), -1);
     // The rotation stays for the next use.
     EXPECT_DOUBLE_EQ(Bar()->GetRotation(), 90.0);
+}
+
+// A rotation typed with more digits than the box shows, the box then
+// entered and left again without typing: the template turns by the typed
+// angle (gons to 2 decimals; DMS to whole seconds).
+TEST_F(TemplateImportTest, ARotationClickedThroughKeepsItsTypedDigits)
+{
+    const struct {
+        int unit, decimals;
+        const char* text;
+        double degrees;
+    } cases[] = { { CUnitsSettings::kUnitGons, 2, "123.4567", 123.4567 * 0.9 },
+        { CUnitsSettings::kUnitDegMinSec, 0, "33-12-45.67", 33 + 12 / 60.0 + 45.67 / 3600.0 } };
+    WriteText("house.tpl", kHouse);
+    Point("I", 700, 500, 60);
+    OpenOn("house.tpl");
+    Frame()->DeliverPickedObject(points->FindPoint("I"), 0);
+    UiPumpUntilIdle();
+    CPointTemplate* t = Bar()->GetTemplate();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        units->SetAngleUnit(c.unit, 0);
+        units->SetAnglePrecision(c.decimals, 0);
+        Type(Bar()->GetRotationBox(), c.text);
+        Leave(Bar()->GetNextButton());
+        for (int pass = 0; pass < 2; ++pass) {
+            Bar()->GetRotationBox().SetFocus();
+            UiPumpUntilIdle();
+            Leave(Bar()->GetNextButton());
+        }
+        EXPECT_NEAR(Bar()->GetRotation(), c.degrees, 1e-9);
+        // N, 10 north of the origin, turned about the insert point.
+        const double turn = c.degrees * 3.14159265358979 / 180.0;
+        EXPECT_NEAR(t->FindPoint("N")->GetX(), 700.0 + 10.0 * std::sin(turn), 1e-9);
+        EXPECT_NEAR(t->FindPoint("N")->GetY(), 500.0 + 10.0 * std::cos(turn), 1e-9);
+    }
 }
 
 TEST_F(TemplateImportTest, StepTwoPicksChooseTheOriginAndCancelStoresNothing)

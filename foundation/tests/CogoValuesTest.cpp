@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -112,4 +113,56 @@ TEST(CogoIsIntegerText, SignedDigitsWithOneTrailingPoint)
     for (const Case& c : cases)
         EXPECT_EQ(cogo_is_integer_text(c.text), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(cogo_is_integer_text(nullptr), 0);
+}
+
+// A rounded value that shows zero is written without a sign, whatever its
+// form; a value that shows a digit keeps its sign.
+TEST(CogoSignOfZero, ATextThatShowsZeroLosesItsSign)
+{
+    struct Case {
+        const char *text, *expected;
+    } cases[] = {
+        { "-0.000", "0.000" },
+        { "-0.000m", "0.000m" },
+        { "-0+000.000", "0+000.000" },
+        { "-0'0\"", "0'0\"" },
+        { "-0.0000000", "0.0000000" },
+        { "-0.001", "-0.001" },
+        { "-0+00.01", "-0+00.01" },
+        { "-10.000", "-10.000" },
+        { "0.000", "0.000" },
+        { "", "" },
+    };
+    for (const Case& c : cases) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s", c.text);
+        cogo_drop_sign_of_zero(text);
+        EXPECT_STREQ(text, c.expected) << c.text;
+    }
+    cogo_drop_sign_of_zero(nullptr);
+}
+
+TEST(CogoSignOfZero, AValueIsShownAsItsDecimalsWriteIt)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* written;
+    } cases[] = {
+        { -0.0004, 3, "0.000" },
+        { -0.0005001, 3, "-0.001" },
+        { -0.00004, 4, "0.0000" },
+        { -1e-12, 0, "0" },
+        { -0.4, 0, "0" },
+        { -0.6, 0, "-1" },
+        { -2.5, 3, "-2.500" },
+        { 0.0004, 3, "0.000" },
+        { -0.0, 3, "0.000" },
+    };
+    for (const Case& c : cases) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", c.decimals, cogo_shown_value(c.value, c.decimals));
+        EXPECT_STREQ(text, c.written) << c.value;
+    }
+    EXPECT_EQ(cogo_shown_value(cogo_no_value, 3), cogo_no_value);
 }

@@ -3,17 +3,18 @@
 // control bar's buttons, view target and grid origin pick.
 #include "records/tests/FigureToolsFixture.h"
 
+#include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "mapview/C3DCtrlBar.h"
 #include "mapview/C3DSettingsDlg.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CSelectPointToolbar.h"
+#include "measure/CSetupManager.h"
 #include "platform/scene/SceneCamera.h"
 #include "shell/KestrelwickView.h"
-#include "shell/ViewControlDlg.h"
-#include "measure/CSetupManager.h"
-#include "totalstation/CT2Setup.h"
 #include "shell/MainFrame.h"
+#include "shell/ViewControlDlg.h"
+#include "totalstation/CT2Setup.h"
 
 #include <functional>
 
@@ -150,6 +151,48 @@ TEST_F(Map3DTest, CancelInTheGridDialogRestoresTheValues)
     EXPECT_NE(boxes[0].find("cells (east x north)"), std::string::npos);
     EXPECT_DOUBLE_EQ(Grid()->GetIntervalX(), 25.0);
     EXPECT_EQ(GridsIn("xygrid"), 1);
+}
+
+// A grid origin at state-plane coordinates and sizes with more digits than
+// the boxes show: every box clicked through without typing, then OK, keeps
+// them (US feet to 2 decimals; international feet to 1).
+TEST_F(Map3DTest, BoxesClickedThroughKeepTheGridsDigits)
+{
+    const struct {
+        int unit, decimals;
+    } cases[] = { { CUnitsSettings::kUnitUsFoot, 2 }, { CUnitsSettings::kUnitFoot, 1 } };
+    for (const auto& c : cases) {
+        app->GetUnitsSettings()->SetDistanceUnits(c.unit, 0);
+        app->GetUnitsSettings()->SetDistancePrecision(c.decimals, 0);
+        cogo_point_rec origin;
+        cogo_point_init(&origin);
+        origin.north = 2000000.1234;
+        origin.east = 6000000.4567;
+        origin.elevation = 100.0049;
+        Grid()->SetOriginPoint(origin);
+        Grid()->SetLengths(100.1234, 80.0049);
+        Grid()->SetIntervals(10.0049, 8.1234);
+        UiQueueIdleAction([&] {
+            C3DSettingsDlg* dialog = ActiveDialog<C3DSettingsDlg>();
+            ASSERT_NE(dialog, nullptr);
+            for (int pass = 0; pass < 2; ++pass)
+                for (UINT id : { C3DSettingsDlg::IDC_ORIGIN_NORTH, C3DSettingsDlg::IDC_ORIGIN_EAST,
+                         C3DSettingsDlg::IDC_ORIGIN_ELEVATION, C3DSettingsDlg::IDC_LENGTH_NORTH,
+                         C3DSettingsDlg::IDC_LENGTH_EAST, C3DSettingsDlg::IDC_INTERVAL_NORTH,
+                         C3DSettingsDlg::IDC_INTERVAL_EAST, C3DSettingsDlg::IDC_HEIGHT })
+                    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                        reinterpret_cast<LPARAM>(::GetDlgItem(dialog->GetSafeHwnd(), static_cast<int>(id))));
+            dialog->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(Grid()->DoModal(), IDOK);
+        EXPECT_DOUBLE_EQ(Grid()->GetOriginY(), 2000000.1234);
+        EXPECT_DOUBLE_EQ(Grid()->GetOriginX(), 6000000.4567);
+        EXPECT_DOUBLE_EQ(Grid()->GetOriginZ(), 100.0049);
+        EXPECT_DOUBLE_EQ(Grid()->GetLengthX(), 100.1234);
+        EXPECT_DOUBLE_EQ(Grid()->GetLengthY(), 80.0049);
+        EXPECT_DOUBLE_EQ(Grid()->GetIntervalX(), 10.0049);
+        EXPECT_DOUBLE_EQ(Grid()->GetIntervalY(), 8.1234);
+    }
 }
 
 TEST_F(Map3DTest, WithoutASetupTheVerticalGridAndSectionalViewAreOff)

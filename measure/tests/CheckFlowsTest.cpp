@@ -426,6 +426,48 @@ TEST_F(Benchmark, AnObservedStationsNewElevationIsRecordedAsAnEdit)
     EXPECT_NE(lines[2].find(",PT3"), std::string::npos) << lines[2];
 }
 
+// Heights and the benchmark elevation typed with more digits than the
+// boxes show, every box then left again without typing: the station's new
+// elevation is worked from the typed values.
+TEST_F(Benchmark, BoxesClickedThroughKeepTheTypedDigits)
+{
+    const struct {
+        int unit, decimals;
+        const char *elevation, *instrument, *target;
+        double expected; // benchmark + target height + 2.345 - instrument height
+    } cases[] = {
+        { CUnitsSettings::kUnitUsFoot, 2, "100.1234", "5.1234", "5.4321",
+            100.1234 + 5.4321 + 2.345 - 5.1234 },
+        { CUnitsSettings::kUnitFoot, 3, "99.87654", "4.98765", "6.00049",
+            99.87654 + 6.00049 + 2.345 - 4.98765 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elevation);
+        app->GetUnitsSettings()->SetDistanceUnits(c.unit, 0);
+        app->GetUnitsSettings()->SetDistancePrecision(c.decimals, 0);
+        setup->StartBenchmark();
+        cogo_obs_rec o = Sight();
+        RunSteps({ [&] {
+            auto* d = ActiveDialog<CDlgShootBm>();
+            ASSERT_NE(d, nullptr);
+            Type(d, CDlgShootBm::IdElevation, c.elevation);
+            Type(d, CDlgShootBm::IdInstrumentHeight, c.instrument);
+            Type(d, CDlgShootBm::IdTargetHeight, c.target);
+            for (int pass = 0; pass < 2; ++pass)
+                for (UINT id : { CDlgShootBm::IdElevation, CDlgShootBm::IdInstrumentHeight,
+                         CDlgShootBm::IdTargetHeight })
+                    d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                        reinterpret_cast<LPARAM>(d->GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+            scripted.answers.push_back(IDYES);
+            d->GetButton1()->SendMessage(BM_CLICK);
+        } });
+        setup->ObserveBenchmark(&o);
+        CCgPoint* station = database->FindPoint("10");
+        ASSERT_NE(station, nullptr);
+        EXPECT_NEAR(station->GetZ(), c.expected, 1e-6);
+    }
+}
+
 TEST_F(Benchmark, UnchangedHeightsWriteNoHeightsRecord)
 {
     raw->WriteInstrumentHeights(1.5, 1.5, 1);

@@ -125,6 +125,31 @@ protected:
     CResectionToolbar* bar = nullptr;
 };
 
+// An instrument height typed with more digits than the box shows, the box
+// then entered and left again without typing: the solve keeps the typed
+// height.
+TEST_F(ResectionBar, AHeightClickedThroughKeepsItsTypedDigits)
+{
+    const struct {
+        int unit, decimals;
+        const char* text;
+        double height;
+    } cases[] = { { CUnitsSettings::kUnitUsFoot, 2, "5.1234", 5.1234 },
+        { CUnitsSettings::kUnitFoot, 3, "4.98765", 4.98765 } };
+    for (const auto& c : cases) {
+        app->GetUnitsSettings()->SetDistanceUnits(c.unit, 0);
+        app->GetUnitsSettings()->SetDistancePrecision(c.decimals, 0);
+        SetHeight(c.text);
+        for (int pass = 0; pass < 2; ++pass) {
+            bar->GetHeightBox().SetFocus();
+            UiPumpUntilIdle();
+            bar->GetPointBox().SetFocus();
+            UiPumpUntilIdle();
+        }
+        EXPECT_DOUBLE_EQ(bar->GetSolver().GetInstrumentHeight(), c.height) << c.text;
+    }
+}
+
 TEST_F(ResectionBar, PointsPickedAndMeasuredSolveTheStation)
 {
     EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 26);

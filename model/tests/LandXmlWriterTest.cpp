@@ -153,7 +153,10 @@ TEST(LandXmlWriter, ValueWritersFormatAsSpecified)
         { [](CLandXmlWriter& w) { WriteXmlDouble(-99999999.0, w); }, "-99999999.00000000 " },
         { [](CLandXmlWriter& w) { WriteXmlDouble(0.123456785, w); },
             "0.12345678 " }, // binary value lies below ...785
-        { [](CLandXmlWriter& w) { WriteXmlDouble(-0.000000004, w); }, "-0.00000000 " },
+        // A value that rounds to zero carries no sign.
+        { [](CLandXmlWriter& w) { WriteXmlDouble(-0.000000004, w); }, "0.00000000 " },
+        { [](CLandXmlWriter& w) { WriteXmlDouble(-0.0, w); }, "0.00000000 " },
+        { [](CLandXmlWriter& w) { WriteXmlDouble(-0.000000006, w); }, "-0.00000001 " },
         { [](CLandXmlWriter& w) { WriteXmlDouble(1e22, w); }, "10000000000000000000000.00000000 " },
         { [](CLandXmlWriter& w) { WriteXmlInt(12, w); }, "12 " },
         { [](CLandXmlWriter& w) { WriteXmlInt(-2147483647 - 1, w); }, "-2147483648 " },
@@ -195,8 +198,10 @@ TEST(LandXmlWriter, DoublesMatchPrintfAcrossMagnitudes)
     }
     int mismatches = 0;
     for (double v : values) {
-        char expected[400];
-        std::snprintf(expected, sizeof expected, "%.8lf ", v);
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%.8lf ", v);
+        // printf's, except that a value that shows as zero has no sign.
+        const std::string expected = std::strcmp(printed, "-0.00000000 ") == 0 ? "0.00000000 " : printed;
         if (std::string(FormatXmlDouble(v)) != expected && ++mismatches <= 5)
             ADD_FAILURE() << expected << " written as " << std::string(FormatXmlDouble(v));
     }

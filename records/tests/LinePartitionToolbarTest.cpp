@@ -6,6 +6,7 @@
 #include "records/CLineCmdBar.h"
 #include "records/CLinePartitionToolbar.h"
 
+#include "foundation/UnitsSettings.h"
 #include "platform/base/FileIo.h"
 
 #include <algorithm>
@@ -134,6 +135,56 @@ TEST_F(LinePartitionTest, TypedValuesAreReadByTheMethod)
     TypeValue("10");
     EXPECT_TRUE(Bar()->GetPartitionButton().IsWindowEnabled());
     EXPECT_EQ(Bar()->GetPreviewStations().size(), 2u);
+}
+
+// A distance or angle typed with more digits than the box shows, the box
+// then entered and left again without typing: the stations come from the
+// typed value (US feet to 2 decimals; gons to 2; DMS to whole seconds).
+TEST_F(LinePartitionTest, AValueClickedThroughKeepsItsTypedDigits)
+{
+    const double radius = 10.0, toRadians = 3.14159265358979 / 180.0;
+    const struct {
+        int method, distanceUnit, angleUnit, decimals;
+        const char* text;
+        double value, firstStation;
+    } cases[] = {
+        { CLinePartitionToolbar::MethodDistance, CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitDegrees, 2,
+            "7.1234", 7.1234, 7.1234 },
+        { CLinePartitionToolbar::MethodAngle, CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitGons, 2,
+            "12.3456", 12.3456 * 0.9, radius * 12.3456 * 0.9 * toRadians },
+        { CLinePartitionToolbar::MethodAngle, CUnitsSettings::kUnitFoot, CUnitsSettings::kUnitDegMinSec, 0,
+            "20-00-29.6", 20 + 29.6 / 3600.0, radius * (20 + 29.6 / 3600.0) * toRadians },
+    };
+    FigureRecord* arc = ArcFigure();
+    CUnitsSettings* units = app->GetUnitsSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        units->SetDistanceUnits(c.distanceUnit, 0);
+        units->SetAngleUnit(c.angleUnit, 0);
+        units->SetDistancePrecision(c.decimals, 0);
+        units->SetAnglePrecision(c.decimals, 0);
+        Open(arc->first_node);
+        SelectMethod(c.method);
+        CWnd& box = Bar()->GetValueBox();
+        box.SetFocus();
+        UiPumpUntilIdle();
+        box.SetWindowText("");
+        UiTypeText(c.text);
+        UiPumpUntilIdle();
+        for (int pass = 0; pass < 3; ++pass) {
+            Bar()->GetMethodList().SetFocus();
+            UiPumpUntilIdle();
+            box.SetFocus();
+            UiPumpUntilIdle();
+        }
+        Bar()->GetMethodList().SetFocus();
+        UiPumpUntilIdle();
+        EXPECT_NEAR(Bar()->GetValue(), c.value, 1e-9);
+        ASSERT_FALSE(Bar()->GetPreviewStations().empty());
+        EXPECT_NEAR(Bar()->GetPreviewStations()[0], c.firstStation, 1e-6);
+        Bar()->Cancel();
+        app->GetMainFrame()->ShowLineToolbar(0, nullptr);
+    }
 }
 
 TEST_F(LinePartitionTest, ByAngleFallsBackToByDistanceOnAStraight)

@@ -483,6 +483,37 @@ TEST_F(RawRecords, CoordinateSystemAndLocalization)
         }));
 }
 
+// Coordinates, residuals and transform terms a hair below zero are written
+// as zero, not "-0.0000": a point on the grid origin, a pair that fits.
+TEST_F(RawRecords, CoordinatesAndResidualsThatRoundToZeroCarryNoSign)
+{
+    LTParameters& p = job->localization;
+    p = { -0.00004, -0.00001, -0.00003, -0.00002, -1e-10, 1.0, -0.00004, -0.000004, -0.000001 };
+    raw->WriteHorizontalTransform(job);
+    raw->WriteVerticalTransform(job, "egm96_15.gtx");
+    LTControlPair pair {};
+    cogo_point_init(&pair.control_point);
+    std::snprintf(pair.control_point.id, sizeof pair.control_point.id, "%s", "1");
+    pair.use = 4;
+    pair.horizontal_residual = -0.0002;
+    pair.vertical_residual = -0.0004;
+    pair.source_north = -0.00004;
+    pair.source_east = -0.00001;
+    pair.source_elevation = -0.00002;
+    raw->WriteLocalizationPair(&pair);
+    raw->WriteLocalizationPoint(&pair);
+    cogo_point_rec origin = Point("O", -0.00004, -0.00003, -0.00001, "");
+    raw->WriteStorePoint(&origin);
+    raw->WriteDesignPoint(&origin);
+    const Lines_t written = Written();
+    ASSERT_GE(written.size(), 6u);
+    for (const std::string& line : written)
+        EXPECT_EQ(line.find("-0.0"), std::string::npos) << line;
+    for (const char* line : { "CT,PN1,DM4,RH0.000,RV0.000", "RP,PN1,N 0.0000,E 0.0000,EL0.0000,--",
+             "DE,PNO,N 0.000,E 0.000,EL0.000,--" })
+        EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
+}
+
 TEST_F(RawRecords, PrismNoteOnlyWhenThePrismChanges)
 {
     CT2Instrument* instrument = app->GetInstrument();

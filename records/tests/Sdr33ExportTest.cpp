@@ -65,6 +65,7 @@ TEST_F(Sdr33, RecordsOfEveryExportedType)
         "AP,PN12,N 1000.0000,E 980.0000,EL-99999999.0000,--WEST",
         "AP,PN12,N 1000.0000,E 980.0000,EL-99999999.0000,RL1,PT3,--GATE",
         "SP,PN14,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--TREE\\:OAK:old",
+        "SP,PN15,N -0.00004,E 2.0000,EL-0.00001,--",
         "DP,PN10",
         "AH,DC2,MA1.950,ME2,RA2.000",
         "GS,PN400,N 5200.1234,E 1100.5678,EL102.2500,--GPS",
@@ -97,6 +98,8 @@ TEST_F(Sdr33, RecordsOfEveryExportedType)
         "08NM" + Right("12") + Left("1000.0000") + Left("980.0000") + Left(kNoValue) + Left("WEST"),
         "08NM" + Right("12") + Left("1000.0000") + Left("980.0000") + Left(kNoValue) + Left("GATE"),
         "08NM" + Right("14") + Left("1.0000") + Left("2.0000") + Left("3.0000") + Left("TREE:OAK:old"),
+        // A coordinate a hair below zero is written as zero, in the field's width.
+        "08NM" + Right("15") + Left("0.0000") + Left("2.0000") + Left("0.0000") + kBlank,
         "57RK" + Right("2.0000"),
         "18RK" + Right("400") + Left("5200.1234") + Left("1100.5678") + Left("102.2500") + Left("GPS") + "00",
         "18RK" + Right("401") + Left("5200.0000") + Left("1100.0000") + Left("102.0000") + kBlank + "16",

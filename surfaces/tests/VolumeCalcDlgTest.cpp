@@ -276,6 +276,36 @@ TEST_F(VolumeCalcDlgTest, ADatumInFeetIsKeptInMetres)
         std::string(app->GetUnitsSettings()->FormatDistance(3.048, 0, 0, 0, -1)));
 }
 
+// A datum typed with more digits than the box shows, the box then entered
+// and left again without typing: the volume is taken to the typed datum.
+TEST_F(VolumeCalcDlgTest, ADatumClickedThroughKeepsItsTypedDigits)
+{
+    const struct {
+        int unit, decimals;
+        const char* text;
+        double datum;
+    } cases[] = { { CUnitsSettings::kUnitUsFoot, 2, "2.1234", 2.1234 },
+        { CUnitsSettings::kUnitFoot, 3, "1.98765", 1.98765 } };
+    LoadSurfaces({ { "Top", 5.0 } });
+    CUnitsSettings* units = app->GetUnitsSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        units->SetDistanceUnits(c.unit, 0);
+        units->SetDistancePrecision(c.decimals, 0);
+        CVolumeCalcDlg* dialog = Open();
+        TypeDatum(dialog, c.text);
+        for (int pass = 0; pass < 2; ++pass)
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CVolumeCalcDlg::IdDatum, EN_KILLFOCUS),
+                reinterpret_cast<LPARAM>(dialog->GetDlgItem(CVolumeCalcDlg::IdDatum)->GetSafeHwnd()));
+        EXPECT_DOUBLE_EQ(dialog->GetDatum(), c.datum);
+        // 10 x 10 from the datum up to 5.
+        const std::string report = Calculate(dialog);
+        EXPECT_NE(
+            report.find(std::string(units->FormatVolume(100.0 * (5.0 - c.datum), 0, 0))), std::string::npos)
+            << report;
+    }
+}
+
 TEST_F(VolumeCalcDlgTest, AnAreaPickedOnTheMapConstrainsTheVolume)
 {
     LoadSurfaces({ { "Top", 5.0 } });

@@ -4,6 +4,7 @@
 #include "T2FakeInstrument.h"
 #include "T2PageTestSupport.h"
 
+#include "foundation/UnitsSettings.h"
 #include "platform/base/MessageBox.h"
 #include "totalstation/CT2CfgSearchDlg.h"
 
@@ -124,6 +125,48 @@ TEST_F(T2SearchPage, TypedAnglesAndTheAutoSearchAreStored)
     EXPECT_DOUBLE_EQ(Profile().Search.SearchRangeHorz, 45.0);
     EXPECT_NEAR(Profile().Search.SearchCenterVert, 88.5, 1e-9);
     EXPECT_EQ(Profile().Search.SearchAuto, 1);
+}
+
+// Angles typed with more digits than the boxes show, every box then left
+// again without typing: the profile keeps the typed window (gons to 2
+// decimals; DMS to whole seconds, typed with dashes).
+TEST_F(T2SearchPage, BoxesClickedThroughKeepTheTypedAngles)
+{
+    const double dms = 1.0 / 3600.0;
+    const struct {
+        int unit, decimals;
+        const char* texts[4]; // range h, range v, centre h, centre v
+        double degrees[4];
+    } cases[] = {
+        { CUnitsSettings::kUnitGons, 2, { "12.3456", "5.4321", "345.6789", "99.8765" },
+            { 12.3456 * 0.9, 5.4321 * 0.9, 345.6789 * 0.9, 99.8765 * 0.9 } },
+        { CUnitsSettings::kUnitDegMinSec, 0, { "12-34-56.78", "5-00-00.4", "310-06-07.49", "89-59-59.6" },
+            { 12 + 34 / 60.0 + 56.78 * dms, 5 + 0.4 * dms, 310 + 6 / 60.0 + 7.49 * dms,
+                89 + 59 / 60.0 + 59.6 * dms } },
+    };
+    const UINT ids[4] = { CT2CfgSearchDlg::IDC_RANGE_HORZ, CT2CfgSearchDlg::IDC_RANGE_VERT,
+        CT2CfgSearchDlg::IDC_CENTER_HORZ, CT2CfgSearchDlg::IDC_CENTER_VERT };
+    UseModel(0x10002);
+    Modes(16);
+    Profile().Search.SearchMode = 16;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts[0]);
+        app->GetUnitsSettings()->SetAngleUnit(c.unit, 0);
+        app->GetUnitsSettings()->SetAnglePrecision(c.decimals, 0);
+        Run([&](CT2CfgSearchDlg& d) {
+            for (int i = 0; i < 4; ++i)
+                Type(d, ids[i], c.texts[i]);
+            for (int pass = 0; pass < 2; ++pass)
+                for (UINT id : ids)
+                    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                        reinterpret_cast<LPARAM>(d.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+        });
+        const T2SearchSettings w = Profile().Search;
+        const double read[4]
+            = { w.SearchRangeHorz, w.SearchRangeVert, w.SearchCenterHorz, w.SearchCenterVert };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(read[i], c.degrees[i], 1e-9) << c.texts[i];
+    }
 }
 
 TEST_F(T2SearchPage, TwoCornersGiveTheWindow)

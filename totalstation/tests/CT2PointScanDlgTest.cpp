@@ -3,6 +3,7 @@
 // GeoCOM instrument that turns and a recording setup manager.
 #include "T2ToolbarFixture.h"
 
+#include "foundation/UnitsSettings.h"
 #include "shell/MenuDlg.h"
 #include "totalstation/CT2PointScanDlg.h"
 #include "ui/ProgressWindow.h"
@@ -105,6 +106,52 @@ TEST_F(PointScanTest, TypedBoundariesAreReadInTheProjectAngleUnit)
     });
 }
 
+// Corners typed with more digits than the boxes show, every box then left
+// again without typing: the window keeps the typed angles (gons to 2
+// decimals; DMS to whole seconds, typed with dashes).
+TEST_F(PointScanTest, BoxesClickedThroughKeepTheTypedAngles)
+{
+    const double gon = 0.9;
+    const double dms = 1.0 / 3600.0;
+    const struct {
+        int unit, decimals;
+        const char* texts[5]; // left, right, top, bottom, resolution
+        double degrees[5];
+    } cases[] = {
+        { CUnitsSettings::kUnitGons, 2, { "12.3456", "45.6789", "60.1234", "110.9876", "0.1234" },
+            { 12.3456 * gon, 45.6789 * gon, 60.1234 * gon, 110.9876 * gon, 0.1234 * gon } },
+        { CUnitsSettings::kUnitDegMinSec, 0,
+            { "12-34-56.78", "45-06-07.49", "60-00-00.4", "99-59-59.6", "0-00-10.3" },
+            { 12 + 34 / 60.0 + 56.78 * dms, 45 + 6 / 60.0 + 7.49 * dms, 60 + 0.4 * dms,
+                99 + 59 / 60.0 + 59.6 * dms, 10.3 * dms } },
+    };
+    const UINT ids[5] = { CT2PointScanDlg::IdLeft, CT2PointScanDlg::IdRight, CT2PointScanDlg::IdTop,
+        CT2PointScanDlg::IdBottom, CT2PointScanDlg::IdResolution };
+    CUnitsSettings* units = GetApp()->GetUnitsSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts[0]);
+        units->SetAngleUnit(c.unit, 0);
+        units->SetAnglePrecision(c.decimals, 0);
+        Run([&](CT2PointScanDlg* d) {
+            auto leave = [d](UINT id) {
+                d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                    reinterpret_cast<LPARAM>(d->GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+            };
+            for (int i = 0; i < 5; ++i) {
+                d->SetDlgItemText(ids[i], c.texts[i]);
+                leave(ids[i]);
+            }
+            for (int pass = 0; pass < 2; ++pass)
+                for (UINT id : ids)
+                    leave(id);
+            const double read[5]
+                = { d->GetLeft(), d->GetRight(), d->GetTop(), d->GetBottom(), d->GetResolution() };
+            for (int i = 0; i < 5; ++i)
+                EXPECT_NEAR(read[i], c.degrees[i], 1e-9) << c.texts[i];
+        });
+    }
+}
+
 TEST_F(PointScanTest, TheGridIsScannedColumnByColumnDownThenUp)
 {
     ConnectFlexLine(25.0);
@@ -129,8 +176,9 @@ TEST_F(PointScanTest, MeasuringTheCornersSetsTheWindow)
     ConnectFlexLine(50.0, { 100.0, 70.0 });
     Run([&](CT2PointScanDlg* d) {
         d->SendMessage(WM_COMMAND, CT2PointScanDlg::IdMeasureRange, 0);
-        EXPECT_DOUBLE_EQ(d->GetLeft(), 20.0);
-        EXPECT_DOUBLE_EQ(d->GetRight(), 20.0);
+        // The angles as the instrument sent them (radians), not as shown.
+        EXPECT_NEAR(d->GetLeft(), 20.0, 1e-9);
+        EXPECT_NEAR(d->GetRight(), 20.0, 1e-9);
         EXPECT_NEAR(d->GetBottom(), 100.0, 1e-9);
         EXPECT_NEAR(d->GetTop(), 70.0, 1e-9);
         EXPECT_EQ(d->GetPointCount(), 31);
