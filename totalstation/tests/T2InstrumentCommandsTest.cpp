@@ -448,36 +448,43 @@ TEST_F(T2Commands, TurnToNormalisesTheTargetOnGeoCom)
 
 TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)
 {
+    // The replies each family's set-up does not take end no wait: they run
+    // out on a manual clock, moved only while such a command is the last
+    // thing sent. It stays the clock until the instrument is disconnected,
+    // so no wait begun on it ends on a clock that jumped back.
+    ManualClock clock(TickCountMs());
+
     // GSI: eight digits of angle x 100000. The fake's "?" ends no wait of
-    // the set-up's reads: they run out on a manual clock.
+    // the set-up's reads.
     AimAt(instrument, fake, 0x10002);
     fake.Answer("\n", "?\r");
     {
-        ManualClock clock(TickCountMs());
         ClockMovedOnUnanswered mover(clock, fake, { "CONF/151\r\n", "GET/I/WI13\r\n", "GET/I/WI61\r\n" });
         ASSERT_EQ(Connect(), 1);
+        size_t before = fake.Received().size();
+        EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
+        EXPECT_NE(fake.Received().find("PUT/21...3+12345678 \r\n", before), std::string::npos);
+        instrument.Disconnect();
     }
-    size_t before = fake.Received().size();
-    EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
-    EXPECT_NE(fake.Received().find("PUT/21...3+12345678 \r\n", before), std::string::npos);
-    instrument.Disconnect();
 
     // Nikon New Series: the frame's check character is the byte sum from
-    // after SOH to ETX, modulo 64, plus 32.
+    // after SOH to ETX, modulo 64, plus 32. The set-up's target commands
+    // are not acknowledged.
     FakeSerialDevice nikon;
     AimAt(instrument, nikon, 0x400001);
     nikon.Answer("?BAT", "TCBAT:4X\r\n");
     nikon.Answer("\n", "TCX\r\n");
     nikon.Answer("?CND", "TCCND:ABCDEFGHIMX\r\n");
+    ClockMovedOnUnanswered mover(clock, nikon, { "\x01" "CT\x02!TGTR\x03", "\x01" "CT\x02!TGTN\x03" });
     ASSERT_EQ(Connect(), 1);
-    before = nikon.Received().size();
+    size_t before = nikon.Received().size();
     instrument.SetHorizontalAngle(12.5);
     std::string body = std::string("CT\x02!HAN0123000\x03");
     int sum = 0;
     for (unsigned char ch : body)
         sum += ch;
     std::string frame = "\x01" + body + static_cast<char>(sum % 64 + 32) + "\x04\r\n";
-    EXPECT_NE(nikon.Received().find(frame, before), std::string::npos) << Printable(nikon.Received().substr(before));
+    EXPECT_TRUE(nikon.WaitForReceivedAfter(before, frame, 2000)) << Printable(nikon.Received().substr(before));
     instrument.Disconnect();
 }
 
