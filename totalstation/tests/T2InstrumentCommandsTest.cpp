@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +35,18 @@ namespace kw_t2_instrument_commands_test {
 
 constexpr double kUnset = -99999999.0;
 const double kCommandsRad = 3.14159265358979323846 / 180.0;
+
+// Stops a helper thread of a test and waits for it, however the test ends.
+struct StopAndJoin {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~StopAndJoin()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
 
 std::string Radians(double degrees)
 {
@@ -261,6 +275,51 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
     }
     EXPECT_NE(fake.Received().find("%R1Q,9029,9029:30.000000,30.000000,0\r\n", before), std::string::npos);
     EXPECT_NE(fake.Received().find("c\r\n", before), std::string::npos);
+}
+
+// A test, or a command, that pauses the status poll and then sets the
+// state the poll reads (the lock) must not have it overwritten by the reply
+// to a poll that was already under way: pausing waits for that poll.
+TEST_F(T2Commands, PausingTheStatusPollWaitsForThePollUnderWay)
+{
+    AimAt(instrument, fake, 0x10001);
+    AnswerGeoComRobot(fake, "%R1P,0,9029:0\r\n", { 6021 });
+    // The lock query, answered "not locked"; once `hold` is set, the next
+    // one's answer waits for `release`.
+    std::atomic<bool> hold { false }, held { false }, release { false }, stop { false };
+    std::thread lockQueries([&] {
+        size_t from = 0;
+        while (!stop) {
+            const std::string received = fake.Received();
+            const size_t at = received.find("%R1Q,6021,", from);
+            if (at != std::string::npos) {
+                from = at + 1;
+                if (hold && !held) {
+                    held = true;
+                    while (!release && !stop)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                fake.Send("%R1P,0,6021:0,0\r\n");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    StopAndJoin ends { stop, lockQueries };
+    ASSERT_EQ(Connect(), 1);
+    hold = true;
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); })) << "a status poll went out";
+    std::atomic<bool> paused { false };
+    std::thread pauser([&] {
+        instrument.SetStatusPaused(1);
+        paused = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(paused.load()) << "the pause returned while the poll waited for its reply";
+    release = true;
+    pauser.join();
+    // The poll's "not locked" came before: the lock set now stays.
+    instrument.SetLockState(1);
+    EXPECT_EQ(instrument.GetLockState(), 1);
 }
 
 // The power search turns one way or the other within the distance range
