@@ -825,7 +825,14 @@ TEST_F(MeasureTest, AManualDistanceAfterAFailedAngleReadStopsWithTheAngleError)
             dialog->SendMessage(WM_COMMAND, IDOK, 0);
         }
     });
-    Measure(8);
+    {
+        // The error answer ends no wait of the angle read: it runs out on a
+        // manual clock, kept until the instrument is disconnected.
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,2107," });
+        Measure(8);
+        instrument->Disconnect();
+    }
     EXPECT_FALSE(dialogShown);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(BoxTexts()[0], "Angle measurement error.");
