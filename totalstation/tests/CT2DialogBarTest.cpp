@@ -827,9 +827,11 @@ TEST_F(MeasureTest, AManualDistanceAfterAFailedAngleReadStopsWithTheAngleError)
     });
     {
         // The error answer ends no wait of the angle read: it runs out on a
-        // manual clock, kept until the instrument is disconnected.
+        // manual clock, kept until the instrument is disconnected. So does
+        // a tilt read the level dialog of the connection left under way
+        // (the fake answers none).
         ManualClock clock(TickCountMs());
-        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,2107," });
+        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,2107,", "%R1Q,2003," });
         Measure(8);
         instrument->Disconnect();
     }

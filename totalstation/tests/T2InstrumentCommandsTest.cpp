@@ -514,11 +514,12 @@ TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)
     ManualClock clock(TickCountMs());
 
     // GSI: eight digits of angle x 100000. The fake's "?" ends no wait of
-    // the set-up's reads.
+    // the set-up's reads, nor of the tilt reads of the level dialog.
     AimAt(instrument, fake, 0x10002);
     fake.Answer("\n", "?\r");
     {
-        ClockMovedOnUnanswered mover(clock, fake, { "CONF/151\r\n", "GET/I/WI13\r\n", "GET/I/WI61\r\n" });
+        ClockMovedOnUnanswered mover(
+            clock, fake, { "CONF/151\r\n", "GET/I/WI13\r\n", "GET/I/WI61\r\n", "GET/I/WI62\r\n" });
         ASSERT_EQ(Connect(), 1);
         size_t before = fake.Received().size();
         EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
