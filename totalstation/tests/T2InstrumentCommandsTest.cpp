@@ -274,7 +274,9 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
         EXPECT_EQ(instrument.Search(0, nullptr), 0);
     }
     EXPECT_NE(fake.Received().find("%R1Q,9029,9029:30.000000,30.000000,0\r\n", before), std::string::npos);
-    EXPECT_NE(fake.Received().find("c\r\n", before), std::string::npos);
+    // The stop text was written before the search returned; it reaches the
+    // device through the pseudo-terminal after.
+    EXPECT_TRUE(fake.WaitForReceivedAfter(before, "c\r\n", 2000));
 }
 
 // A test, or a command, that pauses the status poll and then sets the
@@ -363,6 +365,9 @@ TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
             ManualClock clock(TickCountMs());
             ClockMovedOnUnanswered mover(clock, fake, { c.search, "c\r\n" });
             EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+            // The stop text, written last, reaches the device after the
+            // search returned.
+            EXPECT_TRUE(fake.WaitForReceivedAfter(before, "c\r\n", 2000)) << "the search is stopped";
         }
         const std::string sent = fake.Received().substr(before);
         const size_t search = sent.find(c.search);
