@@ -381,7 +381,9 @@ public:
     static DWORD DevicePauseMs(double seconds);
     int GetMeasureStatus() const { return m_measureStatus; }
     void SetMeasureStatus(int status) { m_measureStatus = status; }
-    void SetStatusPaused(int paused) { m_statusPaused.store(paused); }
+    // Pausing returns once a status pass already under way has ended, so
+    // no reply to its poll lands after the caller sets the state itself.
+    void SetStatusPaused(int paused);
     CGPSSerial& GetInstrumentPort() { return *m_instrumentPort; }
     CGPSSerial& GetRcPort() { return *m_rcPort; }
     // The reader thread's id while it runs (0 otherwise).
@@ -623,4 +625,6 @@ private:
     std::atomic<int> m_measureBusy { 0 };
     // Made on first use of its menu entry and kept until the object goes.
     std::unique_ptr<CT2CfgMiscDlg> m_miscSettingsDialog;
+    // Held by the status thread for the whole of each pass.
+    std::mutex m_statusPassLock;
 };

@@ -243,7 +243,9 @@ int CT2Instrument::Connect()
     const T2PortSettings& port1 = m_currentProfile.Ports[0];
     const T2PortSettings& port2 = m_currentProfile.Ports[1];
     m_instrumentPort->SetFramingMode(m_model.framingMode);
-    m_instrumentPort->SetWriteDelay(m_model.writeDelay, 0);
+    // The model's rest before each write is a pause the instrument needs,
+    // which no answer ends.
+    m_instrumentPort->SetWriteDelay(DevicePauseMs(m_model.writeDelay) / 1000.0, 0);
     m_instrumentPort->SetTerminators(m_model.terminators);
     m_instrumentPort->SetInactivitySeconds(m_model.timeout + 2);
     m_instrumentPort->SetInactivityCheck(0);

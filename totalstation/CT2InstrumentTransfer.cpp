@@ -343,6 +343,7 @@ void CT2Instrument::StatusLoop()
         }
         uint64_t start = TickCountMs();
         // A pass while the user's command waits for the port is skipped.
+        std::unique_lock<std::mutex> pass(m_statusPassLock);
         if (m_statusPaused.load() == 0 && m_foregroundSends.load() == 0) {
             if (m_levelMode.load() == 1) {
                 PollLevel();
@@ -354,7 +355,16 @@ void CT2Instrument::StatusLoop()
                     TurnBy(m_joystickHorz, m_joystickVert, 1);
             }
         }
+        pass.unlock();
         wait = NextStatusWait(start, TickCountMs());
+    }
+}
+
+void CT2Instrument::SetStatusPaused(int paused)
+{
+    m_statusPaused.store(paused);
+    if (paused != 0 && m_statusThreadId.load() != GetCurrentThreadId()) {
+        std::lock_guard<std::mutex> passEnded(m_statusPassLock);
     }
 }
 

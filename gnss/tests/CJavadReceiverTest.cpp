@@ -5,8 +5,11 @@
 #include "gnss/CJavadReceiver.h"
 #include "GrilTestRig.h"
 
+#include "platform/sync/SyncClock.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -21,11 +24,30 @@ const char kGlonassOn[] = "%ack%set,/par/lock/glo/fcn,{y,y,y,y,y,y,y,y,y,y,y,y,y
 
 TEST(CJavadReceiverTest, ConnectsWithBaudSearchAndInitialises)
 {
+    // The search's tries at a rate the receiver does not hear end by their
+    // time-out, which runs out on a manual clock moved while the port is at
+    // such a rate; at the receiver's rate it stands still and every wait
+    // ends by an answer.
+    ManualClock clock(TickCountMs());
     Rig rig;
     rig.device.Locked([&] { rig.fake.baud = 19200; }); // the device's thread reads it
     rig.Profile().Baud = 0;
     rig.Profile().Tolerances[rig.Profile().Tolerance].SVMask = 12;
-    ASSERT_EQ(rig.driver.Connect(), 1) << rig.driver.GetErrorText().c_str();
+    std::atomic<bool> connected { false };
+    std::thread mover([&] {
+        while (!connected) {
+            const int speed = rig.device.LineSpeed();
+            if (speed != 0 && speed != 19200)
+                clock.Advance(500);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int result = rig.driver.Connect();
+    connected = true;
+    mover.join();
+    // What is left to wait for when the rig goes runs out at once.
+    clock.SetSkipWaits(true);
+    ASSERT_EQ(result, 1) << rig.driver.GetErrorText().c_str();
     EXPECT_EQ(rig.Profile().Baud, 19200);
     const FakeGrilReceiver& f = rig.fake;
     // In this order, after the output was stopped.

@@ -4,9 +4,12 @@
 #include "gnss/CTopconReceiver.h"
 #include "GrilTestRig.h"
 
+#include "platform/sync/SyncClock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -14,7 +17,24 @@ namespace kw_c_topcon_receiver_test {
 
 using Rig = griltest::Rig<CTopconReceiver>;
 using griltest::Navpos;
-using Clock = std::chrono::steady_clock;
+
+// Waits (real time, at most 5 s) until `condition` holds.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// At the end of a test, whatever the rig still waits for runs out at once.
+struct SkipWaitsAtEnd {
+    ManualClock& clock;
+    ~SkipWaitsAtEnd() { clock.SetSkipWaits(true); }
+};
 
 const char kNp[] = "out,/cur/term,/msg/jps/NP:0.2::1";
 const char kAb[] = "out,/cur/term,/msg/jps/AB:0.2::1";
@@ -43,32 +63,48 @@ int Polls(Rig& rig, const char* poll)
 
 TEST(CTopconReceiverTest, BaselineAndCovarianceArePolledOnlyForRtk)
 {
+    // The poll's period passes on a manual clock; every exchange of a pass
+    // ends by its answer.
+    ManualClock clock(TickCountMs());
     Rig rig;
+    SkipWaitsAtEnd skip { clock };
     rig.device.Locked([&] { rig.fake.navpos = Navpos("0", "R"); });
     ASSERT_EQ(rig.driver.Connect(), 1);
     EXPECT_EQ(rig.driver.GetLastSolutionType(), 2);
+    // The clock moves on in small steps until a pass sends `poll`; the
+    // time then. (Each step is far shorter than an exchange's time-out, so
+    // an answer under load still ends its wait.)
+    auto nextPass = [&](const char* poll) -> uint64_t {
+        const int before = Polls(rig, poll);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (Polls(rig, poll) <= before) {
+            if (std::chrono::steady_clock::now() >= end)
+                return 0;
+            clock.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return clock.Now();
+    };
     // Connected: only the position is polled; its RTK answer starts the
-    // baseline poll at once, without the monitor waiting for the poll
-    // thread (which waits for this very answer).
-    ASSERT_TRUE(rig.WaitFor(std::string(kNp) + "\n\r"));
-    const auto first = Clock::now();
-    ASSERT_TRUE(rig.WaitFor(std::string(kAb) + "\n\r", 5000));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - first).count(), 1800);
-    EXPECT_EQ(rig.driver.GetLastSolutionType(), 32768);
+    // baseline poll with the next pass, a period later, without the monitor
+    // waiting for the poll thread (which waits for this very answer).
+    const uint64_t first = nextPass(kNp);
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(Eventually([&] { return rig.driver.GetLastSolutionType() == 32768; }));
+    const uint64_t baseline = nextPass(kAb);
+    ASSERT_NE(baseline, 0u);
+    EXPECT_LT(baseline - first, 1800u);
     EXPECT_TRUE(rig.WaitFor("AP:0.2::1"));
 
     // Autonomous again: only the position.
     rig.device.Locked([&] { rig.fake.navpos = Navpos("0", "A"); });
-    auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (rig.driver.GetLastSolutionType() != 8 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(rig.driver.GetLastSolutionType(), 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_NE(nextPass(kNp), 0u);
+    ASSERT_TRUE(Eventually([&] { return rig.driver.GetLastSolutionType() == 8; }));
+    ASSERT_NE(nextPass(kNp), 0u); // the pass whose list was in hand at the switch
     const int ab = Polls(rig, kAb);
-    const int np = Polls(rig, kNp);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_NE(nextPass(kNp), 0u);
     EXPECT_EQ(Polls(rig, kAb), ab);
-    EXPECT_GE(Polls(rig, kNp), np + 1);
 }
 
 TEST(CTopconReceiverTest, PortLettersAndRoverList)

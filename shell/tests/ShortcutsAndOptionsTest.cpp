@@ -14,6 +14,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/grid/GridCtrl.h"
 #include "records/CRawFile.h"
+#include "shell/DlgResults.h"
 #include "shell/KeyMap.h"
 #include "shell/KeyPadDlg.h"
 #include "shell/MainFrame.h"
@@ -112,13 +113,26 @@ TEST_F(ShortcutsTest, TheHigherEntryWinsASharedKeyAndDisableAllStopsEveryKey)
 TEST_F(ShortcutsTest, CogoHistoryKeyGivesWayToNumbersAndBearingsInTheCogoTools)
 {
     CKeyMap* keys = app->GetKeyMap();
+    // The history the key opens is read and closed with Escape, as the crew
+    // does, rather than left for the modal loop to give up on.
+    int shown = 0;
+    auto opensHistory = [&](int key, int mode) {
+        UiQueueIdleAction([&shown] {
+            if (CDlgResults* history = ActiveDialog<CDlgResults>())
+                if (history->GetCaption() == "COGO History")
+                    ++shown;
+            UiKeyPress(VK_ESCAPE);
+        });
+        return keys->RunFunction(27, key, mode);
+    };
     // V is no character of a number: it opens the history from the tools too.
-    EXPECT_EQ(keys->RunFunction(27, 'V', 8), 1);
-    EXPECT_EQ(keys->RunFunction(27, 'V', 18), 1);
+    EXPECT_EQ(opensHistory('V', 8), 1);
+    EXPECT_EQ(opensHistory('V', 18), 1);
     for (int key : { 'N', '5', 'E', 'W', 'S' }) {
         EXPECT_EQ(keys->RunFunction(27, key, 8), 0) << static_cast<char>(key);
-        EXPECT_EQ(keys->RunFunction(27, key, 3), 1) << static_cast<char>(key);
+        EXPECT_EQ(opensHistory(key, 3), 1) << static_cast<char>(key);
     }
+    EXPECT_EQ(shown, 7);
     EXPECT_EQ(keys->RunFunction(27, 'V', 7), 0);
 }
 

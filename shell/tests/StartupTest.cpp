@@ -6,6 +6,8 @@
 
 #include "platform/scene/SceneSegments.h"
 #include "platform/win/WinLayer.h"
+#include "platform/win/tests/ModalSteps.h"
+#include "shell/DlgStart.h"
 #include "shell/MainFrame.h"
 #include "shell/TopoToolbar1.h"
 
@@ -14,6 +16,26 @@
 #include <algorithm>
 
 namespace kw_startup_test {
+
+// The crew leaves the project manager as soon as it is open (Escape, its
+// Exit), rather than leaving it open until the modal loop gives up;
+// `shown` tells whether it was the dialog open then.
+void LeaveProjectManagerOnceOpen(bool& shown)
+{
+    UiQueueIdleAction([&shown] {
+        shown = ActiveDialog<CDlgStart>() != nullptr;
+        UiKeyPress(VK_ESCAPE);
+    });
+}
+
+int RunAndLeaveProjectManager(RecordingApp& app)
+{
+    bool shown = false;
+    LeaveProjectManagerOnceOpen(shown);
+    const int result = app.RunProjectManager(0);
+    EXPECT_TRUE(shown) << "the project manager was shown";
+    return result;
+}
 
 TEST(StartupLayout, CommandLineChoosesTheLayout)
 {
@@ -230,7 +252,7 @@ TEST_F(StartupTest, ProgramsFolderGivesTheSiblingProjectFolderWithoutAMessage)
     ASSERT_EQ(std::system(("mkdir -p '" + programs + "'").c_str()), 0);
     app->SetAppDirectory(programs.c_str());
     WriteBytes(programs + "/lf.qcf", "interval = 2.5\r\n");
-    EXPECT_EQ(app->RunProjectManager(0), 0);
+    EXPECT_EQ(RunAndLeaveProjectManager(*app), 0);
     struct stat st { };
     EXPECT_EQ(::stat((root + "/Bramblecote/KW Projects").c_str(), &st), 0);
     EXPECT_EQ(std::string(app->GetDataPath()), root + "/Bramblecote/KW Projects/");
@@ -268,7 +290,7 @@ TEST_F(StartupTest, AFirstStartKeepsItsProjectsInTheUserDataFolderWithoutAMessag
         std::system(("rm -rf '" + root + "/home' '" + root + "/xdg-data'").c_str());
         boxes->boxes.clear();
         app->SetDataPath("");
-        EXPECT_EQ(app->RunProjectManager(0), 0);
+        EXPECT_EQ(RunAndLeaveProjectManager(*app), 0);
         EXPECT_EQ(std::string(app->GetDataPath()), c.expected + "/");
         struct stat st { };
         EXPECT_EQ(::stat(c.expected.c_str(), &st), 0);
@@ -285,7 +307,7 @@ TEST_F(StartupTest, AStoredDataPathKeepsWorking)
     const std::string mine = root + "/Survey Data";
     ::mkdir(mine.c_str(), 0755);
     app->SetDataPath((mine + "/").c_str());
-    EXPECT_EQ(app->RunProjectManager(0), 0);
+    EXPECT_EQ(RunAndLeaveProjectManager(*app), 0);
     EXPECT_EQ(std::string(app->GetDataPath()), mine + "/");
     EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
     struct stat st { };
@@ -295,7 +317,7 @@ TEST_F(StartupTest, AStoredDataPathKeepsWorking)
 TEST_F(StartupTest, InvalidDataFolderFallsBackToTheProgramFolder)
 {
     app->SetDataPath((root + "/gone/").c_str());
-    EXPECT_EQ(app->RunProjectManager(0), 0);
+    EXPECT_EQ(RunAndLeaveProjectManager(*app), 0);
     EXPECT_EQ(std::string(app->GetDataPath()), appFolder + "/");
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_STREQ(boxes->boxes[0].text, "Invalid data path specified. Using executable path for data storage.");
@@ -322,7 +344,10 @@ TEST_F(StartupTest, HelpFolderBesideTheProgramIsFoundAndSaved)
     ::mkdir((appFolder + "/HelpEnglish").c_str(), 0755);
     CommandLine({ "kestrelwick", "-desktop" });
     ASSERT_TRUE(app->InitInstance());
+    bool managerShown = false;
+    LeaveProjectManagerOnceOpen(managerShown);
     UiPumpUntilIdle();
+    EXPECT_TRUE(managerShown);
     EXPECT_EQ(std::string(app->GetHelpPath()), appFolder + "/HelpEnglish/");
     EXPECT_NE(ReadBytes(SettingsPath()).find("HelpPath=" + appFolder + "/HelpEnglish/\r\n"), std::string::npos);
 }
@@ -378,9 +403,12 @@ TEST_F(StartupTest, EachLayoutShowsItsFirstScreenAndClosesCleanly)
         EXPECT_EQ(UiRenderedPixel(main->GetSafeHwnd(), 100, 100), RGB(255, 255, 255));
         const std::string png = TestOutputPath((std::string("startup_") + c.name + ".png").c_str());
         EXPECT_TRUE(UiRenderWindowToPng(main->GetSafeHwnd(), png.c_str()));
-        // Command 46 runs from the loop; leaving the project manager shuts
-        // the program down.
+        // Command 46 runs from the loop and opens the project manager; the
+        // crew leaves it (Escape, its Exit), which shuts the program down.
+        bool managerShown = false;
+        LeaveProjectManagerOnceOpen(managerShown);
         UiPumpUntilIdle();
+        EXPECT_TRUE(managerShown);
         int code = -1;
         EXPECT_TRUE(UiTakeQuit(&code));
         EXPECT_EQ(app->m_pMainWnd, nullptr);

@@ -152,6 +152,14 @@ protected:
     }
     // Where `part` stands in what the fake received (npos when missing).
     size_t At(const std::string& part) { return fake.Received().find(part); }
+    // Connects as the crew does: a model that reads its tilt opens the
+    // level dialog, which is closed as the crew closes it.
+    static int Connect(CT2Instrument& instrument)
+    {
+        if (instrument.HasTiltRead())
+            CloseLevelDialogOnConnect();
+        return instrument.Connect();
+    }
 
     TempFolder folder;
     CKestrelwickApp app;
@@ -178,7 +186,7 @@ TEST_F(T2RadioLink, SsWirelessProgramsTheChannelRegistersBeforeTheTest)
         radio.Answer("C51071\x03", "Q1000\x03");
         AnswerRoboticStatus(radio);
         radio.Answer("\x03", "006\x03");
-        ASSERT_EQ(powered.Connect(), 1) << Printable(radio.Received());
+        ASSERT_EQ(Connect(powered), 1) << Printable(radio.Received());
         const std::string received = radio.Received();
         const std::string expected = std::string(c.reg2) + c.reg6 + "@RST\r\n";
         const size_t at = received.find(expected);
@@ -200,7 +208,7 @@ TEST_F(T2RadioLink, AnUnansweredRegisterFailsTheConnection)
     // The register's 20 s wait runs out at once.
     ManualClock clock;
     clock.SetSkipWaits(true);
-    EXPECT_EQ(powered.Connect(), 0);
+    EXPECT_EQ(Connect(powered), 0);
     EXPECT_TRUE(fake.WaitForReceived("@REG02:05H\r\n", 1000));
     EXPECT_EQ(At("@RST"), std::string::npos);
     EXPECT_EQ(At("C51071"), std::string::npos);
@@ -211,7 +219,7 @@ TEST_F(T2RadioLink, AChannelTheRegistersCannotHoldSendsNothing)
     AimAt(powered, fake, 0x20001);
     powered.GetCurrentProfile().Radio = { 6, 300, 0, 0 };
     RoboticRules();
-    EXPECT_EQ(powered.Connect(), 0);
+    EXPECT_EQ(Connect(powered), 0);
     EXPECT_EQ(At("@REG"), std::string::npos);
 }
 
@@ -233,7 +241,7 @@ TEST_F(T2RadioLink, ControllersThisProgramCannotPowerFailTheConnection)
         app.GetUnitsSettings()->SetControllerKind(c.kind);
         plain.GetCurrentProfile().Radio = { 6, 5, 0, 0 };
         boxes.shown.clear();
-        EXPECT_EQ(plain.Connect(), 0);
+        EXPECT_EQ(Connect(plain), 0);
         EXPECT_EQ(device.Received().find("@REG"), std::string::npos);
         bool told = false;
         for (const auto& box : boxes.shown)
@@ -260,7 +268,7 @@ TEST_F(T2RadioLink, TheApL1aSendsItsChannelAsOneHexDigit)
         radio.Answer("C51071\x03", "Q1000\x03");
         AnswerRoboticStatus(radio);
         radio.Answer("\x03", "006\x03");
-        ASSERT_EQ(plain.Connect(), 1) << Printable(radio.Received());
+        ASSERT_EQ(Connect(plain), 1) << Printable(radio.Received());
         const std::string received = radio.Received();
         EXPECT_EQ(received.find(c.sent + "C51071\x03"), 0u) << Printable(received);
         plain.Disconnect();
@@ -273,7 +281,7 @@ TEST_F(T2RadioLink, TheRoboticThroughItsRemoteControlConnectsWithoutPollsAndCome
     plain.GetCurrentProfile().Radio = { 3, 1, 0, 0 };
     fake.Answer("\x02O81\x03", "\x02O02\x03");
     RoboticRules();
-    ASSERT_EQ(plain.Connect(), 1) << Printable(fake.Received());
+    ASSERT_EQ(Connect(plain), 1) << Printable(fake.Received());
     EXPECT_NE(At("N078\x03\x02O81\x03"), std::string::npos);
     EXPECT_EQ(plain.GetCurrentProfile().Search.SearchMode, 1024);
     const T2Model& model = plain.GetModel();
@@ -290,7 +298,7 @@ TEST_F(T2RadioLink, TheRoboticThroughItsRemoteControlConnectsWithoutPollsAndCome
     plain.Disconnect();
 
     plain.GetCurrentProfile().Radio = { 1, 1, 0, 0 };
-    ASSERT_EQ(plain.Connect(), 1);
+    ASSERT_EQ(Connect(plain), 1);
     EXPECT_EQ(plain.GetModel().StatusPoll.length == -1, false);
     EXPECT_NE(plain.GetModel().EdmModes[5].length, 0);
     EXPECT_NE(plain.GetModel().EdmModes[6].length, 0);
@@ -304,7 +312,7 @@ TEST_F(T2RadioLink, TheRobotsModemIsSetUpAfterTheTest)
     fake.Answer("?\r\n", ">\r");
     fake.Answer("AT", "0.6\r");
     fake.Answer(eot, "240" + eot);
-    EXPECT_EQ(plain.Connect(), 1);
+    EXPECT_EQ(Connect(plain), 1);
     const std::string received = fake.Received();
     size_t at = received.find("+++");
     ASSERT_NE(at, std::string::npos) << Printable(received);
@@ -323,7 +331,7 @@ TEST_F(T2RadioLink, TheRobotsModemRefusesAddressesItCannotHold)
     plain.GetCurrentProfile().Radio = { 2, 7, 100, 34 };
     fake.Answer("?\r\n", ">\r");
     fake.Answer("\x04", "240\x04");
-    EXPECT_EQ(plain.Connect(), 0);
+    EXPECT_EQ(Connect(plain), 0);
     EXPECT_EQ(fake.Received().find("ATS51"), std::string::npos);
 }
 

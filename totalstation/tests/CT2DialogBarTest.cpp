@@ -223,10 +223,16 @@ TEST_F(ToolbarTest, EachStatusChangeBeepsOnceAndAFailedSearchSaysSo)
     EXPECT_STREQ(Text(CT2DialogBar::IdSearch), "LOCK");
 
     // "Search" shows (one beep) while the search runs; it finds nothing.
+    // The wait for a double click, the search's failure and the stop text
+    // end no wait: they run out on a manual clock.
     instrument->SetLockState(0);
     bar->UpdateButtons();
     const int beforeSearch = beeps;
-    bar->OnSearch();
+    {
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,9029,", "c\r\n" }, true);
+        bar->OnSearch();
+    }
     EXPECT_EQ(beeps, beforeSearch + 1);
     EXPECT_STREQ(Text(CT2DialogBar::IdSearch), "Search");
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -819,7 +825,16 @@ TEST_F(MeasureTest, AManualDistanceAfterAFailedAngleReadStopsWithTheAngleError)
             dialog->SendMessage(WM_COMMAND, IDOK, 0);
         }
     });
-    Measure(8);
+    {
+        // The error answer ends no wait of the angle read: it runs out on a
+        // manual clock, kept until the instrument is disconnected. So does
+        // a tilt read the level dialog of the connection left under way
+        // (the fake answers none).
+        ManualClock clock(TickCountMs());
+        ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,2107,", "%R1Q,2003," });
+        Measure(8);
+        instrument->Disconnect();
+    }
     EXPECT_FALSE(dialogShown);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(BoxTexts()[0], "Angle measurement error.");

@@ -127,6 +127,9 @@ TEST_F(T2Menus, GuideLightOnSendsTheProfilesLevel)
     t2test::AimAt(*t2, fake, 0x20001);
     t2test::AnswerRoboticConnection(fake);
     fake.Answer("\x03", "006\x03");
+    // The robotic reads its tilt: the level dialog it opens on connecting
+    // is closed as the crew closes it.
+    t2test::CloseLevelDialogOnConnect();
     ASSERT_EQ(t2->Connect(), 1);
     t2->SetStatusPaused(1);
     Profile().EGLLevel = 3;

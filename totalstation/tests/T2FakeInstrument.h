@@ -226,13 +226,20 @@ private:
 // or answered with a reply the program does not take): that wait runs out
 // at once, while the clock stands still for every other command, which its
 // answer ends. The program's repeats of such a command are moved on too.
+// With `pauseFirst` the clock is also moved while the program has sent
+// nothing since: a pause of its own before the first command (as the tool
+// bar's wait for a double click), which no answer can end.
 class ClockMovedOnUnanswered {
 public:
-    ClockMovedOnUnanswered(ManualClock& clock, FakeSerialDevice& fake, std::vector<std::string> commands)
-        : m_thread([this, &clock, &fake, commands = std::move(commands)] {
+    ClockMovedOnUnanswered(
+        ManualClock& clock, FakeSerialDevice& fake, std::vector<std::string> commands, bool pauseFirst = false)
+        : m_thread([this, &clock, &fake, commands = std::move(commands), pauseFirst,
+                       quietUpTo = fake.Received().size()] {
             while (!m_stop) {
                 const std::string sent = fake.Received();
-                if (sent.size() > 1 && sent.back() == '\n') {
+                if (pauseFirst && sent.size() == quietUpTo) {
+                    clock.Advance(50);
+                } else if (sent.size() > 1 && sent.back() == '\n') {
                     const size_t before = sent.rfind('\n', sent.size() - 2);
                     const size_t start = before == std::string::npos ? 0 : before + 1;
                     for (const std::string& c : commands)

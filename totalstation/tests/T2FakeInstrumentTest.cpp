@@ -258,6 +258,10 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
     ASSERT_TRUE(fake.IsReady());
     Script(m);
 
+    // A model that reads its tilt opens the level dialog on connecting; it
+    // is closed as the crew closes it.
+    if (instrument.HasTiltRead())
+        CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     ASSERT_TRUE(fake.WaitUntilTaken(2000));
     // Connecting sent these texts in this order.

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +35,18 @@ namespace kw_t2_instrument_commands_test {
 
 constexpr double kUnset = -99999999.0;
 const double kCommandsRad = 3.14159265358979323846 / 180.0;
+
+// Stops a helper thread of a test and waits for it, however the test ends.
+struct StopAndJoin {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~StopAndJoin()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
 
 std::string Radians(double degrees)
 {
@@ -260,7 +274,54 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
         EXPECT_EQ(instrument.Search(0, nullptr), 0);
     }
     EXPECT_NE(fake.Received().find("%R1Q,9029,9029:30.000000,30.000000,0\r\n", before), std::string::npos);
-    EXPECT_NE(fake.Received().find("c\r\n", before), std::string::npos);
+    // The stop text was written before the search returned; it reaches the
+    // device through the pseudo-terminal after.
+    EXPECT_TRUE(fake.WaitForReceivedAfter(before, "c\r\n", 2000));
+}
+
+// A test, or a command, that pauses the status poll and then sets the
+// state the poll reads (the lock) must not have it overwritten by the reply
+// to a poll that was already under way: pausing waits for that poll.
+TEST_F(T2Commands, PausingTheStatusPollWaitsForThePollUnderWay)
+{
+    AimAt(instrument, fake, 0x10001);
+    AnswerGeoComRobot(fake, "%R1P,0,9029:0\r\n", { 6021 });
+    // The lock query, answered "not locked"; once `hold` is set, the next
+    // one's answer waits for `release`.
+    std::atomic<bool> hold { false }, held { false }, release { false }, stop { false };
+    std::thread lockQueries([&] {
+        size_t from = 0;
+        while (!stop) {
+            const std::string received = fake.Received();
+            const size_t at = received.find("%R1Q,6021,", from);
+            if (at != std::string::npos) {
+                from = at + 1;
+                if (hold && !held) {
+                    held = true;
+                    while (!release && !stop)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                fake.Send("%R1P,0,6021:0,0\r\n");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    StopAndJoin ends { stop, lockQueries };
+    ASSERT_EQ(Connect(), 1);
+    hold = true;
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); })) << "a status poll went out";
+    std::atomic<bool> paused { false };
+    std::thread pauser([&] {
+        instrument.SetStatusPaused(1);
+        paused = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(paused.load()) << "the pause returned while the poll waited for its reply";
+    release = true;
+    pauser.join();
+    // The poll's "not locked" came before: the lock set now stays.
+    instrument.SetLockState(1);
+    EXPECT_EQ(instrument.GetLockState(), 1);
 }
 
 // The power search turns one way or the other within the distance range
@@ -304,6 +365,9 @@ TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
             ManualClock clock(TickCountMs());
             ClockMovedOnUnanswered mover(clock, fake, { c.search, "c\r\n" });
             EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+            // The stop text, written last, reaches the device after the
+            // search returned.
+            EXPECT_TRUE(fake.WaitForReceivedAfter(before, "c\r\n", 2000)) << "the search is stopped";
         }
         const std::string sent = fake.Received().substr(before);
         const size_t search = sent.find(c.search);
@@ -448,36 +512,44 @@ TEST_F(T2Commands, TurnToNormalisesTheTargetOnGeoCom)
 
 TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)
 {
+    // The replies each family's set-up does not take end no wait: they run
+    // out on a manual clock, moved only while such a command is the last
+    // thing sent. It stays the clock until the instrument is disconnected,
+    // so no wait begun on it ends on a clock that jumped back.
+    ManualClock clock(TickCountMs());
+
     // GSI: eight digits of angle x 100000. The fake's "?" ends no wait of
-    // the set-up's reads: they run out on a manual clock.
+    // the set-up's reads, nor of the tilt reads of the level dialog.
     AimAt(instrument, fake, 0x10002);
     fake.Answer("\n", "?\r");
     {
-        ManualClock clock(TickCountMs());
-        ClockMovedOnUnanswered mover(clock, fake, { "CONF/151\r\n", "GET/I/WI13\r\n", "GET/I/WI61\r\n" });
+        ClockMovedOnUnanswered mover(
+            clock, fake, { "CONF/151\r\n", "GET/I/WI13\r\n", "GET/I/WI61\r\n", "GET/I/WI62\r\n" });
         ASSERT_EQ(Connect(), 1);
+        size_t before = fake.Received().size();
+        EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
+        EXPECT_NE(fake.Received().find("PUT/21...3+12345678 \r\n", before), std::string::npos);
+        instrument.Disconnect();
     }
-    size_t before = fake.Received().size();
-    EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
-    EXPECT_NE(fake.Received().find("PUT/21...3+12345678 \r\n", before), std::string::npos);
-    instrument.Disconnect();
 
     // Nikon New Series: the frame's check character is the byte sum from
-    // after SOH to ETX, modulo 64, plus 32.
+    // after SOH to ETX, modulo 64, plus 32. The set-up's target commands
+    // are not acknowledged.
     FakeSerialDevice nikon;
     AimAt(instrument, nikon, 0x400001);
     nikon.Answer("?BAT", "TCBAT:4X\r\n");
     nikon.Answer("\n", "TCX\r\n");
     nikon.Answer("?CND", "TCCND:ABCDEFGHIMX\r\n");
+    ClockMovedOnUnanswered mover(clock, nikon, { "\x01" "CT\x02!TGTR\x03", "\x01" "CT\x02!TGTN\x03" });
     ASSERT_EQ(Connect(), 1);
-    before = nikon.Received().size();
+    size_t before = nikon.Received().size();
     instrument.SetHorizontalAngle(12.5);
     std::string body = std::string("CT\x02!HAN0123000\x03");
     int sum = 0;
     for (unsigned char ch : body)
         sum += ch;
     std::string frame = "\x01" + body + static_cast<char>(sum % 64 + 32) + "\x04\r\n";
-    EXPECT_NE(nikon.Received().find(frame, before), std::string::npos) << Printable(nikon.Received().substr(before));
+    EXPECT_TRUE(nikon.WaitForReceivedAfter(before, frame, 2000)) << Printable(nikon.Received().substr(before));
     instrument.Disconnect();
 }
 
