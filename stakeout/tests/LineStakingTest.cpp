@@ -419,8 +419,8 @@ TEST_F(LineStakingTest, TheBarReadsTheTypedStationAndOffsetOnTheGround)
         EXPECT_NE(information.Find("Move:   " + along + "\r\r\n        " + across + "\r\r\n"), -1) << information;
 
         bar->SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
-        const double across = CUnitsSettings::ParseLeadingNumber(bar->GetShownPage().values[1].Mid(2));
-        EXPECT_NEAR(across, std::fabs(c.offset + c.rightOf), 0.0005) << bar->GetShownPage().values[1];
+        const double shownOffset = CUnitsSettings::ParseLeadingNumber(bar->GetShownPage().values[1].Mid(2));
+        EXPECT_NEAR(shownOffset, std::fabs(c.offset + c.rightOf), 0.0005) << bar->GetShownPage().values[1];
         CString target;
         bar->GetDlgItem(CStakeBar::IDC_STATUS)->GetWindowText(target);
         EXPECT_NE(target.Find(units->FormatDistance(std::fabs(c.offset), 0, 0, 0, -1)), -1) << target;
