@@ -436,7 +436,9 @@ int CAltusReceiver::RequestSourceTable(int)
 
 int CAltusReceiver::SelectMountpoint(const char* mountpoint, int formatClass, int ggaFlag)
 {
-    if (!IsMountpointName(mountpoint))
+    // The name goes only into the request line sent through the modem, not
+    // into a receiver command: what a path segment carries is safe there.
+    if (!IsRequestPathSegment(mountpoint))
         return Refuse("The mountpoint's name cannot be sent to the caster.");
     GnssProfile& profile = ProfileStore->GetProfile();
     if (!IsHostAndPortSafe(profile.NTRIPIPAddress, profile.NTRIPPort))

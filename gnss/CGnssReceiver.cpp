@@ -102,6 +102,38 @@ bool CGnssReceiver::IsMountpointName(const char* name)
     return true;
 }
 
+bool CGnssReceiver::IsRequestPathSegment(const char* name)
+{
+    if (name == nullptr || *name == 0 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+        return false;
+    const auto hex = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    for (const char* p = name; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '%') {
+            const int high = hex(p[1]);
+            const int low = high < 0 ? -1 : hex(p[2]);
+            if (low < 0)
+                return false;
+            const int decoded = high * 16 + low;
+            if (decoded < 32 || decoded == 127 || decoded == '/' || decoded == '\\')
+                return false;
+            p += 2;
+            continue;
+        }
+        if (c >= 128 || (!isalnum(c) && strchr("-._~!$&'()*+,;=:@", c) == nullptr))
+            return false;
+    }
+    return true;
+}
+
 CGnssTime& CGnssReceiver::GpsTimeToDate(CGnssTime& destination, int week, double secondsOfWeek)
 {
     destination.SetFromGpsTime(week, secondsOfWeek);

@@ -168,6 +168,12 @@ public:
     // True for a caster's mountpoint that can go into any command or
     // request: not empty, letters, digits, "-", "_" and "." only.
     static bool IsMountpointName(const char* name);
+    // True for a caster's mountpoint that can be sent as it stands as the
+    // path of the program's own request ("GET /<name> HTTP/1.0"): not empty,
+    // not "." or "..", and only what a path segment carries unescaped
+    // (letters, digits, "-._~!$&'()*+,;=:@") or a "%" escape of two hex
+    // digits that stands for no control character, "/" or "\".
+    static bool IsRequestPathSegment(const char* name);
     // True for a caster's or server's address and port that can go into a
     // receiver or modem command: an address without a comma, double quote,
     // "$", "*" or control character, and a port of one to five digits.

@@ -180,8 +180,9 @@ void CGPSDlgNTRIP::OnOK()
     CGnssProfileStore* store = GnssUiProfileStore();
     if (entry == nullptr || store == nullptr)
         return;
-    // The name goes into the receiver's command as it stands, and the
-    // profile holds at most 99 characters of it.
+    // The name goes into the caster request as it stands (the receiver's
+    // driver refuses one its commands cannot carry), and the profile holds
+    // at most 99 characters of it.
     CString problem = GnssMountpointProblem(entry->Mountpoint);
     if (problem.IsEmpty() && entry->Mountpoint.GetLength() > 99)
         problem = "The mount point name is longer than 99 characters.";

@@ -179,13 +179,11 @@ CString GnssCommandTextProblem(const CString& text)
 
 CString GnssMountpointProblem(const CString& text)
 {
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '_' || c == '.';
-        if (!ok)
-            return "A mount point name holds only letters, digits, \"-\", \"_\" and \".\".";
-    }
+    // The request line's rule: every driver then refuses what its own
+    // commands cannot carry.
+    if (!text.IsEmpty() && !CGnssReceiver::IsRequestPathSegment(text))
+        return "A mount point name holds only letters, digits, \"%\" escapes and the signs "
+               "\"-._~!$&'()*+,;=:@\".";
     return CString();
 }
 

@@ -66,8 +66,10 @@ void FocusGnssBox(CWnd* dialog, UINT box);
 // devices know no escaping, so a comma, a double quote or a control
 // character would end the field or the command.
 CString GnssCommandTextProblem(const CString& text);
-// Empty when `text` is a mount point name: letters, digits, '-', '_' and
-// '.' only.
+// Empty when `text` is a mount point name that can stand as the path of a
+// caster request as it is (a path segment: no blank, '/', '?', '#', stray
+// '%', control character or non-ASCII letter); else the reason. Each
+// receiver driver still refuses a name its own commands cannot carry.
 CString GnssMountpointProblem(const CString& text);
 
 // ---- the information dialogs ----

@@ -327,9 +327,15 @@ void CLineStakeDlg::OnOK()
     cogo_point_rec design;
     if (!ComputeDesignPoint(&design) || !BuildAlignment())
         return;
+    // The typed station and offset are ground lengths along and across the
+    // line; the bar measures the rod against the line's own (grid) stations
+    // and offsets, so it is handed those of the design point.
+    double station = cogo_no_value, offset = cogo_no_value;
+    if (m_alignment->StationOffsetAtPoint(&station, &offset, &design, 0) != 1)
+        return;
     HideModeless();
     if (CMainFrame* frame = GetAppMainFrame())
-        frame->ShowStakeBar(1, &design, m_alignment.get(), 0, 1, m_stakeStation, m_stakeOffset);
+        frame->ShowStakeBar(1, &design, m_alignment.get(), 0, 1, station, offset);
 }
 
 void CLineStakeDlg::StakeLine()

@@ -33,16 +33,6 @@
 
 namespace {
 
-// Stations and offsets of a road or line are grid values, as its file
-// holds them; an offset shown to the crew is the ground distance they tape
-// (grid over the combined scale factor, as every distance worked from
-// coordinates). Stations stay the road's.
-double GroundOffset(double offset)
-{
-    const double factor = cogo_get_scale_factor();
-    return cogo_is_valid(offset) && factor > 0.0 ? offset / factor : offset;
-}
-
 DialogTemplate MakeStakeBarTemplate()
 {
     DialogTemplate t;
@@ -170,6 +160,12 @@ int CStakeBar::IsGnssInstrument() const
     return app != nullptr && IsGnssType(app->GetInstrumentType()) ? 1 : 0;
 }
 
+double CStakeBar::GroundLength(double grid)
+{
+    const double factor = cogo_get_scale_factor();
+    return cogo_is_valid(grid) && factor > 0.0 ? grid / factor : grid;
+}
+
 CString CStakeBar::Distance(double value) const
 {
     return GetApp()->GetUnitsSettings()->FormatDistance(value, 0, 0, 0, -1);
@@ -207,7 +203,7 @@ void CStakeBar::StartPointStaking(const cogo_point_rec* design, CLandXmlElement*
         SideLetter(designOffset, &side);
         const bool catchPoint = m_pLine->GetRoadSettings().slopeStaking != 0;
         m_strTarget.Format("%s%s %s %s", catchPoint ? "CP " : "", Station(designStation).c_str(), side.c_str(),
-            Distance(std::fabs(designOffset)).c_str());
+            Distance(std::fabs(GroundLength(designOffset))).c_str());
     } else {
         m_strDesignId = m_ptDesign.id;
         const CString id = m_ptDesign.id[0] != '\0' ? CString(m_ptDesign.id) : LoadStr(0, "None");
@@ -659,7 +655,8 @@ void CStakeBar::UpdateStatusText()
             m_dDesignOffset = offset;
             CString side;
             SideLetter(offset, &side);
-            m_strStatus.Format("Stk: CP %s %s %.3f", Station(station).c_str(), side.c_str(), std::fabs(offset));
+            m_strStatus.Format(
+                "Stk: CP %s %s %.3f", Station(station).c_str(), side.c_str(), std::fabs(GroundLength(offset)));
         }
     }
     if (CWnd* label = GetDlgItem(IDC_STATUS))
@@ -1263,12 +1260,12 @@ void CStakeBar::ComputeSolution()
             }
             if (m_nDisplayMode == DisplayStationAbsolute) {
                 page.values[0] = Station(s);
-                page.values[1] = sideText(GroundOffset(o));
+                page.values[1] = sideText(GroundLength(o));
                 page.colours[0] = judge(m_dDesignStation - s);
                 page.colours[1] = judge(m_dDesignOffset - o);
             } else {
-                const double ds = m_dDesignStation - s;
-                const double dof = GroundOffset(m_dDesignOffset - o);
+                const double ds = GroundLength(m_dDesignStation - s);
+                const double dof = GroundLength(m_dDesignOffset - o);
                 page.values[0] = Distance(std::fabs(ds));
                 page.values[1] = Distance(std::fabs(dof));
                 const double shownDs = CUnitsSettings::ParseLeadingNumber(Distance(ds));
@@ -1285,9 +1282,9 @@ void CStakeBar::ComputeSolution()
             page.colours[0] = withinLine(m_dAlong);
             page.colours[1] = judge(m_dOffset);
             if (m_nDisplayMode == DisplayStationAbsolute) {
-                page.values[1] = sideText(GroundOffset(m_dOffset));
+                page.values[1] = sideText(GroundLength(m_dOffset));
             } else {
-                page.values[1] = Distance(std::fabs(GroundOffset(m_dOffset)));
+                page.values[1] = Distance(std::fabs(GroundLength(m_dOffset)));
                 const double shown = CUnitsSettings::ParseLeadingNumber(Distance(m_dOffset));
                 page.labels[1] = shown > 0.0 ? LoadStr(0, "Left") : shown < 0.0 ? LoadStr(0, "Right") : CString();
             }

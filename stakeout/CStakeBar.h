@@ -110,6 +110,12 @@ public:
     void PrepareStakedPoint(cogo_point_rec* point);
     void RecordStakedPoint(const cogo_point_rec* point, int write);
     void StakeCatchPointSetback();
+    // Stations and offsets of a road or line are grid values, as its file
+    // holds them; an offset shown to the crew, and a length still to go
+    // along the line, is the ground distance they tape (grid over the
+    // combined scale factor, as every distance worked from coordinates).
+    // Stations stay the road's.
+    static double GroundLength(double grid);
     // The two report texts (shown by OnStakingInformation and
     // ShowStakingResults).
     CString BuildStakingInformation();

@@ -399,9 +399,9 @@ CString CStakeBar::BuildStakingInformation()
                 const char* side = std::fabs(offset) < 0.001 ? "C" : offset > 0.0 ? "R" : "L";
                 CString line;
                 line.Format(LoadFormatStr(0, "Actual: %s %s %.3f"), Station(station).c_str(), side,
-                    std::fabs(offset));
+                    std::fabs(GroundLength(offset)));
                 text += line + end;
-                const double along = m_dDesignStation - station;
+                const double along = GroundLength(m_dDesignStation - station);
                 text += LoadStr(0, "Move:   ");
                 if (std::fabs(along) < 0.001)
                     text += LoadStr(0, "On Station");
@@ -410,7 +410,8 @@ CString CStakeBar::BuildStakingInformation()
                         + Distance(std::fabs(along));
                 text += end;
                 if (offset != 0.0) {
-                    const double across = m_dDesignOffset >= 0.0 ? m_dDesignOffset - offset : offset - m_dDesignOffset;
+                    const double across = GroundLength(
+                        m_dDesignOffset >= 0.0 ? m_dDesignOffset - offset : offset - m_dDesignOffset);
                     text += "        ";
                     if (std::fabs(across) < 0.001)
                         text += LoadStr(0, "On Offset");

@@ -454,5 +454,55 @@ TEST_F(AltusCasterHangsUp, TheRequestEndsAtTheHangUpWithTheWholeRecordsAndSaysWh
     EXPECT_NE(fake.device.Received().rfind("SSSSSSSSSS"), std::string::npos);
 }
 
+// The program's own request carries a mount point as the caster names it
+// wherever a path segment may ("*" of a network's mount point, ",", an
+// escape); a name that would change the request line is refused before
+// anything is sent.
+TEST_F(AltusCasterHangsUp, AMountpointIsRequestedAsTheCasterNamesItOrRefusedBeforeSending)
+{
+    struct Case {
+        const char* name;
+        bool requested;
+    } cases[] = {
+        { "VRS*3", true },
+        { "NET,1", true },
+        { "A%20B", true },
+        { "x~y(1)@z:2", true },
+        { "a b", false },
+        { "M/1", false },
+        { "M?x=1", false },
+        { "M#1", false },
+        { "50%", false },
+        { "A%0d%0aB", false },
+        { "..%2F", false },
+        { "..", false },
+        { "caf\xE9", false },
+    };
+    fake.AnswerRequestsWith("ICY 200 OK\r\n\r\n");
+    ManualClock clock(TickCountMs());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = fake.device.Received().size();
+        receiver.SetMountpoint(c.name, 2, 0);
+        std::atomic<int> result { -1 };
+        std::thread job([&] { result = receiver.RunJob(6); });
+        // The close of the modem's connection is waited out on the clock.
+        while (result.load() == -1) {
+            clock.Advance(200);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        job.join();
+        const std::string sent = fake.device.Received().substr(before);
+        if (c.requested) {
+            EXPECT_EQ(result.load(), 1) << static_cast<const char*>(receiver.GetErrorText());
+            EXPECT_NE(sent.find(std::string("GET /") + c.name + " HTTP/1.0\r\n"), std::string::npos) << sent;
+        } else {
+            EXPECT_EQ(result.load(), 0);
+            EXPECT_STREQ(receiver.GetErrorText(), "The mountpoint's name cannot be sent to the caster.");
+            EXPECT_EQ(sent.find("GET /"), std::string::npos) << sent;
+        }
+    }
+}
+
 } // namespace kw_altus_ntrip_caster_test
 using namespace kw_altus_ntrip_caster_test;

@@ -221,7 +221,7 @@ TEST_F(LinkConfigTest, NtripOffersTheStoredMountpointAndRefusesAnUnsafeName)
     struct Case {
         const char* name;
         bool sent;
-    } cases[] = { { "RTCM3_NEAR-1.x", true }, { "BAD,NAME", false }, { "a\"b", false }, { "cr\rlf", false } };
+    } cases[] = { { "RTCM3_NEAR-1.x", true }, { "BAD/NAME", false }, { "a\"b", false }, { "cr\rlf", false } };
     const std::string overlong(150, 'm');
     const Case longCase { overlong.c_str(), true };
     std::vector<Case> all(std::begin(cases), std::end(cases));

@@ -343,13 +343,15 @@ TEST_F(NtripTest, AFailedFetchClosesAndAFailedConnectionKeepsTheList)
     EXPECT_EQ(Profile().CorrectionType, 7);
 }
 
-// A caster's text never reaches the receiver's command unchecked: a mount
-// point with anything but letters, digits, "-", "_" and "." is refused
-// with a message, and so is one too long for the profile.
+// A caster's text never reaches a request unchecked: a mount point that
+// would change the request line (a blank, a line break, a path, a query, a
+// stray or hostile escape, a byte beyond ASCII) is refused with a message,
+// and so is one too long for the profile.
 TEST_F(NtripTest, HostileMountpointsAreRefused)
 {
     const std::string longName(120, 'M');
-    const char* names[] = { "A\"B", "MNT,1", "a b", "x\r\ny", "..%2f", "caf\xE9" };
+    const char* names[] = { "A\"B", "a b", "x\r\ny", "..%2f", "caf\xE9", "M/1", "M?x=1", "M#1", "50%",
+        "A%0D%0AB", "..", "M\\1" };
     for (const char* name : names) {
         SCOPED_TRACE(name);
         receiver->table = std::string("STR;") + name + ";id;RTCM 3;;2;GPS;N;DEU;1;1;0;0;\n";
@@ -365,6 +367,22 @@ TEST_F(NtripTest, HostileMountpointsAreRefused)
     Run([&](CGPSDlgNTRIP& d) { Select(d, 1); });
     EXPECT_TRUE(receiver->mountpoint.empty());
     EXPECT_STREQ(Profile().NTRIPMountpoint, "OLD");
+}
+
+// What a caster names in its table and a request line carries as it is
+// ("*" of a network's mount point, ",", ";" or an escape) is handed to the
+// receiver whole; its driver refuses a name its commands cannot carry.
+TEST_F(NtripTest, AMountpointTheCasterNamesIsHandedToTheReceiverWhole)
+{
+    const char* names[] = { "VRS*3", "NET,1", "A%20B", "x~y(1)@z" };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        receiver->mountpoint.clear();
+        receiver->table = std::string("STR;") + name + ";id;RTCM 3;;2;GPS;N;DEU;1;1;0;0;\n";
+        Run([&](CGPSDlgNTRIP& d) { Select(d, 1); });
+        EXPECT_EQ(receiver->mountpoint, name);
+        EXPECT_STREQ(Profile().NTRIPMountpoint, name);
+    }
 }
 
 // Broken and huge tables: missing and non-numeric fields, 10,000 lines;

@@ -19,6 +19,25 @@ namespace kw_line_staking_test {
 constexpr int kStraight = 2332;
 constexpr int kArcCentre = 2336;
 
+// The combined scale factor of a job, put back to none when the test ends.
+class ScaleFactorInUse {
+public:
+    explicit ScaleFactorInUse(cogo_job_rec* job)
+        : m_job(job)
+    {
+    }
+    ~ScaleFactorInUse() { Use(1.0); }
+    void Use(double factor)
+    {
+        m_job->scale_factor = factor;
+        cogo_set_scale_factor(factor);
+        cogo_set_scale_factor_option(factor != 1.0 ? 1 : 0);
+    }
+
+private:
+    cogo_job_rec* m_job;
+};
+
 } // namespace kw_line_staking_test
 using namespace kw_line_staking_test;
 
@@ -312,5 +331,102 @@ TEST_F(LineStakingTest, DesignPointsAlongTheStraightAndTheArc)
         ASSERT_TRUE(dlg()->ComputeDesignPoint(&design));
         EXPECT_NEAR(design.north, north, 1e-6);
         EXPECT_NEAR(design.east, east, 1e-6);
+    }
+}
+
+// Station and offset are typed as ground lengths. The rod, measured by the
+// instrument on the setup (1 on E 1000 N 5000, circle on grid north), is
+// put on the design point and beside it; the bar's relative page reads
+// what is still to go on the ground (nothing on the design point), the
+// absolute page and the target the typed offset.
+TEST_F(LineStakingTest, TheBarReadsTheTypedStationAndOffsetOnTheGround)
+{
+    ScaleFactorInUse scale(job);
+    struct Case {
+        double factor, station, offset;
+        // The rod's miss on the ground: short of the station along the
+        // line, right of the offset across it.
+        double shortOf, rightOf;
+        const char* along;
+        const char* across;
+    } cases[] = {
+        { 0.99962, 60.0, 10.0, 0.0, 0.0, "On Stn", "On Offset" },
+        { 0.99962, 60.0, 10.0, 0.5, 0.3, "Fwd", "Left" },
+        { 0.99962, 90.0, -10.0, -0.4, -0.2, "Back", "Right" },
+        // Far off: grid and ground differ by 5 mm and 2 mm.
+        { 0.99962, 60.0, 10.0, 12.0, 6.0, "Fwd", "Left" },
+        { 1.0002, 80.0, -10.0, 0.0, 0.0, "On Stn", "On Offset" },
+        { 1.0002, 80.0, 10.0, 0.25, -0.35, "Fwd", "Right" },
+        // On the arc (ground length 40 past its start).
+        { 0.99962, 140.0, 10.0, 0.0, 0.0, "On Stn", "On Offset" },
+        { 1.0002, 140.0, -5.0, 0.0, 0.0, "On Stn", "On Offset" },
+    };
+    Open(line, 0);
+    CStakeBar* bar = app->GetMainFrame()->GetStakeBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.factor << " " << c.station << " " << c.offset << " " << c.shortOf << " "
+                                        << c.rightOf);
+        scale.Use(c.factor);
+        Type(CLineStakeDlg::IdStakeStation, units->FormatDistance(c.station, 1, 0, 0, 6).c_str());
+        Type(CLineStakeDlg::IdStakeOffset, units->FormatDistance(c.offset, 0, 0, 0, 6).c_str());
+        StakePointHere();
+        UiAdvanceClock(CStakeBar::kSettleDelay);
+        UiPumpUntilIdle();
+        // The rod on the grid: ground lengths along and across the line
+        // times the factor.
+        const double k = c.factor;
+        double north = 0.0, east = 0.0;
+        if (c.station <= 100.0) {
+            east = 1000.0 + (c.station - c.shortOf) * k;
+            north = 5000.0 - (c.offset + c.rightOf) * k;
+        } else {
+            const double radius = 50.0;
+            const double angle = ((c.station - c.shortOf) * k - 100.0) / radius;
+            const double r = radius + (c.offset + c.rightOf) * k;
+            north = 5050.0 - r * std::cos(angle);
+            east = 1100.0 + r * std::sin(angle);
+        }
+        // A face-1 reading of the prism (1.5 m on the 1.5 m setup) there:
+        // level, the slope distance the ground one.
+        const double ha = std::fmod(std::atan2(east - 1000.0, north - 5000.0) * 180.0 / M_PI + 360.0, 360.0);
+        const double sd = std::hypot(east - 1000.0, north - 5000.0) / k;
+        cogo_point_rec rod;
+        cogo_point_init(&rod);
+        ASSERT_EQ(instrument->ComputeObservedPoint(ha, 90.0, sd, 1.5, &rod, 0, nullptr), 1);
+        ASSERT_NEAR(rod.north, north, 1e-6);
+        ASSERT_NEAR(rod.east, east, 1e-6);
+        bar->SetObservation(ha, 90.0, sd, 1.5);
+        bar->UpdatePosition(rod.north, rod.east, rod.elevation, 0.0, 0.0);
+
+        bar->SelectDisplayMode(CStakeBar::DisplayStationRelative);
+        const CStakeBar::StakePage& page = bar->GetShownPage();
+        EXPECT_STREQ(page.labels[0], c.along);
+        EXPECT_NEAR(CUnitsSettings::ParseLeadingNumber(page.values[0]), std::fabs(c.shortOf), 0.0005)
+            << page.values[0];
+        EXPECT_STREQ(page.labels[1], c.across);
+        EXPECT_NEAR(CUnitsSettings::ParseLeadingNumber(page.values[1]), std::fabs(c.rightOf), 0.0005)
+            << page.values[1];
+
+        // The information page tells the same moves.
+        const CString information = bar->BuildStakingInformation();
+        const CString along = std::fabs(c.shortOf) < 0.001
+            ? CString("On Station")
+            : (c.shortOf > 0.0 ? "Fwd Sta " : "Back Sta ") + units->FormatDistance(std::fabs(c.shortOf), 0, 0, 0, -1);
+        const double outward = c.offset >= 0.0 ? -c.rightOf : c.rightOf; // still to go away from the line
+        const CString across = std::fabs(outward) < 0.001 ? CString("On Offset")
+            : outward > 0.0 ? "Out CL " + units->FormatDistance(outward, 0, 0, 0, -1)
+                            : "In CL " + units->FormatDistance(-outward, 0, 0, 0, -1);
+        EXPECT_NE(information.Find("Move:   " + along + "\r\r\n        " + across + "\r\r\n"), -1) << information;
+
+        bar->SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
+        const double shownOffset = CUnitsSettings::ParseLeadingNumber(bar->GetShownPage().values[1].Mid(2));
+        EXPECT_NEAR(shownOffset, std::fabs(c.offset + c.rightOf), 0.0005) << bar->GetShownPage().values[1];
+        CString target;
+        bar->GetDlgItem(CStakeBar::IDC_STATUS)->GetWindowText(target);
+        EXPECT_NE(target.Find(units->FormatDistance(std::fabs(c.offset), 0, 0, 0, -1)), -1) << target;
+
+        bar->CloseStaking();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(dlg()->IsWindowVisible());
     }
 }
