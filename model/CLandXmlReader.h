@@ -146,6 +146,10 @@ private:
     // neither is open.
     bool StartRoadGeometry(LandXmlAttributes attributes);
     bool IsReady(const CLandXmlElement* element) const;
+    // How many elements of `shortestBytes` the file holds after the
+    // read's position, bounded: the room to make for a TIN's points or
+    // faces.
+    size_t ElementsTheRestCanHold(long shortestBytes) const;
     // Steps the progress window when another hundredth of the file is read.
     void UpdateProgress();
     void SetProgressMessage(const char* text);

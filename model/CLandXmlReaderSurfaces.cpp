@@ -16,6 +16,7 @@
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -33,6 +34,18 @@ enum : int {
 };
 
 } // namespace
+
+// A TIN's points and faces are filed in arrays that would otherwise grow
+// by copies: a million faces copied four or five times over, each copy in
+// memory the process has not touched yet. Room is made once for as many as
+// the rest of the file can hold at the shortest element's length (memory
+// reserved but never written costs nothing), up to a bound.
+size_t CLandXmlReader::ElementsTheRestCanHold(long shortestBytes) const
+{
+    constexpr long kMostReserved = 1L << 25;
+    const long rest = std::max(0L, m_fileSize - m_filePosition);
+    return static_cast<size_t>(std::min(rest / shortestBytes, kMostReserved));
+}
 
 void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
 {
@@ -98,6 +111,9 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
             if (m_definition->GetPnts() == nullptr)
                 m_definition->SetPnts(new CPnts(m_definition));
             m_pnts = m_definition->GetPnts();
+            // "<P id="1">1 2</P>" is the shortest point the rest of the
+            // file can hold.
+            m_pnts->Reserve(ElementsTheRestCanHold(17));
         }
         break;
     case kSurfPoint: {
@@ -107,8 +123,11 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
         break;
     }
     case kSurfFaces:
-        if (IsReady(m_definition) && m_faces == nullptr)
+        if (IsReady(m_definition) && m_faces == nullptr) {
             m_faces = m_definition->FacesFor(XmlElementKey(attributes, LoadStr(27868, "faces")));
+            // "<F>1 2 3</F>" is the shortest face.
+            m_faces->Reserve(ElementsTheRestCanHold(14));
+        }
         if (m_faces != nullptr && !m_faces->HasName()) {
             CString name;
             if (FindXmlAttribute(name, "name", attributes))

@@ -30,10 +30,20 @@ public:
     // before; a coordinate at or below CCoordElement::kNoValue is unset.
     void Add(uint32_t id, double northing, double easting, double elevation = CCoordElement::kNoValue);
     int GetCount() const { return static_cast<int>(m_ids.size()); }
+    // Room for `count` points, so that a large read files them without
+    // copying what it holds at each growth (a hint: refused memory is not
+    // an error).
+    void Reserve(size_t count);
     // The point's position; false when the id is absent. `hasElevation`
     // says whether `elevation` was set.
     bool Lookup(uint32_t id, double& northing, double& easting, double& elevation, bool& hasElevation) const;
     bool Contains(uint32_t id) const { return SlotOf(id) != kNoSlot; }
+    // Where the id's point is filed (kNoSlot: nowhere), and the point in a
+    // slot, as Lookup gives it: a caller that visits every point finds each
+    // once and reads it without a copy of the points of its own.
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    uint32_t SlotOf(uint32_t id) const;
+    void LookupSlot(uint32_t slot, double& northing, double& easting, double& elevation, bool& hasElevation) const;
     // The ids in ascending order.
     std::vector<uint32_t> SortedIds() const;
 
@@ -51,8 +61,6 @@ private:
         double easting;
         double elevation;
     };
-    static constexpr uint32_t kNoSlot = UINT32_MAX;
-    uint32_t SlotOf(uint32_t id) const;
 
     // By slot, in the order first filed.
     std::vector<uint32_t> m_ids;
@@ -86,6 +94,8 @@ public:
 
     const std::vector<Face>& GetFaces() const { return m_faces; }
     void AddFace(const int32_t* ids, int count, int invisible = 0);
+    // Room for `count` faces (a hint, as CPnts::Reserve).
+    void Reserve(size_t count);
     // Reads one "F": "a b c [d]", with its "i" attribute's value (0 when
     // absent). False, and nothing added, unless it holds three or four
     // whole numbers naming distinct non-negative ids.

@@ -158,10 +158,12 @@ private:
     const int m_kept;
 };
 
-// The TIN's points by id, read out of the Pnts once: the faces name each
+// The TIN's points by id, each found in the Pnts once: the faces name each
 // point about six times, and a hash look-up for each would cost more than
 // the rest of the feed. Ids that run from about 1 to the count (as files
-// number them) are found by a table, others by bisection.
+// number them) are found by a table, others by bisection. The places are
+// read from the Pnts where they are filed, not copied: a million places
+// would be 32 MB of memory the load has not touched yet.
 class TinPlaces {
 public:
     struct Place {
@@ -169,14 +171,12 @@ public:
         bool hasElevation = false;
     };
     TinPlaces(const CPnts& pnts, const std::vector<uint32_t>& sortedIds)
-        : m_ids(sortedIds)
-        , m_places(sortedIds.size())
+        : m_pnts(pnts)
+        , m_ids(sortedIds)
+        , m_filed(sortedIds.size())
     {
-        for (size_t i = 0; i < m_ids.size(); ++i) {
-            Place& place = m_places[i];
-            if (!pnts.Lookup(m_ids[i], place.northing, place.easting, place.elevation, place.hasElevation))
-                place.hasElevation = false;
-        }
+        for (size_t i = 0; i < m_ids.size(); ++i)
+            m_filed[i] = pnts.SlotOf(m_ids[i]);
         if (!m_ids.empty() && m_ids.back() / 4 <= m_ids.size()) {
             m_slotOf.assign(size_t(m_ids.back()) + 1, kNoSlot);
             for (size_t i = 0; i < m_ids.size(); ++i)
@@ -186,7 +186,13 @@ public:
     static constexpr uint32_t kNoSlot = UINT32_MAX;
 
     // The place of the i-th id in ascending order.
-    const Place& At(size_t i) const { return m_places[i]; }
+    Place At(size_t i) const
+    {
+        Place place;
+        if (m_filed[i] != CPnts::kNoSlot)
+            m_pnts.LookupSlot(m_filed[i], place.northing, place.easting, place.elevation, place.hasElevation);
+        return place;
+    }
     // Gives the i-th id's place the number `number[i]` (kNoSlot: none);
     // NumberOf then finds it in one look-up.
     void NumberPlaces(std::vector<uint32_t> number)
@@ -206,8 +212,10 @@ public:
     }
 
 private:
+    const CPnts& m_pnts;
     const std::vector<uint32_t>& m_ids;
-    std::vector<Place> m_places;
+    // The slot in the Pnts of the i-th id.
+    std::vector<uint32_t> m_filed;
     // By id (ids from about 1 to the count): the slot, then the number.
     std::vector<uint32_t> m_slotOf;
     std::vector<uint32_t> m_number;
@@ -386,7 +394,7 @@ int CSurface::LoadTin(int preserveTin)
     order.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         // A point without elevation has no place in the surface.
-        const TinPlaces::Place& place = places.At(i);
+        const TinPlaces::Place place = places.At(i);
         if (place.hasElevation)
             order.push_back({ place.northing, place.easting, static_cast<uint32_t>(i) });
         else
@@ -404,7 +412,7 @@ int CSurface::LoadTin(int preserveTin)
     table.reserve(order.size() * 2);
     const size_t stepEvery = std::max<size_t>(1, order.size() / 100);
     for (size_t k = 0; k < order.size(); ++k) {
-        const TinPlaces::Place& place = places.At(order[k].slot);
+        const TinPlaces::Place place = places.At(order[k].slot);
         lf_add_point(place.easting, place.northing, place.elevation);
         tableNumber[order[k].slot] = static_cast<uint32_t>(k);
         table.push_back(place.easting);

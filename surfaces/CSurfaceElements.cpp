@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -149,18 +150,33 @@ void CPnts::Add(uint32_t id, double northing, double easting, double elevation)
     }
 }
 
+void CPnts::Reserve(size_t count)
+{
+    try {
+        m_ids.reserve(count);
+        m_positions.reserve(count);
+    } catch (const std::exception&) {
+        // Without the room the points are filed as they come.
+    }
+}
+
 bool CPnts::Lookup(uint32_t id, double& northing, double& easting, double& elevation, bool& hasElevation) const
 {
     const uint32_t slot = SlotOf(id);
     if (slot == kNoSlot)
         return false;
+    LookupSlot(slot, northing, easting, elevation, hasElevation);
+    return true;
+}
+
+void CPnts::LookupSlot(uint32_t slot, double& northing, double& easting, double& elevation, bool& hasElevation) const
+{
     const Position& position = m_positions[slot];
     northing = position.northing;
     easting = position.easting;
     hasElevation = position.elevation > CCoordElement::kNoValue;
     if (hasElevation)
         elevation = position.elevation;
-    return true;
 }
 
 std::vector<uint32_t> CPnts::SortedIds() const
@@ -241,6 +257,15 @@ void CFaces::AddFace(const int32_t* ids, int count, int invisible)
     face.count = std::min(count, 4);
     std::copy(ids, ids + face.count, face.ids);
     m_faces.push_back(face);
+}
+
+void CFaces::Reserve(size_t count)
+{
+    try {
+        m_faces.reserve(count);
+    } catch (const std::exception&) {
+        // Without the room the faces are filed as they come.
+    }
 }
 
 bool CFaces::ReadFace(std::string_view content, int invisible)

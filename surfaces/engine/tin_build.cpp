@@ -144,6 +144,24 @@ int pts_sort_dedupe()
     if (lf_state.coord_tol == 0.0)
         coord_tolerance();
     const uint32_t n = s->np;
+    // Points without breakline marks that are already in the library's
+    // order with no two at one place (a stored TIN's points are fed so)
+    // need neither the sort nor the walk: nothing would move. A million
+    // points would otherwise copy 32 MB for nothing, and on a fresh
+    // process that memory is the dearest part of the load.
+    if (!tagged) {
+        bool in_order = true;
+        for (uint32_t i = 1; i < n && in_order; ++i)
+            in_order = pt_compare_yx(&s->point[i - 1], &s->point[i]) < 0
+                && !(s->point[i].x == s->point[i - 1].x && s->point[i].y == s->point[i - 1].y);
+        if (in_order) {
+            if (lf_opt.verbose != 0) {
+                cad_grtext(-2, lf_msg(245), 0);
+                cad_grtext(-2, lf_msg(493), 0);
+            }
+            return 0;
+        }
+    }
     std::vector<build_tagged_point> work;
     try {
         work.resize(n);
