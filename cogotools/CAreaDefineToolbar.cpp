@@ -112,6 +112,7 @@ void CAreaDefineToolbar::Open()
         }
         m_pointBox.SubclassDlgItem(IdPoint, this);
         m_pointBox.SetActions(CPointIdEdit::ActionKeyPad, this);
+        m_pointBox.SetReturnIsOwnAction(true);
         m_escapeCommand = IdClose;
         m_enterCommand = 0;
         m_initialised = 1;

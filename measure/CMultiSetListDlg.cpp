@@ -155,6 +155,7 @@ BOOL CMultiSetListDlg::OnInitDialog()
     m_autoTurnBox.EnableWindow(instrument != nullptr && instrument->CanTurn() == 1 ? TRUE : FALSE);
     m_pointIdBox.SubclassDlgItem(IdPointId, this);
     m_pointIdBox.SetActions(CPointIdEdit::ActionKeyPad, nullptr);
+    m_pointIdBox.SetReturnIsOwnAction(true);
     m_grid.SubclassDlgItem(IdGrid, this);
     m_grid.SetEditable(FALSE);
     m_grid.SetHeaderSort(FALSE);

@@ -56,8 +56,9 @@ CKestrelwickApp* g_app = nullptr;
 // After the key pad filled `window`.
 void MoveFocusOnFrom(CWnd* window)
 {
-    // A box that takes Enter itself (a tree's or grid's editor) ends its
-    // edit on it. Any other box moves on as Tab does: an Enter there
+    // A box that takes Enter itself (a tree's or grid's editor, a box whose
+    // owner acts on Return in it) gets one, through the message loop as a
+    // typed one comes, so the owner's own handling runs. Any other box moves on as Tab does: an Enter there
     // presses the dialog's default button, and the key pad only fills the
     // box; storing or measuring waits for the user's own press.
     MSG enter {};

@@ -330,7 +330,7 @@ void CPointIdEdit::RunAction(int half)
             // The key pad's OK fills the box and moves the focus on itself;
             // a second move would leave the next box too.
             app->ShowKeyPad(this, (GetStyle() & ES_NUMBER) ? 1 : 0, m_password);
-            if (::GetFocus() == GetSafeHwnd())
+            if (::GetFocus() == GetSafeHwnd() && !m_returnIsOwnAction)
                 AdvanceFocus();
         } else {
             ShowSoftInputPanel(1);
@@ -367,6 +367,17 @@ void CPointIdEdit::ReceiveValue(const CString& text, double exactValue)
 }
 
 // ---- messages ----------------------------------------------------------------------------------
+
+LRESULT CPointIdEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+    if (message == WM_GETDLGCODE && m_returnIsOwnAction && lParam != 0) {
+        const MSG* key = reinterpret_cast<const MSG*>(lParam);
+        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+            result |= DLGC_WANTALLKEYS;
+    }
+    return result;
+}
 
 void CPointIdEdit::OnLButtonDown(UINT flags, CPoint point)
 {

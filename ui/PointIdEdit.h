@@ -78,6 +78,12 @@ public:
     void SetPassChanges(int value) { m_passChanges = value; }
     void SetAdvanceFocus(int value) { m_advanceFocus = value; }
     void SetChooserOption(int value) { m_chooserOption = value; }
+    // The owner acts on Return in this box (adds the point, looks it up)
+    // rather than leaving it to a dialog's default button. The box then
+    // asks for Return, so the key pad's OK ends with one and the owner's
+    // action follows, as it does for a typed Enter.
+    void SetReturnIsOwnAction(bool value) { m_returnIsOwnAction = value; }
+    bool IsReturnOwnAction() const { return m_returnIsOwnAction; }
     int GetUpdateCount() const { return m_updateCount; }
 
     // The registered message through which the instrument code reports a
@@ -90,6 +96,7 @@ public:
     afx_msg void OnKillFocus(CWnd* newWnd);
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnObservation(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdate();
     afx_msg BOOL OnChange();
@@ -125,4 +132,5 @@ protected:
     int m_password = 0;
     int m_chooserOption = 1;
     CCgPoint* m_pickedPoint = nullptr;
+    bool m_returnIsOwnAction = false;
 };

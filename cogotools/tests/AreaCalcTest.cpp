@@ -13,6 +13,7 @@
 #include "platform/scene/SceneSegments.h"
 #include "records/CFigureDatabase.h"
 #include "shell/MainFrame.h"
+#include "shell/tests/KeyPadDriving.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,44 @@ TEST_F(AreaCalcTest, PointsPickedMakeTheFigureAndItsArea)
     EXPECT_NEAR(dlg->GetPerimeter(), 300.0, 1e-9);
     EXPECT_EQ(std::string(dlg->GetAreaText(0)).rfind("5000.000", 0), 0u) << dlg->GetAreaText(0);
     EXPECT_EQ(std::string(dlg->GetAreaText(1)).rfind("0.500", 0), 0u) << dlg->GetAreaText(1);
+}
+
+// On a hand-held with taps only the key pad is how a point ID reaches the
+// point box: its OK adds the point as a typed Enter does, and the box is
+// ready for the next one.
+TEST_F(AreaCalcTest, KeyPadOkInThePointBoxAddsThePoint)
+{
+    Point("1", 0, 0);
+    Point("2", 100, 0);
+    Point("3", 100, 50);
+    app->SetSipType(1);
+    app->SetExtendedEditMode(3); // a double click runs the box's action
+    DefineArea();
+    const struct Case {
+        const char* typed;
+        std::vector<std::string> nodes;
+    } cases[] = {
+        { "1", { "1" } },
+        { "2", { "1", "2" } },
+        { "9", { "1", "2" } }, // no such point: nothing added
+        { "3", { "1", "2", "3" } },
+    };
+    for (const Case& c : cases) {
+        CPointIdEdit& box = Bar()->GetPointBox();
+        std::vector<std::function<void()>> steps = { [&box] {
+            CRect r;
+            box.GetClientRect(&r);
+            UiDoubleClick(box.GetSafeHwnd(), r.Width() / 4, r.Height() / 2);
+        } };
+        AppendSteps(steps, KeyPadEntry(c.typed));
+        RunSteps(std::move(steps));
+        UiPumpUntilIdle();
+        EXPECT_EQ(NodeIds(), c.nodes) << c.typed;
+        EXPECT_EQ(std::string(box.GetWindowTextString()), "") << c.typed;
+        EXPECT_EQ(::GetFocus(), box.GetSafeHwnd()) << c.typed;
+    }
+    UiPumpUntilIdle();
+    EXPECT_TRUE(Bar()->GetDlgItem(CAreaDefineToolbar::IdRemove)->IsWindowEnabled());
 }
 
 TEST_F(AreaCalcTest, LinesJoinTheFigureWithoutDoubledCorners)

@@ -8,6 +8,7 @@
 #include "measure/CMultiSetListDlg.h"
 #include "measure/CMultiSetObsDlg.h"
 #include "platform/win/tests/ModalSteps.h"
+#include "shell/tests/KeyPadDriving.h"
 #include "totalstation/tests/T2FakeInstrument.h"
 #include "ui/ToolButton.h"
 
@@ -409,6 +410,34 @@ TEST_F(MultiSetListWindow, AfterEditSetTheKeyboardAddsTheNextPoint)
             if (open)
                 Active()->GetButton2()->SendMessage(BM_CLICK);
         } });
+    scripted.answers.push_back(IDYES);
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(list.GetSetCount(), 3);
+    EXPECT_STREQ(list.GetMeasurePointId(), "51");
+}
+
+// The key pad's OK in the point box adds the point as a typed Enter does,
+// and, like it, leaves "Measure" (the default button) unpressed.
+TEST_F(MultiSetListWindow, KeyPadOkInThePointBoxAddsThePointAndMeasuresNothing)
+{
+    app->SetSipType(1);
+    app->SetExtendedEditMode(3); // a double click runs the box's action
+    list.SelectSet(list.AddPointSet("50"));
+    bool open = false;
+    std::vector<std::function<void()>> steps = { [] {
+        CWnd* box = Active()->GetDlgItem(CMultiSetListDlg::IdPointId);
+        CRect r;
+        box->GetClientRect(&r);
+        UiDoubleClick(box->GetSafeHwnd(), r.Width() / 4, r.Height() / 2);
+    } };
+    AppendSteps(steps, KeyPadEntry("51"));
+    steps.push_back([&] {
+        open = Active() != nullptr;
+        if (open)
+            Active()->GetButton2()->SendMessage(BM_CLICK);
+    });
+    RunSteps(std::move(steps));
     scripted.answers.push_back(IDYES);
     EXPECT_EQ(list.DoModal(), IDCANCEL);
     EXPECT_TRUE(open);
