@@ -163,6 +163,14 @@ int CAlignment::PointAtStation(cogo_point_rec* point, double station, double off
     return 0;
 }
 
+double CAlignment::GetLength() const
+{
+    if (m_length.has)
+        return m_length.value;
+    const CCoordGeom* geometry = GetCoordGeom();
+    return geometry != nullptr ? geometry->GetLength() : 0.0;
+}
+
 double CAlignment::StationAtEndWithin(double station, double tolerance) const
 {
     const CCoordGeom* geometry = GetCoordGeom();
@@ -602,8 +610,9 @@ void CAlignment::GetDescription(CString& text)
     text += LoadStr(27418, "Start Sta ");
     text += format(m_staStart.value, 1);
     text += LoadStr(27419, "  End Sta ");
-    text += format(m_staStart.value + m_length.value, 1);
+    const double length = GetLength();
+    text += format(m_staStart.value + length, 1);
     text += "\r\n";
     text += LoadStr(27420, "Length ");
-    text += format(m_length.value, 0);
+    text += format(length, 0);
 }

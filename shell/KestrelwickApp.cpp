@@ -78,8 +78,13 @@ void MoveFocusOnFrom(CWnd* window)
         control = parent;
     CWnd* container = control->GetParent();
     CWnd* next = container != nullptr ? container->GetNextDlgTabItem(control) : nullptr;
-    if (next != nullptr && next != control)
-        next->SetFocus();
+    if (next == nullptr || next == control)
+        return;
+    next->SetFocus();
+    // As Tab marks it: typing then replaces the next box's value instead of
+    // going in before it.
+    if ((next->SendMessage(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
+        next->SendMessage(EM_SETSEL, 0, -1);
 }
 
 } // namespace

@@ -114,9 +114,27 @@ void CXGDialog::DeleteButtons()
 
 int CXGDialog::DoModal()
 {
+    // A modal dialog opened from a modeless one (a tool or manager over the
+    // map) is owned by the main window, which the window layer activates
+    // when it closes: the tool would be left without the activation and the
+    // keys would go to the map's shortcuts. The window the user was in gets
+    // them back, its focused control too.
+    const HWND activeBefore = ::GetActiveWindow();
+    const HWND focusBefore = ::GetFocus();
     m_modal = 1;
     const int result = CDialog::DoModal();
     m_modal = 0;
+    const HWND activeAfter = ::GetActiveWindow();
+    CWnd* frame = AfxGetMainWnd();
+    const HWND main = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+    if (activeBefore != nullptr && activeBefore != main && activeAfter != activeBefore && ::IsWindow(activeBefore)
+        && ::IsWindowVisible(activeBefore) && ::IsWindowEnabled(activeBefore)
+        && (activeAfter == nullptr || activeAfter == main)) {
+        ::SetActiveWindow(activeBefore);
+        if (focusBefore != nullptr && ::IsWindow(focusBefore) && ::IsChild(activeBefore, focusBefore)
+            && ::IsWindowVisible(focusBefore) && ::IsWindowEnabled(focusBefore))
+            ::SetFocus(focusBefore);
+    }
     return result;
 }
 
@@ -228,6 +246,19 @@ CToolButton* CXGDialog::MakeButton(UINT id, UINT iconId, const CString& tooltip,
     return button;
 }
 
+void CXGDialog::ShowLabelsAsWritten(CWnd* parent)
+{
+    for (CWnd* child = parent->GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
+        char kind[16] = "";
+        if (::GetClassName(child->GetSafeHwnd(), kind, sizeof kind) <= 0 || strcasecmp(kind, "Static") != 0)
+            continue;
+        const DWORD type = child->GetStyle() & SS_TYPEMASK;
+        if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE
+            || type == SS_LEFTNOWORDWRAP)
+            child->ModifyStyle(0, SS_NOPREFIX);
+    }
+}
+
 BOOL CXGDialog::OnInitDialog()
 {
     // The window layer attaches dialogs without PreSubclassWindow, so the
@@ -235,6 +266,7 @@ BOOL CXGDialog::OnInitDialog()
     if (IsDesktop() && !(GetStyle() & WS_CAPTION))
         ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
     CDialog::OnInitDialog();
+    ShowLabelsAsWritten(this);
     if (m_bodyWindow && GetDlgItem(IdBodyPlaceholder))
         m_bodyWindow->SubclassDlgItem(IdBodyPlaceholder, this);
 

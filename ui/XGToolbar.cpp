@@ -1,5 +1,7 @@
 #include "ui/XGToolbar.h"
 
+#include "ui/XGDialog.h"
+
 DialogTemplate MakeNamedBarTemplate(UINT id, const char* name)
 {
     DialogTemplate t;
@@ -17,7 +19,15 @@ IMPLEMENT_DYNCREATE(CXGToolbar, CDialogBar)
 BEGIN_MESSAGE_MAP(CXGToolbar, CDialogBar)
 ON_WM_SIZE()
 ON_WM_MOVE()
+ON_MESSAGE(WM_INITDIALOG, OnInitBar)
 END_MESSAGE_MAP()
+
+LRESULT CXGToolbar::OnInitBar(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = HandleInitDialog(wParam, lParam);
+    CXGDialog::ShowLabelsAsWritten(this);
+    return result;
+}
 
 BOOL CXGToolbar::PreCreateWindow(CREATESTRUCT& cs)
 {
