@@ -911,9 +911,10 @@ TEST_F(MeasureModes, ManualObservationKeyPadMovesOnOnlyOnOk)
             auto* d = ActiveDialog<CDlgManualShot>();
             ASSERT_NE(d, nullptr);
             std::vector<CWnd*> controls;
-            for (UINT id : { CDlgManualShot::IdHorizontalLabel, CDlgManualShot::IdHorizontal,
-                     CDlgManualShot::IdVerticalLabel, CDlgManualShot::IdVertical, CDlgManualShot::IdSlopeLabel,
-                     CDlgManualShot::IdSlope })
+            const UINT ids[] = { CDlgManualShot::IdHorizontalLabel, CDlgManualShot::IdHorizontal,
+                CDlgManualShot::IdVerticalLabel, CDlgManualShot::IdVertical, CDlgManualShot::IdSlopeLabel,
+                CDlgManualShot::IdSlope };
+            for (UINT id : ids)
                 controls.push_back(d->GetDlgItem(static_cast<int>(id)));
             ExpectOnScreenAndApart(d, controls);
             for (UINT id :
@@ -971,7 +972,7 @@ TEST_F(MeasureModes, TheManualEntryDialogsFitEveryScreen)
         ASSERT_NE(d, nullptr);
         std::vector<CWnd*> controls;
         for (CWnd* child = d->GetTopWindow(); child != nullptr; child = child->GetNextWindow())
-            if (child != d->GetCaptionBar())
+            if (child->GetDlgCtrlID() != static_cast<int>(CXGDialog::IdCaption))
                 controls.push_back(child);
         ExpectOnScreenAndApart(d, controls);
         d->SendMessage(WM_COMMAND, IDCANCEL, 0);
