@@ -117,6 +117,27 @@ inline void ExpectValueFits(CWnd* box, bool list)
     EXPECT_LE(line.Width(), room.Width() - (list ? 24 : 4));
 }
 
+// A group box's title, drawn on its frame between eight pixels of each
+// side, on one line.
+inline void ExpectGroupTitleFits(CWnd* group)
+{
+    CRect room;
+    group->GetClientRect(&room);
+    const CRect line = MeasuredText(group, 0);
+    SCOPED_TRACE(std::string(group->GetWindowTextString()));
+    EXPECT_LE(line.Width(), room.Width() - 16);
+}
+
+// An edit box shows its line whole: its text's height inside the box.
+inline void ExpectBoxTallEnough(CWnd* box)
+{
+    CRect room;
+    box->GetClientRect(&room);
+    const CRect line = MeasuredText(box, 0);
+    SCOPED_TRACE(std::string(box->GetWindowTextString()));
+    EXPECT_LE(line.Height(), room.Height());
+}
+
 // A label that wraps: `text` in the label's font, broken into lines at its
 // width, needs no more than its height (nothing cut at the bottom).
 inline void ExpectWholeTextShown(CWnd* label, const CString& text)
