@@ -142,6 +142,18 @@ TEST_P(StakeEntryPictures, TheTextsAreShownWhole)
         ExpectValueFits(lineDialog->GetDlgItem(static_cast<int>(id)), false);
         ExpectBoxTallEnough(lineDialog->GetDlgItem(static_cast<int>(id)));
     }
+    // The offset rows lie inside their group, above its bottom line.
+    CRect group;
+    lineDialog->GetDlgItem(CLineStakeDlg::IdOffsetGroup)->GetWindowRect(&group);
+    for (UINT id : { CLineStakeDlg::IdOffsetInterval, CLineStakeDlg::IdStakeOffset, CLineStakeDlg::IdLeft,
+             CLineStakeDlg::IdRight }) {
+        CWnd* control = lineDialog->GetDlgItem(static_cast<int>(id));
+        CRect r;
+        control->GetWindowRect(&r);
+        EXPECT_GE(r.left, group.left + 2) << id;
+        EXPECT_LE(r.right, group.right - 2) << id;
+        EXPECT_LE(r.bottom, group.bottom - 2) << id;
+    }
     for (UINT id : { CLineStakeDlg::IdLeft, CLineStakeDlg::IdRight })
         ExpectTitleFits(lineDialog->GetDlgItem(static_cast<int>(id)));
     lineDialog->HideModeless();
