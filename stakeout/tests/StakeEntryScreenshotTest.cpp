@@ -156,6 +156,13 @@ TEST_P(StakeEntryPictures, TheTextsAreShownWhole)
     }
     for (UINT id : { CLineStakeDlg::IdLeft, CLineStakeDlg::IdRight })
         ExpectTitleFits(lineDialog->GetDlgItem(static_cast<int>(id)));
+    // Nothing runs under the bottom buttons or off the screen.
+    std::vector<CWnd*> controls;
+    for (CWnd* child = lineDialog->GetTopWindow(); child != nullptr; child = child->GetNextWindow())
+        if (child->GetDlgCtrlID() != static_cast<int>(CXGDialog::IdCaption)
+            && (child->GetStyle() & BS_TYPEMASK) != BS_GROUPBOX)
+            controls.push_back(child);
+    ExpectOnScreenAndApart(lineDialog, controls);
     lineDialog->HideModeless();
 }
 
