@@ -163,14 +163,6 @@ int CAlignment::PointAtStation(cogo_point_rec* point, double station, double off
     return 0;
 }
 
-double CAlignment::GetLength() const
-{
-    if (m_length.has)
-        return m_length.value;
-    const CCoordGeom* geometry = GetCoordGeom();
-    return geometry != nullptr ? geometry->GetLength() : 0.0;
-}
-
 double CAlignment::StationAtEndWithin(double station, double tolerance) const
 {
     const CCoordGeom* geometry = GetCoordGeom();
@@ -555,6 +547,12 @@ CString CAlignment::DescribeFileStationEquations() const
 
 void CAlignment::OnEndElement()
 {
+    // The length attribute is optional: without it the alignment is as long
+    // as its elements (read by now), not 0, which would leave the road
+    // unstakeable.
+    if (!m_length.has)
+        if (const CCoordGeom* geometry = GetCoordGeom(); geometry != nullptr && geometry->GetLength() > 0.0)
+            m_length.Set(geometry->GetLength());
     if (IsLoadRequested())
         MarkLoaded();
     if (IsDisplayRequested())
@@ -610,9 +608,8 @@ void CAlignment::GetDescription(CString& text)
     text += LoadStr(27418, "Start Sta ");
     text += format(m_staStart.value, 1);
     text += LoadStr(27419, "  End Sta ");
-    const double length = GetLength();
-    text += format(m_staStart.value + length, 1);
+    text += format(m_staStart.value + m_length.value, 1);
     text += "\r\n";
     text += LoadStr(27420, "Length ");
-    text += format(length, 0);
+    text += format(m_length.value, 0);
 }

@@ -89,12 +89,7 @@ public:
     void FillStationList(CComboBox& box, const CString* label) const;
 
     KW_GEOM_ATTRIBUTE(CString, Name, m_name)
-    // The file's length attribute; without one (it is optional), the sum of
-    // the elements' lengths along the centre line.
-    virtual double GetLength() const;
-    virtual void SetLength(double value) { m_length.Set(value); }
-    virtual bool HasLength() const { return m_length.has; }
-    virtual void ClearLength() { m_length.has = false; }
+    KW_GEOM_ATTRIBUTE(double, Length, m_length)
     KW_GEOM_ATTRIBUTE(double, StaStart, m_staStart)
     KW_GEOM_ATTRIBUTE(CString, Desc, m_desc)
     KW_GEOM_ATTRIBUTE(CString, OID, m_oid)

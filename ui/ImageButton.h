@@ -93,8 +93,7 @@ protected:
     int m_focused = 0;
     int m_disabled = 0;
     int m_defaultButton = 0;
-    // A title can be a code, a point ID or a name: an '&' in it is text.
-    UINT m_titleFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    UINT m_titleFormat = DT_CENTER | DT_WORDBREAK;
     int m_align = AlignIconTop;
     int m_borderOnHover = 1;
     COLORREF m_colors[6] {};

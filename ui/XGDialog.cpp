@@ -5,6 +5,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KeyMap.h"
 #include "shell/MessageDlg.h"
+#include "ui/LabelText.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
@@ -244,19 +245,6 @@ CToolButton* CXGDialog::MakeButton(UINT id, UINT iconId, const CString& tooltip,
     if (text.IsEmpty())
         button->SetAlign(CImageButton::AlignIconOnly, TRUE);
     return button;
-}
-
-void CXGDialog::ShowLabelsAsWritten(CWnd* parent)
-{
-    for (CWnd* child = parent->GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
-        char kind[16] = "";
-        if (::GetClassName(child->GetSafeHwnd(), kind, sizeof kind) <= 0 || strcasecmp(kind, "Static") != 0)
-            continue;
-        const DWORD type = child->GetStyle() & SS_TYPEMASK;
-        if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE
-            || type == SS_LEFTNOWORDWRAP)
-            child->ModifyStyle(0, SS_NOPREFIX);
-    }
 }
 
 BOOL CXGDialog::OnInitDialog()

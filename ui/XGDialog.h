@@ -82,11 +82,6 @@ public:
     static int GetCaptionHeight() { return 20; }
     static int GetButtonBarHeight() { return 32; }
 
-    // The program's labels carry no keyboard mnemonics: an '&' in a label
-    // is text (a point ID, a description, a layer, alignment or file name)
-    // and is shown as written. Applied to every text label of `parent`.
-    static void ShowLabelsAsWritten(CWnd* parent);
-
     // Places the caption strip and the bottom buttons in `client` and
     // shrinks it to the free body area.
     void ArrangeFrame(CRect& client);

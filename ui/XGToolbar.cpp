@@ -1,6 +1,6 @@
 #include "ui/XGToolbar.h"
 
-#include "ui/XGDialog.h"
+#include "ui/LabelText.h"
 
 DialogTemplate MakeNamedBarTemplate(UINT id, const char* name)
 {
@@ -19,15 +19,7 @@ IMPLEMENT_DYNCREATE(CXGToolbar, CDialogBar)
 BEGIN_MESSAGE_MAP(CXGToolbar, CDialogBar)
 ON_WM_SIZE()
 ON_WM_MOVE()
-ON_MESSAGE(WM_INITDIALOG, OnInitBar)
 END_MESSAGE_MAP()
-
-LRESULT CXGToolbar::OnInitBar(WPARAM wParam, LPARAM lParam)
-{
-    const LRESULT result = HandleInitDialog(wParam, lParam);
-    CXGDialog::ShowLabelsAsWritten(this);
-    return result;
-}
 
 BOOL CXGToolbar::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -70,6 +62,9 @@ void CXGToolbar::OnUpdateOwnState(CCmdUI* state)
 
 void CXGToolbar::OnSize(UINT type, int cx, int cy)
 {
+    // Every bar is sized by the frame's layout before it shows; its labels
+    // (point IDs, codes, names) show their text as written.
+    ShowLabelsAsWritten(this);
     CDialogBar::OnSize(type, cx, cy);
     m_rearrange = 1;
     Invalidate();

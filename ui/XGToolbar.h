@@ -39,7 +39,6 @@ protected:
     afx_msg void OnUpdateOwnState(CCmdUI* state);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnMove(int x, int y);
-    afx_msg LRESULT OnInitBar(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -150,7 +150,6 @@ TEST_F(AlignSettingsTest, AnAlignmentWithoutALengthIsAsLongAsItsElements)
     ASSERT_NE(main, nullptr);
     CAlignment* second = main->Find("Second");
     ASSERT_NE(second, nullptr);
-    ASSERT_FALSE(second->HasLength());
     CAlignSettings* editor = Open(second);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Field(editor, CAlignSettings::IdLength), std::string(app->GetUnitsSettings()->FormatDistance(100.0, 0, 0, 0, -1)));
