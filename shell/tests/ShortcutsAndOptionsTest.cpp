@@ -885,7 +885,6 @@ TEST_F(OptionsDialogTest, TheWheelOverTheTreeScrollsIt)
         };
         RunSteps({ [&] {
                       options.GetTree().ExpandAll();
-                      UiPumpUntilIdle();
                       ASSERT_EQ(options.GetTree().GetScrollOffset(), 0);
                       POINT at;
                       centre(&at);
