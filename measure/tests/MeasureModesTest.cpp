@@ -957,7 +957,8 @@ TEST_F(MeasureModes, ManualObservationKeyPadMovesOnOnlyOnOk)
         EXPECT_EQ(seen.selEnd, static_cast<int>(zenith.size()));
         EXPECT_EQ(seen.verticalTyped, "45");
         EXPECT_EQ(seen.focusAfterCancel, static_cast<UINT>(CDlgManualShot::IdVertical));
-        EXPECT_EQ(seen.verticalAfterCancel, "45");
+        // (read and shown in the unit when the key pad took the focus)
+        EXPECT_EQ(seen.verticalAfterCancel, std::string(units->FormatAngle(45.0, 0, 0, 0, -1)));
         EXPECT_EQ(seen.focusAfterEscape, static_cast<UINT>(CDlgManualShot::IdSlope));
         EXPECT_EQ(seen.slopeAfterEscape, std::string(units->FormatDistance(20.0, 0, 0, 0, -1)));
     }
