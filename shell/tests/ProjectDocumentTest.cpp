@@ -680,12 +680,19 @@ TEST_F(ProjectDocumentTest, ALandXmlImportNoticeShowsNamesAsWrittenOnceAndTheMan
 {
     MapHarness map;
     map.Open(app.get());
+    // The program's main window, which owns the notices.
+    CWnd mainWindow;
+    mainWindow.CreateEx(0, "Static", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1024, 768), nullptr, 0);
+    app->m_pMainWnd = &mainWindow;
     ASSERT_TRUE(Create("Site"));
     const std::string folder = data + "Site/";
     Write(folder + "road.xml", Read(std::string(KW_TESTDATA) + "/landxml/road_alignment.xml"));
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
     app->SetDataPath(folder.c_str());
     CLayerManagerDlg* manager = app->GetLayerManager();
     manager->Show(1, 0);
+    manager->SetActiveWindow();
     UiPumpUntilIdle();
     ASSERT_EQ(::GetActiveWindow(), manager->GetSafeHwnd());
     // The program's own notice, as a person sees it.
@@ -754,6 +761,7 @@ TEST_F(ProjectDocumentTest, ALandXmlImportNoticeShowsNamesAsWrittenOnceAndTheMan
         EXPECT_EQ(std::string(b.text.c_str()).find("Road & <1>"), std::string::npos) << b.text.c_str();
     EXPECT_NE(theLandXmlDocument.GetAlignmentCollection()->Find("Main"), nullptr);
     doc->OnNewDocument();
+    app->m_pMainWnd = nullptr;
     map.Close(app.get());
 }
 
