@@ -154,9 +154,8 @@ TEST_F(AlignSettingsTest, AnAlignmentWithoutALengthIsAsLongAsItsElements)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Field(editor, CAlignSettings::IdLength), std::string(app->GetUnitsSettings()->FormatDistance(100.0, 0, 0, 0, -1)));
     // The DTM way needs nothing more than the centre line.
-    auto* dtm = static_cast<CButton*>(editor->GetDlgItem(CAlignSettings::IdUseDtm));
-    if (dtm->GetCheck() != BST_CHECKED) {
-        UiClickCenter(dtm->GetSafeHwnd());
+    if (editor->IsDlgButtonChecked(CAlignSettings::IdUseDtm) != BST_CHECKED) {
+        UiClickCenter(editor->GetDlgItem(CAlignSettings::IdUseDtm)->GetSafeHwnd());
         UiPumpUntilIdle();
     }
     EXPECT_TRUE(editor->GetButton3()->IsWindowEnabled()) << "Stake Road";
