@@ -152,7 +152,7 @@ TEST_F(AlignSettingsTest, AnAlignmentWithoutALengthIsAsLongAsItsElements)
     ASSERT_NE(second, nullptr);
     CAlignSettings* editor = Open(second);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(Field(editor, CAlignSettings::IdLength), std::string(app->GetUnitsSettings()->FormatDistance(100.0, 0, 0, 0, -1)));
+    EXPECT_EQ(Field(editor, CAlignSettings::IdLength), std::string(road_editor::Distance(100.0)));
     // The DTM way needs nothing more than the centre line.
     if (editor->IsDlgButtonChecked(CAlignSettings::IdUseDtm) != BST_CHECKED) {
         UiClickCenter(editor->GetDlgItem(CAlignSettings::IdUseDtm)->GetSafeHwnd());
