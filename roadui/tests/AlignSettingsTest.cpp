@@ -20,6 +20,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
+#include "roadui/RoadEditorSupport.h"
 #include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CProfileEditorDlg.h"
