@@ -444,7 +444,7 @@ CString CLayerManagerDlg::GetHiddenDatabaseLayers()
 
 // ---- adding layers ----
 
-int CLayerManagerDlg::AddLayerFile(const CString& givenPath, const CString& config, CString* error)
+int CLayerManagerDlg::AddLayerFile(const CString& givenPath, const CString& config, CString* error, bool importNotes)
 {
     CString path = givenPath;
     const std::string p(path.c_str());
@@ -468,7 +468,7 @@ int CLayerManagerDlg::AddLayerFile(const CString& givenPath, const CString& conf
     if (kind == "dxf")
         return AddDxfLayer(path, config, error);
     if (kind == "xml")
-        return AddLandXmlLayer(path, config, true, error);
+        return AddLandXmlLayer(path, config, true, error, importNotes);
     if (kind == "jpg" || kind == "tif")
         return AddImageLayer(path, kind, config, error);
     if (error) {
@@ -482,7 +482,8 @@ int CLayerManagerDlg::AddLayerFile(const CString& givenPath, const CString& conf
 int CLayerManagerDlg::RestoreLayerFile(const CString& path, const CString& config, CString* error)
 {
     CString message;
-    if (AddLayerFile(path, config, &message) == 1)
+    // The import said its notes when the file was added.
+    if (AddLayerFile(path, config, &message, false) == 1)
         return 1;
     if (error != nullptr)
         *error = message;
@@ -534,7 +535,8 @@ int CLayerManagerDlg::AddDxfLayer(const CString& path, const CString& config, CS
     return 1;
 }
 
-int CLayerManagerDlg::AddLandXmlLayer(const CString& path, const CString& hidden, bool read, CString* error)
+int CLayerManagerDlg::AddLandXmlLayer(
+    const CString& path, const CString& hidden, bool read, CString* error, bool importNotes)
 {
     for (CLayerItem* item : state().view)
         if (item->type == kLayerLandXmlFile) {
@@ -545,6 +547,7 @@ int CLayerManagerDlg::AddLandXmlLayer(const CString& path, const CString& hidden
         }
     if (read) {
         CLandXmlReader reader;
+        reader.SetImportNotesShown(importNotes);
         if (reader.ReadFile(path, &theLandXmlDocument) != 1) {
             if (error)
                 *error = "An error occurred while loading the LandXML file.";

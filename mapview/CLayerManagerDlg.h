@@ -110,8 +110,9 @@ public:
     // the setting text; otherwise the text after the last '.' of the name
     // (any case) chooses "dxf", "xml", "jpg" or "tif". 1 when added; 0 with
     // the reason in `error` (an unknown kind, a file already loaded, a
-    // failed load).
-    static int AddLayerFile(const CString& path, const CString& config, CString* error);
+    // failed load). `importNotes` false reads a LandXML file without the
+    // import's notes (a stored layer read again as the project opens).
+    static int AddLayerFile(const CString& path, const CString& config, CString* error, bool importNotes = true);
     // A stored layer of the project settings: added as AddLayerFile does;
     // one that cannot be loaded is kept (path and setting text as given) and
     // listed after the loaded layers by GetLayerFile and GetLayerConfig, so
@@ -160,6 +161,7 @@ private:
     static int AddDxfLayer(const CString& path, const CString& config, CString* error);
     static int AddImageLayer(const CString& path, const CString& kind, const CString& config, CString* error);
     static bool LoadImageLayer(const CString& path, const CString& kind, CLayerItem* item, CString* error);
-    static int AddLandXmlLayer(const CString& path, const CString& hidden, bool read, CString* error);
+    static int AddLandXmlLayer(
+        const CString& path, const CString& hidden, bool read, CString* error, bool importNotes = true);
     static void RemoveItem(CLayerItem* item);
 };

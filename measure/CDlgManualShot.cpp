@@ -5,6 +5,7 @@
 #include "foundation/cogo_values.h"
 #include "shell/KestrelwickApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,12 +19,14 @@ DialogTemplate MakeManualShotTemplate()
     t.fontPointSize = 10;
     const struct {
         const char* label;
+        UINT labelId;
         UINT id;
-    } rows[] = { { "Horizontal Angle", CDlgManualShot::IdHorizontal },
-        { "Vertical Angle", CDlgManualShot::IdVertical }, { "Slope Distance", CDlgManualShot::IdSlope } };
+    } rows[] = { { "Horizontal Angle", CDlgManualShot::IdHorizontalLabel, CDlgManualShot::IdHorizontal },
+        { "Vertical Angle", CDlgManualShot::IdVerticalLabel, CDlgManualShot::IdVertical },
+        { "Slope Distance", CDlgManualShot::IdSlopeLabel, CDlgManualShot::IdSlope } };
     int y = 18;
     for (const auto& row : rows) {
-        t.AddItem("Static", row.label, static_cast<UINT>(-1), 6, y + 2, 66, 10, 0);
+        t.AddItem("Static", row.label, row.labelId, 6, y + 2, 66, 10, 0);
         t.AddItem("Edit", "", row.id, 76, y, 78, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
         y += 18;
     }
@@ -48,6 +51,7 @@ ON_EN_KILLFOCUS(CDlgManualShot::IdHorizontal, OnHorizontalChanged)
 ON_EN_KILLFOCUS(CDlgManualShot::IdVertical, OnVerticalChanged)
 ON_EN_KILLFOCUS(CDlgManualShot::IdSlope, OnSlopeChanged)
 ON_WM_CLOSE()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CDlgManualShot::CDlgManualShot(int kind, CWnd* parent)
@@ -193,4 +197,50 @@ void CDlgManualShot::OnCancel()
 void CDlgManualShot::OnClose()
 {
     CXGDialog::OnClose();
+}
+
+void CDlgManualShot::OnPaint()
+{
+    if (IsArrangeRequested() && GetSafeHwnd() != nullptr)
+        ArrangeRows();
+    CXGDialog::OnPaint();
+}
+
+void CDlgManualShot::ArrangeRows()
+{
+    CRect client;
+    GetClientRect(&client);
+    ArrangeFrame(client);
+    const UINT labels[] = { IdHorizontalLabel, IdVerticalLabel, IdSlopeLabel };
+    const UINT boxes[] = { IdHorizontal, IdVertical, IdSlope };
+    constexpr int kMargin = 6;
+    constexpr int kGap = 4;
+    int labelWidth = 0;
+    {
+        CClientDC dc(this);
+        CFont* old = dc.SelectObject(GetFont());
+        for (UINT id : labels)
+            if (CWnd* label = GetDlgItem(static_cast<int>(id)))
+                labelWidth = std::max(labelWidth, static_cast<int>(dc.GetTextExtent(label->GetWindowTextString()).cx));
+        dc.SelectObject(old);
+    }
+    labelWidth = std::min(labelWidth + 2, client.Width() / 2 - kMargin);
+    const int boxLeft = client.left + kMargin + labelWidth + kGap;
+    const int boxWidth = std::max(10, static_cast<int>(client.right) - kMargin - boxLeft);
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    for (int i = 0; i < 3; ++i) {
+        CWnd* label = GetDlgItem(static_cast<int>(labels[i]));
+        CWnd* box = GetDlgItem(static_cast<int>(boxes[i]));
+        if (label == nullptr || box == nullptr)
+            continue;
+        // Each row keeps the height and place its template gave it.
+        CRect labelRect;
+        CRect boxRect;
+        label->GetWindowRect(&labelRect);
+        box->GetWindowRect(&boxRect);
+        ScreenToClient(&labelRect);
+        ScreenToClient(&boxRect);
+        label->SetWindowPos(nullptr, client.left + kMargin, labelRect.top, labelWidth, labelRect.Height(), flags);
+        box->SetWindowPos(nullptr, boxLeft, boxRect.top, boxWidth, boxRect.Height(), flags);
+    }
 }

@@ -11,6 +11,8 @@
 class CDlgManualShot : public CXGDialog {
 public:
     enum : UINT { IDD = 73, IdHorizontal = 832, IdVertical = 751, IdSlope = 770 };
+    // The labels beside the boxes.
+    enum : UINT { IdHorizontalLabel = 3101, IdVerticalLabel = 3102, IdSlopeLabel = 3103 };
     // The boxes take at most this many characters.
     enum { kMaxChars = 30 };
 
@@ -42,6 +44,7 @@ protected:
     afx_msg void OnVerticalChanged();
     afx_msg void OnSlopeChanged();
     afx_msg void OnClose();
+    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -49,6 +52,9 @@ private:
     // value (the parser has said why).
     void ReadBox(UINT id);
     void Refresh();
+    // The labels as wide as the widest needs (at most half the body), the
+    // boxes in the rest of the width: the rows fit every screen.
+    void ArrangeRows();
 
     CPointIdEdit m_horizontalBox;
     CPointIdEdit m_verticalBox;

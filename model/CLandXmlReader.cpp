@@ -431,6 +431,8 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
         m_unitsNote.Empty();
         m_passedOver.clear();
     }
+    if (!m_importNotesShown)
+        return result;
     if (!m_unitsNote.IsEmpty())
         CMessageDlg(LoadStr(27845, "Import LandXML"))
             .ShowOk("The file's units are not the project's. Converted on reading: " + m_unitsNote + ".");

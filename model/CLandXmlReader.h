@@ -108,6 +108,11 @@ public:
     // again only for a dropped surface Definition has said all that when it
     // was first read.
     void SetSurfaceNotesShown(bool shown) { m_surfaceNotesShown = shown; }
+    // Whether any of the import's notes (units converted, incomplete or
+    // dropped elements, station equations, elements passed over) is shown
+    // (on by default). They belong to the import: a file read again when the
+    // project opens has said them then. A refused file is still said.
+    void SetImportNotesShown(bool shown) { m_importNotesShown = shown; }
 
     // The index of the name in the table (any case), or 67.
     static int LookupElementType(const char* name);
@@ -309,6 +314,7 @@ private:
     bool m_tinPointHasId = false;
     int m_tinFaceInvisible = 0;
     bool m_surfaceNotesShown = true;
+    bool m_importNotesShown = true;
     // Of the surface being read: points and faces passed over.
     int m_skippedTinPoints = 0;
     int m_skippedFaces = 0;

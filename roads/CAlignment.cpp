@@ -547,6 +547,12 @@ CString CAlignment::DescribeFileStationEquations() const
 
 void CAlignment::OnEndElement()
 {
+    // The length attribute is optional: without it the alignment is as long
+    // as its elements (read by now), not 0, which would leave the road
+    // unstakeable.
+    if (!m_length.has)
+        if (const CCoordGeom* geometry = GetCoordGeom(); geometry != nullptr && geometry->GetLength() > 0.0)
+            m_length.Set(geometry->GetLength());
     if (IsLoadRequested())
         MarkLoaded();
     if (IsDisplayRequested())

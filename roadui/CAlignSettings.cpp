@@ -319,10 +319,9 @@ void CAlignSettings::LoadRoad(int saveAfter)
         m_startStation = m_road->GetStaStart();
     else
         m_road->SetStaStart(0.0);
-    if (m_road->HasLength())
-        m_length = m_road->GetLength();
-    else
-        m_road->SetLength(0.0);
+    // A file's alignment need not state its length: it is then its
+    // elements' (never 0, which would leave the road unstakeable).
+    m_length = m_road->GetLength();
 
     if (CStart* start = m_road->GetStartPoint()) {
         if (start->HasNorthing() && start->HasEasting()) {

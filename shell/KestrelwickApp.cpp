@@ -58,9 +58,10 @@ void MoveFocusOnFrom(CWnd* window)
 {
     // A box that takes Enter itself (a tree's or grid's editor, a box whose
     // owner acts on Return in it) gets one, through the message loop as a
-    // typed one comes, so the owner's own handling runs. Any other box moves on as Tab does: an Enter there
-    // presses the dialog's default button, and the key pad only fills the
-    // box; storing or measuring waits for the user's own press.
+    // typed one comes, so the owner's own handling runs. Any other box moves
+    // on as Tab does: an Enter there presses the dialog's default button,
+    // and the key pad only fills the box; storing or measuring waits for the
+    // user's own press.
     MSG enter {};
     enter.hwnd = window->GetSafeHwnd();
     enter.message = WM_KEYDOWN;
@@ -79,8 +80,13 @@ void MoveFocusOnFrom(CWnd* window)
         control = parent;
     CWnd* container = control->GetParent();
     CWnd* next = container != nullptr ? container->GetNextDlgTabItem(control) : nullptr;
-    if (next != nullptr && next != control)
-        next->SetFocus();
+    if (next == nullptr || next == control)
+        return;
+    next->SetFocus();
+    // As Tab marks it: typing then replaces the next box's value instead of
+    // going in before it.
+    if ((next->SendMessage(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
+        next->SendMessage(EM_SETSEL, 0, -1);
 }
 
 } // namespace

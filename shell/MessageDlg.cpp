@@ -202,7 +202,7 @@ int CMessageDlg::MeasuredHeight(const CString& text, int width)
     CFont* font = m_label.GetFont();
     CFont* old = font != nullptr ? memory.SelectObject(font) : nullptr;
     CRect box(0, 0, width - 25, 2 * width);
-    memory.DrawText(text, &box, DT_CALCRECT | DT_WORDBREAK | DT_LEFT);
+    memory.DrawText(text, &box, DT_CALCRECT | DT_WORDBREAK | DT_LEFT | DT_NOPREFIX);
     if (old != nullptr)
         memory.SelectObject(old);
     return box.Height() + 10;

@@ -102,6 +102,7 @@ IMPLEMENT_DYNAMIC(COptionsDlg, CXGDialog)
 
 BEGIN_MESSAGE_MAP(COptionsDlg, CXGDialog)
 ON_WM_PAINT()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 COptionsDlg::COptionsDlg(CWnd* parent)
@@ -110,6 +111,20 @@ COptionsDlg::COptionsDlg(CWnd* parent)
 }
 
 COptionsDlg::~COptionsDlg() = default;
+
+BOOL COptionsDlg::OnMouseWheel(UINT, short delta, CPoint point)
+{
+    // The wheel comes to the focused control (a bottom button, say) and up
+    // to the dialog: over the tree it scrolls the tree.
+    CRect tree;
+    if (m_tree.GetSafeHwnd() == nullptr)
+        return FALSE;
+    m_tree.GetWindowRect(&tree);
+    if (!tree.PtInRect(point))
+        return FALSE;
+    m_tree.TurnWheel(delta);
+    return TRUE;
+}
 
 int COptionsDlg::RunModal(int mode)
 {

@@ -24,7 +24,7 @@ DialogTemplate MakeLineStakeTemplate(UINT id)
 {
     DialogTemplate t = MakeEmptyDialogTemplate(id);
     t.cx = 150;
-    t.cy = 100;
+    t.cy = 102;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD button = BS_OWNERDRAW | WS_TABSTOP;
     t.AddItem("Button", "Station", CLineStakeDlg::IdStationGroup, 3, 10, 144, 45, BS_GROUPBOX);
@@ -36,14 +36,15 @@ DialogTemplate MakeLineStakeTemplate(UINT id)
     t.AddItem("Edit", "", CLineStakeDlg::IdStakeStation, 44, 43, 60, 11, edit);
     t.AddItem("Button", "Prev", CLineStakeDlg::IdPrev, 108, 19, 36, 16, button);
     t.AddItem("Button", "Next", CLineStakeDlg::IdNext, 108, 37, 36, 16, button);
-    t.AddItem("Button", "Offset", CLineStakeDlg::IdOffsetGroup, 3, 56, 144, 29, BS_GROUPBOX);
+    // The offset rows stand clear of the group's bottom line.
+    t.AddItem("Button", "Offset", CLineStakeDlg::IdOffsetGroup, 3, 56, 144, 33, BS_GROUPBOX);
     t.AddItem("Static", "Interval", 0xFFFF, 8, 65, 34, 9, SS_LEFT);
     t.AddItem("Edit", "", CLineStakeDlg::IdOffsetInterval, 44, 64, 60, 10, edit);
     t.AddItem("Static", "Stake", CLineStakeDlg::IdOffsetStakeLabel, 8, 76, 34, 9, SS_LEFT);
     t.AddItem("Edit", "", CLineStakeDlg::IdStakeOffset, 44, 75, 60, 10, edit);
     t.AddItem("Button", "Left", CLineStakeDlg::IdLeft, 108, 63, 36, 10, button);
     t.AddItem("Button", "Right", CLineStakeDlg::IdRight, 108, 74, 36, 10, button);
-    t.AddItem("Button", "Select Line", CLineStakeDlg::IdSelectLine, 3, 87, 144, 12, button);
+    t.AddItem("Button", "Select Line", CLineStakeDlg::IdSelectLine, 3, 90, 144, 12, button);
     return t;
 }
 DialogTemplate MakeLineStakePortraitTemplate() { return MakeLineStakeTemplate(CLineStakeDlg::IDD); }

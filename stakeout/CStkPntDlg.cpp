@@ -58,7 +58,9 @@ DialogTemplate MakeStkPntTemplate(UINT id)
 DialogTemplate MakeStkPntLandscapeTemplate()
 {
     DialogTemplate t = MakeEmptyDialogTemplate(CStkPntDlg::IDD_LANDSCAPE);
-    t.cx = 150;
+    // The right column is wide enough for grid coordinates of six figures
+    // and the offset group's title.
+    t.cx = 175;
     t.cy = 100;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD button = BS_OWNERDRAW | WS_TABSTOP;
@@ -71,19 +73,19 @@ DialogTemplate MakeStkPntLandscapeTemplate()
     t.AddItem("Button", "Nearest Search", CStkPntDlg::IdNearest, 4, 55, 70, 12, button);
     t.AddItem("Button", "Edit Staking List", CStkPntDlg::IdEditList, 4, 69, 70, 12, button);
     t.AddItem("Button", "Use List", CStkPntDlg::IdUseList, 4, 84, 70, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
-    t.AddItem("Static", "Point Role Filter", CStkPntDlg::IdRoleLabel, 78, 84, 30, 9, SS_LEFT);
-    t.AddItem("ComboBox", "", CStkPntDlg::IdRoleFilter, 110, 83, 36, 60, CBS_DROPDOWNLIST | WS_TABSTOP);
-    t.AddItem("Button", "Design Point Offset", CStkPntDlg::IdOffsetGroup, 77, 10, 70, 40, BS_GROUPBOX);
-    t.AddItem("Static", "Direction", CStkPntDlg::IdDirectionLabel, 80, 21, 30, 9, SS_LEFT);
-    t.AddItem("Edit", "", CStkPntDlg::IdDirection, 110, 19, 34, 12, edit);
-    t.AddItem("Static", "Distance", CStkPntDlg::IdDistanceLabel, 80, 35, 30, 9, SS_LEFT);
-    t.AddItem("Edit", "", CStkPntDlg::IdDistance, 110, 33, 34, 12, edit);
+    t.AddItem("Static", "Point Role Filter", CStkPntDlg::IdRoleLabel, 78, 84, 52, 9, SS_LEFT);
+    t.AddItem("ComboBox", "", CStkPntDlg::IdRoleFilter, 131, 83, 40, 60, CBS_DROPDOWNLIST | WS_TABSTOP);
+    t.AddItem("Button", "Design Point Offset", CStkPntDlg::IdOffsetGroup, 77, 10, 94, 40, BS_GROUPBOX);
+    t.AddItem("Static", "Direction", CStkPntDlg::IdDirectionLabel, 80, 21, 32, 9, SS_LEFT);
+    t.AddItem("Edit", "", CStkPntDlg::IdDirection, 113, 19, 54, 12, edit);
+    t.AddItem("Static", "Distance", CStkPntDlg::IdDistanceLabel, 80, 35, 32, 9, SS_LEFT);
+    t.AddItem("Edit", "", CStkPntDlg::IdDistance, 113, 33, 54, 12, edit);
     const UINT labels[3] = { CStkPntDlg::IdNorthLabel, CStkPntDlg::IdEastLabel, CStkPntDlg::IdElevationLabel };
     const UINT values[3] = { CStkPntDlg::IdNorthValue, CStkPntDlg::IdEastValue, CStkPntDlg::IdElevationValue };
     const char* names[3] = { "Northing:", "Easting:", "Elevation:" };
     for (int i = 0; i < 3; ++i) {
-        t.AddItem("Static", names[i], labels[i], 79, 54 + 10 * i, 32, 9, SS_LEFT);
-        t.AddItem("Static", "", values[i], 111, 54 + 10 * i, 36, 9, SS_LEFT);
+        t.AddItem("Static", names[i], labels[i], 79, 54 + 10 * i, 34, 9, SS_LEFT);
+        t.AddItem("Static", "", values[i], 113, 54 + 10 * i, 60, 9, SS_LEFT);
     }
     return t;
 }

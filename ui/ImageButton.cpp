@@ -375,7 +375,8 @@ bool CImageButton::TitleFitsUnderIcon(CDC* dc, const char* title, const RECT& it
     // The title's room under the icon, as DrawTheIcon and DrawTheText give it.
     CRect room(item.left + 1, item.top + m_iconHeight, item.right - 2, item.bottom);
     CRect measured = room;
-    dc->DrawText(title, -1, &measured, m_titleFormat | DT_CALCRECT);
+    // A title can be a code, a point ID or a name: an '&' in it is text.
+    dc->DrawText(title, -1, &measured, m_titleFormat | DT_NOPREFIX | DT_CALCRECT);
     return measured.Height() <= room.Height() - 2;
 }
 
@@ -541,17 +542,17 @@ void CImageButton::DrawTheText(CDC* dc, const char* title, RECT* rect, BOOL pres
     if (pressed && !m_checkBox)
         r.OffsetRect(m_pressedOffsetX, m_pressedOffsetY);
     CRect measured = r;
-    dc->DrawText(title, -1, &measured, m_titleFormat | DT_CALCRECT);
+    dc->DrawText(title, -1, &measured, m_titleFormat | DT_NOPREFIX | DT_CALCRECT);
     measured.OffsetRect((r.Width() - measured.Width()) / 2 + (r.left - measured.left),
         (r.Height() - measured.Height()) / 2 + (r.top - measured.top));
     dc->SetBkMode(TRANSPARENT);
     if (disabled) {
         measured.OffsetRect(1, 1);
         dc->SetTextColor(::GetSysColor(COLOR_3DHILIGHT));
-        dc->DrawText(title, -1, &measured, m_titleFormat);
+        dc->DrawText(title, -1, &measured, m_titleFormat | DT_NOPREFIX);
         measured.OffsetRect(-1, -1);
         dc->SetTextColor(::GetSysColor(COLOR_3DSHADOW));
-        dc->DrawText(title, -1, &measured, m_titleFormat);
+        dc->DrawText(title, -1, &measured, m_titleFormat | DT_NOPREFIX);
         return;
     }
     COLORREF text = m_colors[ColorTextNormal];
@@ -565,5 +566,5 @@ void CImageButton::DrawTheText(CDC* dc, const char* title, RECT* rect, BOOL pres
     }
     dc->SetTextColor(text);
     dc->SetBkColor(back);
-    dc->DrawText(title, -1, &measured, m_titleFormat);
+    dc->DrawText(title, -1, &measured, m_titleFormat | DT_NOPREFIX);
 }

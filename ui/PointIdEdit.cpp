@@ -206,8 +206,12 @@ void CPointIdEdit::FocusBack()
 void CPointIdEdit::AdvanceFocus()
 {
     if (m_advanceFocus == 1 && m_resultWindow && m_resultWindow->GetSafeHwnd())
-        if (CWnd* next = m_resultWindow->GetNextDlgTabItem(this))
+        if (CWnd* next = m_resultWindow->GetNextDlgTabItem(this)) {
             next->SetFocus();
+            // Marked as Tab marks it, so typing replaces the value.
+            if ((next->SendMessage(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
+                next->SendMessage(EM_SETSEL, 0, -1);
+        }
 }
 
 int CPointIdEdit::ObservationAvailable()
@@ -328,10 +332,8 @@ void CPointIdEdit::RunAction(int half)
     case ActionKeyPad:
         if (app != nullptr && app->GetSipType() == 1) {
             // The key pad's OK fills the box and moves the focus on itself;
-            // a second move would leave the next box too.
+            // its Cancel leaves the box and the focus as they were.
             app->ShowKeyPad(this, (GetStyle() & ES_NUMBER) ? 1 : 0, m_password);
-            if (::GetFocus() == GetSafeHwnd() && !m_returnIsOwnAction)
-                AdvanceFocus();
         } else {
             ShowSoftInputPanel(1);
         }

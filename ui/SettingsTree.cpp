@@ -31,6 +31,11 @@ ON_WM_SYSCOLORCHANGE()
 ON_MESSAGE(kFreeDeletedMessage, OnFreeDeleted)
 END_MESSAGE_MAP()
 
+void CSettingsTree::TurnWheel(short delta)
+{
+    m_list.OnMouseWheel(0, delta, CPoint());
+}
+
 // ---- fonts shared by every instance ---------------------------------------------------------------
 
 void CSettingsTree::CreateFonts()

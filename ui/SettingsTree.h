@@ -84,6 +84,9 @@ public:
     int GetScrollOffset() const { return m_scrollOffset; }
     void SetScrollOffset(int offset) { m_scrollOffset = offset; }
     CSettingsTreeList& GetListWindow() { return m_list; }
+    // A turn of the mouse wheel over the rows (`delta` as WM_MOUSEWHEEL
+    // gives it): three rows a notch; the focus stays where it is.
+    void TurnWheel(short delta);
     CSettingsTreeInfo& GetInfoPane() { return m_info; }
     CWnd* GetNotifyWindow() const { return m_notifyWnd; }
     // Lays the rows out again (the display list follows at once) and

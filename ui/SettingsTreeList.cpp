@@ -21,6 +21,7 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_KEYDOWN()
 ON_WM_GETDLGCODE()
 ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
@@ -179,6 +180,21 @@ void CSettingsTreeList::Scroll(UINT code, int position)
     default:
         break;
     }
+    ScrollToOffset(offset);
+}
+
+BOOL CSettingsTreeList::OnMouseWheel(UINT, short delta, CPoint)
+{
+    if (!GetSafeHwnd())
+        return FALSE;
+    // Three rows a notch (120), towards the top when the wheel turns away
+    // from the user. An open editor keeps the focus and its text.
+    ScrollToOffset(m_owner->GetScrollOffset() - 3 * kLineStep * delta / WHEEL_DELTA);
+    return TRUE;
+}
+
+void CSettingsTreeList::ScrollToOffset(int offset)
+{
     SCROLLINFO info {};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;

@@ -39,6 +39,7 @@ protected:
     afx_msg void OnKeyDown(UINT ch, UINT repeat, UINT flags);
     afx_msg UINT OnGetDlgCode();
     afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnKillFocus(CWnd* newWnd);
     DECLARE_MESSAGE_MAP()
@@ -47,6 +48,8 @@ private:
     friend class CSettingsTree;
     // Scrolls as WM_VSCROLL does (the list takes the focus first).
     void Scroll(UINT code, int position);
+    // Shows the rows from `offset` (kept within the range) on.
+    void ScrollToOffset(int offset);
     void Paint(CDC& dc, const CRect& client);
     // Lays out (and with a DC draws) every top-level row.
     void DrawRows(CDC* dc, const CRect& client);

@@ -5,6 +5,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KeyMap.h"
 #include "shell/MessageDlg.h"
+#include "ui/LabelText.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
@@ -114,9 +115,27 @@ void CXGDialog::DeleteButtons()
 
 int CXGDialog::DoModal()
 {
+    // A modal dialog opened from a modeless one (a tool or manager over the
+    // map) is owned by the main window, which the window layer activates
+    // when it closes: the tool would be left without the activation and the
+    // keys would go to the map's shortcuts. The window the user was in gets
+    // them back, its focused control too.
+    const HWND activeBefore = ::GetActiveWindow();
+    const HWND focusBefore = ::GetFocus();
     m_modal = 1;
     const int result = CDialog::DoModal();
     m_modal = 0;
+    const HWND activeAfter = ::GetActiveWindow();
+    CWnd* frame = AfxGetMainWnd();
+    const HWND main = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+    if (activeBefore != nullptr && activeBefore != main && activeAfter != activeBefore && ::IsWindow(activeBefore)
+        && ::IsWindowVisible(activeBefore) && ::IsWindowEnabled(activeBefore)
+        && (activeAfter == nullptr || activeAfter == main)) {
+        ::SetActiveWindow(activeBefore);
+        if (focusBefore != nullptr && ::IsWindow(focusBefore) && ::IsChild(activeBefore, focusBefore)
+            && ::IsWindowVisible(focusBefore) && ::IsWindowEnabled(focusBefore))
+            ::SetFocus(focusBefore);
+    }
     return result;
 }
 
@@ -235,6 +254,7 @@ BOOL CXGDialog::OnInitDialog()
     if (IsDesktop() && !(GetStyle() & WS_CAPTION))
         ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
     CDialog::OnInitDialog();
+    ShowLabelsAsWritten(this);
     if (m_bodyWindow && GetDlgItem(IdBodyPlaceholder))
         m_bodyWindow->SubclassDlgItem(IdBodyPlaceholder, this);
 

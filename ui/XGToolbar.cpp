@@ -1,5 +1,7 @@
 #include "ui/XGToolbar.h"
 
+#include "ui/LabelText.h"
+
 DialogTemplate MakeNamedBarTemplate(UINT id, const char* name)
 {
     DialogTemplate t;
@@ -60,6 +62,9 @@ void CXGToolbar::OnUpdateOwnState(CCmdUI* state)
 
 void CXGToolbar::OnSize(UINT type, int cx, int cy)
 {
+    // Every bar is sized by the frame's layout before it shows; its labels
+    // (point IDs, codes, names) show their text as written.
+    ShowLabelsAsWritten(this);
     CDialogBar::OnSize(type, cx, cy);
     m_rearrange = 1;
     Invalidate();

@@ -8,6 +8,7 @@
 #include "foundation/cogo_job.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/ToolButton.h"
+#include "ui/tests/ScreenFit.h"
 
 #include <cstring>
 
@@ -175,15 +176,10 @@ TEST_F(LTParamDlgWindowTest, WritesPicturesOfEachScreen)
         // grid starts below the buttons.
         for (UINT id : { CLTParamDlg::IdCalcScale, CLTParamDlg::IdAdjustPoints, CLTParamDlg::IdModifyPoints }) {
             CToolButton* button = dialog->GetToolButton(id);
+            ExpectTitleFits(button);
             CRect box;
             button->GetWindowRect(&box);
             dialog->ScreenToClient(&box);
-            CClientDC dc(button);
-            CFont* old = dc.SelectObject(button->GetFont());
-            CRect text(0, 0, box.Width() - 3, 0);
-            dc.DrawText(button->GetWindowTextString(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-            dc.SelectObject(old);
-            EXPECT_LE(text.Height(), box.Height() - 2) << std::string(button->GetWindowTextString());
             EXPECT_LT(box.bottom, grid.top);
         }
     });

@@ -21,9 +21,12 @@
 #include "measure/CVertPlaneDlg.h"
 #include "measure/MeasureModeSupport.h"
 #include "records/tests/DialogTestSupport.h"
+#include "shell/KeyPadDlg.h"
+#include "shell/tests/KeyPadDriving.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/tests/T2FakeInstrument.h"
+#include "ui/tests/ScreenFit.h"
 
 #include <cmath>
 #include <cstring>
@@ -867,6 +870,123 @@ TEST_F(MeasureModes, ManualObservationRemembersWhatOkTook)
         RunSteps({ texts(&h, &v, &s, &enabled) });
         zero.DoModal();
         EXPECT_EQ(v, std::string(units->FormatAngle(90.0, 0, 0, 0, -1)));
+    }
+}
+
+// Manual Observation Input on each screen: its rows fit inside the dialog;
+// the key pad's OK on a box moves to the next box with its whole text
+// marked (typing replaces it, as after Tab); its Cancel or Escape leaves the
+// box and the focus as they were.
+TEST_F(MeasureModes, ManualObservationKeyPadMovesOnOnlyOnOk)
+{
+    app->SetSipType(1);
+    app->SetExtendedEditMode(3); // a double click runs the box's action
+    auto openKeyPadOn = [](UINT id) {
+        return [id] {
+            CWnd* box = ActiveDialog<CDlgManualShot>()->GetDlgItem(static_cast<int>(id));
+            CRect r;
+            box->GetClientRect(&r);
+            UiDoubleClick(box->GetSafeHwnd(), r.Width() / 4, r.Height() / 2);
+        };
+    };
+    for (const ScreenForm& form : kScreenForms) {
+        SCOPED_TRACE(form.name);
+        UseScreenForm(app.get(), form);
+        CDlgManualShot::SetRememberedObservation(12.0, 95.0, 20.0);
+        struct Seen {
+            UINT focusAfterOk = 0;
+            int selStart = -1, selEnd = -1;
+            std::string verticalTyped;
+            UINT focusAfterCancel = 0;
+            std::string verticalAfterCancel;
+            UINT focusAfterEscape = 0;
+            std::string slopeAfterEscape;
+        } seen;
+        auto text = [](UINT id) {
+            CString t;
+            ActiveDialog<CDlgManualShot>()->GetDlgItemText(static_cast<int>(id), t);
+            return std::string(t);
+        };
+        std::vector<std::function<void()>> steps = { [] {
+            auto* d = ActiveDialog<CDlgManualShot>();
+            ASSERT_NE(d, nullptr);
+            std::vector<CWnd*> controls;
+            const UINT ids[] = { CDlgManualShot::IdHorizontalLabel, CDlgManualShot::IdHorizontal,
+                CDlgManualShot::IdVerticalLabel, CDlgManualShot::IdVertical, CDlgManualShot::IdSlopeLabel,
+                CDlgManualShot::IdSlope };
+            for (UINT id : ids)
+                controls.push_back(d->GetDlgItem(static_cast<int>(id)));
+            ExpectOnScreenAndApart(d, controls);
+            for (UINT id :
+                { CDlgManualShot::IdHorizontalLabel, CDlgManualShot::IdVerticalLabel, CDlgManualShot::IdSlopeLabel })
+                ExpectLabelFits(d->GetDlgItem(static_cast<int>(id)));
+        } };
+        steps.push_back(openKeyPadOn(CDlgManualShot::IdHorizontal));
+        AppendSteps(steps, KeyPadEntry("180"));
+        steps.push_back([&] {
+            CWnd* focus = CWnd::GetFocus();
+            seen.focusAfterOk = focus != nullptr ? static_cast<UINT>(focus->GetDlgCtrlID()) : 0u;
+            if (auto* edit = dynamic_cast<CEdit*>(focus))
+                edit->GetSel(seen.selStart, seen.selEnd);
+            UiTypeText("45");
+        });
+        steps.push_back([&] { seen.verticalTyped = text(CDlgManualShot::IdVertical); });
+        steps.push_back(openKeyPadOn(CDlgManualShot::IdVertical));
+        AppendSteps(steps, KeyPadTaps("7"));
+        steps.push_back([] { UiClickCenter(RunningKeyPad()->GetDlgItem(CKeyPadDlg::IdCancel)->GetSafeHwnd()); });
+        steps.push_back([&] {
+            CWnd* focus = CWnd::GetFocus();
+            seen.focusAfterCancel = focus != nullptr ? static_cast<UINT>(focus->GetDlgCtrlID()) : 0u;
+            seen.verticalAfterCancel = text(CDlgManualShot::IdVertical);
+        });
+        steps.push_back(openKeyPadOn(CDlgManualShot::IdSlope));
+        AppendSteps(steps, KeyPadTaps("9"));
+        steps.push_back([] { UiKeyPress(VK_ESCAPE); });
+        steps.push_back([&] {
+            CWnd* focus = CWnd::GetFocus();
+            seen.focusAfterEscape = focus != nullptr ? static_cast<UINT>(focus->GetDlgCtrlID()) : 0u;
+            seen.slopeAfterEscape = text(CDlgManualShot::IdSlope);
+            ActiveDialog<CDlgManualShot>()->GetButton2()->SendMessage(BM_CLICK);
+        });
+        RunSteps(std::move(steps));
+        CDlgManualShot dialog(1);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        const std::string zenith(units->FormatAngle(95.0, 0, 0, 0, -1));
+        EXPECT_EQ(seen.focusAfterOk, static_cast<UINT>(CDlgManualShot::IdVertical));
+        EXPECT_EQ(seen.selStart, 0);
+        EXPECT_EQ(seen.selEnd, static_cast<int>(zenith.size()));
+        EXPECT_EQ(seen.verticalTyped, "45");
+        EXPECT_EQ(seen.focusAfterCancel, static_cast<UINT>(CDlgManualShot::IdVertical));
+        // (read and shown in the unit when the key pad took the focus)
+        EXPECT_EQ(seen.verticalAfterCancel, std::string(units->FormatAngle(45.0, 0, 0, 0, -1)));
+        EXPECT_EQ(seen.focusAfterEscape, static_cast<UINT>(CDlgManualShot::IdSlope));
+        EXPECT_EQ(seen.slopeAfterEscape, std::string(units->FormatDistance(20.0, 0, 0, 0, -1)));
+    }
+}
+
+// The manual entry dialogs in their larger font lie inside the dialog on
+// every screen, the narrow portrait one too.
+TEST_F(MeasureModes, TheManualEntryDialogsFitEveryScreen)
+{
+    auto allInside = [] {
+        auto* d = ActiveDialog<CXGDialog>();
+        ASSERT_NE(d, nullptr);
+        std::vector<CWnd*> controls;
+        for (CWnd* child = d->GetTopWindow(); child != nullptr; child = child->GetNextWindow())
+            if (child->GetDlgCtrlID() != static_cast<int>(CXGDialog::IdCaption))
+                controls.push_back(child);
+        ExpectOnScreenAndApart(d, controls);
+        d->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    for (const ScreenForm& form : kScreenForms) {
+        SCOPED_TRACE(form.name);
+        UseScreenForm(app.get(), form);
+        RunSteps({ allInside });
+        CDlgManualShot shot(1);
+        shot.DoModal();
+        RunSteps({ allInside });
+        CManualDistDlg distance;
+        distance.DoModal();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/scene/SceneSegments.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "ui/ToolButton.h"
+#include "ui/tests/ScreenFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -442,21 +443,6 @@ TEST_F(ResectionBar, AControlPointDeletedMeanwhileStoresNothing)
     EXPECT_EQ(database->FindPoint("100"), nullptr);
     EXPECT_EQ(Lines(rawPath).size(), lines);
     EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 26);
-}
-
-// Whether a static control shows its whole text: the lines it wraps to
-// fit its height.
-void ExpectWholeTextShown(CWnd* label, const CString& text)
-{
-    ASSERT_NE(label, nullptr);
-    CRect box;
-    label->GetClientRect(&box);
-    CClientDC dc(label);
-    CFont* old = dc.SelectObject(label->GetFont());
-    CRect needed(0, 0, box.Width(), 0);
-    dc.DrawText(text, -1, &needed, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
-    dc.SelectObject(old);
-    EXPECT_LE(needed.Height(), box.Height()) << std::string(text);
 }
 
 // Directions alone from a station on the circle through the points: the

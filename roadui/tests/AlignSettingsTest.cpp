@@ -6,6 +6,7 @@
 
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/CSelectPointToolbar.h"
+#include "model/CLandXmlReader.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/win/Resources.h"
 #include "roads/CAlignment.h"
@@ -19,6 +20,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
+#include "roadui/RoadEditorSupport.h"
 #include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CProfileEditorDlg.h"
@@ -136,6 +138,37 @@ protected:
 
 } // namespace kw_align_settings_test
 using namespace kw_align_settings_test;
+
+// Another program's file may leave out an alignment's length: the road is
+// as long as its elements, shown so in the Road Editor, and can be staked.
+TEST_F(AlignSettingsTest, AnAlignmentWithoutALengthIsAsLongAsItsElements)
+{
+    CLandXmlReader reader;
+    reader.SetImportNotesShown(false);
+    ASSERT_EQ(reader.ReadFile((std::string(KW_TESTDATA) + "/landxml/road_alignment.xml").c_str(), &theLandXmlDocument),
+        1);
+    auto* main = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find("Main"));
+    ASSERT_NE(main, nullptr);
+    CAlignment* second = main->Find("Second");
+    ASSERT_NE(second, nullptr);
+    CAlignSettings* editor = Open(second);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Field(editor, CAlignSettings::IdLength), std::string(road_editor::Distance(100.0)));
+    // The DTM way needs nothing more than the centre line.
+    if (editor->IsDlgButtonChecked(CAlignSettings::IdUseDtm) != BST_CHECKED) {
+        UiClickCenter(editor->GetDlgItem(CAlignSettings::IdUseDtm)->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    EXPECT_TRUE(editor->GetButton3()->IsWindowEnabled()) << "Stake Road";
+    CString description;
+    second->GetDescription(description);
+    EXPECT_NE(std::string(description).find(std::string(app->GetUnitsSettings()->FormatDistance(100.0, 0, 0, 0, -1))),
+        std::string::npos)
+        << std::string(description);
+    editor->GetButton2()->SendMessage(BM_CLICK);
+    UiPumpUntilIdle();
+    theLandXmlDocument.ClearLandXmlData();
+}
 
 TEST_F(AlignSettingsTest, ANewRoadStartsAtStationZeroWithoutAPointOfBeginning)
 {

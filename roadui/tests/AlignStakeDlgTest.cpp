@@ -4,7 +4,7 @@
 // typed and stepped, and the design point handed to the stake bar checked
 // against the test's own arithmetic.
 #include "RoadEditorTestSupport.h"
-#include "ScreenFit.h"
+#include "ui/tests/ScreenFit.h"
 
 #include "model/LandXmlRootCollections.h"
 #include "platform/scene/SceneGeometry.h"

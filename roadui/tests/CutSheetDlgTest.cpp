@@ -1,7 +1,7 @@
 // Cut Sheet Reports, driven as a surveyor does: a kind chosen, a report
 // written through the file browser from the raw file's stake records and
 // shown in the viewer; an existing file opened; the failures.
-#include "ScreenFit.h"
+#include "ui/tests/ScreenFit.h"
 
 #include "exchange/CFileViewerDlg.h"
 #include "records/CRawFile.h"

@@ -5,7 +5,7 @@
 // Cancel and OK; pictures at the three screen sizes.
 #include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
-#include "ScreenFit.h"
+#include "ui/tests/ScreenFit.h"
 
 #include "model/CLandXmlReader.h"
 #include "model/CLandXmlWriter.h"

@@ -3,7 +3,7 @@
 // desktop, rendered beside the test program as roadui_*.png and checked to
 // fit the screen.
 #include "RoadEditorTestSupport.h"
-#include "ScreenFit.h"
+#include "ui/tests/ScreenFit.h"
 
 #include "mapview/CNDCControl.h"
 #include "model/LandXmlRootCollections.h"

@@ -4,7 +4,7 @@
 // chain from a figure and the alignment grid with and without its map,
 // rendered beside the test program as roadui_*.png and checked to fit.
 #include "RoadEditorTestSupport.h"
-#include "ScreenFit.h"
+#include "ui/tests/ScreenFit.h"
 
 #include "records/CFigureDatabase.h"
 #include "roads/CAlignment.h"

@@ -5,7 +5,7 @@
 // three screen sizes.
 #include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
-#include "ScreenFit.h"
+#include "ui/tests/ScreenFit.h"
 
 #include "roads/CZone.h"
 #include "roadui/CGradeModelEditorDlg.h"

@@ -662,3 +662,109 @@ TEST_F(ProjectDocumentTest, ANewProjectStartsWithoutTheOldProjectsToolWindows)
 
 } // namespace kw_project_document_test
 using namespace kw_project_document_test;
+
+#include "platform/win/tests/ModalSteps.h"
+#include "shell/MessageDlg.h"
+#include "ui/FileBrowserDlg.h"
+#include "ui/tests/FileBrowserDriving.h"
+#include "ui/tests/ScreenFit.h"
+
+namespace kw_project_document_test {
+
+// A LandXML file added through the Layer Manager, as a user adds it: the
+// import's notice names the alignment "Road & <1> "x"" as written (no '&'
+// taken for a mnemonic), the Layer Manager has the activation and the keys
+// again once the notice is closed, and opening the project again reads the
+// file without the notice (it belonged to the import).
+TEST_F(ProjectDocumentTest, ALandXmlImportNoticeShowsNamesAsWrittenOnceAndTheManagerKeepsTheKeys)
+{
+    MapHarness map;
+    map.Open(app.get());
+    // The program's main window, which owns the notices.
+    CWnd mainWindow;
+    mainWindow.CreateEx(0, "Static", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1024, 768), nullptr, 0);
+    app->m_pMainWnd = &mainWindow;
+    ASSERT_TRUE(Create("Site"));
+    const std::string folder = data + "Site/";
+    Write(folder + "road.xml", Read(std::string(KW_TESTDATA) + "/landxml/road_alignment.xml"));
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+    app->SetDataPath(folder.c_str());
+    CLayerManagerDlg* manager = app->GetLayerManager();
+    manager->Show(1, 0);
+    manager->SetActiveWindow();
+    UiPumpUntilIdle();
+    ASSERT_EQ(::GetActiveWindow(), manager->GetSafeHwnd());
+    // The program's own notice, as a person sees it.
+    MessageBoxHandler recorder = SetMessageBoxHandler(nullptr);
+    MessageBoxHandler presenter = SetMessageBoxPresenter([](HWND, const CString&, const CString&, UINT) { return IDOK; });
+    struct Seen {
+        std::vector<std::string> notices;
+        HWND active = nullptr;
+        HWND focus = nullptr;
+    } seen;
+    std::function<void()> closeNotices;
+    closeNotices = [&] {
+        auto* notice = ActiveDialog<CMessageDlg>();
+        if (notice == nullptr)
+            return;
+        CWnd* label = notice->GetDlgItem(CMessageDlg::IDC_PROMPT);
+        CWnd* longText = notice->GetDlgItem(CMessageDlg::IDC_LONG_TEXT);
+        const bool labelShown = label != nullptr && label->IsWindowVisible();
+        CWnd* shown = labelShown ? label : longText;
+        seen.notices.push_back(std::string(shown->GetWindowTextString()));
+        if (labelShown)
+            ExpectShownAsWritten(label);
+        RunSteps({ closeNotices });
+        UiClickCenter(notice->GetButton2()->GetSafeHwnd());
+    };
+    RunSteps({ [] {
+                  auto* browser = ActiveDialog<CFileBrowserDlg>();
+                  ASSERT_NE(browser, nullptr);
+                  DoubleClickFileInBrowser(*browser, "road.xml");
+              },
+        closeNotices });
+    UiClickCenter(manager->GetDlgItem(CLayerManagerDlg::IDC_ADD_FILE)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    seen.active = ::GetActiveWindow();
+    seen.focus = ::GetFocus();
+    // A short notice shows on its label: drawn as written too.
+    bool labelShown = false;
+    RunSteps({ [&] {
+        auto* notice = ActiveDialog<CMessageDlg>();
+        ASSERT_NE(notice, nullptr);
+        CWnd* label = notice->GetDlgItem(CMessageDlg::IDC_PROMPT);
+        labelShown = label->IsWindowVisible() != FALSE;
+        ExpectShownAsWritten(label);
+        UiClickCenter(notice->GetButton2()->GetSafeHwnd());
+    } });
+    CMessageDlg("Layer Manager").ShowOk("Alignment Road & <1> \"x\"");
+    EXPECT_TRUE(labelShown);
+    SetMessageBoxPresenter(presenter);
+    SetMessageBoxHandler(recorder);
+    bool named = false;
+    for (const std::string& notice : seen.notices)
+        named = named || notice.find("Alignment Road & <1> \"x\":") != std::string::npos;
+    EXPECT_TRUE(named) << seen.notices.size();
+    EXPECT_EQ(seen.active, manager->GetSafeHwnd());
+    EXPECT_TRUE(seen.focus != nullptr && ::IsChild(manager->GetSafeHwnd(), seen.focus));
+    EXPECT_EQ(CLayerManagerDlg::GetLayerFile(1), CString("road.xml"));
+
+    // Opened again, the project reads the file without a word.
+    ASSERT_TRUE(doc->WriteProjectSettings());
+    manager->Show(0, 0);
+    doc->OnNewDocument();
+    boxes->boxes.clear();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+    EXPECT_EQ(CLayerManagerDlg::GetLayerFile(1), CString("road.xml"));
+    for (const RecordedBox& b : boxes->boxes)
+        EXPECT_EQ(std::string(b.text.c_str()).find("Road & <1>"), std::string::npos) << b.text.c_str();
+    EXPECT_NE(theLandXmlDocument.GetAlignmentCollection()->Find("Main"), nullptr);
+    doc->OnNewDocument();
+    app->m_pMainWnd = nullptr;
+    map.Close(app.get());
+}
+
+} // namespace kw_project_document_test
+using namespace kw_project_document_test;
+

@@ -876,6 +876,67 @@ TEST_F(OptionsDialogTest, TheTreeWorksFromTheKeyboard)
     }
 }
 
+// The mouse wheel over the tree scrolls it, whether the list or one of the
+// dialog's buttons has the focus; the row under the pointer is then the row
+// drawn there, and the wheel back returns to the top.
+TEST_F(OptionsDialogTest, TheWheelOverTheTreeScrollsIt)
+{
+    for (bool desktop : { true, false }) {
+        SCOPED_TRACE(desktop ? "desktop" : "hand-held");
+        UseLayout(desktop, true);
+        COptionsDlg options;
+        struct Seen {
+            int afterDown = -1;
+            int afterButtonDown = -1;
+            int afterUp = -1;
+            bool focusKept = false;
+        } seen;
+        auto centre = [&options](POINT* at) {
+            CRect list;
+            options.GetTree().GetListWindow().GetWindowRect(&list);
+            at->x = list.CenterPoint().x;
+            at->y = list.CenterPoint().y;
+        };
+        RunSteps({ [&] {
+                      options.GetTree().ExpandAll();
+                      ASSERT_EQ(options.GetTree().GetScrollOffset(), 0);
+                      POINT at;
+                      centre(&at);
+                      UiWheel(nullptr, at.x, at.y, -WHEEL_DELTA);
+                  },
+            [&] {
+                seen.afterDown = options.GetTree().GetScrollOffset();
+                options.GetButton1()->SetFocus();
+                POINT at;
+                centre(&at);
+                UiWheel(nullptr, at.x, at.y, -WHEEL_DELTA);
+            },
+            [&] {
+                seen.afterButtonDown = options.GetTree().GetScrollOffset();
+                seen.focusKept = ::GetFocus() == options.GetButton1()->GetSafeHwnd();
+                options.GetTree().GetListWindow().SetFocus();
+                POINT at;
+                centre(&at);
+                UiWheel(nullptr, at.x, at.y, 4 * WHEEL_DELTA);
+            },
+            [&] {
+                seen.afterUp = options.GetTree().GetScrollOffset();
+                CSettingsTreeList& list = options.GetTree().GetListWindow();
+                SCROLLINFO info {};
+                info.cbSize = sizeof info;
+                info.fMask = SIF_POS;
+                list.GetScrollInfo(SB_VERT, &info);
+                EXPECT_EQ(info.nPos, seen.afterUp);
+                UiKeyPress(VK_ESCAPE);
+            } });
+        EXPECT_EQ(options.RunModal(0), IDCANCEL);
+        EXPECT_GT(seen.afterDown, 0);
+        EXPECT_GT(seen.afterButtonDown, seen.afterDown);
+        EXPECT_TRUE(seen.focusKept);
+        EXPECT_EQ(seen.afterUp, 0);
+    }
+}
+
 TEST_F(OptionsDialogTest, ARefusedValueLeavesEveryOptionAsItWas)
 {
     app->SetPromptNewDesc(1);

@@ -10,6 +10,7 @@
 #include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStakingListDlg.h"
 #include "stakeout/CTapeLayoutDlg.h"
+#include "ui/tests/ScreenFit.h"
 
 #include <string>
 
@@ -107,6 +108,62 @@ TEST_P(StakeEntryPictures, EachDialog)
     UiPumpUntilIdle();
     EXPECT_TRUE(UiRenderWindowToPng(map.window, Name("tape_map").c_str()));
     app->DestroyMapView();
+}
+
+// What the staking dialogs show is shown whole on every screen: a design
+// point's grid coordinates, the offset group's title, the line's offset box
+// and its Left and Right buttons.
+TEST_P(StakeEntryPictures, TheTextsAreShownWhole)
+{
+    Store(Point("40", 177450.123, 512345.678, 1234.567, "HUB"), 1);
+    const cogo_point_rec design = Stored("40");
+    ASSERT_EQ(controller->StakePoint(&design), 1);
+    UiPumpUntilIdle();
+    CStkPntDlg* point = controller->GetPointStakingDialog();
+    point->Invalidate();
+    UiPumpUntilIdle();
+    for (UINT id : { CStkPntDlg::IdNorthLabel, CStkPntDlg::IdNorthValue, CStkPntDlg::IdEastLabel,
+             CStkPntDlg::IdEastValue, CStkPntDlg::IdElevationLabel, CStkPntDlg::IdElevationValue })
+        ExpectLabelFits(point->GetDlgItem(static_cast<int>(id)));
+    ExpectGroupTitleFits(point->GetDlgItem(CStkPntDlg::IdOffsetGroup));
+    point->HideModeless();
+
+    const cogo_point_rec a = Point("20", 177450.0, 512300.0, 100.0);
+    const cogo_point_rec b = Point("21", 177450.0, 512400.0, 100.0);
+    FigureRecord* line = figures->AddPointToFigure(&a, 2332, nullptr, nullptr, 0, 0);
+    figures->AddPointToFigure(&b, 2332, nullptr, line, 0, 0);
+    controller->StakeLine(line, 0);
+    UiPumpUntilIdle();
+    CLineStakeDlg* lineDialog = controller->GetLineStakingDialog();
+    lineDialog->SetDlgItemText(CLineStakeDlg::IdStakeOffset, "12.345m");
+    lineDialog->Invalidate();
+    UiPumpUntilIdle();
+    for (UINT id : { CLineStakeDlg::IdStakeOffset, CLineStakeDlg::IdOffsetInterval }) {
+        ExpectValueFits(lineDialog->GetDlgItem(static_cast<int>(id)), false);
+        ExpectBoxTallEnough(lineDialog->GetDlgItem(static_cast<int>(id)));
+    }
+    // The offset rows lie inside their group, above its bottom line.
+    CRect group;
+    lineDialog->GetDlgItem(CLineStakeDlg::IdOffsetGroup)->GetWindowRect(&group);
+    for (UINT id : { CLineStakeDlg::IdOffsetInterval, CLineStakeDlg::IdStakeOffset, CLineStakeDlg::IdLeft,
+             CLineStakeDlg::IdRight }) {
+        CWnd* control = lineDialog->GetDlgItem(static_cast<int>(id));
+        CRect r;
+        control->GetWindowRect(&r);
+        EXPECT_GE(r.left, group.left + 2) << id;
+        EXPECT_LE(r.right, group.right - 2) << id;
+        EXPECT_LE(r.bottom, group.bottom - 2) << id;
+    }
+    for (UINT id : { CLineStakeDlg::IdLeft, CLineStakeDlg::IdRight })
+        ExpectTitleFits(lineDialog->GetDlgItem(static_cast<int>(id)));
+    // Nothing runs under the bottom buttons or off the screen.
+    std::vector<CWnd*> controls;
+    for (CWnd* child = lineDialog->GetTopWindow(); child != nullptr; child = child->GetNextWindow())
+        if (child->GetDlgCtrlID() != static_cast<int>(CXGDialog::IdCaption)
+            && (child->GetStyle() & BS_TYPEMASK) != BS_GROUPBOX)
+            controls.push_back(child);
+    ExpectOnScreenAndApart(lineDialog, controls);
+    lineDialog->HideModeless();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StakeEntryPictures,

@@ -6,6 +6,7 @@
 
 #include "stakeout/CElevStakeDlg.h"
 #include "ui/tests/DialogDriving.h"
+#include "ui/tests/ScreenFit.h"
 
 class StakeScreenshotTest : public StakeFixture, protected DialogDriving {
 protected:
@@ -110,3 +111,19 @@ TEST_F(StakeScreenshotTest, DialogsAndReports)
     EXPECT_EQ(bar.ShowStakingResults(&staked), 2);
     EXPECT_TRUE(shown);
 }
+
+// A point ID is text: "A&B" on the bar's status line is drawn as written,
+// not as "AB" with the B underlined.
+TEST_F(StakeScreenshotTest, APointIdWithAnAmpersandIsShownAsWritten)
+{
+    StakePoint(Point("A&B", 5010.0, 1010.0, 100.5, "HUB"));
+    bar.UpdatePosition(5008.0, 1009.0, 101.0, 0.0, 0.0);
+    RenderBar("ampersand", 320, 240);
+    CWnd* status = bar.GetDlgItem(CStakeBar::IDC_STATUS);
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status->IsWindowVisible());
+    EXPECT_NE(std::string(status->GetWindowTextString()).find("A&B"), std::string::npos);
+    ExpectShownAsWritten(status);
+    bar.CloseStaking();
+}
+

@@ -217,7 +217,10 @@ public:
         keyPadNumeric = numeric;
         keyPadPassword = password;
         ++keyPadRuns;
+        // As the key pad's OK: the text, then the focus on as Tab moves it.
         window->SetWindowText("42");
+        if (CWnd* next = window->GetParent()->GetNextDlgTabItem(window))
+            next->SetFocus();
     }
 
     FakeFrame frame;

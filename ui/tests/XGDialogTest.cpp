@@ -4,6 +4,7 @@
 #include "DialogFrameworkTestSupport.h"
 
 #include "platform/grid/GridCtrl.h"
+#include "platform/win/tests/ModalSteps.h"
 #include "shell/KeyMap.h"
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
@@ -609,6 +610,53 @@ TEST_F(XGDialogKeyPadTest, SoftInputTypesOtherThanOneLeaveTheKeyPadClosed)
     Open(dlg, 1);
     dlg.ShowKeyPad(); // no target yet
     EXPECT_TRUE(rec->keyPads.empty());
+}
+
+// A tool open over the main window (a manager, a staking dialog) runs a
+// modal dialog without a parent (a notice, a question): the window layer
+// gives the activation to the modal dialog's owner, the main window, when it
+// closes. The tool gets it back, with the focus on the box the user was in,
+// however the modal dialog was closed.
+TEST_F(XGDialogTest, AToolHasTheKeysBackAfterAModalDialogItOpened)
+{
+    CWnd main;
+    main.CreateEx(0, "Static", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 480), nullptr, 0);
+    app->m_pMainWnd = &main;
+    CTestDialog tool;
+    Open(tool, 1);
+    tool.SetActiveWindow();
+    tool.GetDlgItem(kEditSecond)->SetFocus();
+    UiPumpUntilIdle();
+    ASSERT_EQ(::GetActiveWindow(), tool.GetSafeHwnd());
+    const std::function<void()> closes[] = {
+        [] { UiClickCenter(ActiveDialog<CTestDialog>()->GetButton2()->GetSafeHwnd()); },
+        [] { UiClickCenter(ActiveDialog<CTestDialog>()->GetButton1()->GetSafeHwnd()); },
+        [] { UiKeyPress(VK_RETURN); },
+    };
+    int n = 0;
+    for (const std::function<void()>& close : closes) {
+        SCOPED_TRACE(n++);
+        RunSteps({ close });
+        CTestDialog notice;
+        notice.SetButtonLayout(1);
+        EXPECT_NE(notice.DoModal(), -1);
+        UiPumpUntilIdle();
+        EXPECT_EQ(::GetActiveWindow(), tool.GetSafeHwnd());
+        EXPECT_EQ(::GetFocus(), tool.GetDlgItem(kEditSecond)->GetSafeHwnd());
+    }
+    // A tool that was hidden meanwhile is not brought back.
+    RunSteps({ [&tool] {
+        tool.ShowWindow(SW_HIDE);
+        UiClickCenter(ActiveDialog<CTestDialog>()->GetButton2()->GetSafeHwnd());
+    } });
+    CTestDialog notice;
+    notice.SetButtonLayout(1);
+    notice.DoModal();
+    UiPumpUntilIdle();
+    EXPECT_NE(::GetActiveWindow(), tool.GetSafeHwnd());
+    tool.DestroyWindow();
+    app->m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 
 } // namespace kw_xg_dialog_test

@@ -1,10 +1,11 @@
-// The screens a road dialog is drawn on, and whether a dialog's controls
+// The screens a dialog is drawn on, and whether a dialog's controls
 // fit a screen as a person reads them: a button's title whole in the button
 // (wrapped as the program's buttons wrap it), a label's text and the value
 // an edit box or a list shows on one line in its room, and every control
 // inside the dialog's client area and clear of the others.
 #pragma once
 
+#include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
 #include "ui/ImageButton.h"
@@ -114,6 +115,69 @@ inline void ExpectValueFits(CWnd* box, bool list)
     box->GetClientRect(&room);
     SCOPED_TRACE(std::string(text));
     EXPECT_LE(line.Width(), room.Width() - (list ? 24 : 4));
+}
+
+// A group box's title, drawn on its frame between eight pixels of each
+// side, on one line.
+inline void ExpectGroupTitleFits(CWnd* group)
+{
+    CRect room;
+    group->GetClientRect(&room);
+    const CRect line = MeasuredText(group, 0);
+    SCOPED_TRACE(std::string(group->GetWindowTextString()));
+    EXPECT_LE(line.Width(), room.Width() - 16);
+}
+
+// An edit box shows its line whole: its text's height inside the box.
+inline void ExpectBoxTallEnough(CWnd* box)
+{
+    CRect room;
+    box->GetClientRect(&room);
+    const CRect line = MeasuredText(box, 0);
+    SCOPED_TRACE(std::string(box->GetWindowTextString()));
+    EXPECT_LE(line.Height(), room.Height());
+}
+
+// A label that wraps: `text` in the label's font, broken into lines at its
+// width, needs no more than its height (nothing cut at the bottom).
+inline void ExpectWholeTextShown(CWnd* label, const CString& text)
+{
+    ASSERT_NE(label, nullptr);
+    CRect box;
+    label->GetClientRect(&box);
+    CClientDC dc(label);
+    CFont* old = dc.SelectObject(label->GetFont());
+    CRect needed(0, 0, box.Width(), 0);
+    dc.DrawText(text, -1, &needed, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+    dc.SelectObject(old);
+    EXPECT_LE(needed.Height(), box.Height()) << std::string(text);
+    EXPECT_LE(needed.Width(), box.Width()) << std::string(text);
+}
+
+// A label draws its text as written: an '&' in a point ID, a description
+// or a file name is not taken for a keyboard mnemonic (dropped, the next
+// letter underlined). Its picture equals the one it paints with mnemonics
+// switched off.
+inline void ExpectShownAsWritten(CWnd* label)
+{
+    ASSERT_NE(label, nullptr);
+    CRect room;
+    label->GetClientRect(&room);
+    auto picture = [&] {
+        label->Invalidate();
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < room.Height(); ++y)
+            for (int x = 0; x < room.Width(); ++x)
+                pixels.push_back(UiRenderedPixel(label->GetSafeHwnd(), x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> shown = picture();
+    const DWORD style = label->GetStyle();
+    label->ModifyStyle(0, SS_NOPREFIX);
+    const std::vector<COLORREF> asWritten = picture();
+    if ((style & SS_NOPREFIX) == 0)
+        label->ModifyStyle(SS_NOPREFIX, 0);
+    EXPECT_TRUE(shown == asWritten) << std::string(label->GetWindowTextString());
 }
 
 // The visible ones of `controls` inside `dialog`'s client area, and no two
