@@ -265,19 +265,22 @@ int CNmeaReceiver::YearOfDate(const char* date, size_t length)
     return length == 6 && twoDigitYear >= 0 ? 2000 + twoDigitYear : -1;
 }
 
-void CNmeaReceiver::FollowMidnight(const NmeaFieldSplit& f, char* date, size_t length, GgaDay& day)
+void CNmeaReceiver::FollowMidnight(const NmeaFieldSplit& f, char* date, size_t& length, GgaDay& day)
 {
     const char* text = nullptr;
     size_t size = 0;
     if (!f.Span(2, text, size) || size < 6)
         return;
     const int second = LeadingInt(text, 2) * 3600 + LeadingInt(text + 2, 2) * 60 + LeadingInt(text + 4, 2);
-    const size_t kept = length < kDateRoom - 1 ? length : kDateRoom - 1;
     const int year = YearOfDate(date, length);
+    const auto keptOf = [](size_t n) { return n < kDateRoom - 1 ? n : kDateRoom - 1; };
+    const size_t kept = keptOf(length);
     const bool sameDateText = year >= 0 && std::memcmp(day.date, date, kept) == 0 && day.date[kept] == 0;
     // The time of day falling by more than 12 hours is midnight passed;
-    // unless an RMC or ZDA has brought a new date since, the date moves on
-    // (the year written back in the form it came in).
+    // unless an RMC or ZDA has brought a new date since, the date moves on.
+    // The year is written back in the form it came in while two digits can
+    // still name it (2000-2099); past 31 December 2099 the text takes the
+    // four-digit form, so that the next day is not read as 2000.
     if (day.second >= 0 && second < day.second - 12 * 3600 && sameDateText) {
         struct tm next {};
         next.tm_mday = TwoDigits(date, length, 0) + 1;
@@ -286,13 +289,15 @@ void CNmeaReceiver::FollowMidnight(const NmeaFieldSplit& f, char* date, size_t l
         next.tm_hour = 12;
         timegm(&next); // normalises the day after the month's last
         const unsigned nextYear = static_cast<unsigned>(next.tm_year + 1900);
-        std::snprintf(date, kDateRoom, length == 8 ? "%02u%02u%04u" : "%02u%02u%02u",
+        const bool fourDigits = length == 8 || nextYear < 2000u || nextYear > 2099u;
+        std::snprintf(date, kDateRoom, fourDigits ? "%02u%02u%04u" : "%02u%02u%02u",
             static_cast<unsigned>(next.tm_mday) % 100u, static_cast<unsigned>(next.tm_mon + 1) % 100u,
-            length == 8 ? nextYear % 10000u : nextYear % 100u);
+            fourDigits ? nextYear % 10000u : nextYear % 100u);
+        length = fourDigits ? 8 : 6;
     }
     day.second = second;
     std::memset(day.date, 0, sizeof day.date);
-    std::memcpy(day.date, date, kept);
+    std::memcpy(day.date, date, keptOf(length));
 }
 
 int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)

@@ -86,8 +86,10 @@ public:
     };
     // Before a GGA is read: a time of day more than 12 hours before the last
     // GGA's, with the same date text as that one had, moves the date text
-    // (in its own form) to the next day: midnight passed before the next RMC or ZDA.
-    static void FollowMidnight(const NmeaFieldSplit& f, char* date, size_t length, GgaDay& day);
+    // to the next day: midnight passed before the next RMC or ZDA. The text
+    // keeps its own form unless a two-digit year would no longer name the
+    // year (then it takes the four-digit form and `length` follows).
+    static void FollowMidnight(const NmeaFieldSplit& f, char* date, size_t& length, GgaDay& day);
 
 private:
     int ParseGga(const NmeaFieldSplit& f);
