@@ -146,10 +146,10 @@ CPointTable::CPointTable()
 
 CPointTable::~CPointTable()
 {
-    // The table goes with its object: left open in the engine context it
-    // would keep its file locked against other programs until the next
-    // open under the alias or the program's end.
-    Close();
+    // The table itself stays open in the engine context (closed by the next
+    // open under the alias, or at shut-down); the objects are released.
+    if (m_relation)
+        m_relation->free();
 }
 
 const FIELD4INFO* CPointTable::Fields()
