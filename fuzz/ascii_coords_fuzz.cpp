@@ -17,7 +17,6 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -67,6 +66,17 @@ void ImportOnce(CKestrelwickApp* app, const std::string& path, int layout, char 
     app->SetPointDatabase(nullptr);
 }
 
+// The lines of the file as the import reads them: each ends at LF, CR LF
+// or a CR alone.
+size_t CountLines(const uint8_t* data, size_t size)
+{
+    size_t lines = 1;
+    for (size_t i = 0; i < size; ++i)
+        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')))
+            ++lines;
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -84,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CKestrelwickApp* app = AsciiApp();
     const std::string path = kwfuzz::WriteInput("points.txt", data, size);
-    const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n')) + 1;
+    const size_t lines = CountLines(data, size);
     for (int layout = 0; layout < 4; ++layout)
         for (char delimiter : { ',', ' ' })
             ImportOnce(app, path, layout, delimiter, lines);

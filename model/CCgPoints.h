@@ -118,6 +118,9 @@ public:
     // Reads every record of the table into the map (ID order); 1, or 0
     // without an open table.
     int LoadFromTable();
+    // Closes the point table (its project is closed): the points stay in
+    // memory, and nothing more is stored through the collection.
+    void CloseTable();
     // Writes a point: its record when the ID is known, else a new record
     // (stamped with the time) after which the map holds the point. 1 on
     // success; with auto-flush on, success means the table is flushed.

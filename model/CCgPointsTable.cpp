@@ -64,6 +64,13 @@ int CCgPoints::OpenOrCreate(const char* fileName)
     return result;
 }
 
+void CCgPoints::CloseTable()
+{
+    m_table.Close();
+    m_tableOpened = 0;
+    m_tableOrder.Clear();
+}
+
 int CCgPoints::LoadFromTable()
 {
     if (!HasOpenTable())

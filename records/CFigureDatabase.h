@@ -239,6 +239,10 @@ public:
     // project name, no extension). An empty base is no project: figures
     // then live in memory only.
     bool Open(CPointDatabase* points, const CString& projectBase);
+    // At project close: frees every figure and closes the project's figures
+    // table, so that no lock of it outlives the project; figures then live in
+    // memory only until the next Open.
+    void Close();
     void Load();
     void Save();
     // Write the rows of every node of the figure, or of the one node, and

@@ -103,6 +103,15 @@ bool CFigureDatabase::Open(CPointDatabase* points, const CString& projectBase)
     return false;
 }
 
+void CFigureDatabase::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    DeleteAll();
+    m_table->Close();
+    m_projectTable = false;
+    m_tableFailing = false;
+}
+
 void CFigureDatabase::ShowTableOpenFailure()
 {
     CMessageDlg box(LoadStr(22226, "Figures Database"));

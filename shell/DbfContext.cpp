@@ -21,8 +21,8 @@ void CDbfContext::Init()
 
 void CDbfContext::Close()
 {
-    if (!m_initialised)
-        return;
+    // Tables opened through GetCode4 after an earlier Close are the
+    // context's as much as any: they are closed whatever the flag says.
     m_code4.closeAll();
     m_initialised = false;
 }

@@ -16,7 +16,8 @@ public:
     // Closes the context first when it is initialised, then initialises it
     // (every table closed, the options at their defaults).
     void Init();
-    // Closes every table of the context.
+    // Closes every table of the context, also those opened after an
+    // earlier Close.
     void Close();
     bool IsInitialised() const { return m_initialised; }
 

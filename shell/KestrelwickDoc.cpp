@@ -224,6 +224,12 @@ void CKestrelwickDoc::SetOpenPaths(const CString& path)
 
 void CKestrelwickDoc::ForgetProject()
 {
+    // Every table the project opened goes with it, so that no lock of its
+    // files outlives it: another program may write them as soon as the
+    // project is closed. The points stay in memory until the next load.
+    m_figureDatabase.Close();
+    if (m_projectPoints)
+        m_projectPoints->CloseTable();
     if (CKestrelwickApp* app = GetApp())
         if (app->GetProjectFolder() == m_strProjectFolder)
             app->SetProjectFolder(CString());

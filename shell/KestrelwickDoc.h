@@ -138,7 +138,8 @@ protected:
     virtual int RunReview(CProjectReviewDlg& review);
 
 private:
-    // The project's state before a failed open: nothing open.
+    // The project's state before a failed open: nothing open (the point
+    // and figures tables closed).
     void ForgetProject();
     void SetOpenPaths(const CString& path);
     // Whether the raw file at `path` can be opened for appending (an

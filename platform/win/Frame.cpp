@@ -398,10 +398,14 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const R
     LPCSTR, DWORD exStyle, CCreateContext* context)
 {
     m_strTitle = windowName ? windowName : "";
-    int x = rect.left, y = rect.top, w = rect.right - rect.left, h = rect.bottom - rect.top;
-    if (rect.left == CW_USEDEFAULT) {
-        x = y = CW_USEDEFAULT;
-        w = h = CW_USEDEFAULT;
+    // The default rectangle's left is CW_USEDEFAULT: its width is never
+    // worked out (0 - CW_USEDEFAULT is beyond an int).
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, w = CW_USEDEFAULT, h = CW_USEDEFAULT;
+    if (rect.left != CW_USEDEFAULT) {
+        x = rect.left;
+        y = rect.top;
+        w = rect.right - rect.left;
+        h = rect.bottom - rect.top;
     }
     m_pCreateContext = context;
     BOOL ok = CreateEx(exStyle, className, windowName, style, x, y, w, h,

@@ -9,7 +9,6 @@
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
-#include "shell/DbfContext.h"
 
 #include <chrono>
 #include <csignal>
@@ -23,14 +22,8 @@ namespace kw_import_killed_test {
 
 class ImportKilledTest : public ProjectTest {
 protected:
-    // Closes the project and its tables, as the program's end does: a
-    // closed project's point table stays open until the next project's
-    // load, which the child's open of the same table would wait for.
-    void CloseProject()
-    {
-        doc->OnNewDocument();
-        app->GetDbfContext()->GetCode4().closeAll();
-    }
+    // Closes the project with its tables, so that the child may open them.
+    void CloseProject() { doc->OnNewDocument(); }
 
     // The IDs of the points the open project's table holds.
     std::set<std::string> TableIds()

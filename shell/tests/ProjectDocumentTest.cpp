@@ -15,10 +15,13 @@
 #include "model/CPointDatabase.h"
 #include "platform/base/AtomicFileWriter.h"
 #include "platform/base/FileIo.h"
+#include "platform/dbf/Data4.h"
 #include "platform/image/RgbImage.h"
 #include "platform/win/WinLayer.h"
 #include "records/CFeatureList.h"
+#include "records/CFigureTable.h"
 #include "records/CRawFile.h"
+#include "shell/DbfContext.h"
 #include "shell/MainFrame.h"
 
 #include <csignal>
@@ -547,6 +550,85 @@ TEST_F(ProjectDocumentTest, ACreationThatCannotWriteItsFiguresOrAutomapFails)
     }
     ASSERT_TRUE(Create("Full")) << BoxTexts();
     EXPECT_TRUE(Exists(data + "Full/Full_figures.dbf"));
+}
+
+// Whether another program that denies writing to others while it works
+// (another copy of this one) may open the table for writing now.
+bool OthersMayWrite(const std::string& path)
+{
+    Code4 other;
+    other.accessMode = OPEN4DENY_WRITE;
+    other.errOpen = 0;
+    Data4 table;
+    const bool writable = table.open(other, path.c_str()) == r4success && table.isValid() && !table.readOnly();
+    table.close();
+    return writable;
+}
+
+// Whether the program's engine holds no point or figures table open.
+bool NoProjectTableOpen(CKestrelwickApp& app)
+{
+    Code4& engine = app.GetDbfContext()->GetCode4();
+    return !engine.data("Alias").isValid() && !engine.data(CFigureTable::kAlias).isValid();
+}
+
+// A closed project keeps none of its tables open, however it was closed:
+// another program may write them at once, without waiting for the next
+// project's load or the program's end.
+TEST_F(ProjectDocumentTest, AClosedProjectLeavesNoTableOpen)
+{
+    auto storePoint = [&](const char* id) {
+        cogo_point_rec point;
+        cogo_point_init(&point);
+        std::snprintf(point.id, sizeof point.id, "%s", id);
+        return doc->m_pointDatabase.StorePoint(&point, 0, 0, 1, 0, 0, 1, 0, 0, 1);
+    };
+    ASSERT_TRUE(Create("North")) << BoxTexts();
+    ASSERT_EQ(storePoint("N1"), 1);
+    const std::string north = data + "North/North";
+    // While open, the project's tables are its own.
+    EXPECT_FALSE(OthersMayWrite(north + ".dbf"));
+    EXPECT_FALSE(OthersMayWrite(north + "_figures.dbf"));
+
+    doc->OnNewDocument();
+    EXPECT_TRUE(NoProjectTableOpen(*app));
+    EXPECT_TRUE(OthersMayWrite(north + ".dbf"));
+    EXPECT_TRUE(OthersMayWrite(north + "_figures.dbf"));
+    // Nothing more is stored into the closed project.
+    EXPECT_EQ(storePoint("N2"), 0);
+
+    // A switch: the other project opens and closes; the first opens again
+    // with its point, and the second's tables are free once it is closed.
+    ASSERT_TRUE(Create("South")) << BoxTexts();
+    EXPECT_TRUE(OthersMayWrite(north + ".dbf"));
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->OnOpenDocument((data + "North/").c_str())) << BoxTexts();
+    EXPECT_NE(doc->m_pointDatabase.FindPoint("N1"), nullptr);
+    EXPECT_EQ(doc->m_pointDatabase.FindPoint("N2"), nullptr);
+    EXPECT_TRUE(OthersMayWrite(data + "South/South.dbf"));
+    EXPECT_TRUE(OthersMayWrite(data + "South/South_figures.dbf"));
+    doc->OnNewDocument();
+
+    // A creation that fails after its tables were opened leaves none open.
+    g_unwritable = "_automap.csv";
+    SetFileFaultHook(RefuseOneFile);
+    EXPECT_FALSE(Create("Full"));
+    SetFileFaultHook(nullptr);
+    EXPECT_TRUE(NoProjectTableOpen(*app));
+}
+
+// The program's end closes every table of the engine, also those opened
+// after the engine was closed once before.
+TEST_F(ProjectDocumentTest, TheEngineClosesTablesOpenedAfterAnEarlierClose)
+{
+    app->GetDbfContext()->Close();
+    ASSERT_TRUE(Create("Site")) << BoxTexts();
+    const std::string site = data + "Site/Site";
+    ASSERT_FALSE(OthersMayWrite(site + ".dbf"));
+    app->GetDbfContext()->Close();
+    EXPECT_TRUE(NoProjectTableOpen(*app));
+    EXPECT_TRUE(OthersMayWrite(site + ".dbf"));
+    EXPECT_TRUE(OthersMayWrite(site + "_figures.dbf"));
 }
 
 TEST_F(ProjectDocumentTest, FilesOutsideTheProjectAreListedAndNeverWritten)

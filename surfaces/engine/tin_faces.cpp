@@ -58,6 +58,10 @@ struct FaceSides {
         for (uint32_t u = 0; u < n; ++u) {
             uint64_t* const begin = side.data() + first[u];
             uint64_t* const end = side.data() + first[size_t(u) + 1];
+            // Nothing to sort; and without any face begin is null, so
+            // begin + 1 must not be formed.
+            if (end - begin < 2)
+                continue;
             if (end - begin > 32) {
                 std::sort(begin, end);
                 continue;
