@@ -162,17 +162,12 @@ INSTANTIATE_TEST_SUITE_P(LeftRightSetbackFeetAndFactors, StakeOffsets,
         StakeCase { true, 0.99962, "3.048006m", nullptr, "2", 12.0, 10.0, 12.0, 2.0 },
         StakeCase { true, 1.0002, "-25", "30", nullptr, -30.0, 25.0, 30.0, 5.0 }));
 
-#if 0
-// FAILS: the stake bar names its target by the grid offset the dialog hands
-// it: a typed 10 m at k 1.0002 reads "Stk: 0+100.000 R 10.002m" (and
-// "Design: 0+100.000 R 10.002m" in the staking information), 12.5 at
-// k 0.99962 reads "L 12.495m", while the dialog shows the typed 10.000 and
-// the crew on the point is 10.000 from the centre line on the ground
-// (CStakeBar::StartPointStaking formats the design offset as given).
+// The stake bar names its target by the offset as typed on the ground: a
+// typed 10 m at k 1.0002 is "R 10.000m", as the dialog shows it and as the
+// crew on the point measures it from the centre line.
 TEST_F(RoadUiReviewStake3, TheBarNamesItsTargetByTheTypedGroundOffset)
 {
     CStakeBar* bar = StakeTyped(StakeCase { false, 1.0002, "10", nullptr, nullptr, 10.0, 10.0, 10.0, 0.0 });
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(std::string(bar->GetTargetText()), "0+100.000 R 10.000m");
 }
-#endif
