@@ -119,6 +119,7 @@ int CGrilReceiver::QueryReference()
 
 int CGrilReceiver::QuerySatellites()
 {
+    Replies.GsaCycle = 0;
     return GrilQuerySatellites(*this);
 }
 
