@@ -1208,6 +1208,11 @@ void CLayerManagerDlg::OnAddFile()
     // The kind comes from the text after the last '.'; a file of no layer
     // kind is refused with a message, never dropped in silence.
     const int added = AddLayerFile(path, CString(), &message);
+    // Reading the file shows and closes windows of its own (progress, a
+    // changed view), which leave the activation to the main window: the
+    // manager the user works in takes it back before its notice.
+    if (IsWindowVisible() && ::GetActiveWindow() != GetSafeHwnd())
+        SetActiveWindow();
     if (!message.IsEmpty())
         showMessage(message);
     if (added == 1)

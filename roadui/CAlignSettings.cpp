@@ -320,7 +320,12 @@ void CAlignSettings::LoadRoad(int saveAfter)
     else
         m_road->SetStaStart(0.0);
     // A file's alignment need not state its length: it is then its
-    // elements' (never 0, which would leave the road unstakeable).
+    // elements' (never 0, which would leave the road unstakeable). A new
+    // road, with no elements yet, starts at 0 so that a save writes one.
+    if (!m_road->HasLength()) {
+        const CCoordGeom* geometry = m_road->GetCoordGeom();
+        m_road->SetLength(geometry != nullptr ? geometry->GetLength() : 0.0);
+    }
     m_length = m_road->GetLength();
 
     if (CStart* start = m_road->GetStartPoint()) {
