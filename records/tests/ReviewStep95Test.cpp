@@ -3,6 +3,7 @@
 // back as the project held it, and a deleted point stays deleted.
 #include "RawFileFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -130,6 +131,43 @@ TEST_F(RebuildFromRaw, AnOccupiedStationKeepsItsNoteAndCode)
     ASSERT_EQ(raw->WriteStorePoint(&b), 1);
     ASSERT_EQ(raw->WriteOccupyBacksight(&s, &b, 0.0, 0.0, 90.0, 100.0, 0.0, 0), 1);
     ExpectRebuildGives(Table(), "station.raw");
+}
+
+// IDs the raw file quotes (a comma, a quote, ",--") go into an SDR33 file as
+// the points have them: the receiving program gets the point's own ID in its
+// 16-character field, never the raw file's quoting.
+TEST_F(RebuildFromRaw, AwkwardIdsReachTheSdrFileAsThePointsHaveThem)
+{
+    const char* ids[] = { "X,--5", "a\",b", "f,\"-g", "P 1" };
+    UseRawFile("sdr.raw");
+    double north = 100.0;
+    for (const char* id : ids) {
+        cogo_point_rec point = Point(id, north, 200.0, 10.0, "CODE");
+        north += 1.0;
+        ASSERT_EQ(raw->WriteStorePoint(&point), 1) << id;
+    }
+    cogo_point_rec station = Point("S,1", 1000.0, 1000.0, 100.0, "CP");
+    cogo_point_rec shot = Point("F,--2", 1000.0, 1010.0, 100.0, "EAST");
+    cogo_obs_rec east { 90.0, 90.0, 10.0, 0.0 };
+    ASSERT_EQ(raw->WriteSideShot(&station, &shot, &east), 1);
+
+    const CString output = PathOf("export.sdr");
+    ASSERT_EQ(raw->Process(CRawFile::kModeSdr33, output, 1), 1);
+    const std::vector<std::string> lines = Lines(output);
+    auto right = [](const std::string& text) { return std::string(16 - std::min<size_t>(16, text.size()), ' ') + text; };
+    std::vector<std::string> stored;
+    std::string sideShot;
+    for (const std::string& line : lines) {
+        if (line.rfind("08NM", 0) == 0)
+            stored.push_back(line.substr(4, 16));
+        else if (line.rfind("09F1", 0) == 0)
+            sideShot = line;
+    }
+    ASSERT_EQ(stored.size(), std::size(ids));
+    for (size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(stored[i], right(ids[i])) << ids[i];
+    ASSERT_FALSE(sideShot.empty());
+    EXPECT_EQ(sideShot.substr(4, 32), right("S,1") + right("F,--2"));
 }
 
 #if 0
