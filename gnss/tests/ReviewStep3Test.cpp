@@ -156,13 +156,9 @@ TEST(GnssReviewStep3, RmcDatesMoveOnAtMidnightByTheCalendar)
     }
 }
 
-#if 0
-// FAILS: an RMC dated 311299 is 31 December 2099; the GGA one second past
-// midnight gets 1 January 2000 instead of 2100: the date text kept between
-// sentences is moved on in its two-digit form ("010100"), which then reads
-// back as 2000 (CNmeaReceiver::FollowMidnight, YearOfDate). Same for the
-// Hemisphere driver, which shares the rule. A four-digit ZDA year does not
-// have the fault.
+// An RMC dated 311299 is 31 December 2099; the GGA one second past midnight
+// is on 1 January 2100, not 2000 (the day after cannot be written back in
+// two digits).
 TEST(GnssReviewStep3, RmcDateMovesOnPastTheLastDayOfTheCentury)
 {
     nmeatest::NmeaDriver d;
@@ -172,4 +168,3 @@ TEST(GnssReviewStep3, RmcDateMovesOnPastTheLastDayOfTheCentury)
     d.Feed(Checked("$GPGGA,000001.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
     EXPECT_EQ(d.Solution().Time, (CGnssTime { 2100, 1, 1, 0, 0, 1 }));
 }
-#endif
