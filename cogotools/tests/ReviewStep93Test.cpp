@@ -5,6 +5,7 @@
 // against the geometry worked out here from the typed values.
 #include "CogoToolsFixture.h"
 
+#include "cogotools/CBaselineToolbar.h"
 #include "cogotools/COffsetIntersectToolbar.h"
 #include "cogotools/CDrawToolbar.h"
 #include "cogotools/CTraverseToolbar.h"
@@ -289,4 +290,54 @@ TEST_F(ReviewStep93Test, DrawToolTakesTheTypedDirection) { Draw(false); }
 // 123.46, the stored point 5 mm off at 100 ft; DMS: 25.4" as 25"), on top
 // of the south azimuth fault above.
 TEST_F(ReviewStep93Test, DrawToolBoxesClickedThroughKeepTheTypedDigits) { Draw(true); }
+#endif
+
+#if 0
+// FAILS: the baseline bar writes its distance and offset back rounded after
+// each leave and reads the box again on the next: typed 100.12345 and
+// 5.12345 (stored right as typed when the boxes are left once) become 100.12
+// and 5.12 in US feet to 2 decimals, 100.123 and 5.123 in feet to 3; the
+// stored point moves 0.006 ft.
+// The baseline offset: distance along and offset typed with more digits
+// than shown, every box clicked through, the point stored to the right.
+TEST_F(ReviewStep93Test, BaselineOffsetBoxesClickedThroughKeepTheTypedDigits)
+{
+    int n = 0;
+    for (const UnitCase& c : kUnitCases) {
+        SCOPED_TRACE(c.name);
+        Use(c);
+        const std::string first = "G" + std::to_string(n);
+        const std::string second = "H" + std::to_string(n);
+        const std::string stored = "O" + std::to_string(n);
+        ++n;
+        // A baseline 500 ft long toward a north azimuth of 36.87 degrees.
+        Point(first.c_str(), east0, north0, 10);
+        Point(second.c_str(), east0 + 300.0, north0 + 400.0, 20);
+        Frame()->ShowBaselineToolbar(1);
+        UiPumpUntilIdle();
+        auto* bar = static_cast<CBaselineToolbar*>(Frame()->GetBar(CMainFrame::BarBaseline));
+        bar->CheckDlgButton(CBaselineToolbar::IDC_LEFT, 0);
+        bar->CheckDlgButton(CBaselineToolbar::IDC_RIGHT, BST_CHECKED);
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(CBaselineToolbar::IDC_RIGHT, BN_CLICKED), 0);
+        UiPumpUntilIdle();
+        Type(bar->GetPointBox(1), first.c_str());
+        Type(bar->GetPointBox(2), second.c_str());
+        Type(bar->GetDistanceBox(), "100.12345");
+        Type(bar->GetOffsetBox(), "5.12345");
+        Leave(bar->GetPointBox(1));
+        ClickThrough({ &bar->GetPointBox(1), &bar->GetPointBox(2), &bar->GetDistanceBox(), &bar->GetOffsetBox() },
+            bar->GetPointBox(1));
+        EXPECT_NEAR(bar->GetDistance(), 100.12345, 1e-9);
+        EXPECT_NEAR(bar->GetOffset(), 5.12345, 1e-9);
+        AnswerStore(stored.c_str());
+        bar->OnStore();
+        const CCgPoint* point = points->FindPoint(stored.c_str());
+        ASSERT_NE(point, nullptr);
+        // Along (0.6, 0.8), to the right (0.8, -0.6).
+        EXPECT_NEAR(point->GetX(), east0 + 100.12345 * 0.6 + 5.12345 * 0.8, 1e-6);
+        EXPECT_NEAR(point->GetY(), north0 + 100.12345 * 0.8 - 5.12345 * 0.6, 1e-6);
+        Frame()->ShowBaselineToolbar(0);
+        UiPumpUntilIdle();
+    }
+}
 #endif
