@@ -269,7 +269,7 @@ TEST_F(ReviewStep93Test, OffsetIntersectionTakesTheTypedLines) { OffsetIntersect
 // FAILS: the traverse bar writes each value back rounded to the display
 // (Refresh after every leave) and leaving a box reads that text again: a
 // leg typed 100.12345 ft at 123.45678 gon is solved at 100.12 ft and
-// 123.46 gon (5 mm off at 100 ft), at 225 30 25.4 south azimuth as 25".
+// 123.46 gon (0.006 ft off at 100 ft), at 225 30 25.4 south azimuth as 25".
 TEST_F(ReviewStep93Test, TraverseBarBoxesClickedThroughKeepTheTypedDigits) { Traverse(true); }
 
 // FAILS: the offset intersection's boxes are written back rounded and read
@@ -287,7 +287,7 @@ TEST_F(ReviewStep93Test, DrawToolTakesTheTypedDirection) { Draw(false); }
 
 // FAILS: the drawing tool rewrites its distance and direction boxes rounded
 // and reads them again on leaving (US feet, gons: 123.45678 gon drawn at
-// 123.46, the stored point 5 mm off at 100 ft; DMS: 25.4" as 25"), on top
+// 123.46, the stored point 0.006 ft off at 100 ft; DMS: 25.4" as 25"), on top
 // of the south azimuth fault above.
 TEST_F(ReviewStep93Test, DrawToolBoxesClickedThroughKeepTheTypedDigits) { Draw(true); }
 #endif
