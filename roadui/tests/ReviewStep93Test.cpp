@@ -9,6 +9,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CCurveEditorDlg.h"
+#include "roadui/RoadEditorSupport.h"
 
 #include <cmath>
 
@@ -121,4 +122,20 @@ TEST_F(ReviewStep93Curve, TypedTangentRadiusAndDeltaAreTaken) { TypeTheCurve(fal
 // 123.45678 gon 123.46, 225 30 25.4 south azimuth 25", 33.33333 gon 33.33;
 // the PT moves 0.011 ft.
 TEST_F(ReviewStep93Curve, TypedValuesKeptWhenCellsAreOpenedAgain) { TypeTheCurve(true); }
+#endif
+
+#if 0
+// FAILS: the slope text of the grade model and zone modifier grids prints
+// "%.3f%%" itself: a slope of -0.0004 % (a vertical distance of -0.00004
+// over 10) or a flat zone's -1e-14 from the arithmetic reads "-0.000%".
+TEST(ReviewStep93Slope, ASlopeThatRoundsToZeroCarriesNoSign)
+{
+    const struct {
+        double slope;
+        const char* shown;
+    } cases[] = { { -0.0004, "0.000%" }, { 0.0004, "0.000%" }, { -1e-14, "0.000%" }, { -0.0006, "-0.001%" },
+        { road_editor::SlopeOfRise(-0.00004, 10.0), "0.000%" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(road_editor::Percent(c.slope)), c.shown) << c.slope;
+}
 #endif
