@@ -5,6 +5,7 @@
 #include "StartupFixture.h"
 
 #include "foundation/cogo_job.h"
+#include "shell/OptionsDlg.h"
 #include "shell/UnitSettingsDlg.h"
 
 namespace kw_review_step93_shell_test {
@@ -37,5 +38,17 @@ TEST_F(ReviewStep93Units, OkUnchangedKeepsTheScaleFactorsDigits)
         EXPECT_EQ(dialog.RunModal(0), IDOK);
         EXPECT_DOUBLE_EQ(app->GetJobSettings()->scale_factor, factor);
     }
+}
+
+// FAILS: Options shows the default scale as "%.6f" and OK sets the default
+// scale from that text: a default of 0.99994012345 is saved as 0.999940
+// when Options is opened and closed with OK unchanged.
+TEST_F(ReviewStep93Units, OptionsOkUnchangedKeepsTheDefaultScale)
+{
+    app->SetDefaultScale(0.99994012345);
+    COptionsDlg options;
+    UiQueueIdleAction([&] { options.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    EXPECT_EQ(options.RunModal(0), IDOK);
+    EXPECT_DOUBLE_EQ(app->GetDefaultScale(), 0.99994012345);
 }
 #endif
