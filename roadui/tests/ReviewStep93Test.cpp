@@ -5,10 +5,12 @@
 // values and its PT lies where the typed curve puts it.
 #include "RoadEditorTestSupport.h"
 
+#include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CCurveEditorDlg.h"
+#include "roadui/CSpiralCurveSpiralDlg.h"
 #include "roadui/RoadEditorSupport.h"
 
 #include <cmath>
@@ -137,5 +139,49 @@ TEST(ReviewStep93Slope, ASlopeThatRoundsToZeroCarriesNoSign)
         { road_editor::SlopeOfRise(-0.00004, 10.0), "0.000%" } };
     for (const auto& c : cases)
         EXPECT_EQ(std::string(road_editor::Percent(c.slope)), c.shown) << c.slope;
+}
+#endif
+
+#if 0
+// FAILS: the spiral-curve-spiral editor applies a cell's shown text when it
+// is opened and closed without typing, as the curve editor does: spiral
+// lengths 40.12345 and 60.12345, radius 200.12345 and arc length 50.12345
+// (US feet, 2 decimals) become 40.12, 60.12, 200.12 and 50.12. Typed once
+// they are kept.
+TEST_F(ReviewStep93Curve, SpiralGroupKeepsTypedValuesWhenCellsAreOpenedAgain)
+{
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+    units->SetDistancePrecision(2, 0);
+    CSpiral in, out;
+    CCurve arc;
+    in.CreatePoints();
+    arc.CreatePoints();
+    out.CreatePoints();
+    in.SetDirStart(45.0);
+    in.SetStaStart(1000.0);
+    CSpiralCurveSpiralDlg spirals;
+    spirals.ShowModeless(1);
+    spirals.Edit(&in, &arc, &out, nullptr, &owner);
+    UiPumpUntilIdle();
+    CGridCtrl* grid = spirals.GetGrid();
+    using S = CSpiralCurveSpiralDlg;
+    const int rows[] = { S::RowSpiralInLength, S::RowSpiralOutLength, S::RowRadius, S::RowCurveLength };
+    const char* typed[] = { "40.12345", "60.12345", "200.12345", "50.12345" };
+    for (int i = 0; i < 4; ++i)
+        EndEdit(&spirals, grid, rows[i], 1, typed[i]);
+    UiPumpUntilIdle();
+    auto expectTyped = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_NEAR(spirals.GetWorkingSpiralIn()->GetLength(), 40.12345, 1e-9);
+        EXPECT_NEAR(spirals.GetWorkingSpiralOut()->GetLength(), 60.12345, 1e-9);
+        EXPECT_NEAR(spirals.GetWorkingCurve()->GetRadius(), 200.12345, 1e-9);
+        EXPECT_NEAR(spirals.GetWorkingCurve()->GetLength(), 50.12345, 1e-9);
+    };
+    expectTyped("typed");
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row : rows)
+            EndEdit(&spirals, grid, row, 1, Text(grid, row).c_str());
+    UiPumpUntilIdle();
+    expectTyped("opened again");
 }
 #endif
