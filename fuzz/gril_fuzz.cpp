@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string line = text.substr(start, end - start);
         host.pending = polls[n++ % 3];
         parser.Parse(line.c_str(), static_cast<int>(line.size()), host);
-        if (parser.ReplyBuffer.size() > 10000 || parser.UsedCount > 50)
+        if (parser.ReplyBuffer.size() > 10000)
             std::abort();
         start = end + 1;
     }

@@ -119,7 +119,6 @@ int CGrilReceiver::QueryReference()
 
 int CGrilReceiver::QuerySatellites()
 {
-    Replies.GsaCycle = 0;
     return GrilQuerySatellites(*this);
 }
 

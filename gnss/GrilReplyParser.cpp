@@ -210,7 +210,7 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
     const bool percent = memchr(text, '%', line.size()) != nullptr;
     const char* req = percent ? strstr(text, "%req") : nullptr;
     const char* percentPar = percent ? strstr(text, "%/par/") : nullptr;
-    const char* nmea = memchr(text, '$', line.size()) != nullptr ? strstr(text, "$G") : nullptr;
+    const char* nmea = static_cast<const char*>(memchr(text, '$', line.size()));
     const char* name = nullptr;
     size_t nameSize = 0;
     if (!FieldSpan(text, line.size(), 2, name, nameSize))
@@ -219,7 +219,7 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
         return name != nullptr && nameSize == strlen(literal) && memcmp(name, literal, nameSize) == 0;
     };
     // The whole line is split only for the kinds that read its fields.
-    const bool splitNeeded = nmea != nullptr || field2Is("BASLIN") || field2Is("POSCOV");
+    const bool splitNeeded = field2Is("BASLIN") || field2Is("POSCOV");
     const NmeaFieldSplit fields(splitNeeded ? text : "", splitNeeded ? line.size() : 0);
 
     if (field2Is("NAVPOS") && host.GrilPendingIs(kGrilPollPosition)) {
@@ -235,29 +235,22 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
         handled = 1;
     }
     if (nmea != nullptr) {
-        const MarkPlaces sentences(nmea, "$G");
-        if (sentences.Has("PGSA")) {
-            UsedCount = 0;
-            GsaRule(fields);
+        // GSA and GSV of every satellite-navigation talker, one per system
+        // as receivers of today send them, go to the one sky list every
+        // driver keeps; the position reply counts the satellites in use.
+        const NmeaFieldSplit sentence(nmea, line.size() - static_cast<size_t>(nmea - text));
+        switch (SkyList.Read(sentence, *host.GrilWorking().GetSatList(), true)) {
+        case NmeaSkyList::kGsa:
             host.GrilSetReplyState(0);
             handled = 1;
-        }
-        if (sentences.Has("NGSA")) {
-            if (GsaCycle == 0) {
-                // The first of two: the query waits for the second system's.
-                GsaCycle = 1;
-                UsedCount = 0;
-                GsaRule(fields);
-            } else {
-                GsaRule(fields);
-                host.GrilSetReplyState(0);
-                handled = 1;
-            }
-        }
-        if (sentences.Has("PGSV") && GsvRule(fields, true, host))
+            break;
+        case NmeaSkyList::kGsvComplete:
+            host.GrilPublish(0);
             handled = 1;
-        if (sentences.Has("LGSV") && GsaCycle == 1 && GsvRule(fields, false, host))
-            handled = 1;
+            break;
+        default:
+            break;
+        }
     }
     if (field2Is("DLINK")) {
         DataLink(line, host);
@@ -428,55 +421,6 @@ void GrilReplyParser::Covariance(const NmeaFieldSplit& f, GrilHost& host)
         memcpy(m, matrix, sizeof matrix);
     }
     host.GrilPublish(0);
-}
-
-// ---- satellites ------------------------------------------------------------------
-
-namespace {
-
-// SBAS satellites (33 to 64) are kept as 120 to 151, as they are known
-// everywhere else.
-int MapPrn(int prn)
-{
-    return prn >= 33 && prn <= 64 ? prn + 87 : prn;
-}
-
-} // namespace
-
-void GrilReplyParser::GsaRule(const NmeaFieldSplit& f)
-{
-    for (int n = 4; n <= 15; ++n) {
-        int prn = 0;
-        if (f.GetInt(n, prn) && UsedCount < 50)
-            UsedPrns[UsedCount++] = MapPrn(prn);
-    }
-}
-
-int GrilReplyParser::GsvRule(const NmeaFieldSplit& f, bool gps, GrilHost& host)
-{
-    int messages = 0, number = 0;
-    if (!f.GetInt(2, messages) || !f.GetInt(3, number))
-        return 0;
-    CGnssSatList* list = host.GrilWorking().GetSatList();
-    if (gps && number == 1)
-        list->ClearEntries();
-    for (int i = 0; i < 4; ++i) {
-        CGnssSatellite s;
-        if (!f.GetInt(4 * i + 5, s.Prn) || !f.GetInt(4 * i + 6, s.Elevation) || !f.GetInt(4 * i + 7, s.Azimuth))
-            continue;
-        double snr = 0;
-        s.Snr = f.GetDouble(4 * i + 8, snr) ? snr : 0;
-        s.Prn = MapPrn(s.Prn);
-        list->Add(s);
-    }
-    if (number != messages || (gps && GsaCycle != 0))
-        return 0;
-    list->ClearUsed();
-    for (int i = 0; i < UsedCount; ++i)
-        list->SetUsed(UsedPrns[i], 1);
-    list->SortByPrn();
-    host.GrilPublish(0);
-    return 1;
 }
 
 // ---- link, status, reference, files ------------------------------------------------

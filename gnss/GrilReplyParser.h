@@ -9,6 +9,7 @@
 // the parser needs through GrilHost.
 #pragma once
 
+#include "gnss/NmeaSkyList.h"
 #include "platform/base/CString.h"
 
 #include <cstddef>
@@ -75,16 +76,11 @@ public:
 
     std::string ReplyBuffer; // first lines of a reply split over several
     int GlonassOption = 0; // 1 once the option list showed GLONASS
-    int GsaCycle = 0; // 1 while GSA replies come as "$GNGSA"
-    int UsedCount = 0;
-    int UsedPrns[50] = {};
 
 private:
     void NavigationPosition(const std::string& line, GrilHost& host);
     void Baseline(const NmeaFieldSplit& fields, GrilHost& host);
     void Covariance(const NmeaFieldSplit& fields, GrilHost& host);
-    void GsaRule(const NmeaFieldSplit& fields);
-    int GsvRule(const NmeaFieldSplit& fields, bool gps, GrilHost& host);
     void DataLink(const std::string& line, GrilHost& host);
     int Power(const char* line, size_t length, GrilHost& host);
     int Receiver(const char* line, GrilHost& host);
@@ -102,4 +98,5 @@ private:
     std::string Line; // the line being parsed
     std::string Pairs; // the same with "=" read as ","
     std::string LinkText; // a link line with "@" read as ","
+    NmeaSkyList SkyList; // the satellites of the GSA and GSV replies
 };

@@ -204,38 +204,43 @@ TEST(GrilReplyParserTest, SbasSatelliteMatchesInGsaAndGsv)
     TestHost host;
     EXPECT_EQ(Feed(parser, host, "$GPGSA,A,3,05,35,12,,,,,,,,,,1.8,0.9,1.5*3A"), 1);
     EXPECT_EQ(host.replyState, 0);
-    ASSERT_EQ(parser.UsedCount, 3);
-    EXPECT_EQ(parser.UsedPrns[1], 122);
     EXPECT_EQ(Feed(parser, host, "$GPGSV,1,1,03,05,40,100,45,35,30,200,40,20,10,300,*7A"), 1);
-    const CGnssSatList* list = host.data.GetSatList();
+    CGnssSatList* list = host.data.GetSatList();
     ASSERT_EQ(list->GetCount(), 3);
-    // Sorted by number: 5, 20, 122.
-    EXPECT_EQ(list->GetAt(2)->Prn, 122);
-    EXPECT_EQ(list->GetAt(2)->Used, 1);
-    EXPECT_EQ(list->GetAt(1)->Used, 0);
-    EXPECT_EQ(list->GetAt(1)->Snr, 0.0);
+    ASSERT_NE(list->Find(kGnssSystemGps, 35), nullptr);
+    EXPECT_EQ(list->Find(kGnssSystemGps, 35)->Used, 1);
+    ASSERT_NE(list->Find(kGnssSystemGps, 20), nullptr);
+    EXPECT_EQ(list->Find(kGnssSystemGps, 20)->Used, 0);
+    EXPECT_EQ(list->Find(kGnssSystemGps, 20)->Snr, 0.0);
 }
 
-TEST(GrilReplyParserTest, TwoSystemGsaWaitsForTheSecondAndGlonassGroupPublishes)
+// Two GN GSAs without a system field: the numbers say the system, and
+// every GSV group that completes is published with the sky so far.
+TEST(GrilReplyParserTest, TwoSystemGsaAndGroupsMarkEachSystemsSatellites)
 {
     GrilReplyParser parser(false);
     TestHost host;
-    EXPECT_EQ(Feed(parser, host, "$GNGSA,A,3,05,12,,,,,,,,,,,1.8,0.9,1.5*3A"), 0);
+    EXPECT_EQ(Feed(parser, host, "$GNGSA,A,3,05,12,,,,,,,,,,,1.8,0.9,1.5*3A"), 1);
     EXPECT_EQ(Feed(parser, host, "$GNGSA,A,3,70,71,,,,,,,,,,,1.8,0.9,1.5*3A"), 1);
-    ASSERT_EQ(parser.UsedCount, 4);
-    EXPECT_EQ(parser.UsedPrns[3], 71);
     const int before = host.publishes;
-    // The GPS group's last message publishes nothing while both come.
-    EXPECT_EQ(Feed(parser, host, "$GPGSV,1,1,02,05,40,100,45,12,30,200,40*7A"), 0);
-    EXPECT_EQ(host.publishes, before);
+    EXPECT_EQ(Feed(parser, host, "$GPGSV,1,1,02,05,40,100,45,12,30,200,40*7A"), 1);
     EXPECT_EQ(Feed(parser, host, "$GLGSV,1,1,02,70,40,100,45,80,30,200,40*7A"), 1);
-    EXPECT_EQ(host.publishes, before + 1);
-    const CGnssSatList* list = host.data.GetSatList();
+    EXPECT_EQ(host.publishes, before + 2);
+    CGnssSatList* list = host.data.GetSatList();
     ASSERT_EQ(list->GetCount(), 4);
-    int used = 0;
-    for (int i = 0; i < list->GetCount(); ++i)
-        used += list->GetAt(i)->Used;
-    EXPECT_EQ(used, 3); // 5, 12 and 70
+    const struct {
+        int system, prn, used;
+    } cases[] = {
+        { kGnssSystemGps, 5, 1 },
+        { kGnssSystemGps, 12, 1 },
+        { kGnssSystemGlonass, 70, 1 },
+        { kGnssSystemGlonass, 80, 0 },
+    };
+    for (const auto& c : cases) {
+        const CGnssSatellite* s = list->Find(c.system, c.prn);
+        ASSERT_NE(s, nullptr) << c.prn;
+        EXPECT_EQ(s->Used, c.used) << c.prn;
+    }
 }
 
 TEST(GrilReplyParserTest, DataLinkTakesTheFreshestLink)

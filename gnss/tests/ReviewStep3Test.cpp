@@ -106,16 +106,9 @@ TEST(GnssReviewStep3, TheOem3DriverKeepsEverySystemOfAModernEpoch)
     }
 }
 
-#if 0
-// FAILS: the GRIL driver (Javad, Topcon) asks its receiver for GSA and GSV
-// ("/msg/nmea/GSA", "/msg/nmea/GSV") but reads only sentences whose talker
-// begins "G" and, of those, only GPGSA/GNGSA and GPGSV/GLGSV
-// (GrilReplyParser::Parse, "$G" + "PGSV"/"LGSV"), with no satellite
-// system: Galileo, BeiDou (GB or BD) and QZSS satellites of a receiver that
-// tracks them never reach the sky list, their GSA numbers are taken as
-// used GPS numbers (Galileo 5 and 13 mark GPS 5 and 13 used), and a
-// five-system epoch's third GSA restarts the two-GSA cycle. The talker
-// rule of the other drivers does not reach this parser.
+// The GRIL driver (Javad, Topcon) asks its receiver for GSA and GSV: every
+// system of the epoch reaches its sky list apart from the others (Galileo 5
+// and 13 used do not mark GPS 5 and 13), under either BeiDou talker.
 TEST(GnssReviewStep3, TheGrilParserKeepsEverySystemOfAModernEpoch)
 {
     for (const char* beidou : { "GB", "BD" }) {
@@ -129,7 +122,6 @@ TEST(GnssReviewStep3, TheGrilParserKeepsEverySystemOfAModernEpoch)
         ExpectTheEpochsSatellites(*host.data.GetSatList());
     }
 }
-#endif
 
 // RMC gives two digits of the year (2000-2099). Past midnight, with no
 // new RMC yet, the GGA's date moves on by the calendar: a leap day in 2000,
