@@ -63,7 +63,7 @@ int GrilQueryReference(GrilHost& host)
 
 int GrilQuerySatellites(GrilHost& host)
 {
-    return BothOk(host, "out,/cur/term,/msg/nmea/GSA:0", "out,/cur/term,/msg/nmea/GSV:0");
+    return BothOk(host, kGrilQueryGsa, kGrilQueryGsv);
 }
 
 int GrilStopTerminalOutput(GrilHost& host)

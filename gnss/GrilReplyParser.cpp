@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -13,6 +14,20 @@
 const char kGrilPollBaseline[] = "out,/cur/term,/msg/jps/AB:0.2::1\n\r";
 const char kGrilPollCovariance[] = "out,/cur/term,/msg/jps/AP:0.2::1\n\r";
 const char kGrilPollPosition[] = "out,/cur/term,/msg/jps/NP:0.2::1\n\r";
+const char kGrilQueryGsa[] = "out,/cur/term,/msg/nmea/GSA:0";
+const char kGrilQueryGsv[] = "out,/cur/term,/msg/nmea/GSV:0";
+
+namespace {
+
+// Whether `command` waits for its reply: sent, it carries the line end.
+bool QueryPending(GrilHost& host, const char* command)
+{
+    char sent[64];
+    snprintf(sent, sizeof sent, "%s\n\r", command);
+    return host.GrilPendingIs(sent);
+}
+
+} // namespace
 
 namespace {
 
@@ -239,14 +254,21 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
         // as receivers of today send them, go to the one sky list every
         // driver keeps; the position reply counts the satellites in use.
         const NmeaFieldSplit sentence(nmea, line.size() - static_cast<size_t>(nmea - text));
+        // A receiver answers the GSA command with one sentence per system,
+        // and the GSV with one group per system: the first answers its
+        // command, the rest are read without ending another command's wait
+        // (the next query's reply is still to come).
         switch (SkyList.Read(sentence, *host.GrilWorking().GetSatList(), true)) {
         case NmeaSkyList::kGsa:
-            host.GrilSetReplyState(0);
-            handled = 1;
+            if (QueryPending(host, kGrilQueryGsa)) {
+                host.GrilSetReplyState(0);
+                handled = 1;
+            }
             break;
         case NmeaSkyList::kGsvComplete:
             host.GrilPublish(0);
-            handled = 1;
+            if (QueryPending(host, kGrilQueryGsv))
+                handled = 1;
             break;
         default:
             break;

@@ -50,6 +50,10 @@ public:
 extern const char kGrilPollBaseline[];
 extern const char kGrilPollCovariance[];
 extern const char kGrilPollPosition[];
+// The satellite query's two commands (the GSA sentences, then the GSV),
+// sent with the line end every command gets.
+extern const char kGrilQueryGsa[];
+extern const char kGrilQueryGsv[];
 
 class GrilReplyParser {
 public:

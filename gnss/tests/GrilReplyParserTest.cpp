@@ -202,8 +202,10 @@ TEST(GrilReplyParserTest, SbasSatelliteMatchesInGsaAndGsv)
 {
     GrilReplyParser parser(false);
     TestHost host;
+    host.pending = std::string(kGrilQueryGsa) + "\n\r";
     EXPECT_EQ(Feed(parser, host, "$GPGSA,A,3,05,35,12,,,,,,,,,,1.8,0.9,1.5*3A"), 1);
     EXPECT_EQ(host.replyState, 0);
+    host.pending = std::string(kGrilQueryGsv) + "\n\r";
     EXPECT_EQ(Feed(parser, host, "$GPGSV,1,1,03,05,40,100,45,35,30,200,40,20,10,300,*7A"), 1);
     CGnssSatList* list = host.data.GetSatList();
     ASSERT_EQ(list->GetCount(), 3);
@@ -220,11 +222,16 @@ TEST(GrilReplyParserTest, TwoSystemGsaAndGroupsMarkEachSystemsSatellites)
 {
     GrilReplyParser parser(false);
     TestHost host;
+    // The first sentence of each reply answers its command; the rest are
+    // read without ending the next command's wait.
+    host.pending = std::string(kGrilQueryGsa) + "\n\r";
     EXPECT_EQ(Feed(parser, host, "$GNGSA,A,3,05,12,,,,,,,,,,,1.8,0.9,1.5*3A"), 1);
-    EXPECT_EQ(Feed(parser, host, "$GNGSA,A,3,70,71,,,,,,,,,,,1.8,0.9,1.5*3A"), 1);
+    host.pending = std::string(kGrilQueryGsv) + "\n\r";
+    EXPECT_EQ(Feed(parser, host, "$GNGSA,A,3,70,71,,,,,,,,,,,1.8,0.9,1.5*3A"), 0);
     const int before = host.publishes;
     EXPECT_EQ(Feed(parser, host, "$GPGSV,1,1,02,05,40,100,45,12,30,200,40*7A"), 1);
-    EXPECT_EQ(Feed(parser, host, "$GLGSV,1,1,02,70,40,100,45,80,30,200,40*7A"), 1);
+    host.pending = "%req%print,/par/dev/blk/a\n\r";
+    EXPECT_EQ(Feed(parser, host, "$GLGSV,1,1,02,70,40,100,45,80,30,200,40*7A"), 0);
     EXPECT_EQ(host.publishes, before + 2);
     CGnssSatList* list = host.data.GetSatList();
     ASSERT_EQ(list->GetCount(), 4);
