@@ -207,6 +207,8 @@ void CSettingsTreeList::ScrollToOffset(int offset)
     offset = std::max(offset, info.nMin);
     m_owner->SetScrollOffset(offset);
     SetScrollPos(SB_VERT, offset, TRUE);
+    // An open editor (the wheel keeps it open) goes with its row.
+    ApplyToAll(&CSettingsTreeItem::OnMove);
     m_owner->Repaint();
 }
 
