@@ -11,12 +11,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 using namespace landxml_test;
 
@@ -59,6 +61,18 @@ int ThreadCount()
     return count;
 }
 
+// The thread count once it has come down to `expected`, or after a second
+// of waiting for it: a still-running parser thread shows as one too many.
+int SettledThreadCount(int expected)
+{
+    int count = ThreadCount();
+    for (int tries = 0; count > expected && tries < 1000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadCount();
+    }
+    return count;
+}
+
 // What one read gave: its answer, error text, messages and the model it
 // left (as written again, without the write's date and time).
 struct ReadOutcome {
@@ -80,8 +94,10 @@ protected:
             ScopedParseThread way(threaded);
             outcome.result = Read(path);
         }
-        // The parser thread is joined whatever way the read ended.
-        EXPECT_EQ(ThreadCount(), threadsBefore) << path;
+        // The parser thread is joined whatever way the read ended. A joined
+        // thread can still be listed for a moment: the kernel wakes the
+        // joiner before it takes the finished thread's entry away.
+        EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore) << path;
         outcome.errorText = errorText;
         outcome.messages = messages;
         static const std::regex stamp(R"( (date|time)="[^"]*")");
