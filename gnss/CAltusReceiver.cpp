@@ -133,7 +133,6 @@ int CAltusReceiver::QueryStatus()
 
 int CAltusReceiver::QuerySatellites()
 {
-    GnGsaSeen = 0;
     StopOutput();
     SendCommand("exeNMEAOnce, COM3, GSA");
     SendCommand("exeNMEAOnce, COM3, GSV");

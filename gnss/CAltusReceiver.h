@@ -101,16 +101,15 @@ private:
     void ParseSbf(const SbfBlock& block);
     void ParsePvtGeodetic(const SbfBlock& block);
     int ParseText(char* text, int length);
-    void AddGsaPrns(const NmeaFieldSplit& f);
-    void AddGsvSatellites(const NmeaFieldSplit& f, bool clearAtFirst);
-    void EndSatelliteCycle();
+    // A GSA or GSV sentence in `text`: 1 when it answered the pending
+    // command, 0 when not, -1 when the text holds none.
+    int ParseSatellites(const char* text, int length, const char* pending);
     void ParseBattery(const NmeaFieldSplit& f, int index, const char* format);
     int ParseModemReply(const char* message, const char* pending);
     void ParseSourceTableLine(const char* message, int length);
     CCoordSysConverter* Converter();
 
     int CommandErrorFlag = 2;
-    int GnGsaSeen = 0;
     int UsedPrns[kMaxUsed] = {};
     int UsedCount = 0;
     int CorrectionCount = 0;

@@ -36,9 +36,6 @@ int Kilobytes(double bytes)
 
 bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
-// SBAS satellites (33 to 64 in NMEA) are kept as 120 and up.
-int SatelliteNumber(int nmea) { return nmea >= 33 && nmea <= 64 ? nmea + 87 : nmea; }
-
 // A text field of a block: up to `size` characters, ended by the first NUL.
 CString BlockText(const SbfBlock& block, size_t offset, size_t size)
 {
@@ -289,43 +286,35 @@ void CAltusReceiver::ParsePvtGeodetic(const SbfBlock& block)
 
 // ---- text --------------------------------------------------------------------------
 
-void CAltusReceiver::AddGsaPrns(const NmeaFieldSplit& f)
+int CAltusReceiver::ParseSatellites(const char* text, int length, const char* pending)
 {
-    for (int n = 4; n <= 15 && UsedCount < kMaxUsed; ++n) {
-        int number = 0;
-        if (f.GetInt(n, number))
-            UsedPrns[UsedCount++] = SatelliteNumber(number);
+    // The receiver's talker is GN: the GSA query is answered with one GSA
+    // per system and the GSV query with one group per system (and signal).
+    // They go to the one sky list every driver keeps, each satellite by its
+    // system and number. The first GSA answers the GSA query and the first
+    // complete group the GSV query; the others of the epoch come while the
+    // next command waits and must not answer it.
+    const char* sentence = static_cast<const char*>(memchr(text, '$', static_cast<size_t>(length)));
+    if (sentence == nullptr)
+        return -1;
+    const NmeaFieldSplit f(sentence, static_cast<size_t>(text + length - sentence));
+    // The position block counts the satellites in use.
+    switch (SkyList.Read(f, *Working.GetSatList(), true)) {
+    case NmeaSkyList::kGsa:
+        if (!AltusContains(pending, "NMEAOnce, COM3, GSA"))
+            return 0;
+        ReplyState = 0;
+        return 1;
+    case NmeaSkyList::kGsvComplete: {
+        const bool answers = AltusContains(pending, "NMEAOnce, COM3, GSV");
+        Publish(0, answers ? 1 : 0);
+        return answers ? 1 : 0;
     }
-}
-
-void CAltusReceiver::AddGsvSatellites(const NmeaFieldSplit& f, bool clearAtFirst)
-{
-    int number = 0;
-    f.GetInt(3, number);
-    CGnssSatList* sats = Working.GetSatList();
-    if (clearAtFirst && number == 1)
-        sats->ClearEntries();
-    for (int k = 0; k < 4; ++k) {
-        CGnssSatellite satellite;
-        if (!f.GetInt(4 * k + 5, satellite.Prn) || !f.GetInt(4 * k + 6, satellite.Elevation)
-            || !f.GetInt(4 * k + 7, satellite.Azimuth))
-            continue;
-        satellite.Prn = SatelliteNumber(satellite.Prn);
-        double snr = 0;
-        if (f.GetDouble(4 * k + 8, snr))
-            satellite.Snr = snr;
-        sats->Add(satellite);
+    case NmeaSkyList::kGsvPart:
+        return 0;
+    default:
+        return -1;
     }
-}
-
-void CAltusReceiver::EndSatelliteCycle()
-{
-    CGnssSatList* sats = Working.GetSatList();
-    sats->ClearUsed();
-    for (int i = 0; i < UsedCount; ++i)
-        sats->SetUsed(UsedPrns[i], 1);
-    sats->SortByPrn();
-    Publish(0, 1);
 }
 
 void CAltusReceiver::ParseBattery(const NmeaFieldSplit& f, int index, const char* format)
@@ -426,34 +415,10 @@ int CAltusReceiver::ParseText(char* text, int length)
         handled = 0;
 
     NmeaFieldSplit f(text, static_cast<size_t>(length));
-    if (dollar && AltusContains(text, "$GPGSA")) {
-        UsedCount = 0;
-        AddGsaPrns(f);
-        ReplyState = 0;
-        handled = 1;
-    }
-    if (dollar && AltusContains(text, "$GNGSA")) {
-        if (GnGsaSeen == 0) {
-            GnGsaSeen = 1;
-            UsedCount = 0;
-            AddGsaPrns(f);
-        } else {
-            AddGsaPrns(f);
-            ReplyState = 0;
-            handled = 1;
-        }
-    }
-    bool gpsView = dollar && AltusContains(text, "$GPGSV");
-    bool glonassView = dollar && !gpsView && GnGsaSeen == 1 && AltusContains(text, "$GLGSV");
-    if (gpsView || glonassView) {
-        AddGsvSatellites(f, gpsView);
-        int messages = 0, number = 0;
-        f.GetInt(2, messages);
-        f.GetInt(3, number);
-        if (number == messages && (glonassView || GnGsaSeen == 0)) {
-            EndSatelliteCycle();
-            handled = 1;
-        }
+    if (dollar) {
+        const int satellites = ParseSatellites(text, length, pending);
+        if (satellites >= 0)
+            handled = satellites;
     }
     if (at && AltusContains(text, "@BA,")) {
         ParseBattery(f, 0, "%.1f V (%.0f%%) %s");

@@ -151,7 +151,6 @@ int CNovatelOem4Receiver::QueryReference()
 
 int CNovatelOem4Receiver::QuerySatellites()
 {
-    GnGsaSeen = 0;
     int failed = SendCommand("log gpgsa once");
     failed += SendCommand("log gpgsv once");
     return failed == 0 ? 1 : 0;

@@ -33,7 +33,6 @@ class CNovatelOem4Receiver : public CGnssReceiver {
 public:
     // The log group that raw logging fills.
     static constexpr const char* kLogGroup = "kestrelwick";
-    static constexpr int kUsedPrnCapacity = 51;
 
     explicit CNovatelOem4Receiver(CGnssProfileStore* store);
     ~CNovatelOem4Receiver() override;
@@ -107,8 +106,8 @@ private:
     void ParseBestPos(const std::string& header);
     void ParsePsrDop(const NmeaFieldSplit& f);
     void ParseBaseline(const NmeaFieldSplit& f);
-    int ParseGsa(const NmeaFieldSplit& f, bool glonassPair);
-    int ParseGsv(const NmeaFieldSplit& f, bool glonass);
+    // A GSA or GSV sentence: true when it answered the pending command.
+    bool ParseSatellites(const char* sentence, size_t size, const std::string& pending);
     int ParseVersion(const NmeaFieldSplit& f);
     void ParsePortStats(const NmeaFieldSplit& f);
     void ParseRefStation(const NmeaFieldSplit& f);
@@ -128,9 +127,6 @@ private:
     std::string SourceRecordText;
     std::string CurrentLogFile;
     int GlonassCapable = 0;
-    int GnGsaSeen = 0;
-    int UsedPrns[kUsedPrnCapacity] = {};
-    int UsedPrnCount = 0;
     // The parser's line, pending command and header, kept between lines.
     std::string m_line;
     std::string m_pending;

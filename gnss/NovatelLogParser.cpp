@@ -147,12 +147,6 @@ bool IsGpsTime(int week, double seconds)
     return week >= 0 && week <= 65535 && seconds >= 0 && seconds < 604800;
 }
 
-// SBAS satellites as the program numbers them.
-int StoredPrn(int prn)
-{
-    return prn >= 33 && prn <= 64 ? prn + 87 : prn;
-}
-
 } // namespace
 
 uint32_t NovatelCrc32(const char* text, size_t length)
@@ -286,18 +280,8 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
             ParsePsrDop(f);
     } else if (nameIs("#BSLNXYZA")) {
         ParseBaseline(f);
-    } else if (Contains(line, "$GPGSA")) {
-        if (ParseGsa(f, false))
-            complete(false);
-    } else if (Contains(line, "$GNGSA")) {
-        if (ParseGsa(f, true))
-            complete(false);
-    } else if (Contains(line, "$GPGSV")) {
-        if (ParseGsv(f, false))
-            complete(true);
-    } else if (Contains(line, "$GLGSV")) {
-        if (GnGsaSeen == 1 && ParseGsv(f, true))
-            complete(true);
+    } else if (dollar != std::string::npos && ParseSatellites(line.data() + dollar, line.size() - dollar, pending)) {
+        result = 1;
     } else if (nameIs("#BATSTATUSA")) {
         if (f.Count() == 16) {
             CGnssStatus* status = Working.GetStatus();
@@ -433,45 +417,29 @@ void CNovatelOem4Receiver::ParseBaseline(const NmeaFieldSplit& f)
     Publish(0, 0);
 }
 
-int CNovatelOem4Receiver::ParseGsa(const NmeaFieldSplit& f, bool glonassPair)
+bool CNovatelOem4Receiver::ParseSatellites(const char* sentence, size_t size, const std::string& pending)
 {
-    const bool first = !glonassPair || GnGsaSeen == 0;
-    if (glonassPair && GnGsaSeen == 0)
-        GnGsaSeen = 1;
-    if (first)
-        UsedPrnCount = 0;
-    for (int n = 4; n <= 15; ++n) {
-        int prn = 0;
-        // The list keeps its places; numbers beyond them are not kept.
-        if (f.GetInt(n, prn) && UsedPrnCount < kUsedPrnCapacity)
-            UsedPrns[UsedPrnCount++] = StoredPrn(prn);
+    // With "nmeatalker auto" the receiver answers "log gpgsa" with one GSA
+    // per system and "log gpgsv" with one group per system, each under its
+    // own talker. They go to the one sky list every driver keeps, each
+    // satellite by its system and number. The first GSA answers its query
+    // and the first complete group the GSV query; the others of the epoch
+    // come while the next command waits and must not answer it. BESTPOSA
+    // counts the satellites in use.
+    switch (SkyList.Read(NmeaFieldSplit(sentence, size), *Working.GetSatList(), true)) {
+    case NmeaSkyList::kGsa:
+        if (!Contains(pending, "log gpgsa"))
+            return false;
+        ReplyState = 0;
+        return true;
+    case NmeaSkyList::kGsvComplete: {
+        const bool answers = Contains(pending, "log gpgsv");
+        Publish(0, answers ? 1 : 0);
+        return answers;
     }
-    return glonassPair && first ? 0 : 1;
-}
-
-int CNovatelOem4Receiver::ParseGsv(const NmeaFieldSplit& f, bool glonass)
-{
-    int total = 0, number = 0;
-    if (!f.GetInt(2, total) || !f.GetInt(3, number))
-        return 0;
-    CGnssSatList* sats = Working.GetSatList();
-    if (number == 1 && !glonass)
-        sats->ClearEntries();
-    for (int i = 0; i < 4; ++i) {
-        CGnssSatellite s;
-        if (!f.GetInt(5 + 4 * i, s.Prn) || !f.GetInt(6 + 4 * i, s.Elevation) || !f.GetInt(7 + 4 * i, s.Azimuth))
-            continue;
-        s.Prn = StoredPrn(s.Prn);
-        f.GetDouble(8 + 4 * i, s.Snr);
-        sats->Add(s);
+    default:
+        return false;
     }
-    if (number != total || (!glonass && GnGsaSeen != 0))
-        return 0;
-    sats->ClearUsed();
-    for (int i = 0; i < UsedPrnCount; ++i)
-        sats->SetUsed(UsedPrns[i], 1);
-    sats->SortByPrn();
-    return 1;
 }
 
 int CNovatelOem4Receiver::ParseVersion(const NmeaFieldSplit& f)

@@ -125,7 +125,9 @@ void RunBareSplit(benchmark::State& state, const std::vector<std::string>& lines
 
 void BM_NovatelOem4Epoch(benchmark::State& state)
 {
-    RunParser<CNovatelOem4Receiver>(state, Oem4Epoch(), "log gpgsv once\r\n", 3);
+    // The position and the GSV group answering the waiting "log gpgsv"; the
+    // GSA answers only its own query.
+    RunParser<CNovatelOem4Receiver>(state, Oem4Epoch(), "log gpgsv once\r\n", 2);
 }
 BENCHMARK(BM_NovatelOem4Epoch);
 

@@ -1,6 +1,7 @@
 // The Altus APS-3 driver: its parser on SBF blocks and text, and its
 // commands against a scripted receiver on a pseudo-terminal.
 #include "DriverProbe.h"
+#include "MultiGnssEpoch.h"
 #include "gnss/CAltusReceiver.h"
 #include "gnss/SbfBlock.h"
 #include "NmeaTestSupport.h"
@@ -345,45 +346,53 @@ TEST_F(AltusParser, APromptEndsTheReplyWithItsHeadersVerdict)
     EXPECT_EQ(altus.GetReplyState(), 2);
 }
 
-TEST_F(AltusParser, GpsAndGlonassSatelliteCycles)
+// The receiver's talker is GN: a satellite query is answered with one GSA
+// per system and one GSV group per system. Every satellite keeps its
+// system (Galileo 5 used does not mark GPS 5), under either BeiDou talker,
+// on two epochs running (GPS 18 sets in the second); only the first GSA
+// and the first complete group answer their queries.
+TEST_F(AltusParser, EverySystemOfAModernEpochAndWhatAnswersTheQuery)
+{
+    for (const char* beidou : { "GB", "BD" }) {
+        SCOPED_TRACE(beidou);
+        CGnssProfileStore otherStore;
+        TestAltus d(&otherStore);
+        for (bool gps18Set : { false, true }) {
+            SCOPED_TRACE(gps18Set ? "second epoch" : "first epoch");
+            multignss::AnswerTheQueryWithTheEpoch(d, "exeNMEAOnce, COM3, GSA\r\n", "exeNMEAOnce, COM3, GSV\r\n",
+                "setSBFOutput, Stream6, none, none, off\r\n", beidou, gps18Set);
+        }
+    }
+}
+
+TEST_F(AltusParser, GpsAloneAndSbasSatellites)
 {
     using nmeatest::WithChecksum;
-    // GPS and GLONASS: the second GNGSA completes the query.
-    EXPECT_EQ(altus.Parse(WithChecksum("$GNGSA,A,3,05,40,12,,,,,,,,,,1.8,0.9,1.5")), 0);
-    altus.SetReplyState(2);
-    EXPECT_EQ(altus.Parse(WithChecksum("$GNGSA,A,3,70,71,,,,,,,,,,,1.8,0.9,1.5")), 1);
+    // GPS alone: the GSA answers its query, the last GSV the other; SBAS 40
+    // is listed under its NMEA number as a GPS talker sends it.
+    altus.SetPending("exeNMEAOnce, COM3, GSA\r\n");
+    EXPECT_EQ(altus.Feed(WithChecksum("$GPGSA,A,3,05,40,12,,,,,,,,,,1.8,0.9,1.5")), 1);
     EXPECT_EQ(altus.GetReplyState(), 0);
-    EXPECT_EQ(altus.GetUsedCount(), 5);
-    EXPECT_EQ(altus.GetUsedPrn(1), 127); // SBAS 40
-    EXPECT_EQ(altus.Parse(WithChecksum("$GPGSV,1,1,03,05,45,120,44,40,30,200,,12,10,300,38")), 0);
-    EXPECT_EQ(altus.Parse(WithChecksum("$GLGSV,1,1,02,70,50,100,41,71,20,20,35")), 1);
-    ASSERT_EQ(altus.GetPublishedData(published), 1);
-    CGnssSatList* list = published.GetSatList();
-    ASSERT_EQ(list->GetCount(), 5);
-    int prns[5], used = 0;
-    for (int i = 0; i < 5; ++i) {
-        prns[i] = list->GetAt(i)->Prn;
-        used += list->GetAt(i)->Used;
-    }
-    EXPECT_EQ(std::vector<int>(prns, prns + 5), (std::vector<int> { 5, 12, 70, 71, 127 }));
-    EXPECT_EQ(used, 5);
-    EXPECT_DOUBLE_EQ(list->GetAt(0)->Snr, 44.0);
-
-    // GPS alone: GPGSA is handled, the last GPGSV ends the cycle.
-    CGnssProfileStore otherStore;
-    TestAltus gps(&otherStore);
-    EXPECT_EQ(gps.Parse(WithChecksum("$GPGSA,A,3,05,12,,,,,,,,,,,1.8,0.9,1.5")), 1);
-    EXPECT_EQ(gps.Parse(WithChecksum("$GPGSV,2,1,05,05,45,120,44,12,30,200,40,13,1,2,3,14,1,2,3")), 0);
-    EXPECT_EQ(gps.Parse(WithChecksum("$GLGSV,1,1,01,70,50,100,41")), 0);
-    EXPECT_EQ(gps.Parse(WithChecksum("$GPGSV,2,2,05,15,10,300,38")), 1);
+    altus.SetPending("exeNMEAOnce, COM3, GSV\r\n");
+    EXPECT_EQ(altus.Feed(WithChecksum("$GPGSV,2,1,05,05,45,120,44,40,30,200,,12,10,300,38,13,1,2,3")), 0);
+    EXPECT_EQ(altus.Feed(WithChecksum("$GPGSV,2,2,05,15,10,300,38")), 1);
+    EXPECT_EQ(altus.GetReplyState(), 0);
     CGnssData data;
-    gps.GetPublishedData(data);
-    EXPECT_EQ(data.GetSatList()->GetCount(), 5);
+    ASSERT_EQ(altus.GetPublishedData(data), 1);
+    CGnssSatList* list = data.GetSatList();
+    EXPECT_EQ(list->GetCount(), 5);
+    for (int prn : { 5, 40, 12 }) {
+        ASSERT_NE(list->Find(kGnssSystemGps, prn), nullptr) << prn;
+        EXPECT_EQ(list->Find(kGnssSystemGps, prn)->Used, 1) << prn;
+    }
+    EXPECT_EQ(list->Find(kGnssSystemGps, 13)->Used, 0);
+    EXPECT_DOUBLE_EQ(list->Find(kGnssSystemGps, 5)->Snr, 44.0);
     // A sentence whose checksum is wrong is dropped.
     std::string bad = WithChecksum("$GPGSA,A,3,07,,,,,,,,,,,,1.8,0.9,1.5");
     bad[bad.size() - 1] = bad[bad.size() - 1] == '0' ? '1' : '0';
-    EXPECT_EQ(gps.Parse(bad), 0);
-    EXPECT_EQ(gps.GetUsedPrn(0), 5);
+    altus.SetPending("exeNMEAOnce, COM3, GSA\r\n");
+    EXPECT_EQ(altus.Feed(bad), 0);
+    EXPECT_EQ(altus.Record().GetSatList()->Find(kGnssSystemGps, 5)->Used, 1);
 }
 
 TEST_F(AltusParser, BatteriesAndTheModem)

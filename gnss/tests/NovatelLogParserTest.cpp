@@ -1,5 +1,6 @@
 // The NovAtel OEM4/OEM5 driver's reading of acknowledgements, ASCII logs,
 // satellite sentences and pass-through logs, line by line.
+#include "MultiGnssEpoch.h"
 #include "NmeaTestSupport.h"
 #include "NovatelTestSupport.h"
 #include "NtripTableSample.h"
@@ -216,13 +217,12 @@ TEST(NovatelLogParserTest, DopsBaselineStatusAndPower)
     EXPECT_STREQ(Published(d)->GetStatus()->Power[0], "12.3V");
 }
 
-TEST(NovatelLogParserTest, SatellitesWithAndWithoutGlonass)
+// GPS alone: the GSA answers the first query, the last GSV the second;
+// SBAS 35 is listed under its NMEA number as a GPS talker sends it.
+TEST(NovatelLogParserTest, GpsAloneAndSbasSatellites)
 {
     CGnssProfileStore store;
     Oem4Probe d(&store);
-    // Without GLONASS: the GSA answers the first query, the last GSV the
-    // second; satellite 35 is stored as 122.
-    d.QuerySatellites(); // no port: nothing sent, the flag reset
     d.SetPending("log gpgsa once\r\n");
     EXPECT_EQ(d.Feed(WithChecksum("$GPGSA,A,3,05,35,12,,,,,,,,,,1.5,0.9,1.2")), 1);
     d.SetPending("log gpgsv once\r\n");
@@ -230,48 +230,74 @@ TEST(NovatelLogParserTest, SatellitesWithAndWithoutGlonass)
     EXPECT_EQ(d.Feed(WithChecksum("$GPGSV,2,2,5,02,60,300,48")), 1);
     auto data = Published(d);
     CGnssSatList* sats = data->GetSatList();
-    ASSERT_EQ(sats->GetCount(), 5);
-    const int order[] = { 2, 5, 7, 12, 122 };
+    EXPECT_EQ(sats->GetCount(), 5);
+    const int prns[] = { 2, 5, 7, 12, 35 };
     const int used[] = { 0, 1, 0, 1, 1 };
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(sats->GetAt(i)->Prn, order[i]);
-        EXPECT_EQ(sats->GetAt(i)->Used, used[i]) << order[i];
-    }
-
-    // With GLONASS: the second GNGSA answers, the GPS group no longer
-    // completes, the last GLGSV does; both lists are marked and sorted.
-    d.SetPending("log gpgsa once\r\n");
-    EXPECT_EQ(d.Feed(WithChecksum("$GNGSA,A,3,05,12,,,,,,,,,,,1.5,0.9,1.2")), 0);
-    EXPECT_EQ(d.Feed(WithChecksum("$GNGSA,A,3,70,66,,,,,,,,,,,1.5,0.9,1.2")), 1);
-    d.SetPending("log gpgsv once\r\n");
-    EXPECT_EQ(d.Feed(WithChecksum("$GPGSV,1,1,2,12,40,100,45,05,30,200,40")), 0);
-    EXPECT_EQ(d.Feed(WithChecksum("$GLGSV,1,1,3,70,40,100,45,66,30,200,40,80,10,10,30")), 1);
-    data = Published(d);
-    sats = data->GetSatList();
-    ASSERT_EQ(sats->GetCount(), 5);
-    const int order2[] = { 5, 12, 66, 70, 80 };
-    const int used2[] = { 1, 1, 1, 1, 0 };
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(sats->GetAt(i)->Prn, order2[i]);
-        EXPECT_EQ(sats->GetAt(i)->Used, used2[i]) << order2[i];
+        ASSERT_NE(sats->Find(kGnssSystemGps, prns[i]), nullptr) << prns[i];
+        EXPECT_EQ(sats->Find(kGnssSystemGps, prns[i])->Used, used[i]) << prns[i];
     }
     // A GSA with a wrong checksum is dropped.
     std::string bad = WithChecksum("$GPGSA,A,3,01,,,,,,,,,,,,1.5,0.9,1.2");
     bad.back() = bad.back() == '0' ? '1' : '0';
+    d.SetPending("log gpgsa once\r\n");
     EXPECT_EQ(d.Feed(bad), 0);
+    EXPECT_EQ(d.Record().GetSatList()->Find(kGnssSystemGps, 5)->Used, 1);
 }
 
-TEST(NovatelLogParserTest, UsedSatellitesStayWithinTheirPlaces)
+// With "nmeatalker auto" the receiver answers with one GSA per system and
+// one GSV group per system: every satellite keeps its system (Galileo 5
+// used does not mark GPS 5), under either BeiDou talker, on two epochs
+// running (GPS 18 sets in the second); only the first GSA and the first
+// complete group answer their queries.
+TEST(NovatelLogParserTest, EverySystemOfAModernEpochAndWhatAnswersTheQuery)
+{
+    for (const char* beidou : { "GB", "BD" }) {
+        SCOPED_TRACE(beidou);
+        CGnssProfileStore store;
+        Oem4Probe d(&store);
+        for (bool gps18Set : { false, true }) {
+            SCOPED_TRACE(gps18Set ? "second epoch" : "first epoch");
+            multignss::AnswerTheQueryWithTheEpoch(
+                d, "log gpgsa once\r\n", "log gpgsv once\r\n", "log psrdopa ontime 1.0\r\n", beidou, gps18Set);
+        }
+    }
+}
+
+// GSAs of a combined talker without a system ID (older firmware): the
+// numbers tell the systems apart; a GPS system with more than twelve in
+// use takes two GSAs, and GPS 1 used leaves GLONASS 1 (a GL talker's
+// slot number) unused.
+TEST(NovatelLogParserTest, CombinedGsasWithoutASystemId)
 {
     CGnssProfileStore store;
     Oem4Probe d(&store);
-    d.QuerySatellites();
-    std::string twelve = "$GNGSA,A,3,01,02,03,04,05,06,07,08,09,10,11,12,1.5,0.9,1.2";
-    d.Feed(WithChecksum(twelve));
-    for (int i = 0; i < 10; ++i)
-        d.Feed(WithChecksum(twelve)); // 132 numbers offered for 51 places
-    EXPECT_EQ(d.Feed(WithChecksum("$GLGSV,1,1,1,01,40,100,45")), 1);
-    EXPECT_EQ(Published(d)->GetSatList()->GetAt(0)->Used, 1);
+    d.SetPending("log gpgsa once\r\n");
+    EXPECT_EQ(d.Feed(WithChecksum("$GNGSA,A,3,01,02,03,04,05,06,07,08,09,10,11,12,1.5,0.9,1.2")), 1);
+    d.SetPending("log gpgsv once\r\n");
+    EXPECT_EQ(d.Feed(WithChecksum("$GNGSA,A,3,14,,,,,,,,,,,,1.5,0.9,1.2")), 0);
+    EXPECT_EQ(d.Feed(WithChecksum("$GNGSA,A,3,70,66,,,,,,,,,,,1.5,0.9,1.2")), 0);
+    EXPECT_EQ(d.Feed(WithChecksum("$GPGSV,1,1,3,01,40,100,45,14,30,200,40,20,10,10,30")), 1);
+    d.SetPending("");
+    EXPECT_EQ(d.Feed(WithChecksum("$GLGSV,1,1,3,70,40,100,45,66,30,200,40,01,10,10,30")), 0);
+    auto data = Published(d);
+    CGnssSatList* sats = data->GetSatList();
+    EXPECT_EQ(sats->GetCount(), 6);
+    struct Expected {
+        int system, prn, used;
+    } const expected[] = {
+        { kGnssSystemGps, 1, 1 },
+        { kGnssSystemGps, 14, 1 },
+        { kGnssSystemGps, 20, 0 },
+        { kGnssSystemGlonass, 70, 1 },
+        { kGnssSystemGlonass, 66, 1 },
+        { kGnssSystemGlonass, 1, 0 },
+    };
+    for (const Expected& e : expected) {
+        const CGnssSatellite* s = sats->Find(e.system, e.prn);
+        ASSERT_NE(s, nullptr) << e.system << " " << e.prn;
+        EXPECT_EQ(s->Used, e.used) << e.system << " " << e.prn;
+    }
 }
 
 TEST(NovatelLogParserTest, LbandStatusTexts)

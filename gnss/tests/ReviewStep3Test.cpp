@@ -4,6 +4,7 @@
 // and Hemisphere ones, with the sentences' own fields as the reference;
 // and RMC's two-digit years across midnight.
 #include "DriverProbe.h"
+#include "MultiGnssEpoch.h"
 #include "NmeaTestSupport.h"
 #include "gnss/CGnssData.h"
 #include "gnss/CNovatelOem3Receiver.h"
@@ -12,66 +13,21 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace gnss_review_step3_test {
+
+using multignss::ExpectTheEpochsSatellites;
 
 std::string Checked(const std::string& body)
 {
     return nmeatest::WithChecksum(body);
 }
 
-// One epoch of a dual-frequency rover at Berlin. `beidou` is the talker of
-// the BeiDou GSV (GB, or BD as older firmware writes it).
 std::vector<std::string> MultiGnssEpoch(const std::string& beidou)
 {
-    return {
-        Checked("$GNGSA,A,3,05,13,15,,,,,,,,,,1.10,0.60,0.92,1"), // GPS 5, 13, 15
-        Checked("$GNGSA,A,3,67,68,,,,,,,,,,,1.10,0.60,0.92,2"), // GLONASS 67, 68
-        Checked("$GNGSA,A,3,05,13,,,,,,,,,,,1.10,0.60,0.92,3"), // Galileo 5, 13
-        Checked("$GNGSA,A,3,13,15,,,,,,,,,,,1.10,0.60,0.92,4"), // BeiDou 13, 15
-        Checked("$GNGSA,A,3,02,,,,,,,,,,,,1.10,0.60,0.92,5"), // QZSS 2
-        Checked("$GPGSV,1,1,04,05,45,100,44,13,60,200,46,15,30,300,40,18,10,050,30,1"),
-        Checked("$GLGSV,1,1,02,67,50,080,42,68,35,160,41,1"),
-        Checked("$GAGSV,1,1,03,05,40,110,43,13,55,210,45,21,12,020,28,7"),
-        Checked("$" + beidou + "GSV,1,1,03,13,70,250,47,15,25,330,39,05,05,090,22,1"),
-        Checked("$GQGSV,1,1,01,02,75,180,48,1"),
-    };
-}
-
-// What the epoch's sentences say: each satellite by system and number,
-// used when its system's GSA lists it, with the GSV's SNR.
-struct Seen {
-    int system, prn, used, snr;
-};
-const Seen kSeen[] = {
-    { kGnssSystemGps, 5, 1, 44 },
-    { kGnssSystemGps, 13, 1, 46 },
-    { kGnssSystemGps, 15, 1, 40 },
-    { kGnssSystemGps, 18, 0, 30 },
-    { kGnssSystemGlonass, 67, 1, 42 },
-    { kGnssSystemGlonass, 68, 1, 41 },
-    { kGnssSystemGalileo, 5, 1, 43 },
-    { kGnssSystemGalileo, 13, 1, 45 },
-    { kGnssSystemGalileo, 21, 0, 28 },
-    { kGnssSystemBeidou, 13, 1, 47 },
-    { kGnssSystemBeidou, 15, 1, 39 },
-    { kGnssSystemBeidou, 5, 0, 22 },
-    { kGnssSystemQzss, 2, 1, 48 },
-};
-
-void ExpectTheEpochsSatellites(const CGnssSatList& constList)
-{
-    CGnssSatList& list = const_cast<CGnssSatList&>(constList);
-    EXPECT_EQ(list.GetCount(), static_cast<int>(std::size(kSeen)));
-    for (const Seen& e : kSeen) {
-        const CGnssSatellite* s = list.Find(e.system, e.prn);
-        ASSERT_NE(s, nullptr) << "system " << e.system << " satellite " << e.prn;
-        EXPECT_EQ(s->Used, e.used) << "system " << e.system << " satellite " << e.prn;
-        EXPECT_EQ(static_cast<int>(s->Snr), e.snr) << "system " << e.system << " satellite " << e.prn;
-    }
+    return multignss::Epoch(beidou);
 }
 
 struct GrilProbeHost : GrilHost {
