@@ -107,9 +107,15 @@ TEST_F(ConverterTest, TheProjectsSystemsComeFromTheApplication)
     EXPECT_NEAR(north, 5817855.241, 0.0005);
     app->SetHorizontalSystem("NO-SUCH-KEY");
     EXPECT_EQ(converter->UseProjectSystems(0), 0);
-    // With 1 the settings dialog runs instead, and the answer is 1.
+    // With 1 the settings dialog runs instead, and the answer is 1: the crew
+    // takes the system it shows (OK is the only way out), which the project
+    // and the service then use.
+    std::string shown;
+    AcceptSettingsDialogOnceOpen(shown);
     EXPECT_EQ(converter->UseProjectSystems(1), 1);
-    EXPECT_EQ(converter->GetHorizontalKey(), CString("UTM84-33N"));
+    ASSERT_FALSE(shown.empty()) << "the settings dialog was shown";
+    EXPECT_EQ(std::string(app->GetHorizontalSystem()), shown);
+    EXPECT_EQ(std::string(converter->GetHorizontalKey()), shown);
 }
 
 TEST_F(ConverterTest, AnApplicationFolderWithSpacesStillReadsItsGeoid)

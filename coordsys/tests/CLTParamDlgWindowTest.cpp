@@ -128,16 +128,23 @@ TEST_F(LTParamDlgWindowTest, AdjustPointsAnsweredNoWritesNothing)
     }
     EXPECT_TRUE(Written().empty());
     EXPECT_EQ(dialog->IsChanged(), 1);
-    // Yes: the parameter records, then the note, before re-processing.
+    // Yes: the parameter records, then the note, before re-processing. The
+    // project has no coordinate system yet: re-processing the GNSS positions
+    // asks for one, and the crew takes the one shown.
     MessageBoxRecorder yes(IDYES);
+    std::string shownSystem;
+    AcceptSettingsDialogOnceOpen(shownSystem);
     dialog->OnAdjustPoints();
+    EXPECT_FALSE(shownSystem.empty()) << "the settings dialog was shown";
+    EXPECT_EQ(std::string(app->GetHorizontalSystem()), shownSystem);
     const std::vector<std::string> written = Written();
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[0].substr(0, 3), "HA,");
     EXPECT_EQ(written[1].substr(0, 3), "VA,");
     EXPECT_NE(written[2].find("GPS Position Adjustment"), std::string::npos) << written[2];
     EXPECT_EQ(dialog->IsChanged(), 0);
-    // Again with nothing changed: only the note.
+    // Again with nothing changed (the project has its system now): only
+    // the note.
     const size_t before = Written().size();
     dialog->OnAdjustPoints();
     const std::vector<std::string> again = Written();

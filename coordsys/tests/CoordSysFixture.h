@@ -4,6 +4,8 @@
 #pragma once
 
 #include "coordsys/CCoordSysConverter.h"
+#include "coordsys/CCoordSysSettingsDlg.h"
+#include "ui/ToolButton.h"
 #include "foundation/tests/MessageBoxRecorder.h"
 #include "gnss/CGnssController.h"
 #include "model/CCgPoint.h"
@@ -11,6 +13,8 @@
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
 #include "platform/csmap/CsDictionary.h"
+#include "platform/win/UiDriver.h"
+#include "platform/win/tests/ModalSteps.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +58,22 @@ protected:
     {
         ASSERT_EQ(converter->Open("Test"), 1);
         ASSERT_EQ(converter->SetSystems(horizontal, vertical), 1) << converter->GetLastMessage().c_str();
+    }
+
+    // Where the project's systems cannot be used the settings dialog opens
+    // in the mode that is left only with OK: the crew takes the system it
+    // shows, as soon as it is open, rather than it staying open until the
+    // modal loop gives up. `shownSystem` is that system (empty: the dialog
+    // open then was not the settings dialog).
+    static void AcceptSettingsDialogOnceOpen(std::string& shownSystem)
+    {
+        UiQueueIdleAction([&shownSystem] {
+            CCoordSysSettingsDlg* dialog = ActiveDialog<CCoordSysSettingsDlg>();
+            if (dialog == nullptr)
+                return;
+            shownSystem = dialog->GetSystemKey();
+            UiClickCenter(dialog->GetButton1()->GetSafeHwnd());
+        });
     }
 
     CCgPoint* AddPoint(const char* id, double east, double north, double elevation)

@@ -664,6 +664,7 @@ TEST(AutomapImages, SwatchesFollowThePaletteAndWhiteShowsAgainstTheList)
 TEST_F(AutomapEditor, ColourListDrawsFramedSwatches)
 {
     COLORREF frame = 0, fill = 0;
+    bool listLeft = false;
     EditCode(2,
         { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_LINE_COLOUR)->SendMessage(BM_CLICK); },
             [&](CAutomapEditDlg& e) {
@@ -671,7 +672,12 @@ TEST_F(AutomapEditor, ColourListDrawsFramedSwatches)
                 e.GetChoiceList().GetItemRect(1, &r, LVIR_ICON); // red
                 frame = UiRenderedPixel(e.GetChoiceList().GetSafeHwnd(), r.left, r.top);
                 fill = UiRenderedPixel(e.GetChoiceList().GetSafeHwnd(), r.left + 8, r.top + 8);
-            } });
+            },
+            // Nothing picked: Cancel leaves the list for the editor's own
+            // view, whose Close then ends it.
+            [&](CAutomapEditDlg& e) { e.GetButton2()->SendMessage(BM_CLICK); },
+            [&](CAutomapEditDlg& e) { listLeft = !e.GetChoiceList().IsWindowVisible(); } });
+    EXPECT_TRUE(listLeft);
     EXPECT_EQ(frame, RGB(0, 0, 0));
     EXPECT_EQ(fill, CNDCView::ColorIndexToRgb(1));
 }

@@ -7,6 +7,7 @@
 #include "platform/base/PathUtil.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/WinLayer.h"
+#include "platform/win/tests/ModalSteps.h"
 #include "shell/DlgNewProj.h"
 #include "shell/DlgStart.h"
 #include "shell/MainFrame.h"
@@ -304,7 +305,17 @@ TEST_F(ProjectManagerTest, MissingDataFolderIsReported)
 {
     CDlgStart manager;
     manager.SetDataPath((root + "/nowhere/").c_str());
-    Run(manager, [&] { manager.EndDialog(IDCANCEL); });
+    // The question is answered Yes: the folder browser opens, and the crew
+    // leaves it with Escape; the manager stays, listing nothing.
+    bool browserShown = false;
+    RunSteps({ [&] {
+                  browserShown = ActiveDialog<CFileBrowserDlg>() != nullptr;
+                  UiKeyPress(VK_ESCAPE);
+              },
+        [&] { manager.EndDialog(IDCANCEL); } });
+    manager.Run(0);
+    EXPECT_TRUE(browserShown) << "the folder browser was shown";
+    EXPECT_STREQ(manager.GetDataPath(), (root + "/nowhere/").c_str());
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_STREQ(boxes->boxes[0].caption, "Cannot find data directory");
     EXPECT_EQ(std::string(boxes->boxes[0].text),
