@@ -5,6 +5,7 @@
 #include "gnss/CAshtechReceiver.h"
 #include "NmeaTestSupport.h"
 #include "NtripTableSample.h"
+#include "PacedClock.h"
 #include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -194,7 +195,7 @@ protected:
 
     FakeSerialDevice fake;
     CGnssProfileStore store;
-    CAshtechReceiver receiver { &store };
+    DriverProbe<CAshtechReceiver> receiver { &store };
     CGPSSerial port;
 };
 
@@ -236,9 +237,13 @@ TEST_F(AshtechOnPort, AReceiverFallingSilentEndsTheFileList)
     fake.Answer("$PASHS,MEM,0\r\n", "$PASHR,ACK*3D\r\n");
     fake.Answer("$PASHQ,FLS,0\r\n", "$PASHR,FLS,4096,60\r\n");
     fake.Answer("$PASHQ,FLS,1\r\n", "$PASHR,FLS,4096,60,x,SITE01,150531230,250\r\n");
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(receiver.QueryFileList(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    {
+        // The clock keeps real time but for the wait no answer ends: the
+        // list ends there, not after a wait for every file left.
+        pacedclock::PacedClock clock;
+        clock.RunAheadWhile([this] { return receiver.PendingStartsWith("$PASHQ,FLS,2"); });
+        EXPECT_EQ(receiver.QueryFileList(), 0);
+    }
     // The count, then files 0 and 1, then 2 unanswered: 3 is never asked.
     EXPECT_EQ(CountSent("$PASHQ,FLS,"), 4);
     EXPECT_FALSE(Sent("$PASHQ,FLS,3"));

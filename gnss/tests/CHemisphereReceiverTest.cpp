@@ -193,6 +193,7 @@ TEST(HemisphereReceiverTest, GpsdHemisphereLogGivesNoPosition)
 } // namespace kw_c_hemisphere_receiver_test
 using namespace kw_c_hemisphere_receiver_test;
 
+#include "PacedClock.h"
 #include "PtyDriverRig.h"
 
 #include <chrono>
@@ -286,14 +287,19 @@ TEST(HemisphereReceiverPtyTest, ConnectsStreamsAndSelectsTheCorrectionSource)
 
 TEST(HemisphereReceiverPtyTest, WithoutApplicationNumbersNoSourceIsSelected)
 {
-    PtyDriverRig<CHemisphereReceiver> rig([](const std::string& line, ScriptedLineDevice& device) {
+    // The clock keeps real time but for the wait no answer ends.
+    pacedclock::PacedClock clock;
+    PtyDriverRig<DriverProbe<CHemisphereReceiver>> rig([](const std::string& line, ScriptedLineDevice& device) {
         if (line != "$JAPP")
             HemisphereAnswers(line, device);
     });
     ASSERT_EQ(rig.driver.Connect(), 1);
     rig.store.GetProfile().CorrectionMode = 16;
     rig.device.ClearLines();
+    clock.RunAheadWhile([&rig] { return rig.driver.PendingStartsWith("$JAPP"); });
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    clock.RunAheadWhile(nullptr);
+    EXPECT_TRUE(rig.device.Received("$JAPP"));
     EXPECT_FALSE(rig.device.Received("$JDIFF,WAAS"));
 }
 

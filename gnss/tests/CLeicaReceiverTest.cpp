@@ -1,7 +1,9 @@
 // The Leica driver: its reply parser on "$PLEIR" sentences, and its
 // commands against a scripted receiver on a pseudo-terminal.
 #include "gnss/CLeicaReceiver.h"
+#include "DriverProbe.h"
 #include "NmeaTestSupport.h"
+#include "PacedClock.h"
 #include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -266,13 +268,13 @@ protected:
     // The driver with its monitor, the port not yet open.
     void Create(int sr500, int gps900)
     {
-        receiver = std::make_unique<CLeicaReceiver>(&store, sr500, gps900);
+        receiver = std::make_unique<DriverProbe<CLeicaReceiver>>(&store, sr500, gps900);
         receiver->SetPort(&port);
         ASSERT_TRUE(receiver->StartMonitor());
     }
     void Start(int sr500, int gps900)
     {
-        receiver = std::make_unique<CLeicaReceiver>(&store, sr500, gps900);
+        receiver = std::make_unique<DriverProbe<CLeicaReceiver>>(&store, sr500, gps900);
         ASSERT_TRUE(serialtest::OpenDriverOn(*receiver, port, fake, 115200, 1));
     }
     void SetUp() override
@@ -306,7 +308,7 @@ protected:
     FakeSerialDevice fake;
     CGnssProfileStore store;
     CGPSSerial port;
-    std::unique_ptr<CLeicaReceiver> receiver;
+    std::unique_ptr<DriverProbe<CLeicaReceiver>> receiver;
 };
 
 TEST_F(LeicaOnPort, RoverStationTextsByModel)
@@ -610,7 +612,13 @@ TEST_F(LeicaJobOnPort, AReceiverAtAnotherRateDoesNotConnect)
     serialtest::PointProfileAt(store, fake, 38400);
     store.GetProfile().Baud = 9600;
     AcknowledgeTheRest();
-    EXPECT_EQ(receiver->Connect(), 0);
+    {
+        // The clock keeps real time but for the wait no answer ends.
+        pacedclock::PacedClock clock;
+        clock.RunAheadWhile([this] { return receiver->PendingStartsWith("$PLEIQ,BAT"); });
+        EXPECT_EQ(receiver->Connect(), 0);
+    }
+    EXPECT_TRUE(Sent("$PLEIQ,BAT,0,200"));
     EXPECT_STREQ(receiver->GetErrorText(), "No communication with instrument. Check settings, cables and power.");
 }
 

@@ -164,8 +164,10 @@ TEST(NovatelOem3ReceiverTest, StatusLinkAndTimeLogs)
 } // namespace kw_c_novatel_oem3_receiver_test
 using namespace kw_c_novatel_oem3_receiver_test;
 
+#include "PacedClock.h"
 #include "PtyDriverRig.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -266,13 +268,20 @@ TEST(NovatelOem3ReceiverPtyTest, ReferenceAndRoverLinks)
 // set-up.
 TEST(NovatelOem3ReceiverPtyTest, AnUnansweredSetUpCommandFailsTheLink)
 {
-    PtyDriverRig<CNovatelOem3Receiver> rig(Oem3Answers { "fix position" });
+    // The clock keeps real time but for the wait no answer ends.
+    pacedclock::PacedClock clock;
+    PtyDriverRig<DriverProbe<CNovatelOem3Receiver>> rig(Oem3Answers { "fix position" });
     ASSERT_EQ(rig.driver.Connect(), 1);
     GnssProfile& p = rig.store.GetProfile();
     p.CorrectionMode = 2;
     p.CorrectionPort = 0;
     p.CorrectionType = 11;
+    clock.RunAheadWhile([&rig] { return rig.driver.PendingStartsWith("fix position"); });
     EXPECT_EQ(rig.driver.ConfigureLink(2, 0, 51.1, -114.2, 1049.0, 119), 0);
+    clock.RunAheadWhile(nullptr);
+    const std::vector<std::string> sent = rig.Sent();
+    EXPECT_TRUE(std::any_of(
+        sent.begin(), sent.end(), [](const std::string& line) { return line.rfind("fix position ", 0) == 0; }));
     EXPECT_TRUE(rig.device.Received("log com1,cmrobs,ontime,1.0"));
 }
 

@@ -35,6 +35,14 @@ public:
         std::lock_guard<std::mutex> lock(this->LastCommandLock);
         snprintf(this->LastCommand, sizeof this->LastCommand, "%s", command);
     }
+    // The command waiting for its reply; empty when none waits.
+    std::string Pending()
+    {
+        std::lock_guard<std::mutex> lock(this->LastCommandLock);
+        return std::string(this->LastCommand);
+    }
+    // True while the command waiting for its reply begins with `prefix`.
+    bool PendingStartsWith(const std::string& prefix) { return Pending().compare(0, prefix.size(), prefix) == 0; }
     // The parser alone: the reply state stays as it is.
     int Parse(const std::string& line) { return this->ParseMessage(line.data(), static_cast<int>(line.size())); }
     // No reply yet, then the parser.
