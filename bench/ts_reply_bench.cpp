@@ -9,6 +9,7 @@
 #include "platform/serial/tests/support/FakeSerialDevice.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/tests/LevelDialogOnConnect.h"
 
 #include <benchmark/benchmark.h>
 
@@ -162,6 +163,8 @@ void BM_MeasureRoundTrip(benchmark::State& state)
     const std::string reply = "%R1P,0,2107:0,2.153736243188,1.591740277583\r\n";
     const double wireMs = 1000.0 * static_cast<double>(command.size() + reply.size()) / kBytesPerSecond;
     fake.Answer("%R1Q,2107,", reply, static_cast<int>(std::lround(wireMs)));
+    // The crew closes the level dialog the tilt-reading model opens.
+    t2test::CloseLevelDialogOnConnect();
     if (instrument.Connect() != 1) {
         state.SkipWithError("the instrument did not connect");
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gnss/tests/QuickPortSettle.h"
+#include "totalstation/tests/LevelDialogOnConnect.h"
 #include "platform/base/PathUtil.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/tests/support/FakeSerialDevice.h"
@@ -31,16 +32,6 @@ inline const bool kDevicePausesOff = [] {
     CT2Instrument::SetDevicePauses(0);
     return true;
 }();
-
-// Connecting a model that reads its tilt opens the level dialog; the crew
-// closes it.
-inline void CloseLevelDialogOnConnect()
-{
-    UiQueueIdleAction([] {
-        if (auto* level = dynamic_cast<CT2LevelDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
-            level->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    });
-}
 
 // Another thread holding the tracked copy ("MutexForTrackData") from
 // construction until destruction, past every parser's wait.
