@@ -55,9 +55,9 @@ const std::vector<std::string> kLines = {
     "$R: exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT",
     "  SBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT",
     "COM3>",
-    "$GPGSA,A,3,17,28,06,01,30,20,26,13,,,,,1.8,1.1,1.5*3A",
-    "$GPGSV,2,1,06,17,72,207,32,28,59,095,31,06,35,347,25,01,29,132,23*7C",
-    "$GPGSV,2,2,06,30,23,011,29,20,17,069,20*7D",
+    "$GPGSA,A,3,17,28,06,01,30,20,26,13,,,,,1.8,1.1,1.5*33",
+    "$GPGSV,2,1,06,17,72,207,32,28,59,095,31,06,35,347,25,01,29,132,23*7F",
+    "$GPGSV,2,2,06,30,23,011,29,20,17,069,20*7F",
 };
 
 void BM_AltusEpoch(benchmark::State& state)
