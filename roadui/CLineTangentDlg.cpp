@@ -215,6 +215,10 @@ void CLineTangentDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = 0;
     if (info->item.col != 1 || m_line == nullptr)
         return;
+    if (!road_editor::CellTextChanged(m_grid.get(), header)) {
+        *result = -1;
+        return;
+    }
     // The cell's text is read by the handlers; the grid stores it first.
     m_grid->SetItemText(info->item.row, 1, info->item.strText);
     switch (info->item.row) {

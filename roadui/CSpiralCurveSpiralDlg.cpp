@@ -237,6 +237,8 @@ void CSpiralCurveSpiralDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = -1;
     if (info->item.col != 1)
         return;
+    if (!road_editor::CellTextChanged(m_grid.get(), header))
+        return;
     ApplyEntry(info->item.row, info->item.strText);
     Compute(0);
 }

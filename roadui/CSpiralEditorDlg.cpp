@@ -192,6 +192,8 @@ void CSpiralEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = -1;
     if (info->item.col != 1)
         return;
+    if (!road_editor::CellTextChanged(m_grid.get(), header))
+        return;
     ApplyEntry(info->item.row, info->item.strText);
     Refresh(0);
 }

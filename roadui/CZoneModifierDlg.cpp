@@ -479,6 +479,8 @@ void CZoneModifierDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = -1;
     if (info->item.row < 1)
         return;
+    if (!road_editor::CellTextChanged(m_grid.get(), header))
+        return;
     ApplyEntry(info->item.row, info->item.col, info->item.strText);
     FillModifierRow(info->item.row);
     if (m_grid != nullptr)

@@ -158,6 +158,14 @@ void TapValueCell(CGridCtrl* grid, const NMHDR* header)
     grid->SendMessage(WM_KEYDOWN, grid->IsEditing() ? VK_ESCAPE : VK_F2, 0);
 }
 
+bool CellTextChanged(CGridCtrl* grid, const NMHDR* header)
+{
+    const auto* info = reinterpret_cast<const GV_DISPINFO*>(header);
+    if (grid == nullptr || !grid->IsValid(info->item.row, info->item.col))
+        return true;
+    return grid->GetItemText(info->item.row, info->item.col) != info->item.strText;
+}
+
 namespace {
 
 CString Shown(double value, bool angle, int style)
@@ -314,7 +322,7 @@ CString Percent(double value)
     if (!std::isfinite(value) || !cogo_is_valid(value))
         return CString();
     CString text;
-    text.Format("%.3f%%", value);
+    text.Format("%.3f%%", cogo_shown_value(value, 3));
     return text;
 }
 

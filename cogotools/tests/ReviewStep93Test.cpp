@@ -73,7 +73,6 @@ protected:
 } // namespace kw_review_step93_test
 using namespace kw_review_step93_test;
 
-#if 0
 // FAILS: the triangle calculator writes every box back rounded to the
 // display after each box it reads (so a new method is offered the values)
 // and leaving a box reads that text again: side a typed 100.12345 is solved
@@ -112,7 +111,6 @@ TEST_F(ReviewStep93Test, TriangleBoxesClickedThroughKeepTheTypedDigits)
         UiPumpUntilIdle();
     }
 }
-#endif
 
 // The traverse bar: a leg by direction and distance and an intersection of
 // two directions, typed in the setting's direction type, every box then
@@ -265,7 +263,6 @@ TEST_F(ReviewStep93Test, TraverseBarTakesTypedDirectionsInTheDirectionType) { Tr
 // Typed once: the offset intersection takes the south azimuth and the digits.
 TEST_F(ReviewStep93Test, OffsetIntersectionTakesTheTypedLines) { OffsetIntersect(false); }
 
-#if 0
 // FAILS: the traverse bar writes each value back rounded to the display
 // (Refresh after every leave) and leaving a box reads that text again: a
 // leg typed 100.12345 ft at 123.45678 gon is solved at 100.12 ft and
@@ -290,9 +287,7 @@ TEST_F(ReviewStep93Test, DrawToolTakesTheTypedDirection) { Draw(false); }
 // 123.46, the stored point 0.006 ft off at 100 ft; DMS: 25.4" as 25"), on top
 // of the south azimuth fault above.
 TEST_F(ReviewStep93Test, DrawToolBoxesClickedThroughKeepTheTypedDigits) { Draw(true); }
-#endif
 
-#if 0
 // FAILS: the baseline bar writes its distance and offset back rounded after
 // each leave and reads the box again on the next: typed 100.12345 and
 // 5.12345 (stored right as typed when the boxes are left once) become 100.12
@@ -340,4 +335,3 @@ TEST_F(ReviewStep93Test, BaselineOffsetBoxesClickedThroughKeepTheTypedDigits)
         UiPumpUntilIdle();
     }
 }
-#endif

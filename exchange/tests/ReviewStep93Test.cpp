@@ -59,7 +59,6 @@ protected:
 } // namespace kw_review_step93_exchange_test
 using namespace kw_review_step93_exchange_test;
 
-#if 0
 // FAILS: the DXF writer prints the elevation label and the coordinates with
 // its own "%.3f" and "%f": an elevation of -0.0004 is labelled "-0.000"
 // (and -0.0000004 too, whose elevation group 30 reads "-0.000000"); only the
@@ -98,4 +97,3 @@ TEST_F(ReviewStep93ExportTest, CoordinatesRoundingToZeroCarryNoSign)
     ASSERT_FALSE(drawing.empty());
     EXPECT_EQ(NegativeZeros(drawing), std::vector<std::string>()) << drawing;
 }
-#endif

@@ -20,7 +20,6 @@ protected:
 } // namespace kw_review_step93_records_test
 using namespace kw_review_step93_records_test;
 
-#if 0
 // FAILS: the segment report prints the grade with its own "%.1lf%%": a
 // fall of 0.04 or 0.0004 over 100 reads "GR -0.0%" (a rise of 0.04 reads
 // "GR 0.0%"); the report's other values go through the unit settings and
@@ -50,4 +49,3 @@ TEST_F(ReviewStep93Figure, AGradeThatRoundsToZeroCarriesNoSign)
         EXPECT_EQ(report.find("-0.0%"), std::string::npos) << report;
     }
 }
-#endif

@@ -117,16 +117,13 @@ void kw_review_step93_roadui_test::ReviewStep93Curve::TypeTheCurve(bool reopen)
 // Typed once: the south azimuth in DMS and the digits are taken and shown.
 TEST_F(ReviewStep93Curve, TypedTangentRadiusAndDeltaAreTaken) { TypeTheCurve(false); }
 
-#if 0
 // FAILS: the curve editor applies every ended in-place edit, and the grid
 // ends one with the cell's shown text when a cell is opened and closed
 // without typing: 200.12345 becomes 200.12 (US feet, 2 decimals) or 200.123,
 // 123.45678 gon 123.46, 225 30 25.4 south azimuth 25", 33.33333 gon 33.33;
 // the PT moves 0.011 ft.
 TEST_F(ReviewStep93Curve, TypedValuesKeptWhenCellsAreOpenedAgain) { TypeTheCurve(true); }
-#endif
 
-#if 0
 // FAILS: the slope text of the grade model and zone modifier grids prints
 // "%.3f%%" itself: a slope of -0.0004 % (a vertical distance of -0.00004
 // over 10) or a flat zone's -1e-14 from the arithmetic reads "-0.000%".
@@ -140,9 +137,7 @@ TEST(ReviewStep93Slope, ASlopeThatRoundsToZeroCarriesNoSign)
     for (const auto& c : cases)
         EXPECT_EQ(std::string(road_editor::Percent(c.slope)), c.shown) << c.slope;
 }
-#endif
 
-#if 0
 // FAILS: the spiral-curve-spiral editor applies a cell's shown text when it
 // is opened and closed without typing, as the curve editor does: spiral
 // lengths 40.12345 and 60.12345, radius 200.12345 and arc length 50.12345
@@ -184,4 +179,3 @@ TEST_F(ReviewStep93Curve, SpiralGroupKeepsTypedValuesWhenCellsAreOpenedAgain)
     UiPumpUntilIdle();
     expectTyped("opened again");
 }
-#endif

@@ -15,7 +15,6 @@ class ReviewStep93Units : public ShellWindowTest {};
 } // namespace kw_review_step93_shell_test
 using namespace kw_review_step93_shell_test;
 
-#if 0
 // FAILS: the dialog shows the factor as "%.6f" and OK reads that text back
 // whether or not it was edited: 0.99994012345 becomes 0.999940 (0.0012 ft
 // over 10 000 ft in every grid/ground reduction), 1.0000004 becomes
@@ -51,4 +50,3 @@ TEST_F(ReviewStep93Units, OptionsOkUnchangedKeepsTheDefaultScale)
     EXPECT_EQ(options.RunModal(0), IDOK);
     EXPECT_DOUBLE_EQ(app->GetDefaultScale(), 0.99994012345);
 }
-#endif
