@@ -18,6 +18,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -474,7 +475,7 @@ void CCurveEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = -1;
     if (info->item.col != 1)
         return;
-    if (!road_editor::CellTextChanged(m_grid.get(), header))
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.strText);
     Recompute(0);

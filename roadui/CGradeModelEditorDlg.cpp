@@ -19,6 +19,7 @@
 #include "roadui/CAlignSettings.h"
 #include "roadui/CZoneModifierDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -659,7 +660,7 @@ void CGradeModelEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = -1;
     if (m_grid == nullptr || info->item.row < 1 || info->item.row >= m_grid->GetRowCount())
         return;
-    if (!road_editor::CellTextChanged(m_grid.get(), header))
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.col, info->item.strText);
     if (auto* zone = reinterpret_cast<CZone*>(m_grid->GetItemData(info->item.row, 0)))

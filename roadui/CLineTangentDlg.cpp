@@ -17,6 +17,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 
@@ -215,7 +216,7 @@ void CLineTangentDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = 0;
     if (info->item.col != 1 || m_line == nullptr)
         return;
-    if (!road_editor::CellTextChanged(m_grid.get(), header)) {
+    if (!GridEditChangesCell(m_grid.get(), header)) {
         *result = -1;
         return;
     }

@@ -13,6 +13,7 @@
 #include "roads/VerticalElements.h"
 #include "roadui/CAlignSettings.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "ui/PointIdEdit.h"
@@ -531,7 +532,7 @@ void CProfileEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     const int col = info->item.col;
     if (m_grid == nullptr || IsShowingHighLow() || row < 1 || row >= m_grid->GetRowCount())
         return;
-    if (!road_editor::CellTextChanged(m_grid.get(), header))
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     auto* element = reinterpret_cast<CLandXmlElement*>(m_grid->GetItemData(row, 0));
     auto* point = dynamic_cast<CCoordElement*>(element);

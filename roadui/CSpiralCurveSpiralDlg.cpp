@@ -12,6 +12,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
@@ -237,7 +238,7 @@ void CSpiralCurveSpiralDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = -1;
     if (info->item.col != 1)
         return;
-    if (!road_editor::CellTextChanged(m_grid.get(), header))
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.strText);
     Compute(0);

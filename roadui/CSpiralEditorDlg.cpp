@@ -11,6 +11,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
@@ -192,7 +193,7 @@ void CSpiralEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = -1;
     if (info->item.col != 1)
         return;
-    if (!road_editor::CellTextChanged(m_grid.get(), header))
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.strText);
     Refresh(0);

@@ -158,14 +158,6 @@ void TapValueCell(CGridCtrl* grid, const NMHDR* header)
     grid->SendMessage(WM_KEYDOWN, grid->IsEditing() ? VK_ESCAPE : VK_F2, 0);
 }
 
-bool CellTextChanged(CGridCtrl* grid, const NMHDR* header)
-{
-    const auto* info = reinterpret_cast<const GV_DISPINFO*>(header);
-    if (grid == nullptr || !grid->IsValid(info->item.row, info->item.col))
-        return true;
-    return grid->GetItemText(info->item.row, info->item.col) != info->item.strText;
-}
-
 namespace {
 
 CString Shown(double value, bool angle, int style)

@@ -56,11 +56,6 @@ void ShowValues(CGridCtrl* grid, const ValueRow* rows, const CString* values, in
 // A tap on a value cell starts its in-place edit, or ends one in progress
 // (Escape); the grid refuses to edit a read-only cell.
 void TapValueCell(CGridCtrl* grid, const NMHDR* header);
-// Whether an ended in-place edit changed its cell: the grid ends every edit
-// with the editor's text, also when a cell was opened and closed without
-// typing. The cell shows its value rounded; applied unchanged, it would take
-// digits off a value the user never touched.
-bool CellTextChanged(CGridCtrl* grid, const NMHDR* header);
 
 // A number shown as a distance, a station, an angle or a direction; empty
 // for no value or one that is not finite.
