@@ -827,7 +827,11 @@ void CAreaCalcDlg::OnHingeChanged()
 
 void CAreaCalcDlg::OnWantedLeave()
 {
-    m_wantedArea = CUnitsSettings::ParseLeadingNumber(cogotool::BoxText(m_wantedBox));
+    // The box shows the area to six decimals: left unedited, it keeps its digits.
+    CString shown;
+    shown.Format("%.6f", m_wantedArea);
+    if (m_wantedBox.IsEditedFrom(shown))
+        m_wantedArea = CUnitsSettings::ParseLeadingNumber(cogotool::BoxText(m_wantedBox));
     ClearSolution();
     Refresh();
 }
@@ -835,7 +839,10 @@ void CAreaCalcDlg::OnWantedLeave()
 void CAreaCalcDlg::OnDirectionLeave()
 {
     CUnitsSettings* units = GetAppUnitsSettings();
-    const double direction = cogotool::ReadValueBox(m_directionBox, true);
+    // The box shows the direction rounded: left unedited, it keeps its digits.
+    const double direction = units != nullptr
+        ? cogotool::ReadValueBox(m_directionBox, true, m_direction, units->FormatAngle(m_direction, 1, 0, 0, -1))
+        : cogo_no_value;
     if (units != nullptr && cogo_is_valid(direction))
         m_direction = direction;
     Refresh();

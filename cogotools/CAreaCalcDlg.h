@@ -95,6 +95,8 @@ public:
     int GetPage() const { return m_page; }
     int GetMethod() const { return m_method; }
     double GetWantedArea() const { return m_wantedArea; }
+    // The parallel cut's direction as typed (decimal degrees).
+    double GetCutDirection() const { return m_direction; }
     const CString& GetAreaText(int line) const { return line == 0 ? m_area1Text : m_area2Text; }
     const CString& GetPerimeterText() const { return m_perimeterText; }
     // Trials the last search made (its bounds are checked by tests).

@@ -227,10 +227,14 @@ void CBaselineToolbar::OnValueLeave(int box)
 {
     if (m_initialised == 0)
         return;
+    // The box shows its value rounded: left unedited, the value keeps its
+    // digits.
     ReadBoxes();
     // The value is written back formatted, so an unreadable text empties.
-    (box == 1 ? m_distance : m_offset)
-        = cogotool::ReadValueBox(box == 1 ? m_distanceBox : m_offsetBox, false);
+    double& value = box == 1 ? m_distance : m_offset;
+    CUnitsSettings* units = GetAppUnitsSettings();
+    const CString shown = units != nullptr ? units->FormatDistance(value, 0, 0, 0, -1) : CString();
+    value = cogotool::ReadValueBox(box == 1 ? m_distanceBox : m_offsetBox, false, value, shown);
     WriteBoxes();
     Compute(0);
 }

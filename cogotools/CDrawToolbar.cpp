@@ -799,12 +799,25 @@ void CDrawToolbar::OnBoxLeave(UINT id)
 {
     if (m_updating != 0 || m_initialised == 0)
         return;
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr)
+        return;
+    // Each box shows its value rounded: left unedited, the value keeps its
+    // digits. The direction boxes hold a north azimuth shown by the
+    // direction type.
+    auto distance = [units](CPointIdEdit& box, double held) {
+        return cogotool::ReadValueBox(box, false, held, units->FormatDistance(held, 0, 0, 0, -1));
+    };
     switch (id) {
-    case IDC_DISTANCE: m_distance = cogotool::ReadValueBox(m_distanceBox, false); break;
-    case IDC_RADIUS: m_radius = cogotool::ReadValueBox(m_radiusBox, false); break;
-    case IDC_DIRECTION: m_direction = cogotool::ReadValueBox(m_directionBox, true); break;
-    case IDC_ARC_DIRECTION: m_direction = cogotool::ReadValueBox(m_arcDirectionBox, true); break;
-    case IDC_VALUE: m_arcValue = cogotool::ReadValueBox(m_valueBox, m_arcKind == ValueAngle); break;
+    case IDC_DISTANCE: m_distance = distance(m_distanceBox, m_distance); break;
+    case IDC_RADIUS: m_radius = distance(m_radiusBox, m_radius); break;
+    case IDC_DIRECTION: m_direction = cogotool::ReadDirectionBox(m_directionBox, m_direction); break;
+    case IDC_ARC_DIRECTION: m_direction = cogotool::ReadDirectionBox(m_arcDirectionBox, m_direction); break;
+    case IDC_VALUE:
+        m_arcValue = m_arcKind == ValueAngle
+            ? cogotool::ReadValueBox(m_valueBox, true, m_arcValue, units->FormatAngle(m_arcValue, 0, 0, 0, -1))
+            : distance(m_valueBox, m_arcValue);
+        break;
     default: return;
     }
     // Text that could not be read keeps no value behind.

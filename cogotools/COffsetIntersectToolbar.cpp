@@ -255,11 +255,16 @@ void COffsetIntersectToolbar::OnDirectionLeave(int line)
 {
     if (m_keyboardHandling == 0 || m_configured == 0)
         return;
+    double& direction = line == 1 ? m_direction1 : m_direction2;
+    int& set = line == 1 ? m_direction1Set : m_direction2Set;
+    // The box shows the direction rounded: left unedited, it keeps its digits.
+    if (set != 0 && !(line == 1 ? m_direction1Box : m_direction2Box).IsEditedFrom(m_texts[line == 1 ? 1 : 4])) {
+        Refresh();
+        return;
+    }
     ReadBoxes();
     const CString text = m_texts[line == 1 ? 1 : 4];
     CUnitsSettings* units = GetAppUnitsSettings();
-    double& direction = line == 1 ? m_direction1 : m_direction2;
-    int& set = line == 1 ? m_direction1Set : m_direction2Set;
     set = 0;
     if (!text.IsEmpty() && units != nullptr) {
         const double parsed = units->ParseAngle(text, 0, 0);
@@ -277,11 +282,15 @@ void COffsetIntersectToolbar::OnOffsetLeave(int line)
 {
     if (m_keyboardHandling == 0 || m_configured == 0)
         return;
+    double& offset = line == 1 ? m_offset1 : m_offset2;
+    int& set = line == 1 ? m_offset1Set : m_offset2Set;
+    if (set != 0 && !(line == 1 ? m_offset1Box : m_offset2Box).IsEditedFrom(m_texts[line == 1 ? 2 : 5])) {
+        Refresh();
+        return;
+    }
     ReadBoxes();
     const CString text = m_texts[line == 1 ? 2 : 5];
     CUnitsSettings* units = GetAppUnitsSettings();
-    double& offset = line == 1 ? m_offset1 : m_offset2;
-    int& set = line == 1 ? m_offset1Set : m_offset2Set;
     // An empty or unreadable text (after the parser's message) is no offset:
     // it must not count as entered and be drawn as 0.
     offset = text.IsEmpty() || units == nullptr ? 0.0 : units->ParseDistance(text, 0, 0);

@@ -7,6 +7,7 @@
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "ui/GridExtensions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,8 @@ void CPatternDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
     const int column = info->item.col;
     CUnitsSettings* units = PatternUnits();
     if (row < 1 || row > static_cast<int>(m_points.size()) + 1 || column < 0 || column > 1 || units == nullptr)
+        return;
+    if (!GridEditChangesCell(&m_grid, header))
         return;
     const double value = units->ParseDistance(info->item.strText, 0, 0);
     // Text that is no distance changes nothing.

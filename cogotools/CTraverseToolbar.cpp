@@ -418,6 +418,17 @@ double* CTraverseToolbar::ValueSlot(int box)
     return m_method == MethodDirectionDirection ? &m_secondDirection : &m_secondDistance;
 }
 
+CString CTraverseToolbar::ValueText(int box)
+{
+    const double value = *ValueSlot(box);
+    CUnitsSettings* units = traverseUnits();
+    if (!cogo_is_valid(value) || units == nullptr)
+        return CString();
+    if (m_method == MethodInteriorAngle && box == 1)
+        return units->FormatAngle(value, 0, 0, 0, -1);
+    return IsDirectionBox(box) ? traverseDirectionText(value) : traverseDistanceText(value);
+}
+
 void CTraverseToolbar::ShowInputs()
 {
     if (m_configured == 0)
@@ -439,20 +450,8 @@ void CTraverseToolbar::ShowInputs()
     const int showSecond = m_method == MethodTraverse ? SW_HIDE : SW_SHOW;
     m_point2.ShowWindow(showSecond);
     m_point2Label.ShowWindow(showSecond);
-    CUnitsSettings* units = traverseUnits();
-    for (int box = 1; box <= 2; ++box) {
-        const double value = *ValueSlot(box);
-        CString text;
-        if (cogo_is_valid(value) && units != nullptr) {
-            if (m_method == MethodInteriorAngle && box == 1)
-                text = units->FormatAngle(value, 0, 0, 0, -1);
-            else if (IsDirectionBox(box))
-                text = traverseDirectionText(value);
-            else
-                text = traverseDistanceText(value);
-        }
-        cogotool::WriteValueBox(GetValueBox(box), text);
-    }
+    for (int box = 1; box <= 2; ++box)
+        cogotool::WriteValueBox(GetValueBox(box), ValueText(box));
     const CString first = m_firstSet != 0 ? cogotool::PointId(m_first) : CString();
     const CString second = m_secondSet != 0 ? cogotool::PointId(m_second) : CString();
     if (m_point1.GetWindowTextString() != first)
@@ -568,12 +567,15 @@ void CTraverseToolbar::OnValueLeave(int box)
 {
     if (m_keyboardHandling == 0 || m_configured == 0 || m_reporting != 0)
         return;
+    // The box shows its value rounded: left unedited, the value keeps its digits.
+    const double held = *ValueSlot(box);
+    const CString shown = ValueText(box);
     if (box == 1)
         m_firstDirection = m_firstDistance = cogo_no_value;
     else
         m_secondDirection = m_secondDistance = cogo_no_value;
     m_reporting = 1;
-    const double value = cogotool::ReadValueBox(GetValueBox(box), IsDirectionBox(box));
+    const double value = cogotool::ReadValueBox(GetValueBox(box), IsDirectionBox(box), held, shown);
     m_reporting = 0;
     *ValueSlot(box) = value;
     Refresh(0);

@@ -120,6 +120,8 @@ private:
     bool IsDirectionBox(int box) const;
     // The value slot a box fills in the current method.
     double* ValueSlot(int box);
+    // The text a value box shows for its slot's value.
+    CString ValueText(int box);
 
     CValueCombo m_methodList;
     CToolButton m_reportButton, m_store, m_close;

@@ -167,17 +167,22 @@ void CTriangleDlg::DoDataExchange(CDataExchange* dx)
 
 int CTriangleDlg::RoleOf(int box) const { return kTriangleMethods[m_method].roles[box]; }
 
-void CTriangleDlg::UpdateMethodFields()
+CString CTriangleDlg::ValueText(int role)
 {
     CUnitsSettings* units = TriangleUnits();
+    const double value = ValueOf(role);
+    if (!Present(value) || units == nullptr)
+        return CString();
+    return role < 3 ? units->FormatDistance(value, 0, 0, 0, units->DefaultDistancePrecision(0))
+                    : units->FormatAngle(value * kTriDegrees, 0, 0, 0, units->DefaultAnglePrecision(0));
+}
+
+void CTriangleDlg::UpdateMethodFields()
+{
     for (int i = 0; i < 3; ++i) {
         const int role = RoleOf(i);
         m_labels[i] = LoadStr(30610 + role, RoleLabel(role));
-        const double value = ValueOf(role);
-        m_texts[i].Empty();
-        if (Present(value) && units != nullptr)
-            m_texts[i] = role < 3 ? units->FormatDistance(value, 0, 0, 0, units->DefaultDistancePrecision(0))
-                                  : units->FormatAngle(value * kTriDegrees, 0, 0, 0, units->DefaultAnglePrecision(0));
+        m_texts[i] = ValueText(role);
         if (m_boxes[i].GetSafeHwnd() != nullptr)
             m_boxes[i].SetActions(
                 role < 3 ? CPointIdEdit::ActionKeyPad | CPointIdEdit::ActionInverseDistance : CPointIdEdit::ActionKeyPad,
@@ -202,8 +207,12 @@ void CTriangleDlg::OnKillFocusValue3() { EnterValue(2); }
 
 void CTriangleDlg::EnterValue(int box)
 {
-    UpdateData(TRUE);
     const int role = RoleOf(box);
+    // The box shows its value rounded: left unedited, the value keeps its
+    // digits.
+    if (Present(ValueOf(role)) && !m_boxes[box].IsEditedFrom(ValueText(role)))
+        return;
+    UpdateData(TRUE);
     const bool angle = role >= 3;
     double value = cogotool::ReadValueBox(m_boxes[box], angle);
     if (!Present(value) || value == cogo_no_value) {

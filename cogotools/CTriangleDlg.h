@@ -65,6 +65,8 @@ private:
     int RoleOf(int box) const;
     double& ValueOf(int role) { return role < 3 ? m_side[0][role] : m_angle[0][role - 3]; }
     void EnterValue(int box);
+    // The text a box shows for the value of a role.
+    CString ValueText(int role);
     CString FormatSolution(int solution) const;
     void ArrangeControls();
 

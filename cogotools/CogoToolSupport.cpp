@@ -118,6 +118,28 @@ double ReadValueBox(CPointIdEdit& box, bool angle)
     return cogo_is_valid(value) ? value : cogo_no_value;
 }
 
+double ReadValueBox(CPointIdEdit& box, bool angle, double held, const CString& shown)
+{
+    if (cogo_is_valid(held) && !box.IsEditedFrom(shown))
+        return held;
+    return ReadValueBox(box, angle);
+}
+
+double ReadDirectionBox(CPointIdEdit& box, double held)
+{
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr)
+        return cogo_no_value;
+    if (cogo_is_valid(held) && !box.IsEditedFrom(units->FormatDirection(held)))
+        return held;
+    // The box holds a direction as the project shows it (typed, or the
+    // inverse tool's shown direction): back to a north azimuth.
+    const double shown = ReadValueBox(box, true);
+    if (!cogo_is_valid(shown))
+        return shown;
+    return units->AzimuthForDisplay(CUnitsSettings::NormalizeAngle(shown, CUnitsSettings::kUnitDegrees));
+}
+
 void WriteValueBox(CPointIdEdit& box, const CString& text)
 {
     if (box.GetSafeHwnd() == nullptr)

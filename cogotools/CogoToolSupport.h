@@ -20,6 +20,14 @@ namespace cogotool {
 // anything else is parsed as an angle (decimal degrees) or a distance. A
 // text that cannot be read gives no value (the parser has said why).
 double ReadValueBox(CPointIdEdit& box, bool angle);
+// Reads a value box the tool filled with `shown`, its text for `held`: a
+// box left unedited keeps `held` with every digit (the text is rounded to
+// the display precision); otherwise as above.
+double ReadValueBox(CPointIdEdit& box, bool angle, double held, const CString& shown);
+// Reads a direction box that shows `held`, a north azimuth, by the
+// project's direction type: left unedited it keeps `held`; a typed or
+// delivered direction comes back as a north azimuth.
+double ReadDirectionBox(CPointIdEdit& box, double held);
 // Writes the text into the box unless it shows it already (a write counts
 // as an edit and would drop a delivered exact value).
 void WriteValueBox(CPointIdEdit& box, const CString& text);

@@ -16,6 +16,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/GridExtensions.h"
 #include "ui/ToolButton.h"
 
 #include <algorithm>
@@ -167,6 +168,8 @@ void CLTParamDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = -1;
     const int row = info->item.row;
     if (info->item.col != 1 || row < 0 || row >= 9 || GetParameters() == nullptr)
+        return;
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     // Typed values are taken as they stand: distances in the project unit
     // without conversion (a unit suffix is ignored), the rotation through

@@ -120,6 +120,13 @@ double DrawnElevation(double elevation)
     return cogo_is_valid(elevation) ? elevation : 0.0;
 }
 
+// A value as a "%f" group writes it: one that shows zero is written without
+// its sign ("-0.000000" reads as a value a hair off).
+double Group(double value)
+{
+    return cogo_shown_value(value, 6);
+}
+
 // The layers of the table that the feature codes bring: switched on, with
 // a name that holds neither a blank nor a period.
 bool IsTableLayer(const fcf_feature_rec& code)
@@ -141,8 +148,8 @@ public:
 
     void Vertex(double east, double north, double elevation)
     {
-        m_out.Put(" 0\nVERTEX\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 62\n%d\n 70\n%d\n", m_style.layer, east, north,
-            DrawnElevation(elevation), m_style.lineColour, 32);
+        m_out.Put(" 0\nVERTEX\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 62\n%d\n 70\n%d\n", m_style.layer, Group(east),
+            Group(north), Group(DrawnElevation(elevation)), m_style.lineColour, 32);
     }
     void Vertex(const cogo_point_rec& p) { Vertex(p.east, p.north, p.elevation); }
 
@@ -324,30 +331,30 @@ int CDxfFile::Write(DxfWriteOptions options)
                 continue;
             const char* description = record.code;
             const char* note = record.note;
-            const double east = record.east;
-            const double north = record.north;
+            const double east = Group(record.east);
+            const double north = Group(record.north);
             const bool hasElevation = cogo_is_valid(record.elevation);
-            const double z = DrawnElevation(record.elevation);
+            const double z = Group(DrawnElevation(record.elevation));
             const DxfStyle style = StyleOf(description);
             out.Put(" 0\nPOINT\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 62\n%d\n", style.layer, east, north, z,
                 style.symbolColour);
-            const double x = east + height / 4.0;
+            const double x = Group(east + height / 4.0);
             double y = north;
             if (options.pointIds == 1) {
                 out.Put(" 0\nTEXT\n 1\n%s\n 8\n%s\n10\n%f\n 20\n%f\n 30\n%f\n 40\n %s\n", record.id,
                     idLayer, x, y, z, heightText.c_str());
-                y -= labelStep;
+                y = Group(y - labelStep);
             }
             const char* textFormat = " 0\nTEXT\n 1\n%s\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 40\n %s\n";
             if (options.descriptions == 1 && description[0] != '\0') {
                 out.Put(textFormat, description, descriptionLayer, x, y, z, heightText.c_str());
-                y -= labelStep;
+                y = Group(y - labelStep);
             }
             // A point without elevation has no elevation to label.
             if (options.elevations == 1 && hasElevation) {
-                out.Put(" 0\nTEXT\n 1\n%.3f\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 40\n %s\n", z, elevationLayer, x, y,
-                    z, heightText.c_str());
-                y -= labelStep;
+                out.Put(" 0\nTEXT\n 1\n%.3f\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 40\n %s\n",
+                    cogo_shown_value(z, 3), elevationLayer, x, y, z, heightText.c_str());
+                y = Group(y - labelStep);
             }
             if (options.notes == 1 && note[0] != '\0') {
                 out.Put(textFormat, note, noteLayer, x, y, z, heightText.c_str());

@@ -229,8 +229,8 @@ void CLinePerpPointDlg::OnStorePoint()
                   } else {
                       const cogo_point_rec& p = m_table.points[i];
                       CString note;
-                      note.Format("SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", p.id, p.north, p.east, p.elevation,
-                          label.c_str());
+                      note.Format("SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", p.id, cogo_shown_value(p.north, 4),
+                          cogo_shown_value(p.east, 4), cogo_shown_value(p.elevation, 4), label.c_str());
                       raw->WriteNote(note);
                   }
               }

@@ -282,7 +282,8 @@ void COccupyRoomDlg::OnOccupy()
     raw->WriteNote(LoadStr(23335, "Occupy Room"));
     raw->WriteNote(LoadStr(23336, "Baseline Direction: ") + LoadStr(nameIds[m_direction & 3], kRoomDirections[m_direction & 3]));
     CString origin;
-    origin.Format("N %.4f,E %.4f,EL%.4f,--Origin Pnt", m_origin.north, m_origin.east, m_origin.elevation);
+    origin.Format("N %.4f,E %.4f,EL%.4f,--Origin Pnt", cogo_shown_value(m_origin.north, 4),
+        cogo_shown_value(m_origin.east, 4), cogo_shown_value(m_origin.elevation, 4));
     raw->WriteNote(origin);
     raw->WriteNote(measuremode::ObservationNote(m_instrumentHeight, m_observations[0], "Pnt for Origin"));
     raw->WriteNote(measuremode::ObservationNote(m_instrumentHeight, m_observations[1], "Pnt on Baseline"));

@@ -250,12 +250,14 @@ CString ObservationNote(
     CString note;
     const CString ha = CRawFile::FormatAngleText(observation.horizontal_angle, -1);
     const CString za = CRawFile::FormatAngleText(observation.zenith_angle, -1);
+    // A height that shows zero is written without a sign.
+    const double hi = cogo_shown_value(instrumentHeight, 3);
+    const double hr = cogo_shown_value(observation.target_height, 3);
     if (withDistance)
-        note.Format("HI%.3f,HR%.3f,AR%s,ZE%s,SD%.4f,--%s", instrumentHeight, observation.target_height, ha.c_str(),
-            za.c_str(), observation.slope_distance, label.c_str());
+        note.Format("HI%.3f,HR%.3f,AR%s,ZE%s,SD%.4f,--%s", hi, hr, ha.c_str(), za.c_str(),
+            cogo_shown_value(observation.slope_distance, 4), label.c_str());
     else
-        note.Format("HI%.3f,HR%.3f,AR%s,ZE%s,--%s", instrumentHeight, observation.target_height, ha.c_str(),
-            za.c_str(), label.c_str());
+        note.Format("HI%.3f,HR%.3f,AR%s,ZE%s,--%s", hi, hr, ha.c_str(), za.c_str(), label.c_str());
     return note;
 }
 

@@ -326,7 +326,7 @@ CString CFigureDatabase::FormatFigureReport(const FigureNode* node)
             const double dz = next->point.elevation - node->point.elevation;
             CString grade;
             if (d > 0.001)
-                grade.Format("%.1lf%%", dz / d * 100.0);
+                grade.Format("%.1lf%%", cogo_shown_value(dz / d * 100.0, 1));
             else
                 grade = LoadStr(22275, "N/A");
             line.Format(LoadFormatStr(22276, "SD %s  GR %s  VD %s"),

@@ -299,7 +299,7 @@ void CAlignEditorDlg::FillElementGrid()
         m_grid->SetItemImage(row, 0, 28);
         m_grid->SetItemData(row, 0, reinterpret_cast<LPARAM>(element));
         char text[64];
-        std::snprintf(text, sizeof text, "%.4f", length);
+        std::snprintf(text, sizeof text, "%.4f", cogo_shown_value(length, 4));
         m_grid->SetItemText(row, 1, text);
         end += length;
         m_grid->SetItemText(row, 2, road_editor::Station(end));

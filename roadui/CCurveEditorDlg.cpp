@@ -18,6 +18,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -473,6 +474,8 @@ void CCurveEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     const auto* info = reinterpret_cast<const GV_DISPINFO*>(header);
     *result = -1;
     if (info->item.col != 1)
+        return;
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.strText);
     Recompute(0);

@@ -19,6 +19,7 @@
 #include "roadui/CAlignSettings.h"
 #include "roadui/CZoneModifierDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -658,6 +659,8 @@ void CGradeModelEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     // The cell shows what the zone holds afterwards, not the typed text.
     *result = -1;
     if (m_grid == nullptr || info->item.row < 1 || info->item.row >= m_grid->GetRowCount())
+        return;
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.col, info->item.strText);
     if (auto* zone = reinterpret_cast<CZone*>(m_grid->GetItemData(info->item.row, 0)))

@@ -17,6 +17,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 
@@ -215,6 +216,10 @@ void CLineTangentDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     *result = 0;
     if (info->item.col != 1 || m_line == nullptr)
         return;
+    if (!GridEditChangesCell(m_grid.get(), header)) {
+        *result = -1;
+        return;
+    }
     // The cell's text is read by the handlers; the grid stores it first.
     m_grid->SetItemText(info->item.row, 1, info->item.strText);
     switch (info->item.row) {

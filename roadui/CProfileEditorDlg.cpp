@@ -2,6 +2,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
 #include "mapview/CNDCControl.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
@@ -12,6 +13,7 @@
 #include "roads/VerticalElements.h"
 #include "roadui/CAlignSettings.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "ui/PointIdEdit.h"
@@ -71,7 +73,7 @@ bool HasValue(double value)
 CString SlopeText(double slope)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.4f", slope);
+    std::snprintf(text, sizeof text, "%.4f", cogo_shown_value(slope, 4));
     return text;
 }
 
@@ -529,6 +531,8 @@ void CProfileEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     const int row = info->item.row;
     const int col = info->item.col;
     if (m_grid == nullptr || IsShowingHighLow() || row < 1 || row >= m_grid->GetRowCount())
+        return;
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     auto* element = reinterpret_cast<CLandXmlElement*>(m_grid->GetItemData(row, 0));
     auto* point = dynamic_cast<CCoordElement*>(element);

@@ -12,6 +12,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
@@ -236,6 +237,8 @@ void CSpiralCurveSpiralDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     const auto* info = reinterpret_cast<const GV_DISPINFO*>(header);
     *result = -1;
     if (info->item.col != 1)
+        return;
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.strText);
     Compute(0);

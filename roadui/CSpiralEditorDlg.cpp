@@ -11,6 +11,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
@@ -191,6 +192,8 @@ void CSpiralEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     // The grid shows the working copy, never the typed text itself.
     *result = -1;
     if (info->item.col != 1)
+        return;
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.strText);
     Refresh(0);

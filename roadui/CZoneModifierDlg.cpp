@@ -8,6 +8,7 @@
 #include "roads/CZone.h"
 #include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
+#include "ui/GridExtensions.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "ui/ToolButton.h"
@@ -478,6 +479,8 @@ void CZoneModifierDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     // The cell shows what the modifier holds afterwards, not the typed text.
     *result = -1;
     if (info->item.row < 1)
+        return;
+    if (!GridEditChangesCell(m_grid.get(), header))
         return;
     ApplyEntry(info->item.row, info->item.col, info->item.strText);
     FillModifierRow(info->item.row);

@@ -314,7 +314,7 @@ CString Percent(double value)
     if (!std::isfinite(value) || !cogo_is_valid(value))
         return CString();
     CString text;
-    text.Format("%.3f%%", value);
+    text.Format("%.3f%%", cogo_shown_value(value, 3));
     return text;
 }
 

@@ -96,6 +96,14 @@ CString ItemLabel(const CSettingsTreeItem* item)
     return item != nullptr ? item->GetLabel() : CString();
 }
 
+// A number as a box shows it with `decimals` decimals.
+CString FixedText(double value, int decimals)
+{
+    CString text;
+    text.Format("%.*f", decimals, value);
+    return text;
+}
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(COptionsDlg, CXGDialog)
@@ -339,9 +347,7 @@ void COptionsDlg::BuildDefaultUnits()
         { { 23590, "North Azimuth", 0 }, { 23591, "South Azimuth", 1 }, { 23592, "Bearing", 2 } },
         app->GetUnitsSettings()->GetDirectionFormat(1));
     if (CSettingsTreeEdit* edit = AddEdit(category, kScale, "Scale", 0); GetItem(kScale) != nullptr) {
-        CString text;
-        text.Format("%.6f", app->GetDefaultScale());
-        edit->SetWindowText(text);
+        edit->SetWindowText(FixedText(app->GetDefaultScale(), 6));
     }
     AddCheck(category, kCorrections, "Corrections", app->GetInstrument()->GetDefaultCorrections());
 }
@@ -675,7 +681,11 @@ bool COptionsDlg::ValidateAll()
             Refuse(edit, invalid(edit));
             return false;
         }
-        m_tolerance = value;
+        // The box shows the tolerance rounded: untouched, it keeps its digits.
+        const int unit = app->GetUnitsSettings()->GetLengthUnit(0);
+        m_tolerance = edit->IsEditedFrom(app->GetUnitsSettings()->FormatDistance(app->GetStakeTolerance(), 0, unit, unit, -1))
+            ? value
+            : app->GetStakeTolerance();
     }
     for (int id : { kCutSlope, kFillSlope }) {
         CSettingsTreeEdit* edit = Edit(id);
@@ -721,6 +731,14 @@ double ReadValue(const CSettingsTreeEdit* edit)
     double value = 0.0;
     ReadNumber(edit->GetText(), &value);
     return value;
+}
+
+// A box filled with `shown`, the text of `held`, is read only when it was
+// edited: the text is rounded, and OK on an untouched box would take digits
+// off a setting (a scale factor from a grid computation has more than six).
+double ReadValue(const CSettingsTreeEdit* edit, double held, const CString& shown)
+{
+    return edit->IsEditedFrom(shown) ? ReadValue(edit) : held;
 }
 
 } // namespace
@@ -798,7 +816,8 @@ int COptionsDlg::ApplyAll()
     if (CSettingsTreeCheck* check = Check(kAutoStore))
         app->GetGnssController()->SetAutoStartStore(check->GetCheckState());
     if (CSettingsTreeEdit* edit = Edit(kCorrectionTimeout))
-        app->SetGpsCorrectionTimeout(ReadValue(edit));
+        app->SetGpsCorrectionTimeout(
+            ReadValue(edit, app->GetGpsCorrectionTimeout(), FixedText(app->GetGpsCorrectionTimeout(), 1)));
     // Point Attributes.
     CUnitsSettings* units = app->GetUnitsSettings();
     if (Selected(List(kCoordinateOrder), &value)) {
@@ -834,9 +853,9 @@ int COptionsDlg::ApplyAll()
     if (Selected(List(kLineMode), &value))
         app->SetStakeLineMode(value);
     if (CSettingsTreeEdit* edit = Edit(kCutSlope))
-        app->SetCutSlope(ReadValue(edit));
+        app->SetCutSlope(ReadValue(edit, app->GetCutSlope(), FixedText(app->GetCutSlope(), 3)));
     if (CSettingsTreeEdit* edit = Edit(kFillSlope))
-        app->SetFillSlope(ReadValue(edit));
+        app->SetFillSlope(ReadValue(edit, app->GetFillSlope(), FixedText(app->GetFillSlope(), 3)));
     if (Selected(List(kDtm), &value))
         app->SetDtmStakingSurface(value == 0 ? nullptr : m_surfaces[static_cast<size_t>(value - 1)]);
     // Roading.
@@ -868,7 +887,7 @@ int COptionsDlg::ApplyAll()
     if (Selected(List(kDirectionFormat), &value))
         units->SetDirectionType(value, 1);
     if (CSettingsTreeEdit* edit = Edit(kScale))
-        app->SetDefaultScale(ReadValue(edit));
+        app->SetDefaultScale(ReadValue(edit, app->GetDefaultScale(), FixedText(app->GetDefaultScale(), 6)));
     if (CSettingsTreeCheck* check = Check(kCorrections))
         app->GetInstrument()->SetDefaultCorrections(check->GetCheckState());
     return restart;

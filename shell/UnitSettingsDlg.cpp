@@ -251,8 +251,15 @@ void CUnitSettingsDlg::FillChoices(int firstFill)
         m_directionList.AddItem(LoadStr(23592, "Bearing"), 2);
         m_directionList.SelectValue(m_direction, 1);
     }
-    m_scaleText.Format("%.6f", m_scaleFactor);
+    m_scaleText = ScaleShown();
     UpdateData(FALSE);
+}
+
+CString CUnitSettingsDlg::ScaleShown() const
+{
+    CString text;
+    text.Format("%.6f", m_scaleFactor);
+    return text;
 }
 
 void CUnitSettingsDlg::OnListChanged(UINT id)
@@ -296,6 +303,10 @@ void CUnitSettingsDlg::OnListChanged(UINT id)
 bool CUnitSettingsDlg::TakeScaleText()
 {
     UpdateData(TRUE);
+    // The box shows six decimals: left unedited, the factor keeps its digits
+    // (one from a grid computation has more).
+    if (!m_scaleEdit.IsEditedFrom(ScaleShown()))
+        return true;
     if (!HasLeadingNumber(m_scaleText)) {
         CMessageDlg box(GetCaption());
         box.ShowOk(LoadStr(23589, "The scale factor must be a number."));
@@ -315,6 +326,8 @@ bool CUnitSettingsDlg::TakeScaleText()
 void CUnitSettingsDlg::OnScaleKillFocus()
 {
     UpdateData(TRUE);
+    if (!m_scaleEdit.IsEditedFrom(ScaleShown()))
+        return;
     if (HasLeadingNumber(m_scaleText)) {
         const double value = CUnitsSettings::ParseLeadingNumber(m_scaleText);
         if (std::isfinite(value))

@@ -79,6 +79,8 @@ private:
     // The scale text is read; false (after a message) when it holds no
     // number, which is refused rather than taken as 0.
     bool TakeScaleText();
+    // The text the scale box shows for the factor.
+    CString ScaleShown() const;
 
     CButton m_correctionsBox;
     CStatic m_scaleLabel;

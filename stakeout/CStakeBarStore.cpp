@@ -361,9 +361,9 @@ CString CStakeBar::BuildStakingResults(CString* title)
         *title = LoadStr(0, "Slope Staking Results");
         const CString w = stake.cut_fill_flag != 0 ? LoadStr(0, "Fill") : LoadStr(0, "Cut");
         text += w + LoadStr(0, " Slope\r\n");
-        line.Format("%.4f", stake.design_slope);
+        line.Format("%.4f", cogo_shown_value(stake.design_slope, 4));
         text += LoadStr(0, "  Design      ") + line + "\r\n";
-        line.Format("%.4f", stake.observed_slope);
+        line.Format("%.4f", cogo_shown_value(stake.observed_slope, 4));
         text += LoadStr(0, "  Observed    ") + line + "\r\n";
         text += LoadStr(0, "Station\r\n");
         text += LoadStr(0, "  Design      ") + Station(stake.station) + "\r\n";

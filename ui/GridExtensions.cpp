@@ -129,6 +129,14 @@ int CALLBACK CompareGridDates(LPARAM cell1, LPARAM cell2, LPARAM)
     return 0;
 }
 
+bool GridEditChangesCell(CGridCtrl* grid, const NMHDR* header)
+{
+    const auto* info = reinterpret_cast<const GV_DISPINFO*>(header);
+    if (grid == nullptr || info == nullptr || !grid->IsValid(info->item.row, info->item.col))
+        return true;
+    return grid->GetItemText(info->item.row, info->item.col) != info->item.strText;
+}
+
 void InstallGridExtensions()
 {
     CGridCtrl::SetDefaultEditorFactory([](CWnd* grid, const CRect& rect, DWORD style, UINT id, int row,

@@ -21,6 +21,12 @@ int CALLBACK CompareGridNumbers(LPARAM cell1, LPARAM cell2, LPARAM data);
 // second.
 int CALLBACK CompareGridDates(LPARAM cell1, LPARAM cell2, LPARAM data);
 
+// Whether an ended in-place edit (GVN_ENDLABELEDIT) changes its cell: the
+// grid ends every edit with the editor's text, also when a cell was opened
+// and closed without typing. A cell shows its value rounded; applied
+// unchanged, it would take digits off a value the user never touched.
+bool GridEditChangesCell(CGridCtrl* grid, const NMHDR* header);
+
 // Makes grids create CGridCellEdit as their in-place editor and compare
 // text without regard to case when no comparator is set. The application
 // calls it once at start-up.

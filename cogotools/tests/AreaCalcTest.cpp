@@ -416,6 +416,29 @@ TEST_F(AreaCalcTest, WantedAreaTakesItsUnitFromTheList)
     EXPECT_EQ(boxes.back(), "Failed to determine area.");
 }
 
+// The wanted area (shown to six decimals) and the parallel cut's direction
+// typed with more digits than their boxes show, both boxes left again
+// without typing: the search is set up with the typed values.
+TEST_F(AreaCalcTest, TheWantedAreaAndDirectionClickedThroughKeepTheirDigits)
+{
+    Rectangle();
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdParallelMethod));
+    for (const FieldUnitCase& c : kFieldUnitCases) {
+        SCOPED_TRACE(c.name);
+        UseUnits(c);
+        Wanted("3000.123456789", CUnitsSettings::kUnitSquareMetre);
+        Type(dlg->GetDirectionBox(), c.angleText);
+        Leave(dlg->GetUnitList());
+        for (int pass = 0; pass < 2; ++pass) {
+            Leave(dlg->GetWantedBox());
+            Leave(dlg->GetDirectionBox());
+        }
+        Leave(dlg->GetUnitList());
+        EXPECT_DOUBLE_EQ(dlg->GetWantedArea(), 3000.123456789);
+        EXPECT_NEAR(dlg->GetCutDirection(), c.angle, 1e-9);
+    }
+}
+
 TEST_F(AreaCalcTest, AnArcWithoutRadiusIsReported)
 {
     const cogo_point_rec a = Point("A", 0, 0), b = Point("B", 10, 0), c = Point("C", 10, 10);

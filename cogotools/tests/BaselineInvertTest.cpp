@@ -149,6 +149,40 @@ TEST_F(BaselineToolTest, AMapPickFillsTheArmedBox)
     EXPECT_EQ(std::string(app->GetMapView()->GetHudText()), "");
 }
 
+// The distance along and the offset typed with more digits than the boxes
+// show, every box then left again without typing (the bar writes them back
+// rounded after each leave), the point stored to the right of a baseline
+// 500 ft long at state-plane coordinates.
+TEST_F(BaselineToolTest, BoxesClickedThroughKeepTheTypedDigits)
+{
+    const double east0 = 6000000.456, north0 = 2000000.123;
+    Side(CBaselineToolbar::IDC_RIGHT);
+    int n = 0;
+    for (const FieldUnitCase& c : kFieldUnitCases) {
+        SCOPED_TRACE(c.name);
+        UseUnits(c);
+        const std::string first = "G" + std::to_string(n), second = "H" + std::to_string(n),
+                          stored = "O" + std::to_string(n);
+        ++n;
+        // Toward a north azimuth of 36.87 degrees: along (0.6, 0.8), to the
+        // right (0.8, -0.6).
+        Point(first.c_str(), east0, north0, 10);
+        Point(second.c_str(), east0 + 300.0, north0 + 400.0, 20);
+        Enter(first.c_str(), second.c_str(), "100.12345", "5.12345");
+        CBaselineToolbar& bar = *Bar();
+        ClickThrough({ &bar.GetPointBox(1), &bar.GetPointBox(2), &bar.GetDistanceBox(), &bar.GetOffsetBox() },
+            bar.GetPointBox(1));
+        EXPECT_NEAR(bar.GetDistance(), 100.12345, 1e-9);
+        EXPECT_NEAR(bar.GetOffset(), 5.12345, 1e-9);
+        AnswerStore(stored.c_str());
+        bar.OnStore();
+        const CCgPoint* point = points->FindPoint(stored.c_str());
+        ASSERT_NE(point, nullptr);
+        EXPECT_NEAR(point->GetX(), east0 + 100.12345 * 0.6 + 5.12345 * 0.8, 1e-6);
+        EXPECT_NEAR(point->GetY(), north0 + 100.12345 * 0.8 - 5.12345 * 0.6, 1e-6);
+    }
+}
+
 class InvertToolTest : public CogoToolsFixture {
 protected:
     void SetUp() override

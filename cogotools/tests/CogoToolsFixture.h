@@ -11,9 +11,36 @@
 #include "records/CRawFile.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The field units the typed-digit tests run under, values typed with more
+// digits than the boxes show: US survey feet and gons to two decimals, north
+// azimuth; international feet to three decimals, DMS to the whole second and
+// a south azimuth.
+struct FieldUnitCase {
+    const char* name;
+    int length, lengthDecimals, angleUnit, angleDecimals, direction;
+    // A direction as typed (in the setting's direction type) and as a north
+    // azimuth in degrees.
+    const char* directionText;
+    double azimuth;
+    // A plain angle as typed and in degrees.
+    const char* angleText;
+    double angle;
+    // The direction's mirror about north (360 less the north azimuth), typed.
+    const char* mirrorText;
+};
+
+inline const FieldUnitCase kFieldUnitCases[] = {
+    { "US survey feet, gons", CUnitsSettings::kUnitUsFoot, 2, CUnitsSettings::kUnitGons, 2, 0, "123.45678",
+        123.45678 * 0.9, "66.66667", 66.66667 * 0.9, "276.54322" },
+    { "international feet, DMS, south azimuth", CUnitsSettings::kUnitFoot, 3, CUnitsSettings::kUnitDegMinSec, 0, 1,
+        "225 30 25.4", 45.0 + 30.0 / 60.0 + 25.4 / 3600.0, "59 59 59.6", 59.0 + 59.0 / 60.0 + 59.6 / 3600.0,
+        "134 29 34.6" },
+};
 
 class CogoToolsFixture : public FigureToolsFixture {
 protected:
@@ -51,6 +78,23 @@ protected:
     {
         next.SetFocus();
         UiPumpUntilIdle();
+    }
+    // Every box gets the focus in turn and loses it, twice, without typing;
+    // the focus ends on `last`.
+    static void ClickThrough(std::initializer_list<CWnd*> path, CWnd& last)
+    {
+        for (int pass = 0; pass < 2; ++pass)
+            for (CWnd* box : path)
+                Leave(*box);
+        Leave(last);
+    }
+    void UseUnits(const FieldUnitCase& c)
+    {
+        units->SetDistanceUnits(c.length, 0);
+        units->SetDistancePrecision(c.lengthDecimals, 0);
+        units->SetAngleUnit(c.angleUnit, 0);
+        units->SetAnglePrecision(c.angleDecimals, 0);
+        units->SetDirectionType(c.direction, 0);
     }
 
     // The next store point dialog is answered: OK under the ID, or cancelled.

@@ -384,3 +384,41 @@ TEST_F(DrawToolTest, OpeningOnAFigureContinuesFromItsLastNode)
     Bar()->OnStore();
     EXPECT_EQ(CFigureDatabase::CountNodes(figure), 3);
 }
+
+// A line by direction (in the setting's type, a south azimuth among them)
+// and distance typed with more digits than the boxes show, at state-plane
+// coordinates; the boxes left again without typing; then Store. The
+// direction is taken as a north azimuth and keeps its digits, the box shows
+// it in the setting's type, and the stored point lies where the typed line
+// puts it.
+TEST_F(DrawToolUiTest, ATypedLineIsTakenByTheDirectionTypeAndKeepsItsDigits)
+{
+    const double east0 = 6000000.456, north0 = 2000000.123;
+    int n = 0;
+    for (const FieldUnitCase& c : kFieldUnitCases) {
+        SCOPED_TRACE(c.name);
+        UseUnits(c);
+        const std::string start = "S" + std::to_string(n), stored = "D" + std::to_string(n);
+        ++n;
+        Point(start.c_str(), east0, north0, 50);
+        SetCurrentPointId(stored.c_str());
+        Frame()->ShowDrawToolbar(0, nullptr, nullptr);
+        Frame()->ShowDrawToolbar(1, start.c_str(), nullptr);
+        UiPumpUntilIdle();
+        Type(Bar()->GetDirectionBox(), c.directionText);
+        Type(Bar()->GetDistanceBox(), "100.12345");
+        Leave(Bar()->GetModeList());
+        EXPECT_NEAR(Bar()->GetDirection(), c.azimuth, 1e-9);
+        const double shown = units->ParseDirection(cogotool::BoxText(Bar()->GetDirectionBox()));
+        const double step = c.angleUnit == CUnitsSettings::kUnitGons ? 0.005 * 0.9 : 0.5 / 3600.0;
+        EXPECT_NEAR(shown, c.azimuth, step + 1e-9) << cogotool::BoxText(Bar()->GetDirectionBox());
+        ClickThrough({ &Bar()->GetDirectionBox(), &Bar()->GetDistanceBox() }, Bar()->GetModeList());
+        EXPECT_NEAR(Bar()->GetDirection(), c.azimuth, 1e-9);
+        Click(CDrawToolbar::IDC_STORE);
+        const CCgPoint* point = points->FindPoint(stored.c_str());
+        ASSERT_NE(point, nullptr);
+        const double az = c.azimuth * M_PI / 180.0;
+        EXPECT_NEAR(point->GetX(), east0 + 100.12345 * std::sin(az), 1e-6);
+        EXPECT_NEAR(point->GetY(), north0 + 100.12345 * std::cos(az), 1e-6);
+    }
+}

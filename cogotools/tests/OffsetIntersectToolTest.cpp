@@ -124,3 +124,42 @@ TEST_F(OffsetIntersectToolTest, TheChooserSetsOrLeavesThePointUnset)
     EXPECT_EQ(Frame()->GetToolbarMode(), 11);
     EXPECT_EQ(std::string(Bar()->GetPointBox(2).GetWindowTextString()), "2");
 }
+
+// Two lines by point, direction (in the setting's type) and offset typed
+// with more digits than the boxes show, at state-plane coordinates; then
+// every box left again without typing (the bar writes its values back
+// rounded). The crossing of the typed lines, each moved to the right of its
+// direction by its offset, by Cramer's rule, both times.
+TEST_F(OffsetIntersectToolTest, TypedLinesHoldWhenTheBoxesAreClickedThrough)
+{
+    const double east0 = 6000000.456, north0 = 2000000.123;
+    int n = 0;
+    for (const FieldUnitCase& c : kFieldUnitCases) {
+        SCOPED_TRACE(c.name);
+        UseUnits(c);
+        const std::string first = "P" + std::to_string(n), second = "Q" + std::to_string(n);
+        ++n;
+        Point(first.c_str(), east0, north0, 10);
+        Point(second.c_str(), east0 + 500.0, north0, 20);
+        Line(1, first.c_str(), c.directionText, "5.12345");
+        Line(2, second.c_str(), c.mirrorText, "-7.12345");
+        const double a1 = c.azimuth * M_PI / 180.0, a2 = (360.0 - c.azimuth) * M_PI / 180.0;
+        const double e1 = east0 + 5.12345 * std::cos(a1), n1 = north0 - 5.12345 * std::sin(a1);
+        const double e2 = east0 + 500.0 - 7.12345 * std::cos(a2), n2 = north0 + 7.12345 * std::sin(a2);
+        // e1 + t sin a1 = e2 + s sin a2; n1 + t cos a1 = n2 + s cos a2.
+        const double det = std::sin(a1) * -std::cos(a2) + std::sin(a2) * std::cos(a1);
+        const double t = ((e2 - e1) * -std::cos(a2) + std::sin(a2) * (n2 - n1)) / det;
+        auto crossing = [&](const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+            EXPECT_NEAR(Bar()->GetSolution().east, e1 + t * std::sin(a1), 1e-6);
+            EXPECT_NEAR(Bar()->GetSolution().north, n1 + t * std::cos(a1), 1e-6);
+        };
+        crossing("typed");
+        COffsetIntersectToolbar& bar = *Bar();
+        ClickThrough({ &bar.GetPointBox(1), &bar.GetDirectionBox(1), &bar.GetOffsetBox(1), &bar.GetPointBox(2),
+                         &bar.GetDirectionBox(2), &bar.GetOffsetBox(2) },
+            bar.GetPointBox(1));
+        crossing("clicked through");
+    }
+}

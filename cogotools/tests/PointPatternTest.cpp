@@ -267,6 +267,37 @@ TEST_F(PointPatternTest, EditorRowsAndTheExitQuestion)
     EXPECT_TRUE(boxes.empty());
 }
 
+// Offsets typed with more digits than the editor shows (US survey feet to
+// two decimals), each cell then opened and closed again without typing (the
+// grid ends the edit with the cell's text): the point keeps the typed
+// offsets and the pattern counts as changed only by the typing.
+TEST_F(PointPatternTest, EditorCellsOpenedAgainKeepTheTypedOffsets)
+{
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+    units->SetDistancePrecision(2, 0);
+    WriteText("one.pattern", "Point pattern version=1\r\n1.000,0.000\r\n");
+    Frame()->ShowPatternToolbar(1, CString(PathOf("one.pattern").c_str()));
+    UiPumpUntilIdle();
+    Bar()->OnEditPattern();
+    UiPumpUntilIdle();
+    CPatternDlg* editor = Bar()->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EditCell(editor, 1, 0, "12.34567");
+    EditCell(editor, 1, 1, "-7.65432");
+    ASSERT_EQ(editor->GetPoints().size(), 1u);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int col : { 0, 1 })
+            EditCell(editor, 1, col, std::string(editor->GetGrid().GetItemText(1, col)).c_str());
+    EXPECT_DOUBLE_EQ(editor->GetPoints()[0].x, 12.34567);
+    EXPECT_DOUBLE_EQ(editor->GetPoints()[0].y, -7.65432);
+    // The trailing empty row opened and closed adds no point.
+    EditCell(editor, 2, 0, "");
+    EXPECT_EQ(editor->GetPoints().size(), 1u);
+    answers = { IDYES };
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+}
+
 } // namespace kw_point_pattern_test
 using namespace kw_point_pattern_test;
 

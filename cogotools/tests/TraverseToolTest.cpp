@@ -465,3 +465,56 @@ TEST_F(TraverseToolTest, PreviewReportsUnderEachDirectionType)
         EXPECT_EQ(std::string(Bar()->GetReportText()), c.expected) << c.typed;
     }
 }
+
+// A leg by direction and distance and a crossing of two directions, typed
+// with more digits than the boxes show (the direction in the setting's
+// type), at state-plane coordinates; then every box left again without
+// typing (the bar writes its values back rounded after each leave). The
+// solution is the typed values' both times, and the direction box shows
+// the typed direction in the setting's type.
+TEST_F(TraverseToolTest, TypedValuesHoldWhenTheBoxesAreClickedThrough)
+{
+    const double east0 = 6000000.456, north0 = 2000000.123;
+    int n = 0;
+    for (const FieldUnitCase& c : kFieldUnitCases) {
+        SCOPED_TRACE(c.name);
+        UseUnits(c);
+        const std::string first = "A" + std::to_string(n), second = "B" + std::to_string(n);
+        ++n;
+        Point(first.c_str(), east0, north0, 50);
+        Point(second.c_str(), east0 + 500.0, north0);
+        Open();
+        const double az = c.azimuth * M_PI / 180.0;
+        auto leg = [&](const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+            EXPECT_NEAR(Bar()->GetSolution().east, east0 + 100.12345 * std::sin(az), 1e-6);
+            EXPECT_NEAR(Bar()->GetSolution().north, north0 + 100.12345 * std::cos(az), 1e-6);
+        };
+        Method(T::MethodTraverse);
+        Fill({{P1(), first.c_str()}, {V1(), c.directionText}, {V2(), "100.12345"}});
+        leg("typed");
+        const double shown = units->ParseDirection(CString(Text(V1()).c_str()));
+        const double step = c.angleUnit == CUnitsSettings::kUnitGons ? 0.005 * 0.9 : 0.5 / 3600.0;
+        EXPECT_NEAR(shown, c.azimuth, step + 1e-9) << Text(V1());
+        ClickThrough({P1(), V1(), V2()}, Bar()->GetMethodList());
+        leg("clicked through");
+
+        // From 1 the typed direction, from 2 the reverse of its mirror: by
+        // symmetry about the perpendicular bisector of 1-2, the crossing is
+        // 250 ft east of 1 and 250 / tan(az) north.
+        auto crossing = [&](const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+            EXPECT_NEAR(Bar()->GetSolution().east, east0 + 250.0, 1e-6);
+            EXPECT_NEAR(Bar()->GetSolution().north, north0 + 250.0 / std::tan(az), 1e-6);
+        };
+        Method(T::MethodDirectionDirection);
+        Fill({{P1(), first.c_str()}, {V1(), c.directionText}, {P2(), second.c_str()}, {V2(), c.mirrorText}});
+        crossing("typed");
+        ClickThrough({P1(), V1(), P2(), V2()}, Bar()->GetMethodList());
+        crossing("clicked through");
+        Frame()->ShowTraverseToolbar(0);
+        UiPumpUntilIdle();
+    }
+}

@@ -228,5 +228,27 @@ TEST_F(TriangleCalcTest, ValuesSurviveAChangeOfMethod)
     EXPECT_EQ(BoxText(1).rfind("5.000", 0), 0u);
 }
 
+// Side a, the angle C and side b typed with more digits than the boxes
+// show, every box then left again without typing (the dialog rewrites all
+// three rounded after each one it reads): the solution is the typed
+// triangle's, by the law of cosines.
+TEST_F(TriangleCalcTest, BoxesClickedThroughKeepTheTypedDigits)
+{
+    for (const FieldUnitCase& c : kFieldUnitCases) {
+        SCOPED_TRACE(c.name);
+        UseUnits(c);
+        Method(CTriangleDlg::SideAngleSide);
+        Enter("100.12345", c.angleText, "80.12345");
+        ClickThrough({ &dlg->GetValueBox(0), &dlg->GetValueBox(1), &dlg->GetValueBox(2) }, dlg->GetMethodList());
+        ASSERT_FALSE(ViewResults().empty());
+        const double a = 100.12345, b = 80.12345, C = c.angle / kDeg;
+        EXPECT_NEAR(dlg->Side(0), a, 1e-9);
+        EXPECT_NEAR(dlg->Side(1), b, 1e-9);
+        EXPECT_NEAR(dlg->Angle(2), C, 1e-12);
+        EXPECT_NEAR(dlg->Side(2), std::sqrt(a * a + b * b - 2.0 * a * b * std::cos(C)), 1e-6);
+        EXPECT_NEAR(dlg->Area(), 0.5 * a * b * std::sin(C), 1e-6);
+    }
+}
+
 } // namespace kw_triangle_calc_test
 using namespace kw_triangle_calc_test;

@@ -87,6 +87,41 @@ TEST_F(LTParamDlgWindowTest, TheRotationIsReadAsAnAngle)
     EXPECT_NEAR(p->rotation, 10.5, 1e-9);
 }
 
+// Each cell shows its parameter rounded (distances and the rotation to the
+// display precision, the scale to ten decimals, the slopes to five). A cell
+// opened and closed again without typing (the grid ends the edit with the
+// cell's text) leaves its parameter as it was and the window unchanged.
+TEST_F(LTParamDlgWindowTest, CellsOpenedWithoutTypingKeepTheParameters)
+{
+    const LTParameters before = [this] {
+        p->origin_north = 2000000.123456;
+        p->origin_east = 6000000.456789;
+        p->translation_north = 12.3456789;
+        p->translation_east = -0.00012345;
+        p->rotation = 1.23456789;
+        p->scale = 0.99994012345678;
+        p->vertical_constant = 1.23456789;
+        p->slope_north = 0.0000123456;
+        p->slope_east = -0.0000012345;
+        return *p;
+    }();
+    dialog->Refresh();
+    UiPumpUntilIdle();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row = 0; row < 9; ++row)
+            Edit(row, 1, Cell(row).c_str());
+    EXPECT_EQ(p->origin_north, before.origin_north);
+    EXPECT_EQ(p->origin_east, before.origin_east);
+    EXPECT_EQ(p->translation_north, before.translation_north);
+    EXPECT_EQ(p->translation_east, before.translation_east);
+    EXPECT_EQ(p->rotation, before.rotation);
+    EXPECT_EQ(p->scale, before.scale);
+    EXPECT_EQ(p->vertical_constant, before.vertical_constant);
+    EXPECT_EQ(p->slope_north, before.slope_north);
+    EXPECT_EQ(p->slope_east, before.slope_east);
+    EXPECT_EQ(dialog->IsChanged(), 0);
+}
+
 TEST_F(LTParamDlgWindowTest, CloseRecordsChangedParametersOnce)
 {
     // Unchanged: nothing written.

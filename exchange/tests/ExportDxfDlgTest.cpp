@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 namespace kw_export_dxf_dlg_test {
@@ -169,6 +170,37 @@ TEST_F(ExportDxfDlgTest, AnExportWritesTheFileAndKeepsTheChoices)
     const std::string settings = Read(folder + "/Bramcot.ini");
     EXPECT_NE(settings.find("DXFExportID=YES"), std::string::npos) << settings;
     EXPECT_NE(settings.find("DXFExportTextHgt=0.5"), std::string::npos) << settings;
+}
+
+// Points and a line a hair either side of zero: every elevation label reads
+// "0.000" and no group of the drawing (coordinates, elevations, the line's
+// vertices) shows a negative zero.
+TEST_F(ExportDxfDlgTest, ValuesThatRoundToZeroAreWrittenWithoutASign)
+{
+    DxfExportOptions& kept = app->GetDxfExportOptions();
+    kept.exportLines = 1;
+    kept.exportContours = 0;
+    kept.exportElevation = 1;
+    Point("Z1", 1000, 2010, -0.0004);
+    Point("Z2", 1010, 2010, 0.0004);
+    Point("Z3", 1020, 2010, -0.0000004);
+    const cogo_point_rec from = Point("Z4", -0.0000004, -0.0000002, 5);
+    const cogo_point_rec to = Point("Z5", 10, -0.0000003, -0.0000001);
+    Build({ { from, LineCommandStraight }, { to, LineCommandStraight } });
+    EXPECT_EQ(Run([&](D& dialog) { ExportAs(dialog, "zero.dxf"); }), IDOK);
+    const std::string drawing = Read(folder + "/zero.dxf");
+    ASSERT_FALSE(drawing.empty());
+    std::vector<std::string> negativeZeros;
+    const std::regex zero(R"((^|\n) *-0(\.0*)?\r?\n)");
+    for (auto it = std::sregex_iterator(drawing.begin(), drawing.end(), zero); it != std::sregex_iterator(); ++it)
+        negativeZeros.push_back(it->str());
+    EXPECT_EQ(negativeZeros, std::vector<std::string>()) << drawing;
+    // Z1, Z2, Z3 and Z5 are labelled 0.000.
+    int labels = 0;
+    for (size_t at = drawing.find("TEXT\r\n 1\r\n0.000\r\n"); at != std::string::npos;
+         at = drawing.find("TEXT\r\n 1\r\n0.000\r\n", at + 1))
+        ++labels;
+    EXPECT_EQ(labels, 4) << drawing;
 }
 
 bool RefuseDrawing(const std::string& osPath) { return osPath.find("refused.dxf") != std::string::npos; }

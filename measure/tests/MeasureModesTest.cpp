@@ -238,6 +238,18 @@ TEST(LineMethodGeometry, LineDistanceOffsetSides)
     EXPECT_NEAR(s.east, 2, 1e-9);
 }
 
+// The observation notes the measure modes write: heights and a distance
+// that show zero carry no sign.
+TEST(ObservationNotes, ValuesThatRoundToZeroCarryNoSign)
+{
+    const cogo_obs_rec o { 30.0, 90.0, -0.00004, -0.0004 };
+    const std::string note(measuremode::ObservationNote(-0.0002, o, "Pnt", true));
+    EXPECT_EQ(note.rfind("HI0.000,HR0.000,AR", 0), 0u) << note;
+    EXPECT_NE(note.find(",SD0.0000,--Pnt"), std::string::npos) << note;
+    const cogo_obs_rec below { 30.0, 90.0, 5.0, -0.0006 };
+    EXPECT_EQ(std::string(measuremode::ObservationNote(1.5, below, "Pnt", false)).rfind("HI1.500,HR-0.001,AR", 0), 0u);
+}
+
 TEST(AngleOffsets, TheDerivedObservation)
 {
     cogo_obs_rec out {};

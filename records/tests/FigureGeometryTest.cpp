@@ -257,5 +257,26 @@ TEST_F(FigureGeometry, AFigureThatCrossesItselfSaysSoInPlaceOfAnArea)
     EXPECT_NE(report.Find("Area:"), -1) << static_cast<const char*>(report);
 }
 
+// A segment whose grade rounds to zero from either side: the report (the
+// line command bar shows it) says "GR 0.0%", never "GR -0.0%".
+TEST_F(FigureGeometry, AGradeThatRoundsToZeroCarriesNoSign)
+{
+    const struct {
+        double rise; // over 100 units
+        const char* grade;
+    } cases[] = { { -0.04, "GR 0.0%" }, { 0.04, "GR 0.0%" }, { -0.0004, "GR 0.0%" }, { -0.06, "GR -0.1%" } };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rise);
+        const std::string from = "F" + std::to_string(n), to = "T" + std::to_string(n);
+        ++n;
+        FigureRecord* figure = Build({ { Point(from.c_str(), 0, 0, 100.0), LineCommandStraight },
+            { Point(to.c_str(), 100, 0, 100.0 + c.rise), LineCommandStraight } });
+        const std::string report(CFigureDatabase::FormatFigureReport(figure->first_node));
+        EXPECT_NE(report.find(std::string(c.grade) + " "), std::string::npos) << report;
+        EXPECT_EQ(report.find("-0.0%"), std::string::npos) << report;
+    }
+}
+
 } // namespace kw_figure_geometry_test
 using namespace kw_figure_geometry_test;

@@ -342,3 +342,65 @@ TEST_F(CurveEditorDlgTest, CalculatorStartsEmptyAndStoresThePt)
     EXPECT_NEAR(stored->GetX(), 100.0, 1e-6);
     EXPECT_NEAR(stored->GetY(), 100.0, 1e-6);
 }
+
+// The PC tangent (in the setting's direction type, a south azimuth among
+// them), the radius and the delta typed with more digits than the grid
+// shows; then each cell opened and closed again without typing, twice (the
+// grid ends every in-place edit with the cell's text). The curve keeps the
+// typed values and its PT lies where the typed curve puts it.
+TEST_F(CurveEditorDlgTest, TypedValuesHoldWhenTheirCellsAreOpenedAgain)
+{
+    struct Case {
+        const char* name;
+        int length, lengthDecimals, angleUnit, angleDecimals, direction;
+        const char *tangentText, *deltaText;
+        double tangent, delta; // north azimuth and delta in degrees
+    };
+    const Case cases[] = {
+        { "US survey feet, gons", CUnitsSettings::kUnitUsFoot, 2, CUnitsSettings::kUnitGons, 2, 0, "123.45678",
+            "33.33333", 123.45678 * 0.9, 33.33333 * 0.9 },
+        { "international feet, DMS, south azimuth", CUnitsSettings::kUnitFoot, 3, CUnitsSettings::kUnitDegMinSec, 0,
+            1, "225 30 25.4", "30 15 15.4", 45.0 + 30.0 / 60.0 + 25.4 / 3600.0, 30.0 + 15.0 / 60.0 + 15.4 / 3600.0 },
+    };
+    const int rows[] = { CCurveEditorDlg::RowPCTangent, CCurveEditorDlg::RowRadius, CCurveEditorDlg::RowDelta };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        units->SetDistanceUnits(c.length, 0);
+        units->SetDistancePrecision(c.lengthDecimals, 0);
+        units->SetAngleUnit(c.angleUnit, 0);
+        units->SetAnglePrecision(c.angleDecimals, 0);
+        units->SetDirectionType(c.direction, 0);
+        Open(&owner);
+        for (int row : rows)
+            ASSERT_TRUE(dialog->IsRowEditable(row)) << row;
+        Type(CCurveEditorDlg::RowPCTangent, c.tangentText);
+        Type(CCurveEditorDlg::RowRadius, "200.12345");
+        Type(CCurveEditorDlg::RowDelta, c.deltaText);
+        UiPumpUntilIdle();
+        CCurve& w = *dialog->GetWorkingCurve();
+        auto expectTyped = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_NEAR(w.GetDirStart(), c.tangent, 1e-9);
+            EXPECT_NEAR(w.GetRadius(), 200.12345, 1e-9);
+            EXPECT_NEAR(w.GetDelta(), c.delta, 1e-9);
+            // Clockwise from the PC: the centre to the right of the tangent,
+            // the PT the centre's radius to the PC turned by delta.
+            const double R = 200.12345, t = c.tangent * kRad, d = c.delta * kRad;
+            const double ce = w.GetStart()->GetEasting() + R * std::cos(t);
+            const double cn = w.GetStart()->GetNorthing() - R * std::sin(t);
+            const double back = t - M_PI / 2.0 + d;
+            EXPECT_NEAR(w.GetEnd()->GetEasting(), ce + R * std::sin(back), 1e-6);
+            EXPECT_NEAR(w.GetEnd()->GetNorthing(), cn + R * std::cos(back), 1e-6);
+        };
+        expectTyped("typed");
+        // The tangent cell shows the typed direction in the setting's type.
+        const std::string tangentCell = Text(grid, CCurveEditorDlg::RowPCTangent);
+        const double step = c.angleUnit == CUnitsSettings::kUnitGons ? 0.005 * 0.9 : 0.5 / 3600.0;
+        EXPECT_NEAR(units->ParseDirection(CString(tangentCell.c_str())), c.tangent, step + 1e-9) << tangentCell;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int row : rows)
+                Type(row, Text(grid, row).c_str());
+        UiPumpUntilIdle();
+        expectTyped("opened again");
+    }
+}

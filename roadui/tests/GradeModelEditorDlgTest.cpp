@@ -183,6 +183,32 @@ TEST_F(GradeModelEditorDlgTest, WidthAndTypeEntries)
     EXPECT_EQ(Text(grid, 1, 3), "0.000%");
 }
 
+// A width and a slope typed with more digits than the grid shows, their
+// cells then opened and closed again without typing (the grid ends every
+// in-place edit with the cell's text): the zone keeps the typed values. A
+// fall that rounds to no slope shows "0.000%", never "-0.000%".
+TEST_F(GradeModelEditorDlgTest, TypedValuesHoldWhenTheirCellsAreOpenedAgain)
+{
+    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, 2) + "</Zones>"));
+    CZone* lane = RowZone(1);
+    EndEdit(dialog.get(), grid, 1, 1, "10.12345");
+    EndEdit(dialog.get(), grid, 1, 3, "-2.12345");
+    for (int pass = 0; pass < 2; ++pass)
+        for (int col : { 1, 3 })
+            EndEdit(dialog.get(), grid, 1, col, Text(grid, 1, col).c_str());
+    EXPECT_DOUBLE_EQ(lane->GetStartWidth(), 10.12345);
+    EXPECT_DOUBLE_EQ(lane->GetEndWidth(), 10.12345);
+    EXPECT_DOUBLE_EQ(lane->GetStartVertValue(), -2.12345);
+    EXPECT_DOUBLE_EQ(lane->GetEndVertValue(), -2.12345);
+
+    // -0.00004 over 10.12345 is a fall of 0.0004 %.
+    EndEdit(dialog.get(), grid, 1, 2, "Vert Dist");
+    EndEdit(dialog.get(), grid, 1, 4, "-0.00004");
+    EXPECT_EQ(Text(grid, 1, 3), "0.000%");
+    EndEdit(dialog.get(), grid, 1, 4, "-0.00006");
+    EXPECT_EQ(Text(grid, 1, 3), "-0.001%");
+}
+
 TEST_F(GradeModelEditorDlgTest, TheVerticalTypeIsChosenFromItsList)
 {
     Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 5, 2) + "</Zones>"));

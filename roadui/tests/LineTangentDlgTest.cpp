@@ -188,3 +188,24 @@ TEST_F(LineTangentDlgTest, HandHeldLayoutDrawsNoPreview)
     EXPECT_LE(countContents(workareaSegment(map.view, "alignment/selected"), "everything"), 0);
     EXPECT_LE(countContents(workareaSegment(map.view, "markers/7/1443"), "everything"), 0);
 }
+
+// A direction and a length typed with more digits than the grid shows, their
+// cells then opened and closed again without typing (the grid ends the edit
+// with the cell's text): the line keeps the typed values and its end.
+TEST_F(LineTangentDlgTest, TypedValuesHoldWhenTheirCellsAreOpenedAgain)
+{
+    // In the fixture's DMS: 123 deg 45' 54.321".
+    Type(CLineTangentDlg::RowDirection, "123.4554321");
+    Type(CLineTangentDlg::RowLength, "25.12345");
+    const double direction = 123.0 + 45.0 / 60.0 + 54.321 / 3600.0;
+    EXPECT_NEAR(line.GetDir(), direction, 1e-9);
+    const double length = line.GetLength();
+    const double east = line.GetEnd()->GetEasting(), north = line.GetEnd()->GetNorthing();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row : { CLineTangentDlg::RowDirection, CLineTangentDlg::RowLength, CLineTangentDlg::RowEndStation })
+            Type(row, Text(grid, row).c_str());
+    EXPECT_NEAR(line.GetDir(), direction, 1e-9);
+    EXPECT_DOUBLE_EQ(line.GetLength(), length);
+    EXPECT_DOUBLE_EQ(line.GetEnd()->GetEasting(), east);
+    EXPECT_DOUBLE_EQ(line.GetEnd()->GetNorthing(), north);
+}

@@ -211,6 +211,21 @@ TEST_F(ProfileEditorDlgTest, AnEditedElevationUpdatesItsOwnSlopeUntilTheNextRefi
     EXPECT_EQ(Text(grid, 4, 3), "-2.0000");
 }
 
+// A fall that rounds to no slope shows "0.0000", never "-0.0000"; an
+// elevation typed with more digits than the grid shows keeps them when its
+// cell is opened and closed again without typing.
+TEST_F(ProfileEditorDlgTest, AFlatSlopeHasNoSignAndAnUntouchedElevationKeepsItsDigits)
+{
+    Add<CPVI>(1000.0, 100.0);
+    Add<CPVI>(1100.0, 99.99999);
+    Start();
+    EXPECT_EQ(Text(grid, 2, 3), "0.0000");
+    EndEdit(dialog.get(), grid, 2, 2, "100.123456");
+    for (int pass = 0; pass < 2; ++pass)
+        EndEdit(dialog.get(), grid, 2, 2, Text(grid, 2, 2).c_str());
+    EXPECT_DOUBLE_EQ(CProfAlign::GetElementElevation(align->GetElements().GetOrder()[1]), 100.123456);
+}
+
 TEST_F(ProfileEditorDlgTest, AnEmptiedLengthIsUnsetAndTextKeepsTheOldValue)
 {
     Add<CPVI>(1000.0, 100.0);

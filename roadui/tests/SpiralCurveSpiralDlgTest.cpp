@@ -151,3 +151,31 @@ TEST_F(SpiralCurveSpiralDlgTest, OkRefusesAGroupThatDoesNotSolveAndCancelLeavesT
     EXPECT_DOUBLE_EQ(curve.GetRadius(), 0.0);
     EXPECT_EQ(owner.GetSelectedElement(), &spiralIn);
 }
+
+// The spiral lengths, radius and arc length typed with more digits than
+// the grid shows (US survey feet, 2 decimals); then each cell opened and
+// closed again without typing, twice: the group keeps the typed values.
+TEST_F(SpiralCurveSpiralDlgTest, TypedValuesHoldWhenTheirCellsAreOpenedAgain)
+{
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+    units->SetDistancePrecision(2, 0);
+    using S = CSpiralCurveSpiralDlg;
+    const int rows[] = { S::RowSpiralInLength, S::RowSpiralOutLength, S::RowRadius, S::RowCurveLength };
+    const char* typed[] = { "40.12345", "60.12345", "200.12345", "50.12345" };
+    for (int i = 0; i < 4; ++i)
+        Type(rows[i], typed[i]);
+    UiPumpUntilIdle();
+    auto expectTyped = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_NEAR(dialog->GetWorkingSpiralIn()->GetLength(), 40.12345, 1e-9);
+        EXPECT_NEAR(dialog->GetWorkingSpiralOut()->GetLength(), 60.12345, 1e-9);
+        EXPECT_NEAR(dialog->GetWorkingCurve()->GetRadius(), 200.12345, 1e-9);
+        EXPECT_NEAR(dialog->GetWorkingCurve()->GetLength(), 50.12345, 1e-9);
+    };
+    expectTyped("typed");
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row : rows)
+            Type(row, Text(grid, row).c_str());
+    UiPumpUntilIdle();
+    expectTyped("opened again");
+}

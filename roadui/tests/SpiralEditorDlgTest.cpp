@@ -184,3 +184,21 @@ TEST_F(SpiralEditorDlgTest, OnlyTheFourInputRowsTakeAnEdit)
             grid->EndEditing();
     }
 }
+
+// The length and the end radius typed with more digits than the grid shows,
+// their cells then opened and closed again without typing: the spiral keeps
+// the typed values.
+TEST_F(SpiralEditorDlgTest, TypedValuesHoldWhenTheirCellsAreOpenedAgain)
+{
+    Type(CSpiralEditorDlg::RowLength, "60.12345");
+    Type(CSpiralEditorDlg::RowRadiusEnd, "200.12345");
+    CSpiral& w = *dialog->GetWorkingCopy();
+    const double length = w.GetLength(), radius = w.GetRadiusEnd();
+    EXPECT_NE(Text(grid, CSpiralEditorDlg::RowLength).find("60.123"), std::string::npos);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row : { CSpiralEditorDlg::RowLength, CSpiralEditorDlg::RowRadiusEnd, CSpiralEditorDlg::RowRadiusStart })
+            Type(row, Text(grid, row).c_str());
+    EXPECT_DOUBLE_EQ(w.GetLength(), length);
+    EXPECT_DOUBLE_EQ(w.GetRadiusEnd(), radius);
+    EXPECT_TRUE(w.IsRadiusStartInfinite());
+}

@@ -370,3 +370,25 @@ TEST_F(ZoneModifierDlgTest, PicturesOfTheVerticalTypeListAtTheThreeScreenSizes)
     app->SetLandscape(true);
     app->SetEmulatedScreenSize(320, 240);
 }
+
+// A slope modifier's stations and slopes typed with more digits than the
+// grid shows, the cells then opened and closed again without typing: the
+// modifier keeps the typed values.
+TEST_F(ZoneModifierDlgTest, TypedValuesHoldWhenTheirCellsAreOpenedAgain)
+{
+    Press(CZoneModifierDlg::IdSlopes);
+    Press(CZoneModifierDlg::IdAdd);
+    ASSERT_EQ(zone.GetSlopeList().GetCount(), 1);
+    CZoneSlope* modifier = zone.GetSlopeList().GetHead();
+    EndEdit(dialog.get(), grid, 1, 1, "10.12345");
+    EndEdit(dialog.get(), grid, 1, 4, "30.12345");
+    EndEdit(dialog.get(), grid, 1, 2, "2.12345");
+    EndEdit(dialog.get(), grid, 1, 5, "-3.12345");
+    for (int pass = 0; pass < 2; ++pass)
+        for (int col : { 1, 2, 4, 5 })
+            EndEdit(dialog.get(), grid, 1, col, Text(grid, 1, col).c_str());
+    EXPECT_DOUBLE_EQ(modifier->GetStaStart(), 10.12345);
+    EXPECT_DOUBLE_EQ(modifier->GetStaEnd(), 30.12345);
+    EXPECT_DOUBLE_EQ(modifier->GetStartVertValue(), 2.12345);
+    EXPECT_DOUBLE_EQ(modifier->GetEndVertValue(), -3.12345);
+}

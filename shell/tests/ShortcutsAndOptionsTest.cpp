@@ -746,6 +746,28 @@ TEST_F(UnitsDialogTest, AScaleWithoutANumberIsRefusedAndNothingChanges)
     }
 }
 
+// The box shows the combined scale factor to six decimals; one from a grid
+// computation has more. Tabbed through and closed with OK, untouched, the
+// factor keeps every digit (0.99994012345 cut to 0.999940 is 0.0012 ft over
+// 10 000 ft in every reduction).
+TEST_F(UnitsDialogTest, OkOnAnUntouchedScaleKeepsTheFactorsDigits)
+{
+    for (double factor : { 0.99994012345, 1.0000004 }) {
+        SCOPED_TRACE(factor);
+        app->GetJobSettings()->scale_factor = factor;
+        CUnitSettingsDlg dialog;
+        UiQueueIdleAction([&] {
+            dialog.GetScaleEdit().SetFocus();
+            UiPumpUntilIdle();
+            dialog.GetList(CUnitSettingsDlg::IdDirection).SetFocus();
+            UiPumpUntilIdle();
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(dialog.RunModal(0), IDOK);
+        EXPECT_DOUBLE_EQ(app->GetJobSettings()->scale_factor, factor);
+    }
+}
+
 TEST_F(UnitsDialogTest, NewProjectModeSavesDefaultsInTheCancelPosition)
 {
     UseLayout(true, true);
@@ -1001,6 +1023,27 @@ TEST_F(OptionsDialogTest, OkTakesTheValuesSavesAndNamesARestartOnce)
     EXPECT_NE(saved.find("ViewRes=512"), std::string::npos);
     EXPECT_NE(saved.find("WhiteBackground=NO"), std::string::npos);
     EXPECT_EQ(app->GetMainFrame()->GetPostedCommands().back(), 2589);
+}
+
+// Options shows its numbers rounded (the default scale to six decimals, the
+// cut and fill slopes to three, the correction timeout to one, the staking
+// tolerance to the distance precision): OK on untouched boxes keeps every
+// digit of each.
+TEST_F(OptionsDialogTest, OkOnUntouchedNumbersKeepsTheirDigits)
+{
+    app->SetDefaultScale(0.99994012345);
+    app->SetCutSlope(1.23456789);
+    app->SetFillSlope(2.3456789);
+    app->SetGpsCorrectionTimeout(12.345);
+    app->SetStakeTolerance(0.0123456789);
+    COptionsDlg options;
+    UiQueueIdleAction([&] { options.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    EXPECT_EQ(options.RunModal(0), IDOK);
+    EXPECT_DOUBLE_EQ(app->GetDefaultScale(), 0.99994012345);
+    EXPECT_DOUBLE_EQ(app->GetCutSlope(), 1.23456789);
+    EXPECT_DOUBLE_EQ(app->GetFillSlope(), 2.3456789);
+    EXPECT_DOUBLE_EQ(app->GetGpsCorrectionTimeout(), 12.345);
+    EXPECT_DOUBLE_EQ(app->GetStakeTolerance(), 0.0123456789);
 }
 
 TEST_F(OptionsDialogTest, ValuesTakenOverReadBackFromTheSettingsFile)
