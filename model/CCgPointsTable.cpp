@@ -58,8 +58,16 @@ int CCgPoints::OpenOrCreate(const char* fileName)
     if (result == 1 && m_autoFlush != 1)
         m_table.BeginBatch();
     if (result != 1) {
+        CString text = LoadStr(27590, "Unable to open or create point database.");
+        // A table of another program that lacks point fields: which.
+        if (!m_table.GetMissingFields().IsEmpty()) {
+            CString missing;
+            missing.Format(LoadFormatStr(27595, "The table %s is not a point table: it lacks the field(s) %s.").c_str(),
+                m_tableFileName.c_str(), m_table.GetMissingFields().c_str());
+            text += "\n\n" + missing;
+        }
         CMessageDlg box(LoadStr(27589, "Point Database"));
-        box.ShowOk(LoadStr(27590, "Unable to open or create point database."));
+        box.ShowOk(text);
     }
     return result;
 }
