@@ -863,8 +863,8 @@ TEST_F(ProjectPoints, ATableWithoutPointFieldsIsRefusedNamedAndLeftAsItIs)
         EXPECT_EQ(points.OpenOrCreate(path.c_str()), 0);
         EXPECT_EQ(points.LoadFromTable(), 0);
         ASSERT_EQ(m_messages.size(), 1u);
-        EXPECT_EQ(m_messages[0], "Unable to open or create point database.\n\nThe table " + path
-                + " is not a point table: " + c.named);
+        EXPECT_EQ(m_messages[0], "Unable to open or create point database.\n\nThe table theirs.dbf is not a point table: "
+                + c.named);
         EXPECT_EQ(ReadBytes(path), before);
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
