@@ -97,6 +97,17 @@ double AsciiWrittenValue(double value)
     return cogo_is_valid(value) ? value : cogo_no_value;
 }
 
+// The description field of a Standard line: the description, then ':' and
+// the note when there is one.
+void AppendStandardDescription(std::string& out, const cogo_point_rec& point)
+{
+    out.append(point.code, strnlen(point.code, sizeof point.code));
+    if (point.note[0] != '\0') {
+        out.push_back(':');
+        out.append(point.note, strnlen(point.note, sizeof point.note));
+    }
+}
+
 void TakeStandardDescription(std::string_view rest, char delimiter, cogo_point_rec& point)
 {
     std::string_view text = TrimAsciiBlanks(rest);
@@ -280,11 +291,7 @@ void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, co
         out.push_back(d);
         AppendAsciiNumber(out, elevation, p);
         out.push_back(d);
-        out.append(text(point.code, sizeof point.code));
-        if (point.note[0] != '\0') {
-            out.push_back(':');
-            out.append(text(point.note, sizeof point.note));
-        }
+        AppendStandardDescription(out, point);
     } else {
         // The texts go in quotes where they need them.
         AppendExtendedText(out, point.id, d);
@@ -320,6 +327,20 @@ bool AsciiLayoutCarriesId(std::string_view id, const AsciiCoordinateFormat& form
     auto edge = [](char c) { return c == ' ' || c == '\t'; };
     return id.find(format.delimiter) == std::string_view::npos && !edge(id.front()) && !edge(id.back())
         && id.front() != '"';
+}
+
+bool AsciiLayoutCarriesTexts(const cogo_point_rec& point, const AsciiCoordinateFormat& format)
+{
+    if (format.IsExtended())
+        return true;
+    // Read back as the reader reads it; nothing else tells what it changes.
+    std::string written;
+    AppendStandardDescription(written, point);
+    cogo_point_rec read;
+    cogo_point_init(&read);
+    TakeStandardDescription(written, format.delimiter, read);
+    return std::strncmp(read.code, point.code, sizeof point.code) == 0
+        && std::strncmp(read.note, point.note, sizeof point.note) == 0;
 }
 
 void PadEmptyAsciiFields(std::string& line)

@@ -83,6 +83,13 @@ void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, co
 // beginning or ending with a blank or tab, or beginning with a double quote
 // cannot stand in it. The Extended layouts carry every ID.
 bool AsciiLayoutCarriesId(std::string_view id, const AsciiCoordinateFormat& format);
+// Whether the layout can carry the point's description and note so that
+// they read back as they are: a Standard line ends with "description:note",
+// which a reader splits at the first ':', so a description holding a ':', a
+// note without a description, and texts the reader trims (edge blanks,
+// surrounding quotes, a trailing delimiter) cannot stand in it. The
+// Extended layouts carry every text.
+bool AsciiLayoutCarriesTexts(const cogo_point_rec& point, const AsciiCoordinateFormat& format);
 
 // Puts one space between every two adjacent commas, so that an empty field
 // of the Extended layouts keeps its position.

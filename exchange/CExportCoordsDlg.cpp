@@ -224,6 +224,8 @@ int CExportCoordsDlg::WriteCoordinateFile()
     int count = 0;
     int leftOut = 0;
     CString firstLeftOut;
+    int textsLeftOut = 0;
+    CString firstTextsLeftOut;
     bool failed = false;
     // The bar moves in about 200 steps, however many points there are.
     const size_t stride = std::max<size_t>(1, points.size() / 200);
@@ -237,6 +239,12 @@ int CExportCoordsDlg::WriteCoordinateFile()
         if (!AsciiLayoutCarriesId(record.id, format)) {
             if (leftOut++ == 0)
                 firstLeftOut = record.id;
+            continue;
+        }
+        // Texts it cannot carry would read back as other texts.
+        if (!AsciiLayoutCarriesTexts(record, format)) {
+            if (textsLeftOut++ == 0)
+                firstTextsLeftOut = record.id;
             continue;
         }
         if (count == 0)
@@ -275,12 +283,22 @@ int CExportCoordsDlg::WriteCoordinateFile()
         reportError();
         return 0;
     }
-    if (leftOut > 0) {
+    if (leftOut > 0 || textsLeftOut > 0) {
         CString text;
-        text.Format(LoadFormatStr(25131,
-                        "%d point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
-                        "delimiter or a blank at an end (the first: '%s'). An Extended layout carries them."),
-            leftOut, firstLeftOut.c_str());
+        if (leftOut > 0)
+            text.Format(LoadFormatStr(25131,
+                            "%d point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
+                            "delimiter or a blank at an end (the first: '%s'). An Extended layout carries them."),
+                leftOut, firstLeftOut.c_str());
+        if (textsLeftOut > 0) {
+            CString texts;
+            texts.Format(LoadFormatStr(25132,
+                             "%d point(s) not exported: the Standard layout cannot carry their descriptions and "
+                             "notes, which would read back as other texts (a description holding ':', a note "
+                             "without a description; the first: '%s'). An Extended layout carries them."),
+                textsLeftOut, firstTextsLeftOut.c_str());
+            text = text.IsEmpty() ? texts : text + "\n\n" + texts;
+        }
         CMessageDlg box(errorCaption, GetSafeHwnd() != nullptr ? this : nullptr);
         box.ShowOk(text);
     }

@@ -7,6 +7,7 @@
 #include "foundation/cogo_fcf.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/DateTime.h"
+#include "platform/base/PathUtil.h"
 #include "records/CEdFcfDoc.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
@@ -58,8 +59,17 @@ int CCgPoints::OpenOrCreate(const char* fileName)
     if (result == 1 && m_autoFlush != 1)
         m_table.BeginBatch();
     if (result != 1) {
+        CString text = LoadStr(27590, "Unable to open or create point database.");
+        // A table of another program that lacks point fields: which. The
+        // file's name alone: a whole path does not fit the box.
+        if (!m_table.GetMissingFields().IsEmpty()) {
+            CString missing;
+            missing.Format(LoadFormatStr(27595, "The table %s is not a point table: it lacks the field(s) %s.").c_str(),
+                PathFileName(m_tableFileName).c_str(), m_table.GetMissingFields().c_str());
+            text += "\n\n" + missing;
+        }
         CMessageDlg box(LoadStr(27589, "Point Database"));
-        box.ShowOk(LoadStr(27590, "Unable to open or create point database."));
+        box.ShowOk(text);
     }
     return result;
 }

@@ -169,6 +169,7 @@ int CPointTable::Open(const char* fileName)
         previous.close();
     if (m_data.isValid())
         Close();
+    m_missingFields.Empty();
     SetTableOptions(*m_cb);
     int opened = m_data.open(*m_cb, fileName);
     if (opened < 0) {
@@ -179,6 +180,18 @@ int CPointTable::Open(const char* fileName)
                 fileName, EngineReason(*m_cb, fileName).c_str());
             ShowMessageBox(nullptr, text, LoadStr(27589, "Point Database"), MB_OK | MB_ICONERROR);
         }
+        return 0;
+    }
+    // Another program's table without the point fields is refused as it
+    // stands: neither the ID alignment nor the index may write to a file
+    // the project will not use.
+    for (const FIELD4INFO* field = kPointFields; field->name != nullptr; ++field) {
+        Field4 probe;
+        if (probe.init(m_data, field->name) != 0)
+            m_missingFields += (m_missingFields.IsEmpty() ? "" : ", ") + CString(field->name);
+    }
+    if (!m_missingFields.IsEmpty()) {
+        Close();
         return 0;
     }
     if (opened == r4damaged || opened == r4recovered) {

@@ -37,8 +37,13 @@ public:
 
     // Opens the table (closing any table open under the alias "Alias"),
     // makes its index, binds the fields and checks that no ID is stored
-    // twice ("Point database contains non-unique IDs" otherwise).
+    // twice ("Point database contains non-unique IDs" otherwise). A table
+    // that lacks one of the 19 fields is refused before anything is
+    // written to it (GetMissingFields names them).
     int Open(const char* fileName);
+    // The fields the table the last Open refused lacks, as "NOTE, ROLE";
+    // empty when it did not refuse one for that.
+    const CString& GetMissingFields() const { return m_missingFields; }
     // The table's 19 fields, in their order, ended by an entry without a
     // name.
     static const FIELD4INFO* Fields();
@@ -162,6 +167,7 @@ private:
     int m_listRow = -1;
     std::unique_ptr<Relate4> m_relation;
     int m_layout = 0;
+    CString m_missingFields;
     // A column's field for the list view (bound on demand).
     Field4 m_column;
     CString m_noDesc;

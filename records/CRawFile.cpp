@@ -184,6 +184,15 @@ void CRawFile::Close()
     m_reader.Detach();
 }
 
+void CRawFile::ForgetFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Close();
+    m_path.Empty();
+    m_writeFailed = false;
+    m_writeMessagePending = false;
+}
+
 void CRawFile::Rewind()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

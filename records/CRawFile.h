@@ -165,6 +165,10 @@ public:
     BOOL Open(int append);
     BOOL IsOpen() const;
     void Close();
+    // The project is closed: the file is closed and its path forgotten, so
+    // that no record reaches it until the next project's file is opened (a
+    // writer then fails as without a project: 0 and the message).
+    void ForgetFile();
     // The next record read is the first.
     void Rewind();
     const CString& GetPath() const { return m_path; }

@@ -85,7 +85,7 @@ bool DesktopLayout()
 // The record types that re-coordination interprets; an edit of any other
 // type is not checked beyond what the interpreter passes.
 constexpr const char* kCheckedTypes[]
-    = { "MO", "SP", "OC", "GS", "AP", "BK", "LS", "HA", "VA", "CT", "RP", "SS", "TR", "EP", "CS" };
+    = { "MO", "SP", "OC", "GS", "AP", "BK", "LS", "HA", "VA", "CT", "RP", "SS", "TR", "EP", "CS", "SK", "GK" };
 
 bool StartsWith(const CString& text, const char* prefix)
 {

@@ -374,27 +374,42 @@ constexpr int Code(const char* type)
 // The role and survey type a point record carries before its description:
 // the crew's edit of a stored point (SP or AP, "RL" and "PT"), which stands
 // over whatever the records before made of the point, or any other record
-// that stores a point (SP, GS, OC or AP, "RO" and "PT"), which is stored as
-// its plain form is, with that role. Older records carry neither.
+// that stores a point (SP, GS, GK, OC or AP, "RO" and "PT"), which is stored
+// as its plain form is, with that role. A record of an observed point (SS,
+// TR, OB, SK) carries the role alone ("RO") where the point's differs from
+// the one processing gives it or the point has a note; the observation
+// makes its survey type. Older records carry neither.
 enum class RoleForm { None, Edit, Stored };
 
 struct RecordRole {
     RoleForm form = RoleForm::None;
     int role = 0;
     int survey = 0;
-    int DescriptionField() const { return form == RoleForm::None ? 5 : 7; }
+    int descriptionField = 5;
     // Only such records write a note after the code (MakeStoredPoint).
     bool WithNote() const { return form != RoleForm::None; }
 };
 
+bool IsObservedPointType(int type)
+{
+    return type == Code("SS") || type == Code("TR") || type == Code("OB") || type == Code("SK");
+}
+
 RecordRole ReadRecordRole(FieldReader& r, int type)
 {
     RecordRole read;
+    if (IsObservedPointType(type)) {
+        read.descriptionField = 6;
+        if (r.Has(6, "RO"))
+            read = { RoleForm::Stored, r.Int(6, "RO"), 0, 7 };
+        return read;
+    }
     if ((type == Code("SP") || type == Code("AP")) && r.Has(5, "RL"))
-        read = { RoleForm::Edit, r.Int(5, "RL"), r.Int(6, "PT") };
-    else if ((type == Code("SP") || type == Code("GS") || type == Code("OC") || type == Code("AP"))
+        read = { RoleForm::Edit, r.Int(5, "RL"), r.Int(6, "PT"), 7 };
+    else if ((type == Code("SP") || type == Code("GS") || type == Code("GK") || type == Code("OC")
+                 || type == Code("AP"))
         && r.Has(5, "RO"))
-        read = { RoleForm::Stored, r.Int(5, "RO"), r.Int(6, "PT") };
+        read = { RoleForm::Stored, r.Int(5, "RO"), r.Int(6, "PT"), 7 };
     return read;
 }
 
@@ -702,7 +717,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         double east = r.Double(3, "E ");
         double elevation = r.Double(4, "EL");
         const RecordRole recorded = ReadRecordRole(r, type);
-        std::string_view description = r.Text(recorded.DescriptionField(), "--");
+        std::string_view description = r.Text(recorded.descriptionField, "--");
         if (!r.ok)
             return 0;
         if (cogo_is_valid(m_gnssPoint.east) && cogo_is_valid(m_gnssPoint.north)
@@ -731,7 +746,10 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         case Code("SP"):
         case Code("OC"):
         case Code("GS"):
+        case Code("GK"):
         case Code("AP"): {
+            // A GNSS stake store (GK) stores its point as a GNSS store does.
+            const bool gnss = type == Code("GS") || type == Code("GK");
             std::string_view id = r.Id(1, nullptr);
             double north = r.Double(2, "N ");
             double east = r.Double(3, "E ");
@@ -740,12 +758,15 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             const bool edited = recorded.form == RoleForm::Edit;
             const int editedRole = recorded.role;
             const int editedSurvey = recorded.survey;
-            std::string_view description = r.Text(recorded.DescriptionField(), "--");
+            std::string_view description = r.Text(recorded.descriptionField, "--");
             if (!r.ok)
                 return 0;
+            // A stake shot that stored no point has no ID.
+            if (type == Code("GK") && id.empty())
+                return 1;
             m_lastPointId = ToCString(id);
             // A scan reads these by the thousand and stores none of them.
-            if (checkOnly || (!m_recompute && type != Code("GS")))
+            if (checkOnly || (!m_recompute && !gnss))
                 return 1;
             cogo_point_rec point = type == Code("OC") ? MakePoint(id, north, east, elevation, description)
                                                       : MakeStoredPoint(
@@ -757,15 +778,15 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             bool adjusted = type == Code("AP") && !m_secondPass;
             if (adjusted)
                 m_adjustedSeen = true;
-            int role = type == Code("GS") ? kRoleMeasured
-                : type == Code("AP")      ? kRoleCalculated
-                                          : kRoleUserEntered;
+            int role = gnss ? kRoleMeasured
+                : type == Code("AP") ? kRoleCalculated
+                                     : kRoleUserEntered;
             if (recorded.form == RoleForm::Stored && type != Code("AP"))
                 StoreRecordPoint(&point, 0, 0, recorded.role, recorded.survey);
             else
                 StoreRecordPoint(
                     &point, 0, adjusted ? 1 : 0, recorded.form == RoleForm::Stored ? recorded.role : role);
-            if (type == Code("GS"))
+            if (gnss)
                 SetPointGnssData(&point);
             return 1;
         }
@@ -885,8 +906,19 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             return 1;
         }
         case Code("SS"):
+        case Code("SK"):
         case Code("TR"): {
+            // A stake shot (SK) that stored a point stores it as a side shot
+            // does; one that stored none (no FP) only sets the staking
+            // report's row, which processing does not write.
             bool traverse = type == Code("TR");
+            if (type == Code("SK")) {
+                std::string_view staked = r.Id(2, "FP");
+                if (!r.ok)
+                    return 0;
+                if (staked.empty())
+                    return 1;
+            }
             if (!m_recompute && !checkOnly && !traverse) {
                 std::string_view foresight = r.Id(2, "FP");
                 if (!r.ok)
@@ -899,13 +931,14 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double zenith = r.Measured(4, "ZE");
             double slope = r.Measured(5, "SD");
             std::string_view foresightId = r.Id(2, "FP");
-            std::string_view description = r.Text(6, "--");
+            const RecordRole recorded = ReadRecordRole(r, type);
+            std::string_view description = r.Text(recorded.descriptionField, "--");
             if (!r.ok)
                 return 0;
             cogo_obs_rec observation { AngleToDegrees(circle), AngleToDegrees(zenith), slope,
                 m_lastRodHeight };
-            cogo_point_rec point
-                = MakePoint(foresightId, cogo_no_value, cogo_no_value, cogo_no_value, description);
+            cogo_point_rec point = MakeStoredPoint(
+                foresightId, cogo_no_value, cogo_no_value, cogo_no_value, description, recorded.WithNote());
             int computed = app->GetInstrument()->ComputeObservedPoint(observation.horizontal_angle,
                 observation.zenith_angle, observation.slope_distance, observation.target_height, &point,
                 checkOnly ? 0 : 1, nullptr);
@@ -914,7 +947,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
                 return 1;
             if (m_recompute) {
                 if (computed)
-                    StoreRecordPoint(&point, 1, 0, kRoleMeasured);
+                    StoreRecordPoint(&point, 1, 0, recorded.WithNote() ? recorded.role : kRoleMeasured);
                 else
                     m_processingError = true;
             }
@@ -961,13 +994,14 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double slope = r.Measured(5, "SD");
             std::string_view occupiedId = r.Id(1, "OP");
             std::string_view foresightId = r.Id(2, "FP");
-            std::string_view description = r.Text(6, "--");
+            const RecordRole recorded = ReadRecordRole(r, type);
+            std::string_view description = r.Text(recorded.descriptionField, "--");
             if (!r.ok)
                 return 0;
             bool found = false;
             cogo_point_rec station = DatabasePoint(occupiedId, &found);
-            cogo_point_rec point
-                = MakePoint(foresightId, cogo_no_value, cogo_no_value, cogo_no_value, description);
+            cogo_point_rec point = MakeStoredPoint(
+                foresightId, cogo_no_value, cogo_no_value, cogo_no_value, description, recorded.WithNote());
             int computed = 0;
             if (found) {
                 // Backsight azimuth 180 and circle 0 make the observation's
@@ -978,7 +1012,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             m_lastPointId = ToCString(foresightId);
             if (!checkOnly) {
                 if (computed)
-                    StoreRecordPoint(&point, 1, 0, kRoleNull);
+                    StoreRecordPoint(&point, 1, 0, recorded.WithNote() ? recorded.role : kRoleNull);
                 else
                     m_processingError = true;
             }
@@ -1076,11 +1110,16 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
     case Code("GK"): {
         bool gnss = type == Code("GK");
         std::string_view id = gnss ? r.Id(1, "PN") : r.Id(2, "FP");
-        std::string_view description = r.Text(gnss ? 5 : 6, "--");
+        const RecordRole recorded = ReadRecordRole(r, type);
+        std::string_view description = r.Text(recorded.descriptionField, "--");
         if (!r.ok)
             return 0;
         CopyField(stake.as_built_point.id, id);
-        CopyField(stake.as_built_point.code, description);
+        // The report's description is the point's code, as it always was.
+        if (recorded.WithNote())
+            CopyField(stake.as_built_point.code, ReadPointDescription(description).code);
+        else
+            CopyField(stake.as_built_point.code, description);
         WriteStakeReport(job);
         cogo_stake_clear(&stake);
         return 1;
@@ -1135,9 +1174,8 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
     if (!m_recompute || point == nullptr)
         return;
     const CString id = TakeRecordId(point);
-    // A stored-point record carries the note it had; observations none.
-    if (observed)
-        point->note[0] = '\0';
+    // A record carries the note the point had; one without a note (every
+    // older observation record) keeps the note of the point stored.
     const bool noted = point->note[0] != '\0';
     CPointDatabase* database = Database();
     if (database == nullptr || id.IsEmpty())

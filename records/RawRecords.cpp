@@ -32,6 +32,11 @@ namespace {
 const char* const kProgramVersion = "4.3.2.0";
 const char* const kProgramBuildDate = "2010-09-09";
 
+// The roles processing gives the point of an observation record that
+// carries none: measured, and for an azimuth shot none.
+constexpr int kObservedRole = 1;
+constexpr int kAzimuthShotRole = 0;
+
 // A height moved when it changed by more than this (project length unit).
 constexpr double kHeightTolerance = 0.0001;
 
@@ -97,11 +102,39 @@ std::string StoredRoleFields(const char* id, int role)
 // The role processing gives the point of a store record without one.
 int DefaultRole(const char* type)
 {
-    if (std::strcmp(type, "GS") == 0)
+    if (std::strcmp(type, "GS") == 0 || std::strcmp(type, "GK") == 0)
         return 1;
     if (std::strcmp(type, "AP") == 0)
         return 4;
     return 6;
+}
+
+// The end of a record that stores an observed point (SS, TR, OB, SK), from
+// the comma before the description: the code alone, as these records always
+// ended, while that is all processing needs to give the point back. A point
+// that has a note, or a role other than the one processing gives such a
+// record's point (`observedRole`), carries its role before the description
+// (",RO7"), which also tells a reader that the description holds the code,
+// ':' and the note as a stored-point record writes them.
+std::string ObservedPointTail(const cogo_point_rec& point, int observedRole)
+{
+    const std::string_view code(point.code, strnlen(point.code, sizeof point.code));
+    const std::string_view note(point.note, strnlen(point.note, sizeof point.note));
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    const CCgPoint* stored = database != nullptr && point.id[0] != '\0' ? database->FindPoint(point.id) : nullptr;
+    const int role = stored != nullptr ? std::max(stored->GetRole(), 0) : observedRole;
+    std::string tail;
+    if (note.empty() && role == observedRole) {
+        tail.append(",--");
+        tail.append(code);
+        return tail;
+    }
+    tail.append(",RO");
+    tail.append(std::to_string(role));
+    tail.append(",--");
+    AppendPointDescription(tail, code, note);
+    return tail;
 }
 
 // The point's record as the point records write it.
@@ -429,9 +462,9 @@ int CRawFile::WriteSideShot(
         ok &= WriteJobRecord(0);
     cogo_point_rec fs = CopyOrEmpty(foresight);
     ClearNoDescription(&fs);
-    ok &= WriteRecord("SS,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
+    ok &= WriteRecord("SS,OP%s,FP%s,AR%s,ZE%s,SD%.4f%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-        observation->slope_distance, fs.code);
+        observation->slope_distance, ObservedPointTail(fs, kObservedRole).c_str());
     return ok;
 }
 
@@ -477,9 +510,9 @@ int CRawFile::WriteTraverseShot(const cogo_point_rec* occupied, const cogo_point
         ok &= WriteJobRecord(0);
     cogo_point_rec fs = CopyOrEmpty(foresight);
     ClearNoDescription(&fs);
-    ok &= WriteRecord("TR,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
+    ok &= WriteRecord("TR,OP%s,FP%s,AR%s,ZE%s,SD%.4f%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-        observation->slope_distance, fs.code);
+        observation->slope_distance, ObservedPointTail(fs, kObservedRole).c_str());
     return ok;
 }
 
@@ -490,9 +523,9 @@ int CRawFile::WriteAzimuthShot(
         return 0;
     cogo_point_rec fs = CopyOrEmpty(foresight);
     ClearNoDescription(&fs);
-    return WriteRecord("OB,OP%s,FP%s,AZ%s,ZE%s,SD%.4f,--%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
+    return WriteRecord("OB,OP%s,FP%s,AZ%s,ZE%s,SD%.4f%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-        observation->slope_distance, fs.code);
+        observation->slope_distance, ObservedPointTail(fs, kAzimuthShotRole).c_str());
 }
 
 namespace {
@@ -554,9 +587,9 @@ int CRawFile::WriteStakeShot(
     if (staked != nullptr && staked->id[0] != '\0') {
         cogo_point_rec point = *staked;
         ClearNoDescription(&point);
-        ok &= WriteRecord("SK,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied).c_str(), Q(point.id).c_str(),
+        ok &= WriteRecord("SK,OP%s,FP%s,AR%s,ZE%s,SD%.4f%s", IdOf(occupied).c_str(), Q(point.id).c_str(),
             A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-            observation->slope_distance, point.code);
+            observation->slope_distance, ObservedPointTail(point, kObservedRole).c_str());
     } else {
         ok &= WriteRecord("SK,OP%s,FP,AR%s,ZE%s,SD%.4f,--", IdOf(occupied).c_str(),
             A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
@@ -573,9 +606,10 @@ int CRawFile::WriteGnssStakeShot(const cogo_point_rec* point)
         ok &= WriteJobRecord(0);
     cogo_point_rec p = CopyOrEmpty(point);
     ClearNoDescription(&p);
+    // A stake store stores its point as a GNSS store does: the record
+    // carries its role, survey type and note.
     if (p.id[0] != '\0')
-        ok &= WriteRecord("GK,PN%s,N %.4f,E %.4f,EL%.4f,--%s", Q(p.id).c_str(), cogo_shown_value(p.north, 4),
-            cogo_shown_value(p.east, 4), cogo_shown_value(p.elevation, 4), p.code);
+        ok &= WritePointRecord("GK", &p);
     else
         ok &= WriteRecord("GK,PN,N %.4f,E %.4f,EL%.4f,--%s", cogo_shown_value(p.north, 4),
             cogo_shown_value(p.east, 4), cogo_shown_value(p.elevation, 4), p.code);

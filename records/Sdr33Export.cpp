@@ -178,14 +178,13 @@ int CRawFile::ExportSdr33(char* record)
         // carry the point's role and survey type before the description.
         int role = 0;
         const bool edit = (type == "SP" || type == "AP") && GetIntField(record, 5, "RL", role, 1);
-        const bool stored
-            = (type == "SP" || type == "GS" || type == "OC" || type == "AP") && GetIntField(record, 5, "RO", role, 1);
+        const bool stored = GetIntField(record, 5, "RO", role, 1) == 1;
         const int descriptionField = edit || stored ? 7 : 5;
         if (GetField(record, 1, key, a, 1) & GetDoubleField(record, 2, "N ", x, 1)
             & GetDoubleField(record, 3, "E ", y, 1) & GetDoubleField(record, 4, "EL", z, 1)
             & GetField(record, descriptionField, "--", description, 1)) {
             // An older record's description is the code alone, whole.
-            if ((edit || stored) && type != "OC" && type != "GK")
+            if ((edit || stored) && type != "OC")
                 description = CString(PointDescriptionText(description.str()));
             CString coordinates
                 = NumberField(x, "%-16.4f") + NumberField(y, "%-16.4f") + NumberField(z, "%-16.4f");
@@ -206,9 +205,16 @@ int CRawFile::ExportSdr33(char* record)
     } else if (type == "OB" || type == "SK" || type == "SS" || type == "TR") {
         const char* angleKey = type == "OB" ? "AZ" : "AR";
         double slope = 0.0;
+        // A point with a note or a role of its own carries the role before
+        // its description, which then holds the code, ':' and the note.
+        int role = 0;
+        const bool withRole = GetIntField(record, 6, "RO", role, 1) == 1;
         if (GetField(record, 1, "OP", a, 1) & GetField(record, 2, "FP", b, 1)
             & GetDoubleField(record, 3, angleKey, x, 1) & GetDoubleField(record, 4, "ZE", z, 1)
-            & GetDoubleField(record, 5, "SD", slope, 1) & GetField(record, 6, "--", description, 1)) {
+            & GetDoubleField(record, 5, "SD", slope, 1)
+            & GetField(record, withRole ? 7 : 6, "--", description, 1)) {
+            if (withRole)
+                description = CString(PointDescriptionText(description.str()));
             double zenith = AngleToDegrees(z);
             const char* derivation = type == "OB" ? "MC"
                 : type == "SK"                    ? "SO"

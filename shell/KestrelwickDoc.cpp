@@ -230,9 +230,13 @@ void CKestrelwickDoc::ForgetProject()
     m_figureDatabase.Close();
     if (m_projectPoints)
         m_projectPoints->CloseTable();
-    if (CKestrelwickApp* app = GetApp())
+    if (CKestrelwickApp* app = GetApp()) {
         if (app->GetProjectFolder() == m_strProjectFolder)
             app->SetProjectFolder(CString());
+        // Nor does the raw file take records for the closed project.
+        if (CRawFile* raw = app->GetRawFile(); raw != nullptr && raw->GetPath() == m_strRawFile)
+            raw->ForgetFile();
+    }
     m_strProjectName.Empty();
     SetTitle("");
     m_strDataFolder.Empty();

@@ -572,6 +572,106 @@ TEST_F(CoordinateFileTest, IdsAStandardLayoutCannotCarryAreNotExportedAndNamed)
     }
 }
 
+// A Standard line ends with "description:note", which the reader splits at
+// the first ':': a description holding ':' and a note without a description
+// would read back as other texts (as a trailing delimiter, which the reader
+// takes for a spreadsheet's padding, would be lost). Such points are left
+// out and named, with the IDs the layout cannot carry; an Extended layout
+// carries them whole.
+TEST_F(CoordinateFileTest, TextsAStandardLayoutCannotCarryAreNotExportedAndNamed)
+{
+    StorePoint("C1", 5001.0, 2000.0, 100.0, "TREE:OAK");
+    StorePoint("C2", 5002.0, 2000.0, 100.0, "TREE:OAK", "old one");
+    StorePoint("C6", 5003.0, 2000.0, 100.0, "", "note: only");
+    StorePoint("C7", 5004.0, 2000.0, 100.0, "KERB", "top: 10:30");
+    StorePoint("C9", 5005.0, 2000.0, 100.0, "A", "gate,");
+    StorePoint("D1", 5006.0, 2000.0, 100.0, "D");
+    StorePoint("Q,2", 5007.0, 2000.0, 100.0, "E");
+    const std::string texts = "2 point(s) not exported: the Standard layout cannot carry their descriptions and notes, "
+                              "which would read back as other texts (a description holding ':', a note without a "
+                              "description; the first: 'C1'). An Extended layout carries them.";
+    struct Case {
+        char delimiter;
+        std::vector<std::string> lines;
+        std::string message;
+    } cases[] = {
+        { ',', { "C7,5004.000,2000.000,100.000,KERB:top: 10:30", "D1,5006.000,2000.000,100.000,D" },
+            "Export Coordinates|1 point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
+            "delimiter or a blank at an end (the first: 'Q,2'). An Extended layout carries them.\n\n4"
+                + texts.substr(1) },
+        { ' ',
+            { "C7 5004.000 2000.000 100.000 KERB:top: 10:30", "C9 5005.000 2000.000 100.000 A:gate,",
+                "D1 5006.000 2000.000 100.000 D", "Q,2 5007.000 2000.000 100.000 E" },
+            "Export Coordinates|3" + texts.substr(1) },
+    };
+    for (const Case& c : cases) {
+        boxes.boxes.clear();
+        const CString path = PathOf("standard.txt");
+        EXPECT_EQ(Export(path, AsciiCoordinateFormat::kStandard, c.delimiter), static_cast<int>(c.lines.size()));
+        EXPECT_EQ(Lines(path), c.lines);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string> { c.message });
+    }
+}
+
+// Points with awkward IDs and texts, written in every layout and delimiter
+// and read back in the same: each comes back whole, or the export named
+// what it left out. Nothing is changed without a word.
+TEST_F(CoordinateFileTest, EveryPointComesBackWholeOrIsNamed)
+{
+    struct Awkward {
+        const char* id;
+        const char* code;
+        const char* note;
+    } points[] = {
+        { "PLAIN", "TREE", "oak" },
+        { "X7 ", "TRAIL", "" },
+        { "\"Q", "QUOTE", "" },
+        { "a\",b", "QUOTE COMMA", "" },
+        { "X,--5", "DASHES", "" },
+        { "C3", "two words", "and more" },
+        { "C4", "post, west", "gate, 3" },
+        { "C5", "6\" pipe", "\"" },
+        { "C7", "KERB", "top: 10:30" },
+        { "C1", "TREE:OAK", "" },
+        { "C2", "TREE:OAK", "old one" },
+        { "C6", "", "note: only" },
+    };
+    auto northOf = [](size_t i) { return 5000.0 + 1.25 * static_cast<double>(i); };
+    for (int layout : { AsciiCoordinateFormat::kExtendedWithHeader, AsciiCoordinateFormat::kExtended,
+             AsciiCoordinateFormat::kStandardWithHeader, AsciiCoordinateFormat::kStandard })
+        for (char delimiter : { ',', ' ' }) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << " delimiter '" << delimiter << "'");
+            NewDatabase();
+            boxes.boxes.clear();
+            for (size_t i = 0; i < std::size(points); ++i)
+                ASSERT_NE(StorePoint(points[i].id, northOf(i), 2000.0 + northOf(i) / 7.0, 100.125, points[i].code,
+                              points[i].note),
+                    nullptr)
+                    << points[i].id;
+            const CString path = PathOf("awkward.txt");
+            Export(path, layout, delimiter, 4);
+            std::string said;
+            for (const std::string& text : BoxTexts())
+                said += text + "\n";
+            boxes.boxes.clear();
+            NewDatabase();
+            Import(path, layout, delimiter, 0, 0);
+            for (size_t i = 0; i < std::size(points); ++i) {
+                CCgPoint* read = database->FindPoint(points[i].id);
+                if (read == nullptr) {
+                    EXPECT_NE(said.find("not exported"), std::string::npos) << "[" << points[i].id << "] lost without a word";
+                    continue;
+                }
+                EXPECT_NEAR(read->GetY(), northOf(i), 1e-4) << points[i].id;
+                EXPECT_NEAR(read->GetX(), 2000.0 + northOf(i) / 7.0, 1e-4) << points[i].id;
+                EXPECT_NEAR(read->GetZ(), 100.125, 1e-4) << points[i].id;
+                EXPECT_EQ(std::string(read->GetCode()), points[i].code) << "[" << points[i].id << "]";
+                EXPECT_EQ(std::string(read->GetNote().c_str()), points[i].note) << "[" << points[i].id << "]";
+            }
+            EXPECT_LE(database->GetPointCount(), static_cast<int>(std::size(points)));
+        }
+}
+
 TEST_F(CoordinateFileTest, LinesNotImportedAreReportedAndNoEndsTheImport)
 {
     const CString path = PathOf("bad.csv");

@@ -467,14 +467,13 @@ TEST_P(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
     instrument->Disconnect();
     ExpectGolden(rawPath, "fieldday7.raw");
 
-    // ---- Processing it again into an empty project rebuilds every point
-    // but the staked ones: a stake shot is a record of the staking, which
-    // processing reports and does not store.
+    // ---- Processing it again into an empty project rebuilds every point,
+    // the staked ones (from their stake shots) among them.
     std::map<std::string, std::vector<double>> before = Coordinates();
     for (const auto& [id, xyz] : before)
         database->RemovePoint(id.c_str());
     for (const char* staked : { "1300", "1301", "400" })
-        EXPECT_EQ(before.erase(staked), 1u) << staked;
+        EXPECT_EQ(before.count(staked), 1u) << staked;
     ASSERT_EQ(database->GetPointCount(), 0);
     setup->GetCurrentSetup()->Clear();
     ASSERT_TRUE(raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate));

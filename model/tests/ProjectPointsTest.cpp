@@ -21,15 +21,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <utility>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -109,6 +112,63 @@ protected:
         m_db.ClearUndo();
     }
     std::string Table() const { return m_folder + "job.dbf"; }
+
+    // A row of a table another program made.
+    struct ForeignRow {
+        const char* id;
+        const char* code;
+        double north, east, elevation;
+        const char* note;
+        int role;
+        bool deleted;
+    };
+
+    // Leaves the project's table for a table made by hand.
+    void CloseProject()
+    {
+        m_db.AttachCollection(nullptr);
+        m_points.reset();
+        m_app.GetDbfContext()->Close();
+    }
+
+    // Makes a table with `fields` (any of the point table's, in any order and
+    // width, and others) and the rows, deleted ones marked so.
+    void MakeForeignTable(const std::string& path, const std::vector<FIELD4INFO>& fields,
+        const std::vector<ForeignRow>& rows)
+    {
+        Code4& cb = m_app.GetDbfContext()->GetCode4();
+        cb.errOpen = cb.errCreate = 0;
+        cb.errOff = 1;
+        Data4 data;
+        ASSERT_EQ(data.create(cb, path.c_str(), fields.data()), r4success);
+        Field4 name(data, "NAME");
+        Field4 desc(data, "DESC");
+        Field4 code(data, "CODE");
+        Field4 north(data, "NORTH");
+        Field4 east(data, "EAST");
+        Field4 elevation(data, "ELEVATION");
+        Field4 note(data, "NOTE");
+        Field4 role(data, "ROLE");
+        Field4 other(data, "OTHERPROG");
+        for (const ForeignRow& row : rows) {
+            data.appendStart();
+            for (auto [field, text] : { std::pair { &name, row.id }, std::pair { &desc, row.code },
+                     std::pair { &code, row.code }, std::pair { &note, row.note },
+                     std::pair { &other, "theirs" } })
+                if (field->isValid())
+                    field->assign(text);
+            for (auto [field, value] : { std::pair { &north, row.north }, std::pair { &east, row.east },
+                     std::pair { &elevation, row.elevation } })
+                if (field->isValid())
+                    field->assignDouble(value);
+            if (role.isValid())
+                role.assignLong(row.role);
+            ASSERT_EQ(data.append(), r4success) << row.id;
+            if (row.deleted)
+                data.deleteRec();
+        }
+        ASSERT_EQ(data.close(), r4success);
+    }
 
     int Store(const char* id, double north, double east, int role = 1, int replace = 0, int lineMode = 0)
     {
@@ -718,6 +778,99 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
              "R1 (the role is not one of 1 to 7)" })
         EXPECT_NE(m_messages[0].find(named), std::string::npos) << named << "\n" << m_messages[0];
     m_db.AttachCollection(nullptr);
+}
+
+// Another program's table: the fields in another order and of other widths,
+// a field of its own, left-aligned IDs and records it marked deleted (one
+// with the ID of a live one). Every live point loads whole, none of the
+// deleted ones, without a message.
+TEST_F(ProjectPoints, AForeignTablesFieldsInAnotherOrderAndDeletedRecordsLoadWithoutLoss)
+{
+    CloseProject();
+    std::vector<FIELD4INFO> fields = OldPointTableFields();
+    fields.pop_back(); // the end mark, put back below
+    std::reverse(fields.begin(), fields.end());
+    for (FIELD4INFO& f : fields) {
+        if (std::strcmp(f.name, "NAME") == 0)
+            f.len = 12;
+        else if (std::strcmp(f.name, "NORTH") == 0 || std::strcmp(f.name, "EAST") == 0)
+            f = { f.name, 'N', 19, 4 };
+        else if (std::strcmp(f.name, "DESC") == 0 || std::strcmp(f.name, "CODE") == 0)
+            f.len = 20;
+    }
+    fields.insert(fields.begin() + 3, FIELD4INFO { "OTHERPROG", 'C', 8, 0 });
+    fields.push_back(FIELD4INFO { nullptr, 0, 0, 0 });
+    const std::vector<ForeignRow> rows = {
+        { "A1", "OLD", 1.0, 2.0, 3.0, "", 6, true },
+        { "A1", "TREE", 1234567.1234, 7654321.5678, 101.25, "oak", 6, false },
+        { "GONE", "X", 5.0, 5.0, 5.0, "", 6, true },
+        { "B 2", "CP", -50.5, 60.75, 0.0, "brass cap", 7, false },
+        { "C3", "FENCE", 10.0, 20.0, -3.5, "", 1, false },
+    };
+    const std::string path = m_folder + "theirs.dbf";
+    MakeForeignTable(path, fields, rows);
+    m_messages.clear();
+    CCgPoints points;
+    ASSERT_EQ(points.OpenOrCreate(path.c_str()), 1) << (m_messages.empty() ? "" : m_messages.back());
+    ASSERT_EQ(points.LoadFromTable(), 1);
+    m_db.AttachCollection(&points);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(m_db.GetPointCount(), 3);
+    EXPECT_EQ(m_db.FindPoint("GONE"), nullptr);
+    for (const ForeignRow& row : rows) {
+        if (row.deleted)
+            continue;
+        CCgPoint* p = m_db.FindPoint(row.id);
+        ASSERT_NE(p, nullptr) << row.id;
+        EXPECT_STREQ(p->GetCode(), row.code) << row.id;
+        EXPECT_EQ(std::string(p->GetNote().c_str()), row.note) << row.id;
+        EXPECT_NEAR(p->GetY(), row.north, 1e-6) << row.id;
+        EXPECT_NEAR(p->GetX(), row.east, 1e-6) << row.id;
+        EXPECT_NEAR(p->GetZ(), row.elevation, 1e-6) << row.id;
+        EXPECT_EQ(p->GetRole(), row.role) << row.id;
+    }
+    m_db.AttachCollection(nullptr);
+}
+
+// A table that lacks fields every point needs is not taken for a point
+// table: the project says which fields it lacks, loads nothing from it and
+// writes nothing to it or beside it (its left-aligned IDs, which a point
+// table's open aligns, and no index made for it).
+TEST_F(ProjectPoints, ATableWithoutPointFieldsIsRefusedNamedAndLeftAsItIs)
+{
+    CloseProject();
+    struct Case {
+        std::vector<const char*> without;
+        std::string named;
+    } cases[] = {
+        { { "NOTE" }, "it lacks the field(s) NOTE." },
+        { { "PNTSURV", "ROLE" }, "it lacks the field(s) ROLE, PNTSURV." },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = m_folder + "foreign" + std::to_string(++n) + "/";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "theirs.dbf";
+        std::vector<FIELD4INFO> fields;
+        for (const FIELD4INFO& f : OldPointTableFields())
+            if (f.name == nullptr
+                || std::none_of(c.without.begin(), c.without.end(), [&](const char* name) { return std::strcmp(f.name, name) == 0; }))
+                fields.push_back(f);
+        MakeForeignTable(path, fields, { { "P1", "TREE", 1.0, 2.0, 3.0, "", 6, false } });
+        const std::string before = ReadBytes(path);
+        m_messages.clear();
+        CCgPoints points;
+        EXPECT_EQ(points.OpenOrCreate(path.c_str()), 0);
+        EXPECT_EQ(points.LoadFromTable(), 0);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "Unable to open or create point database.\n\nThe table theirs.dbf is not a point table: "
+                + c.named);
+        EXPECT_EQ(ReadBytes(path), before);
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string> { "theirs.dbf" });
+    }
 }
 
 TEST_F(ProjectPoints, TableWithDuplicateIdsIsRefusedAndLeftAsItIs)

@@ -102,6 +102,7 @@ protected:
         // cut sheet report takes a shot's values from the records before it.
         raw->WriteStakeRecords(job);
         raw->WriteStakeShot(&station, &asBuilt, &stakeShot);
+        Store(asBuilt);
         job->observation_kind = 2012;
         raw->WriteStakeRecords(job);
         raw->WriteStakeShot(&station, nullptr, &stakeShot);
@@ -116,6 +117,7 @@ protected:
         Store(gnss);
         cogo_point_rec staked = Point("401", 5190.0, 1090.0, 102.0, "GSTAKE");
         raw->WriteGnssShot(&staked, 2.0, 1.95, epoch, RawGnssVector {}, noOffset, 1);
+        Store(staked);
         cogo_point_rec base = Point("BASE1", 5300.0, 1200.0, 105.0, "BASE");
         raw->WriteBasePosition(&base, 1.8, 1.75, 48.12, 11.98, 565.0);
         Store(base);
@@ -172,7 +174,8 @@ protected:
         EXPECT_EQ(
             app->GetInstrument()->ComputeObservedPoint(horizontal, zenith, slope, target, &point, 1, nullptr),
             1);
-        Store(point);
+        // Stored as measurement stores a shot: measured.
+        database->StorePoint(&point, 1, 1, 1, 0, 0, 1, 0, 0, 1);
         return point;
     }
 
@@ -271,7 +274,7 @@ TEST_F(FieldDay, ProcessingRebuildsTheDaysPoints)
         EmptyDatabase();
         CString path = RunFieldDay(enciphered ? "fieldday.rae" : "fieldday.raw", enciphered);
         std::map<std::string, Snapshot> day = Points();
-        ASSERT_EQ(day.size(), 11u); // 1 2 D1 100 101 200 201 202 400 BASE1 500
+        ASSERT_EQ(day.size(), 13u); // 1 2 D1 100 101 200 201 202 300 400 401 BASE1 500
 
         // Scanning changes no point and rebuilds the state: the setup on
         // 200, the heights of the last LS, the next point ID after the last.

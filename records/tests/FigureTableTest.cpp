@@ -7,6 +7,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
 #include "platform/dbf/Code4.h"
+#include "platform/dbf/Data4.h"
 #include "records/LegacyFigFile.h"
 #include "shell/DbfContext.h"
 
@@ -84,6 +85,38 @@ TEST_F(FigureTable, ANewProjectGetsAnEmptyTable)
     EXPECT_EQ(figures->GetFigureCount(), 0);
     EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(figures->GetTable().IsOpen());
+}
+
+// A figures table of another program that lacks a figure field is refused
+// with the message and left as it is: nothing is written to it or beside it,
+// and no table replaces it.
+TEST_F(FigureTable, ATableWithoutAFigureFieldIsRefusedAndLeftAsItIs)
+{
+    const CString path = Base() + "_figures.dbf";
+    {
+        Code4& cb = app->GetDbfContext()->GetCode4();
+        cb.errOpen = cb.errCreate = 0;
+        cb.errOff = 1;
+        // Every field the indexes are made of, but not the figure's others.
+        const FIELD4INFO fields[] = { { "FIG_NUM", 'N', 16, 0 }, { "NODE_NUM", 'N', 16, 0 },
+            { "NODE_TYPE", 'N', 2, 0 }, { "NODE_ID", 'C', 32, 0 }, { "CODE", 'C', 32, 0 }, { nullptr, 0, 0, 0 } };
+        Data4 data;
+        ASSERT_EQ(data.create(cb, path.c_str(), fields), r4success);
+        ASSERT_EQ(data.close(), r4success);
+    }
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(path, before));
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(figures->Open(points.get()));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes.boxes[0].text), "Unable to open figures database.");
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(path, after));
+    EXPECT_EQ(after, before);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string> { "JOB_figures.dbf" });
 }
 
 TEST_F(FigureTable, BadRowsAreSkippedAndOldIdsRepaired)

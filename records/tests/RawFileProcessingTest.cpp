@@ -11,8 +11,11 @@
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace kw_raw_file_processing_test {
 
@@ -42,6 +45,66 @@ protected:
         CString id;
         app->GetSetupManager()->GetCurrentPointIdText(id);
         return id;
+    }
+
+    // What the table holds of a point: all that a rebuild gives back.
+    struct Kept {
+        std::string id, code, note;
+        double north, east, elevation;
+        int role, survey;
+    };
+
+    std::vector<Kept> TableNow() const
+    {
+        std::vector<Kept> kept;
+        for (int i = 0; i < database->GetPointCount(); ++i) {
+            CCgPoint* p = database->GetPointAt(i);
+            kept.push_back({ std::string(p->GetName().c_str()), std::string(p->GetCode()),
+                std::string(p->GetNote().c_str()), p->GetY(), p->GetX(), p->GetZ(), p->GetRole(),
+                p->GetPntSurv() });
+        }
+        return kept;
+    }
+
+    // Stores the point as the field program does, with its note, role and
+    // survey type.
+    CCgPoint* Keep(const cogo_point_rec& record, const char* note, int role, int survey)
+    {
+        cogo_point_rec point = record;
+        std::snprintf(point.note, sizeof point.note, "%s", note);
+        EXPECT_EQ(database->StorePoint(&point, 1, 1, role, 0, survey, 1, 0, 0, 1), 1) << record.id;
+        CCgPoint* stored = database->FindPoint(record.id);
+        EXPECT_NE(stored, nullptr) << record.id;
+        if (stored != nullptr) {
+            stored->SetRole(role);
+            stored->SetPntSurv(survey);
+        }
+        return stored;
+    }
+
+    // Rebuilds the project from the raw file alone, into an empty table, and
+    // compares every point with what the table held.
+    void ExpectRebuildGives(const std::vector<Kept>& before, const char* name)
+    {
+        raw->Close();
+        database = std::make_unique<CPointDatabase>();
+        app->SetPointDatabase(database.get());
+        raw->SetEncrypted(0);
+        ASSERT_TRUE(raw->OpenAndProcess(PathOf(name), CRawFile::kModeRecomputeUpdate));
+        EXPECT_EQ(database->GetPointCount(), static_cast<int>(before.size()));
+        for (const Kept& k : before) {
+            CCgPoint* p = database->FindPoint(k.id.c_str());
+            EXPECT_NE(p, nullptr) << "[" << k.id << "] not rebuilt";
+            if (p == nullptr)
+                continue;
+            EXPECT_EQ(std::string(p->GetCode()), k.code) << k.id;
+            EXPECT_EQ(std::string(p->GetNote().c_str()), k.note) << k.id;
+            EXPECT_NEAR(p->GetY(), k.north, 1e-4) << k.id;
+            EXPECT_NEAR(p->GetX(), k.east, 1e-4) << k.id;
+            EXPECT_NEAR(p->GetZ(), k.elevation, 1e-4) << k.id;
+            EXPECT_EQ(p->GetRole(), k.role) << k.id;
+            EXPECT_EQ(p->GetPntSurv(), k.survey) << k.id;
+        }
     }
 
     void ExpectPoint(const char* id, double north, double east, double elevation, const char* code = nullptr)
@@ -445,11 +508,8 @@ TEST_F(RawProcessing, ARebuildGivesEveryPointBackAsItWas)
             ASSERT_EQ(raw->WriteStorePoint(&point), 1);
             continue;
         }
-        ASSERT_EQ(database->StorePoint(&point, 1, 1, c.role, 0, c.survey, 1, 0, 0, 1), 1) << c.id;
-        CCgPoint* stored = database->FindPoint(c.id);
+        CCgPoint* stored = Keep(point, c.note, c.role, c.survey);
         ASSERT_NE(stored, nullptr) << c.id;
-        stored->SetRole(c.role);
-        stored->SetPntSurv(c.survey);
         if (c.kind == Stored)
             ASSERT_EQ(raw->WriteStorePoint(&point), 1);
         else if (c.kind == Gnss)
@@ -457,37 +517,149 @@ TEST_F(RawProcessing, ARebuildGivesEveryPointBackAsItWas)
         else
             ASSERT_EQ(raw->WriteEditedPoint(stored), 1);
     }
-    struct Kept {
-        std::string id, code, note;
-        double north, east, elevation;
-        int role, survey;
-    };
-    std::vector<Kept> before;
-    for (int i = 0; i < database->GetPointCount(); ++i) {
-        CCgPoint* p = database->GetPointAt(i);
-        before.push_back({ std::string(p->GetName().c_str()), std::string(p->GetCode()),
-            std::string(p->GetNote().c_str()), p->GetY(), p->GetX(), p->GetZ(), p->GetRole(), p->GetPntSurv() });
-    }
+    const std::vector<Kept> before = TableNow();
     ASSERT_EQ(before.size(), 19u);
-    raw->Close();
-
-    database = std::make_unique<CPointDatabase>();
-    app->SetPointDatabase(database.get());
-    raw->SetEncrypted(0);
-    ASSERT_TRUE(raw->OpenAndProcess(PathOf("rebuild.raw"), CRawFile::kModeRecomputeUpdate));
-    EXPECT_EQ(database->GetPointCount(), static_cast<int>(before.size()));
-    for (const Kept& k : before) {
-        CCgPoint* p = database->FindPoint(k.id.c_str());
-        ASSERT_NE(p, nullptr) << "[" << k.id << "]";
-        EXPECT_EQ(std::string(p->GetCode()), k.code) << k.id;
-        EXPECT_EQ(std::string(p->GetNote().c_str()), k.note) << k.id;
-        EXPECT_NEAR(p->GetY(), k.north, 1e-4) << k.id;
-        EXPECT_NEAR(p->GetX(), k.east, 1e-4) << k.id;
-        EXPECT_NEAR(p->GetZ(), k.elevation, 1e-4) << k.id;
-        EXPECT_EQ(p->GetRole(), k.role) << k.id;
-        EXPECT_EQ(p->GetPntSurv(), k.survey) << k.id;
-    }
+    ExpectRebuildGives(before, "rebuild.raw");
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Points stored through an observation come back whole from the raw file:
+// side shots, traverse and azimuth shots with their notes and the roles the
+// crew gave them, and the points staked out with the total station (SK) and
+// with GNSS (GK). A record of a point without a note and with the role the
+// observation gives keeps the layout it always had.
+TEST_F(RawProcessing, PointsStoredByShotsAndStakeStoresComeBack)
+{
+    enum Kind { SideShot, Traverse, AzimuthShot, Stake, GnssStake };
+    struct Case {
+        Kind kind;
+        const char* id;
+        double azimuth; // from the station, level, no heights
+        double distance;
+        const char* code;
+        const char* note;
+        int role;
+        bool plain; // the record keeps its older layout
+    } cases[] = {
+        { SideShot, "10", 90.0, 10.0, "fence: west", "gate 3", 1, false },
+        { SideShot, "11", 45.0, 12.5, "TREE:OAK", "", 1, true },
+        { SideShot, "12", 300.0, 7.0, "CP", "", 7, false },
+        { Traverse, "13", 135.0, 30.0, "TRAV", "second leg", 1, false },
+        { AzimuthShot, "14", 270.0, 20.0, "WEST", "by azimuth", 4, false },
+        { AzimuthShot, "15", 200.0, 15.0, "OB", "", 0, true },
+        { Stake, "20", 180.0, 20.0, "STAKE", "as built", 1, false },
+        { Stake, "S,21", 10.0, 5.0, "STAKE:KERB", "", 1, true },
+        { GnssStake, "22", 0.0, 0.0, "STAKE", "", 1, false },
+        { GnssStake, "23", 0.0, 0.0, "RTK:FIX", "staked by GNSS", 2, false },
+    };
+    UseRawFile("shots.raw");
+    cogo_point_rec station = Point("1", 1000.0, 1000.0, 100.0, "CP");
+    cogo_point_rec backsight = Point("2", 1100.0, 1000.0, 100.0, "CP");
+    Keep(station, "", 7, 0);
+    Keep(backsight, "", 7, 0);
+    ASSERT_EQ(raw->WriteStorePoint(&station), 1);
+    ASSERT_EQ(raw->WriteStorePoint(&backsight), 1);
+    ASSERT_EQ(raw->WriteOccupyBacksight(&station, &backsight, 0.0, 0.0, 90.0, 100.0, 0.0, 0), 1);
+    // A stake shot that stored no point stores none again.
+    cogo_obs_rec bare { 30.0, 90.0, 5.0, 0.0 };
+    ASSERT_EQ(raw->WriteStakeShot(&station, nullptr, &bare), 1);
+    double gnssNorth = 900.0;
+    for (const Case& c : cases) {
+        const double a = c.azimuth * M_PI / 180.0;
+        cogo_point_rec point = c.kind == GnssStake
+            ? Point(c.id, gnssNorth += 3.25, 900.0, 90.0, c.code)
+            : Point(c.id, 1000.0 + c.distance * std::cos(a), 1000.0 + c.distance * std::sin(a), 100.0, c.code);
+        CCgPoint* stored = Keep(point, c.note, c.role, c.kind == GnssStake ? 0 : CRawFile::kPointSurveySideShot);
+        ASSERT_NE(stored, nullptr);
+        stored->ToCogoPoint(&point);
+        // The circle reads the azimuth: the backsight is due north at 0.
+        cogo_obs_rec shot { c.azimuth, 90.0, c.distance, 0.0 };
+        switch (c.kind) {
+        case SideShot:
+            ASSERT_EQ(raw->WriteSideShot(&station, &point, &shot), 1);
+            break;
+        case Traverse:
+            ASSERT_EQ(raw->WriteTraverseShot(&station, &point, &shot, 1), 1);
+            break;
+        case AzimuthShot:
+            ASSERT_EQ(raw->WriteAzimuthShot(&station, &point, &shot), 1);
+            break;
+        case Stake:
+            ASSERT_EQ(raw->WriteStakeShot(&station, &point, &shot), 1);
+            break;
+        case GnssStake:
+            ASSERT_EQ(raw->WriteGnssStakeShot(&point), 1);
+            break;
+        }
+    }
+    const std::vector<std::string> lines = Lines(PathOf("shots.raw"));
+    for (const Case& c : cases) {
+        const std::string id = CRawFile::RecordIdText(c.id);
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(",FP" + id + ",") != std::string::npos || l.rfind("GK,PN" + id + ",", 0) == 0;
+        });
+        ASSERT_NE(line, lines.end()) << c.id;
+        EXPECT_EQ(line->find(",RO") == std::string::npos, c.plain) << *line;
+        if (c.plain) {
+            EXPECT_EQ(line->substr(line->size() - std::strlen(c.code) - 3), std::string(",--") + c.code) << *line;
+        }
+    }
+    ExpectRebuildGives(TableNow(), "shots.raw");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A point edited twice comes back as the last edit left it; a point deleted
+// and stored again (by GNSS, with another role) comes back as stored again;
+// a point deleted and not stored again stays deleted, whatever its ID holds.
+TEST_F(RawProcessing, EditsAndDeletionsReplayInTheirOrder)
+{
+    UseRawFile("edits.raw");
+    for (const char* id : { "E 2", "D,1", "GONE,--x" }) {
+        CCgPoint* stored = Keep(Point(id, 500.0, 600.0, 70.0, "FIRST"), "", 6, 0);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(raw->WriteStorePointFromCgPoint(stored), 1) << id;
+    }
+    // Edited twice: first the code (holding ':') and a note, then the
+    // position, the note cleared.
+    CCgPoint* edited = Keep(Point("E 2", 500.0, 600.0, 70.0, "KERB:TOP"), "west side", 6, 0);
+    ASSERT_EQ(raw->WriteEditedPoint(edited), 1);
+    edited = Keep(Point("E 2", 501.25, 602.5, 71.0, "KERB:TOP"), "", 6, 0);
+    ASSERT_EQ(raw->WriteEditedPoint(edited), 1);
+    // Deleted, then stored again as a GNSS point.
+    ASSERT_EQ(raw->WriteDeletePoint("D,1"), 1);
+    ASSERT_TRUE(database->RemovePoint("D,1"));
+    cogo_point_rec again = Point("D,1", 800.0, 900.0, 12.5, "RTK");
+    std::snprintf(again.note, sizeof again.note, "second");
+    ASSERT_NE(Keep(again, "second", 1, 0), nullptr);
+    ASSERT_EQ(raw->WriteGnssStorePoint(&again), 1);
+    // Deleted for good.
+    ASSERT_EQ(raw->WriteDeletePoint("GONE,--x"), 1);
+    ASSERT_TRUE(database->RemovePoint("GONE,--x"));
+
+    const std::vector<Kept> before = TableNow();
+    ASSERT_EQ(before.size(), 2u);
+    ExpectRebuildGives(before, "edits.raw");
+    EXPECT_EQ(database->FindPoint("GONE,--x"), nullptr);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A station occupied after it was stored with a note and a code holding ':'
+// keeps both: the occupation record carries the code alone.
+TEST_F(RawProcessing, AnOccupiedStationKeepsItsNoteAndCode)
+{
+    UseRawFile("station.raw");
+    CCgPoint* station = Keep(Point("ST,1", 1000.0, 1000.0, 100.0, "CP:BRASS"), "under the oak", 7, 0);
+    CCgPoint* backsight = Keep(Point("BS 2", 1100.0, 1000.0, 100.0, "CP"), "", 7, 0);
+    ASSERT_NE(station, nullptr);
+    ASSERT_NE(backsight, nullptr);
+    cogo_point_rec s;
+    cogo_point_rec b;
+    station->ToCogoPoint(&s);
+    backsight->ToCogoPoint(&b);
+    ASSERT_EQ(raw->WriteStorePoint(&s), 1);
+    ASSERT_EQ(raw->WriteStorePoint(&b), 1);
+    ASSERT_EQ(raw->WriteOccupyBacksight(&s, &b, 0.0, 0.0, 90.0, 100.0, 0.0, 0), 1);
+    ExpectRebuildGives(TableNow(), "station.raw");
 }
 
 // Records of older programs carry IDs without quotes, blanks around them
@@ -569,6 +741,15 @@ TEST_F(RawProcessing, OlderDescriptionsReadAsBefore)
         records.push_back("SP,PN" + std::to_string(i + 1) + ",N 1.0000,E 2.0000,EL3.0000,--" + fields[i]);
     records.push_back("GS,PN20,N 1.0000,E 2.0000,EL3.0000,--TREE:OAK");
     records.push_back("SP,PN21,N 1.0000,E 2.0000,EL3.0000,RO6,PT0,--TREE\\:OAK:old");
+    // Observed and staked points of an older file, whose stake records no
+    // earlier build read back into points.
+    for (const char* record : { "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0", "SP,PNS1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+             "SP,PNS2,N 1100.0000,E 1000.0000,EL100.0000,--CP", "LS,HI1.500,HR2.000",
+             "BK,OPS1,BPS2,BS0.00000,BC0.00000", "BR,OPS1,BPS2,AR0.00000,ZE90.00000,SD100.0000" })
+        records.push_back(record);
+    records.push_back("SS,OPS1,FP22,AR90.00000,ZE90.00000,SD10.0000,--TREE:OAK");
+    records.push_back("SK,OPS1,FP23,AR180.00000,ZE90.00000,SD20.0000,--KERB:TOP");
+    records.push_back("GK,PN24,N 5.0000,E 6.0000,EL7.0000,--RTK:FIX");
     ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecomputeUpdate));
     for (size_t i = 0; i < std::size(fields); ++i) {
         CCgPoint* point = database->FindPoint(std::to_string(i + 1).c_str());
@@ -579,6 +760,15 @@ TEST_F(RawProcessing, OlderDescriptionsReadAsBefore)
     ExpectPoint("20", 1.0, 2.0, 3.0, "TREE:OAK");
     ExpectPoint("21", 1.0, 2.0, 3.0, "TREE:OAK");
     EXPECT_EQ(std::string(database->FindPoint("21")->GetNote()), "old");
+    // The station's heights: HI 1.5, HR 2.0.
+    ExpectPoint("22", 1000.0, 1010.0, 99.5, "TREE:OAK");
+    ExpectPoint("23", 980.0, 1000.0, 99.5, "KERB:TOP");
+    ExpectPoint("24", 5.0, 6.0, 7.0, "RTK:FIX");
+    for (const char* id : { "22", "23", "24" })
+        EXPECT_EQ(std::string(database->FindPoint(id)->GetNote()), "") << id;
+    EXPECT_EQ(database->FindPoint("23")->GetRole(), 1);
+    EXPECT_EQ(database->FindPoint("23")->GetPntSurv(), CRawFile::kPointSurveySideShot);
+    EXPECT_EQ(database->FindPoint("24")->GetRole(), 1);
 }
 
 TEST_F(RawProcessing, DeletedPointsGoOnlyWhenPointsAreStored)

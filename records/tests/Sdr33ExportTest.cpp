@@ -72,6 +72,10 @@ TEST_F(Sdr33, RecordsOfEveryExportedType)
         "EP,TM12:00:00.0000,LA48.00000000000,LN11.00000000000,HT500.0000,RH0.0120,RV0.0160,DH0.8,DV1.2,GM4,"
         "CL1",
         "GK,PN401,N 5200.0000,E 1100.0000,EL102.0000,--",
+        // A GNSS stake store and a side shot with a note or a role of their
+        // own: the description follows the role.
+        "GK,PN402,N 5200.0000,E 1100.0000,EL102.0000,RO2,PT0,--STAKE\\:KERB:as built",
+        "SS,OP1,FP16,AR90.00000,ZE90.00000,SD10.0000,RO7,--TREE\\:OAK:old",
         "XX,ANY,THING",
         "SP,PN13,N 1",
     });
@@ -103,10 +107,49 @@ TEST_F(Sdr33, RecordsOfEveryExportedType)
         "57RK" + Right("2.0000"),
         "18RK" + Right("400") + Left("5200.1234") + Left("1100.5678") + Left("102.2500") + Left("GPS") + "00",
         "18RK" + Right("401") + Left("5200.0000") + Left("1100.0000") + Left("102.0000") + kBlank + "16",
+        "18RK" + Right("402") + Left("5200.0000") + Left("1100.0000") + Left("102.0000")
+            + Left("STAKE:KERB:as built") + "16",
+        "09F1" + Right("1") + Right("16") + Right("10.0000") + Right("90.0000000") + Right("90.0000000")
+            + Left("TREE:OAK:old"),
     };
     EXPECT_EQ(lines, expected);
     // The export follows the file's orientation.
     EXPECT_DOUBLE_EQ(app->GetSetupManager()->GetCurrentSetup()->GetBacksightAzimuth(), 10.5);
+}
+
+// IDs the raw file quotes (a comma, a quote, ",--") go into an SDR33 file as
+// the points have them: the receiving program gets the point's own ID in its
+// 16-character field, never the raw file's quoting.
+TEST_F(Sdr33, AwkwardIdsReachTheSdrFileAsThePointsHaveThem)
+{
+    const char* ids[] = { "X,--5", "a\",b", "f,\"-g", "P 1" };
+    UseRawFile("sdr.raw");
+    double north = 100.0;
+    for (const char* id : ids) {
+        cogo_point_rec point = Point(id, north, 200.0, 10.0, "CODE");
+        north += 1.0;
+        ASSERT_EQ(raw->WriteStorePoint(&point), 1) << id;
+    }
+    cogo_point_rec station = Point("S,1", 1000.0, 1000.0, 100.0, "CP");
+    cogo_point_rec shot = Point("F,--2", 1000.0, 1010.0, 100.0, "EAST");
+    cogo_obs_rec east { 90.0, 90.0, 10.0, 0.0 };
+    ASSERT_EQ(raw->WriteSideShot(&station, &shot, &east), 1);
+
+    const CString output = PathOf("export.sdr");
+    ASSERT_EQ(raw->Process(CRawFile::kModeSdr33, output, 1), 1);
+    std::vector<std::string> stored;
+    std::string sideShot;
+    for (const std::string& line : Lines(output)) {
+        if (line.rfind("08NM", 0) == 0)
+            stored.push_back(line.substr(4, 16));
+        else if (line.rfind("09F1", 0) == 0)
+            sideShot = line;
+    }
+    ASSERT_EQ(stored.size(), std::size(ids));
+    for (size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(stored[i], Right(ids[i])) << ids[i];
+    ASSERT_FALSE(sideShot.empty());
+    EXPECT_EQ(sideShot.substr(4, 32), Right("S,1") + Right("F,--2"));
 }
 
 TEST_F(Sdr33, GnssQualityClassFromThePrecisionOfTheLastEpoch)
@@ -232,7 +275,7 @@ std::vector<std::string> StakeRecords()
         "SD,ND-0.012,ED0.012,LD0.068",
         "SK,OP1,FP300,AR30.00000,ZE90.00000,SD5.0000,--ASBUILT",
         // A stake without any earlier record.
-        "SK,OP1,FP301,AR30.00000,ZE90.00000,SD5.0000,--BARE",
+        "SK,OP1,FP301,AR30.00000,ZE90.00000,SD5.0000,RO7,--BARE:a note the report leaves out",
         // An offset stake.
         "CF,ST120.000,OD2,OL5.000,EL100.4321,GD100.5000",
         "OE,ST120.000,OE0.250",
@@ -244,7 +287,7 @@ std::vector<std::string> StakeRecords()
         "SK,OP1,FP303,AR30.00000,ZE90.00000,SD5.0000,--SLOPE",
         "SR,ST40.000,OD0,EL5.000,GD4.500,AS0.100,HH3.000,VH1.200,HC12.000,VC0.300,CF1,DS1.500000,OB1.456789,"
         "OL2.000",
-        "GK,PN304,N 1.0000,E 2.0000,EL3.0000,--SETBACK",
+        "GK,PN304,N 1.0000,E 2.0000,EL3.0000,RO1,PT0,--SETBACK:staked",
     };
 }
 

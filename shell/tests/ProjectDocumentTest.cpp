@@ -617,6 +617,56 @@ TEST_F(ProjectDocumentTest, AClosedProjectLeavesNoTableOpen)
     EXPECT_TRUE(NoProjectTableOpen(*app));
 }
 
+// Once the project is closed no record reaches its raw file, whatever
+// writes one (the unit settings' mode record, the coordinate system's, a
+// note, a stored point, a batch): the writers fail as they do without a
+// project, with one message for the run. Reopening the project gives every
+// record written while it was open, once.
+TEST_F(ProjectDocumentTest, AClosedProjectsRawFileTakesNoRecord)
+{
+    ASSERT_TRUE(Create("North")) << BoxTexts();
+    const std::string northRaw = data + "North/North.raw";
+    CRawFile* raw = app->GetRawFile();
+    ASSERT_EQ(raw->WriteNote(CString("before the close, with a comma")), 1);
+    const std::string open = Read(northRaw);
+    ASSERT_NE(open.find("before the close, with a comma"), std::string::npos);
+    doc->OnNewDocument();
+    EXPECT_EQ(Read(northRaw), open);
+
+    boxes->boxes.clear();
+    EXPECT_FALSE(raw->IsOpen());
+    EXPECT_EQ(raw->WriteNote(CString("EDM Mode: Fine")), 0);
+    EXPECT_EQ(raw->WriteModeRecord(0, 0, 0, 1.0, 1), 0);
+    EXPECT_EQ(raw->WriteCoordinateSystem(CString("GROUP"), CString("ZONE")), 0);
+    EXPECT_EQ(raw->WriteJobRecord(1), 0);
+    cogo_point_rec point;
+    cogo_point_init(&point);
+    std::snprintf(point.id, sizeof point.id, "N9");
+    EXPECT_EQ(raw->WriteStorePoint(&point), 0);
+    raw->BeginBatch();
+    raw->WriteNote(CString("in a batch"));
+    EXPECT_EQ(raw->EndBatch(), 0);
+    EXPECT_EQ(Read(northRaw), open);
+    ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+    EXPECT_NE(std::string(boxes->boxes[0].text.c_str()).find("Records are not being saved."), std::string::npos);
+
+    // The next project's raw file holds none of it either; the first one,
+    // opened again, takes records again, and its own are there once.
+    ASSERT_TRUE(Create("South")) << BoxTexts();
+    const std::string south = Read(data + "South/South.raw");
+    for (const char* text : { "EDM Mode: Fine", "ZONE", "N9", "in a batch" })
+        EXPECT_EQ(south.find(text), std::string::npos) << text;
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->OnOpenDocument((data + "North/").c_str())) << BoxTexts();
+    EXPECT_EQ(raw->WriteNote(CString("after the reopen")), 1);
+    const std::string reopened = Read(northRaw);
+    EXPECT_EQ(reopened.rfind(open, 0), 0u);
+    const size_t first = reopened.find("before the close, with a comma");
+    EXPECT_EQ(reopened.find("before the close, with a comma", first + 1), std::string::npos);
+    EXPECT_NE(reopened.find("after the reopen"), std::string::npos);
+    doc->OnNewDocument();
+}
+
 // The program's end closes every table of the engine, also those opened
 // after the engine was closed once before.
 TEST_F(ProjectDocumentTest, TheEngineClosesTablesOpenedAfterAnEarlierClose)
