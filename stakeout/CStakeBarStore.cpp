@@ -229,7 +229,8 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
             m_pRoad->StationOffsetAtPoint(&station, &offset, point, 0);
             stake.elevation = point->elevation;
             stake.hinge_distance = cogo_distance(point, &m_ptCatch);
-            stake.centre_line_distance = cogo_is_valid(offset) ? GroundLength(std::fabs(offset)) : cogo_no_value;
+            stake.centre_line_distance
+                = cogo_is_valid(offset) ? GroundLength(std::fabs(offset)) : cogo_no_value;
         } else {
             job->observation_kind = 2011;
         }

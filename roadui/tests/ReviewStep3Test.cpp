@@ -77,8 +77,8 @@ TEST_P(StakeOffsets, TheTargetIsTheTypedGroundOffset)
     EXPECT_NEAR(target.north, centreNorth - across * std::sin(kBearing), 1e-5);
     EXPECT_EQ(Box(CAlignStakeDlg::IDC_DESIGN_OFFSET),
         std::string(units->FormatDistance(c.shownDesign, 0, 0, 0, -1)));
-    EXPECT_EQ(Box(CAlignStakeDlg::IDC_STAKE_OFFSET),
-        std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
+    EXPECT_EQ(
+        Box(CAlignStakeDlg::IDC_STAKE_OFFSET), std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
     EXPECT_EQ(
         Box(CAlignStakeDlg::IDC_SETBACK), std::string(units->FormatDistance(c.shownSetback, 0, 0, 0, -1)));
     // The crew on the target, once the bar has settled: on the point, no

@@ -200,9 +200,12 @@ TEST_F(RoadUiReviewStake, TypedOffsetsAreOnTheGroundAsTheBarShowsThem)
         EXPECT_NEAR(target.east - 1000.0, c.target * kFactor, 1e-6)
             << "the bar shows " << (target.east - 1000.0) / kFactor << " standing on it";
         const std::string design = c.design[0] == '-' ? c.design + 1 : c.design;
-        EXPECT_EQ(Box(CAlignStakeDlg::IDC_DESIGN_OFFSET), std::string(units->FormatDistance(std::stod(design), 0, 0, 0, -1)));
-        EXPECT_EQ(Box(CAlignStakeDlg::IDC_STAKE_OFFSET), std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
-        EXPECT_EQ(Box(CAlignStakeDlg::IDC_SETBACK), std::string(units->FormatDistance(c.shownSetback, 0, 0, 0, -1)));
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_DESIGN_OFFSET),
+            std::string(units->FormatDistance(std::stod(design), 0, 0, 0, -1)));
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_STAKE_OFFSET),
+            std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_SETBACK),
+            std::string(units->FormatDistance(c.shownSetback, 0, 0, 0, -1)));
         CloseStaking();
         dialog.reset();
     }

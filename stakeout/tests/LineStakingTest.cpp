@@ -480,8 +480,9 @@ TEST_F(LineStakingTest, TheLineStationIsTheGroundOneWhereverTheCrewReadsIt)
     auto shownStation = [this](double value) { return units->FormatDistance(value, 1, 0, 0, -1); };
     auto shown = [this](double value) { return units->FormatDistance(value, 0, 0, 0, -1); };
     for (const GroundStationCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.factor << (c.usFeet ? " ft " : " m ") << c.start << " " << c.station
-                                        << " " << c.offset << " " << c.shortOf << " " << c.rightOf);
+        SCOPED_TRACE(testing::Message()
+            << c.factor << (c.usFeet ? " ft " : " m ") << c.start << " " << c.station << " " << c.offset
+            << " " << c.shortOf << " " << c.rightOf);
         units->SetDistanceUnits(c.usFeet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
         scale.Use(c.factor);
         Type(CLineStakeDlg::IdStartStation, units->FormatDistance(c.start, 1, 0, 0, 6).c_str());
@@ -506,7 +507,8 @@ TEST_F(LineStakingTest, TheLineStationIsTheGroundOneWhereverTheCrewReadsIt)
         EXPECT_EQ(std::string(bar->GetShownPage().values[1]),
             std::string((rodOffset > 0.0 ? "R " : "L ") + shown(std::fabs(rodOffset))));
         bar->SelectDisplayMode(CStakeBar::DisplayRadial);
-        EXPECT_EQ(std::string(bar->GetShownPage().values[1]), std::string(shown(std::hypot(c.shortOf, c.rightOf))));
+        EXPECT_EQ(
+            std::string(bar->GetShownPage().values[1]), std::string(shown(std::hypot(c.shortOf, c.rightOf))));
         const CString information = bar->BuildStakingInformation();
         EXPECT_NE(information.Find("Actual: " + shownStation(rodStation) + " "), -1) << information;
 
@@ -548,8 +550,8 @@ TEST_F(LineStakingTest, StakingTheLineReadsGroundStationsToItsEnd)
     Open(line, 0);
     CStakeBar* bar = app->GetMainFrame()->GetStakeBar();
     for (const GroundStationCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.factor << (c.usFeet ? " ft " : " m ") << c.start << " " << c.station
-                                        << " " << c.offset);
+        SCOPED_TRACE(testing::Message()
+            << c.factor << (c.usFeet ? " ft " : " m ") << c.start << " " << c.station << " " << c.offset);
         units->SetDistanceUnits(c.usFeet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
         scale.Use(c.factor);
         Type(CLineStakeDlg::IdStartStation, units->FormatDistance(c.start, 1, 0, 0, 6).c_str());
@@ -571,7 +573,8 @@ TEST_F(LineStakingTest, StakingTheLineReadsGroundStationsToItsEnd)
         EXPECT_EQ(bar->GetShownPage().colours[0], CStakeBar::kGreen);
         bar->SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
         EXPECT_EQ(std::string(bar->GetShownPage().values[0]), std::string(station));
-        EXPECT_EQ(std::string(bar->GetShownPage().values[1]), std::string((c.offset > 0.0 ? "R " : "L ") + offset));
+        EXPECT_EQ(
+            std::string(bar->GetShownPage().values[1]), std::string((c.offset > 0.0 ? "R " : "L ") + offset));
         bar->RecordStakedPoint(&rod, 0);
         CString title;
         const CString results = bar->BuildStakingResults(&title);

@@ -259,18 +259,19 @@ TEST_F(StakeSlopeTest, StoringOnTheLeftRecordsTheSlopeStakeAndStakesTheSetback)
 {
     CString raw;
     CString title;
-    EXPECT_STREQ(StakeLeftFill("slope.raw", 2.0, &raw, &title), "Fill Slope\r\n"
-                                                  "  Design      3.0000\r\n"
-                                                  "  Observed    3.0000\r\n"
-                                                  "Station\r\n"
-                                                  "  Design      0+050.000\r\n"
-                                                  "  Observed    0+050.000\r\n"
-                                                  "Hinge Point\r\n"
-                                                  "  HD          1.500m\r\n"
-                                                  "  Fill        0.500m\r\n"
-                                                  "Center Line\r\n"
-                                                  "  HD          6.500m\r\n"
-                                                  "  Fill        1.000m\r\n");
+    EXPECT_STREQ(StakeLeftFill("slope.raw", 2.0, &raw, &title),
+        "Fill Slope\r\n"
+        "  Design      3.0000\r\n"
+        "  Observed    3.0000\r\n"
+        "Station\r\n"
+        "  Design      0+050.000\r\n"
+        "  Observed    0+050.000\r\n"
+        "Hinge Point\r\n"
+        "  HD          1.500m\r\n"
+        "  Fill        0.500m\r\n"
+        "Center Line\r\n"
+        "  HD          6.500m\r\n"
+        "  Fill        1.000m\r\n");
     EXPECT_STREQ(title, "Slope Staking Results");
     StoreRawData(IDYES);
     EXPECT_EQ(Questions(), 1);
