@@ -19,6 +19,7 @@
 #include "platform/scene/SceneSegments.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 
@@ -336,31 +337,51 @@ struct ScaleFactorOn {
 // hold what the crew reads, lengths on the ground (grid over k): the
 // centre-line and hinge distances, and the setback typed (2 on the ground,
 // 2 k on the grid). The setback point still lies on the grid, 2 k beyond
-// the catch point.
+// the catch point. Metres and US feet (the site's numbers in the project's
+// unit), k below and above 1.
 TEST_F(StakeSlopeTest, UnderAScaleFactorTheRecordHoldsGroundLengths)
 {
-    const double k = 0.99962;
-    kw_stake_slope_test::ScaleFactorOn scale(job, k);
-    CString raw;
-    CString title;
-    const CString results = StakeLeftFill("slopek.raw", 2.0 * k, &raw, &title);
-    EXPECT_NE(results.Find("Center Line\r\n  HD          " + units->FormatDistance(6.5 / k, 0, 0, 0, -1)), -1)
-        << results;
-    StoreRawData(IDYES);
-    EXPECT_EQ(Questions(), 1);
-    const cogo_stake_rec& stake = job->stake;
-    EXPECT_EQ(job->observation_kind, 2014);
-    EXPECT_NEAR(stake.centre_line_distance, 6.5 / k, 1e-9);
-    EXPECT_NEAR(stake.hinge_distance, 1.5 / k, 1e-9);
-    EXPECT_NEAR(stake.offset_length, 2.0, 1e-9);
-    const std::vector<std::string> lines = SlopeLines(raw);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find(",HH1.501,"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find(",HC6.502,"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find(",OL2.000"), std::string::npos) << lines[0];
-    EXPECT_STREQ(bar.GetDesign().id, "CP Setback");
-    EXPECT_NEAR(bar.GetDesign().east, 1000.0 - 6.5 - 2.0 * k, 1e-6);
-    EXPECT_NEAR(bar.GetDesign().north, 5050.0, 1e-6);
+    const struct {
+        double k;
+        bool feet;
+        const char* rawName;
+    } cases[] = { { 0.99962, false, "slopek1.raw" }, { 1.0002, false, "slopek2.raw" },
+        { 0.99962, true, "slopek3.raw" }, { 1.0002, true, "slopek4.raw" } };
+    auto recorded = [](const char* field, double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, ",%s%.3f", field, value);
+        return std::string(text);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << (c.feet ? " ft" : " m"));
+        units->SetDistanceUnits(c.feet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
+        kw_stake_slope_test::ScaleFactorOn scale(job, c.k);
+        CString raw;
+        CString title;
+        const CString results = StakeLeftFill(c.rawName, 2.0 * c.k, &raw, &title);
+        EXPECT_NE(results.Find("Center Line\r\n  HD          " + units->FormatDistance(6.5 / c.k, 0, 0, 0, -1)), -1)
+            << results;
+        EXPECT_NE(results.Find("Hinge Point\r\n  HD          " + units->FormatDistance(1.5 / c.k, 0, 0, 0, -1)), -1)
+            << results;
+        const int asked = Questions();
+        StoreRawData(IDYES);
+        EXPECT_EQ(Questions(), asked + 1);
+        const cogo_stake_rec& stake = job->stake;
+        EXPECT_EQ(job->observation_kind, 2014);
+        EXPECT_NEAR(stake.centre_line_distance, 6.5 / c.k, 1e-9);
+        EXPECT_NEAR(stake.hinge_distance, 1.5 / c.k, 1e-9);
+        EXPECT_NEAR(stake.offset_length, 2.0, 1e-9);
+        const std::vector<std::string> lines = SlopeLines(raw);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(recorded("HH", 1.5 / c.k)), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(recorded("HC", 6.5 / c.k)), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(",OL2.000"), std::string::npos) << lines[0];
+        EXPECT_STREQ(bar.GetDesign().id, "CP Setback");
+        EXPECT_NEAR(bar.GetDesign().east, 1000.0 - 6.5 - 2.0 * c.k, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().north, 5050.0, 1e-6);
+        bar.CloseStaking();
+        UiPumpUntilIdle();
+    }
 }
 
 TEST_F(StakeSlopeTest, NoSetbackMeansNoQuestionAndSlopeStakingGoesOn)
