@@ -3,6 +3,7 @@
 #include "cogotools/CogoToolSupport.h"
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
@@ -353,6 +354,12 @@ void CStationOffsetToolbar::Compute(int closing)
     const bool open = closing == 0 && frame != nullptr && frame->GetToolbarMode() == 12;
     SceneKey sketch = kSceneNoKey;
     if (open && LineStillStored()) {
+        // Stations and offsets along the line are ground values, as the
+        // figure library's offset lines and Line Staking take them: the
+        // line is stationed on the ground from its start station, and an
+        // offset is laid out (and shown) through the combined scale factor.
+        const double factor = cogo_get_scale_factor();
+        m_alignment->SetGridPerStation(factor);
         if (model != nullptr) {
             sketch = model->ResetSketch(kStationOffsetSketch);
             const SceneKey lineSegment = model->CreateStyledSubsegment(sketch, 1, "----", 2);
@@ -360,10 +367,12 @@ void CStationOffsetToolbar::Compute(int closing)
                 figures->DrawFigure(m_line, lineSegment, true);
         }
         if (m_mode == ModeOffsetPoint) {
-            const double signedOffset = m_side == SideLeft ? -m_offset : m_offset;
+            const double signedOffset = (m_side == SideLeft ? -m_offset : m_offset) * factor;
             cogo_point_init(&m_result);
             cogo_point_init(&m_linePoint);
-            if (m_alignment->PointAtStation(&m_result, m_station, signedOffset, 0) != 0
+            // An empty box (the no-value mark) places nothing.
+            if (cogo_is_valid(m_station) && cogo_is_valid(m_offset)
+                && m_alignment->PointAtStation(&m_result, m_station, signedOffset, 0) != 0
                 && m_alignment->PointAtStation(&m_linePoint, m_station, 0.0, 0) != 0) {
                 if (model != nullptr) {
                     model->InsertStyledLine(sketch, &m_linePoint, &m_result, 1, "----", 1, 0);
@@ -380,6 +389,8 @@ void CStationOffsetToolbar::Compute(int closing)
                     model->InsertSketchMarker(sketch, &m_result, 5, "(*)", 4, 3, 1);
                 double station = cogo_no_value, offset = cogo_no_value;
                 const int found = m_alignment->StationOffsetAtPoint(&station, &offset, &m_result, 0);
+                if (found != 0)
+                    offset /= factor;
                 m_station = station;
                 m_offset = offset;
                 if (found != 0 && m_alignment->PointAtStation(&m_linePoint, station, 0.0, 0) != 0) {

@@ -81,12 +81,12 @@ double CAlignment::StationToDistance(double station) const
     for (auto it = m_equations.rbegin(); it != m_equations.rend(); ++it)
         if (it->ahead < station)
             station -= it->ahead - it->back;
-    return station - m_staStart.value;
+    return (station - m_staStart.value) * m_gridPerStation;
 }
 
 double CAlignment::DistanceToStation(double distance) const
 {
-    const double station = m_staStart.value + distance;
+    const double station = m_staStart.value + distance / m_gridPerStation;
     // Only the last equation whose back station lies below applies.
     for (auto it = m_equations.rbegin(); it != m_equations.rend(); ++it)
         if (it->back < station)

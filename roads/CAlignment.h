@@ -103,6 +103,12 @@ public:
     // Station ↔ distance along through the station equations.
     double StationToDistance(double station) const;
     double DistanceToStation(double distance) const;
+    // Grid length along the geometry per unit of station: 1 for a road,
+    // whose stations are its design's (grid, as its file holds them); the
+    // combined scale factor for a line staked from the project's line work,
+    // whose stations the crew counts on the ground from the start station.
+    void SetGridPerStation(double factor) { m_gridPerStation = factor > 0.0 ? factor : 1.0; }
+    double GetGridPerStation() const { return m_gridPerStation; }
     // The station where the n-th (1-based) element ends; the no-value mark
     // without a CoordGeom or with fewer than n elements.
     double StationAtElementEnd(int n) const;
@@ -195,4 +201,5 @@ private:
     std::unique_ptr<CProfileCollection> m_profiles;
     std::unique_ptr<CCrossSects> m_crossSects;
     RoadSettings m_roadSettings;
+    double m_gridPerStation = 1.0;
 };

@@ -318,6 +318,9 @@ bool CLineStakeDlg::BuildAlignment()
     auto* geometry = new CCoordGeom(geometries);
     geometries->AddTail(geometry);
     m_alignment->SetStaStart(m_startStation);
+    // The crew counts the line's stations on the ground from the start
+    // station, as the station typed here lays the design point out.
+    m_alignment->SetGridPerStation(cogo_get_scale_factor());
     geometry->AddFromFigure(line->first_node);
     m_alignment->SetLength(geometry->GetLength());
     return true;
@@ -328,9 +331,9 @@ void CLineStakeDlg::OnOK()
     cogo_point_rec design;
     if (!ComputeDesignPoint(&design) || !BuildAlignment())
         return;
-    // The typed station and offset are ground lengths along and across the
-    // line; the bar measures the rod against the line's own (grid) stations
-    // and offsets, so it is handed those of the design point.
+    // The bar measures the rod against the line's own stations (on the
+    // ground, the typed one) and offsets (grid), so it is handed those of
+    // the design point.
     double station = cogo_no_value, offset = cogo_no_value;
     if (m_alignment->StationOffsetAtPoint(&station, &offset, &design, 0) != 1)
         return;

@@ -166,6 +166,19 @@ double CStakeBar::GroundLength(double grid)
     return cogo_is_valid(grid) && factor > 0.0 ? grid / factor : grid;
 }
 
+double CStakeBar::GridLength(double ground)
+{
+    const double factor = cogo_get_scale_factor();
+    return cogo_is_valid(ground) && factor > 0.0 ? ground * factor : ground;
+}
+
+double CStakeBar::GroundStationGap(double stationGap) const
+{
+    if (!cogo_is_valid(stationGap))
+        return stationGap;
+    return GroundLength(m_pLine != nullptr ? stationGap * m_pLine->GetGridPerStation() : stationGap);
+}
+
 CString CStakeBar::Distance(double value) const
 {
     return GetApp()->GetUnitsSettings()->FormatDistance(value, 0, 0, 0, -1);
@@ -962,8 +975,8 @@ bool CStakeBar::IsStationOnLine(double station) const
     // the coordinates (a few units in the last place of a survey
     // coordinate); it is on the line.
     constexpr double kEndTolerance = 1e-6;
-    const double start = m_pLine->GetStaStart();
-    return station >= start - kEndTolerance && station <= start + m_pLine->GetLength() + kEndTolerance;
+    const double along = m_pLine->StationToDistance(station);
+    return along >= -kEndTolerance && along <= m_pLine->GetLength() + kEndTolerance;
 }
 
 CCrossSectSurf* CStakeBar::SectionSurface() const
@@ -1261,10 +1274,10 @@ void CStakeBar::ComputeSolution()
             if (m_nDisplayMode == DisplayStationAbsolute) {
                 page.values[0] = Station(s);
                 page.values[1] = sideText(GroundLength(o));
-                page.colours[0] = judge(m_dDesignStation - s);
-                page.colours[1] = judge(m_dDesignOffset - o);
+                page.colours[0] = judge(GroundStationGap(m_dDesignStation - s));
+                page.colours[1] = judge(GroundLength(m_dDesignOffset - o));
             } else {
-                const double ds = GroundLength(m_dDesignStation - s);
+                const double ds = GroundStationGap(m_dDesignStation - s);
                 const double dof = GroundLength(m_dDesignOffset - o);
                 page.values[0] = Distance(std::fabs(ds));
                 page.values[1] = Distance(std::fabs(dof));

@@ -110,12 +110,20 @@ public:
     void PrepareStakedPoint(cogo_point_rec* point);
     void RecordStakedPoint(const cogo_point_rec* point, int write);
     void StakeCatchPointSetback();
-    // Stations and offsets of a road or line are grid values, as its file
-    // holds them; an offset shown to the crew, and a length still to go
-    // along the line, is the ground distance they tape (grid over the
-    // combined scale factor, as every distance worked from coordinates).
-    // Stations stay the road's.
+    // Offsets across a road or line and lengths along it are grid values,
+    // as a road's file holds them; an offset shown to the crew, and a
+    // length still to go along the line, is the ground distance they tape
+    // (grid over the combined scale factor, as every distance worked from
+    // coordinates). Stations are shown as the line gives them (a road's
+    // design stations; a line's counted on the ground, see
+    // CAlignment::GetGridPerStation).
     static double GroundLength(double grid);
+    // The grid length of a ground one (times the factor).
+    static double GridLength(double ground);
+    // The ground length between two stations of the line staked: a road's
+    // stations are grid (its design's), a line's from the project's line
+    // work are counted on the ground already.
+    double GroundStationGap(double stationGap) const;
     // The two report texts (shown by OnStakingInformation and
     // ShowStakingResults).
     CString BuildStakingInformation();

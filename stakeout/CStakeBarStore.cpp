@@ -177,7 +177,8 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
             stake.ahead_on_station = cogo_is_valid(station) ? station - m_dDesignStation : cogo_no_value;
             stake.hinge_distance = cogo_distance(point, &m_ptCatch);
             stake.hinge_height = below(m_ptCatch.elevation);
-            stake.centre_line_distance = known ? std::fabs(offset) : cogo_no_value;
+            // The record holds what the crew reads: lengths on the ground.
+            stake.centre_line_distance = known ? GroundLength(std::fabs(offset)) : cogo_no_value;
             stake.centre_line_height = below(road.centreLineElevation);
             if (cogo_slope_stake_is_cut() == 1) {
                 stake.cut_fill_flag = 0;
@@ -191,7 +192,7 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
                     && stake.hinge_height != 0.0
                 ? std::fabs(stake.hinge_distance / stake.hinge_height)
                 : cogo_no_value;
-            stake.offset_length = road.setback;
+            stake.offset_length = GroundLength(road.setback);
         }
         break;
     case StakingSurface:
@@ -215,9 +216,12 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
             stake.offset_direction = !cogo_is_valid(offset) || std::fabs(offset) < 0.001 ? 0 : offset > 0.0 ? 1 : 2;
             stake.station = std::fabs(m_dDesignStation);
             stake.ahead_on_station = cogo_is_valid(station) ? station - m_dDesignStation : cogo_no_value;
-            stake.offset_length = cogo_is_valid(offset) ? std::fabs(offset) : cogo_no_value;
-            stake.offset_elevation
-                = cogo_is_valid(offset) ? std::fabs(offset) - std::fabs(m_dDesignOffset) : cogo_no_value;
+            // Offsets as the crew reads them, on the ground; the station
+            // difference in the line's own stations.
+            stake.offset_length = cogo_is_valid(offset) ? GroundLength(std::fabs(offset)) : cogo_no_value;
+            stake.offset_elevation = cogo_is_valid(offset)
+                ? GroundLength(std::fabs(offset)) - GroundLength(std::fabs(m_dDesignOffset))
+                : cogo_no_value;
         } else if (m_bSetbackStaking && m_pRoad != nullptr) {
             m_strTarget = m_strSetbackTarget;
             job->observation_kind = 2014;
@@ -225,7 +229,8 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
             m_pRoad->StationOffsetAtPoint(&station, &offset, point, 0);
             stake.elevation = point->elevation;
             stake.hinge_distance = cogo_distance(point, &m_ptCatch);
-            stake.centre_line_distance = cogo_is_valid(offset) ? std::fabs(offset) : cogo_no_value;
+            stake.centre_line_distance
+                = cogo_is_valid(offset) ? GroundLength(std::fabs(offset)) : cogo_no_value;
         } else {
             job->observation_kind = 2011;
         }
@@ -245,7 +250,9 @@ void CStakeBar::StakeCatchPointSetback()
         CMessageDlg ask(LoadStr(0, "Slope Staking"));
         if (ask.AskYesNo(LoadStr(0, "Continue with staking the catch point setback?")) == 1) {
             m_strSetbackTarget = "REF " + m_strTarget;
-            double offset = stake.centre_line_distance + m_pLine->GetRoadSettings().setback;
+            // The record's centre-line distance is on the ground, the
+            // road's setback and offsets on the grid.
+            double offset = GridLength(stake.centre_line_distance) + m_pLine->GetRoadSettings().setback;
             if (stake.offset_direction == 2)
                 offset = -offset;
             cogo_point_init(&m_ptSetback);
@@ -334,7 +341,7 @@ CString CStakeBar::BuildStakingResults(CString* title)
         line.Format(LoadFormatStr(0, "Station:        %s\r\n"), Station(m_dAlong).c_str());
         text += line;
         line.Format(LoadFormatStr(0, "Offset:         %s\r\n"),
-            Distance(cogo_is_valid(m_dOffset) ? std::fabs(m_dOffset) : cogo_no_value).c_str());
+            Distance(cogo_is_valid(m_dOffset) ? GroundLength(std::fabs(m_dOffset)) : cogo_no_value).c_str());
         text += line;
         line.Format(LoadFormatStr(0, "Cut(-)/Fill(+): %s\r\n"),
             Distance(cogo_is_valid(m_dCutFill) ? -m_dCutFill : cogo_no_value).c_str());
@@ -401,7 +408,7 @@ CString CStakeBar::BuildStakingInformation()
                 line.Format(LoadFormatStr(0, "Actual: %s %s %.3f"), Station(station).c_str(), side,
                     std::fabs(GroundLength(offset)));
                 text += line + end;
-                const double along = GroundLength(m_dDesignStation - station);
+                const double along = GroundStationGap(m_dDesignStation - station);
                 text += LoadStr(0, "Move:   ");
                 if (std::fabs(along) < 0.001)
                     text += LoadStr(0, "On Station");

@@ -374,3 +374,64 @@ TEST_F(StationOffsetToolTest, SelectLineHandsOverToTheLineChooser)
 
 } // namespace kw_station_offset_tool_test
 using namespace kw_station_offset_tool_test;
+
+namespace kw_station_offset_tool_test {
+
+// The job's combined scale factor, put back to none at the end.
+struct ScaleFactorOn {
+    ScaleFactorOn(CKestrelwickApp* app, double factor)
+        : app(app)
+    {
+        app->GetJobSettings()->scale_factor = factor;
+        cogo_set_scale_factor(factor);
+        cogo_set_scale_factor_option(1);
+    }
+    ~ScaleFactorOn()
+    {
+        app->GetJobSettings()->scale_factor = 1.0;
+        cogo_set_scale_factor(1.0);
+        cogo_set_scale_factor_option(0);
+    }
+    CKestrelwickApp* app;
+};
+
+} // namespace kw_station_offset_tool_test
+
+// Under a combined scale factor stations and offsets along the line are
+// ground values, as the figure library's offset lines and Line Staking
+// take them: an offset point lies where the offset line of the same
+// offset runs, the typed lengths times k on the grid, and a point's
+// station and offset come back on the ground (grid over k), in metres and
+// in US feet. References from the typed values and k.
+TEST_F(StationOffsetToolTest, StationsAndOffsetsAreOnTheGroundUnderAScaleFactor)
+{
+    FigureRecord* east = EastLine();
+    Point("9", 80, 3.2);
+    for (const double k : { 0.99962, 1.0002 })
+        for (const bool feet : { false, true }) {
+            SCOPED_TRACE(testing::Message() << k << (feet ? " ft" : " m"));
+            ScaleFactorOn scale(app.get(), k);
+            units->SetDistanceUnits(feet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
+            Open(east);
+            Mode(B::ModeLine);
+            Enter(B::IdOffset, "5");
+            Click(B::IdRight);
+            ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+            ExpectPlaces(Bar()->GetOffsetLine(1), { { 0, -5 * k }, { 100, -5 * k } });
+            Mode(B::ModeOffsetPoint);
+            Enter(B::IdStart, "1000");
+            Enter(B::IdStation, "1050");
+            Enter(B::IdOffset, "5");
+            Click(B::IdRight);
+            ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+            EXPECT_NEAR(Bar()->GetResultPoint().east, 50.0 * k, 1e-9);
+            EXPECT_NEAR(Bar()->GetResultPoint().north, -5.0 * k, 1e-9);
+            Mode(B::ModeStationPoint);
+            Enter(B::IdPoint, "9");
+            ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+            EXPECT_NEAR(Bar()->GetStation(), 1000.0 + 80.0 / k, 1e-9);
+            EXPECT_NEAR(Bar()->GetOffset(), -3.2 / k, 1e-9);
+            Frame()->ShowStationOffsetToolbar(0, nullptr);
+            UiPumpUntilIdle();
+        }
+}

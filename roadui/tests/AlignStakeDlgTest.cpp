@@ -3,7 +3,7 @@
 // pre-defined sections or the terrain as the elevation source, values
 // typed and stepped, and the design point handed to the stake bar checked
 // against the test's own arithmetic.
-#include "RoadEditorTestSupport.h"
+#include "RoadStakeTestSupport.h"
 #include "ui/tests/ScreenFit.h"
 
 #include "model/LandXmlRootCollections.h"
@@ -68,26 +68,12 @@ double TwoZone(double station, double offset)
 // The terrain: a plane rising to the east.
 double Ground(double east, double north) { return 90.0 + 0.1 * (east - 1000.0) + 0.01 * (north - 5000.0); }
 
-class AlignStakeTest : public RoadEditorFixture, public DialogDriving {
+class AlignStakeTest : public road_stake_support::RoadStakeFixture {
 protected:
     void SetUp() override
     {
-        RoadEditorFixture::SetUp();
-        road = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
-        road->SetName("Main Street");
-        road->SetStaStart(0.0);
-        road->SetLength(200.0);
-        auto* geometry = new CCoordGeom(road->GetCoordGeomCollection());
-        road->GetCoordGeomCollection()->AddTail(geometry);
-        cogo_point_rec a, b;
-        cogo_point_init(&a);
-        cogo_point_init(&b);
-        a.east = b.east = 1000.0;
-        a.north = 5000.0;
-        b.north = 5200.0;
-        auto* line = new CLine(geometry);
-        line->SetFromPoints(&a, &b);
-        geometry->GetGeometry().AddTail(line);
+        RoadStakeFixture::SetUp();
+        road = road_stake_support::MakeStraightRoad("Main Street", 0.0, 200.0);
         for (double station : { 0.0, 200.0 }) {
             auto* pvi = new CPVI(&profile);
             pvi->SetStation(station);
@@ -98,19 +84,18 @@ protected:
         settings.profile = &profile;
         settings.profileName = "Design";
         settings.templateName = "Two lanes";
-        // A GNSS rover: staking needs no station setup and no turning.
-        app->SetInstrumentType(4);
     }
 
     void TearDown() override
     {
+        CloseStaking();
         dialog.reset();
+        frame.reset();
         if (surfaceLoaded) {
             app->SetCurrentSurface(nullptr);
             lf_clear_surfaces();
         }
-        road.reset();
-        RoadEditorFixture::TearDown();
+        RoadStakeFixture::TearDown();
     }
 
     // A section at `station` with a surface of `label` through the pairs.
@@ -160,23 +145,8 @@ protected:
         road->GetRoadSettings().useDtm = 1;
     }
 
-    CAlignStakeDlg& Open(int fresh = 1)
-    {
-        dialog = std::make_unique<CAlignStakeDlg>();
-        dialog->ShowModeless(1);
-        UiPumpUntilIdle();
-        dialog->SetRoad(road.get(), fresh);
-        UiPumpUntilIdle();
-        return *dialog;
-    }
+    CAlignStakeDlg& Open(int fresh = 1) { return RoadStakeFixture::Open(road.get(), fresh); }
 
-    void Click(UINT id)
-    {
-        CWnd* button = dialog->GetDlgItem(static_cast<int>(id));
-        ASSERT_NE(button, nullptr) << id;
-        UiClickCenter(button->GetSafeHwnd());
-        UiPumpUntilIdle();
-    }
     void PickStation(int index) { PickStationOf(*dialog, index); }
     static void PickStationOf(CAlignStakeDlg& stake, int index)
     {
@@ -185,13 +155,10 @@ protected:
         stake.SendMessage(WM_COMMAND, MAKEWPARAM(CAlignStakeDlg::IDC_STATION_LIST, CBN_SELCHANGE),
             reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
     }
-    std::string Box(UINT id) { return DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(id))); }
 
-    std::unique_ptr<CAlignment> road;
     CProfAlign profile;
     CSurface ground;
     bool surfaceLoaded = false;
-    std::unique_ptr<CAlignStakeDlg> dialog;
 };
 
 TEST_F(AlignStakeTest, OpensOnTheRoadsSectionsAndStepsOnlyToSectionsWithItsSurface)
@@ -461,20 +428,8 @@ protected:
     void SetUp() override
     {
         AlignStakeTest::SetUp();
-        frame = std::make_unique<BarFrame>(app.get(), 320, 240);
-        // On a hand-held screen the dialog makes way for the stake bar.
-        app->SetLayout(1151);
-        app->SetLandscape(true);
+        UseStakeBar();
     }
-    void TearDown() override
-    {
-        if (CMainFrame* main = app->GetMainFrame())
-            main->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
-        dialog.reset();
-        frame.reset();
-        AlignStakeTest::TearDown();
-    }
-    CStakeBar* Bar() { return app->GetMainFrame()->GetStakeBar(); }
 
     // Road "R" read from LandXML, the same two-zone road with its template
     // "Main" and the 2 % profile chosen.
@@ -556,8 +511,6 @@ protected:
             EXPECT_FALSE(stake.IsWindowVisible());
         }
     }
-
-    std::unique_ptr<BarFrame> frame;
 };
 
 TEST_F(AlignStakeBarTest, TheDesignPointHandedToTheStakeBarFollowsTheSection)
@@ -801,15 +754,7 @@ protected:
         auto* roads = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find(set));
         return roads != nullptr ? roads->Find(name) : nullptr;
     }
-    CAlignStakeDlg& OpenOn(CAlignment* loaded)
-    {
-        dialog = std::make_unique<CAlignStakeDlg>();
-        dialog->ShowModeless(1);
-        UiPumpUntilIdle();
-        dialog->SetRoad(loaded, 1);
-        UiPumpUntilIdle();
-        return *dialog;
-    }
+    CAlignStakeDlg& OpenOn(CAlignment* loaded) { return RoadStakeFixture::Open(loaded); }
     void Close(CAlignment* loaded)
     {
         dialog.reset();

@@ -4,23 +4,15 @@
 // project with a length typed in metres. The stake bar, given the target
 // as the measured position, reads the crew on the point. References from
 // the typed values, the factor and the road's bearing.
-#include "RoadEditorTestSupport.h"
-
-#include "model/LandXmlRootCollections.h"
-#include "roads/CAlignment.h"
-#include "roads/CCoordGeom.h"
-#include "roads/CoordGeomElements.h"
-#include "roadui/CAlignStakeDlg.h"
-#include "shell/MainFrame.h"
-#include "stakeout/CStakeBar.h"
-#include "ui/tests/DialogDriving.h"
+#include "RoadStakeTestSupport.h"
 
 #include <cmath>
 #include <string>
 
 namespace kw_roadui_review_step3_test {
 
-constexpr double kBearing = 60.0 * 3.14159265358979323846 / 180.0; // of the road, from grid north
+constexpr double kBearingDegrees = 60.0; // of the road, from grid north
+constexpr double kBearing = kBearingDegrees * M_PI / 180.0;
 
 struct StakeCase {
     bool usFeet;
@@ -34,82 +26,33 @@ struct StakeCase {
 
 // A road 200 long from E 1000 N 5000 on a bearing of 60 degrees, stations
 // from 0, in the project's units, under the case's factor.
-class RoadUiReviewStake3 : public RoadEditorFixture, public DialogDriving {
+class RoadUiReviewStake3 : public road_stake_support::RoadStakeFixture {
 protected:
     void Prepare(const StakeCase& c)
     {
         if (c.usFeet)
             units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
-        previousOption = cogo_get_scale_factor_option();
-        cogo_set_scale_factor_option(1);
-        previousFactor = cogo_get_scale_factor();
-        cogo_set_scale_factor(c.factor);
-        road = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
-        road->SetName("Bearing Road");
-        road->SetStaStart(0.0);
-        road->SetLength(200.0);
-        auto* geometry = new CCoordGeom(road->GetCoordGeomCollection());
-        road->GetCoordGeomCollection()->AddTail(geometry);
-        cogo_point_rec a, b;
-        cogo_point_init(&a);
-        cogo_point_init(&b);
-        a.east = 1000.0;
-        a.north = 5000.0;
-        b.east = 1000.0 + 200.0 * std::sin(kBearing);
-        b.north = 5000.0 + 200.0 * std::cos(kBearing);
-        auto* line = new CLine(geometry);
-        line->SetFromPoints(&a, &b);
-        geometry->GetGeometry().AddTail(line);
-        app->SetInstrumentType(4);
-        frame = std::make_unique<BarFrame>(app.get(), 320, 240);
-        app->SetLayout(1151);
-        app->SetLandscape(true);
-        prepared = true;
-    }
-    void TearDown() override
-    {
-        if (CMainFrame* main = app->GetMainFrame())
-            main->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
-        dialog.reset();
-        frame.reset();
-        road.reset();
-        if (prepared) {
-            cogo_set_scale_factor(previousFactor);
-            cogo_set_scale_factor_option(previousOption);
-        }
-        RoadEditorFixture::TearDown();
+        scale.emplace(c.factor);
+        road = road_stake_support::MakeStraightRoad("Bearing Road", 0.0, 200.0, kBearingDegrees);
+        UseStakeBar();
     }
     // Types the case into a new Stake Alignment at station 100 and stakes
     // it by the button: the bar, or null.
     CStakeBar* StakeTyped(const StakeCase& c)
     {
         Prepare(c);
-        dialog = std::make_unique<CAlignStakeDlg>();
-        dialog->ShowModeless(1);
-        UiPumpUntilIdle();
-        dialog->SetRoad(road.get(), 1);
-        UiPumpUntilIdle();
+        Open(road.get());
         Type(*dialog, CAlignStakeDlg::IDC_STATION, "100");
         Type(*dialog, CAlignStakeDlg::IDC_DESIGN_OFFSET, c.design);
         if (c.stake != nullptr)
             Type(*dialog, CAlignStakeDlg::IDC_STAKE_OFFSET, c.stake);
         if (c.setback != nullptr)
             Type(*dialog, CAlignStakeDlg::IDC_SETBACK, c.setback);
-        CWnd* button = dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON));
-        if (button == nullptr)
+        if (dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON)) == nullptr)
             return nullptr;
-        UiClickCenter(button->GetSafeHwnd());
-        UiPumpUntilIdle();
-        return app->GetMainFrame()->GetStakeBar();
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        return Bar();
     }
-    std::string Shown(UINT id) { return DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(id))); }
-
-    bool prepared = false;
-    int previousOption = 0;
-    double previousFactor = 1.0;
-    std::unique_ptr<CAlignment> road;
-    std::unique_ptr<CAlignStakeDlg> dialog;
-    std::unique_ptr<BarFrame> frame;
 };
 
 class StakeOffsets : public RoadUiReviewStake3, public ::testing::WithParamInterface<StakeCase> { };
@@ -132,12 +75,12 @@ TEST_P(StakeOffsets, TheTargetIsTheTypedGroundOffset)
     const double across = c.target * c.factor;
     EXPECT_NEAR(target.east, centreEast + across * std::cos(kBearing), 1e-5);
     EXPECT_NEAR(target.north, centreNorth - across * std::sin(kBearing), 1e-5);
-    EXPECT_EQ(Shown(CAlignStakeDlg::IDC_DESIGN_OFFSET),
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_DESIGN_OFFSET),
         std::string(units->FormatDistance(c.shownDesign, 0, 0, 0, -1)));
-    EXPECT_EQ(Shown(CAlignStakeDlg::IDC_STAKE_OFFSET),
-        std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
     EXPECT_EQ(
-        Shown(CAlignStakeDlg::IDC_SETBACK), std::string(units->FormatDistance(c.shownSetback, 0, 0, 0, -1)));
+        Box(CAlignStakeDlg::IDC_STAKE_OFFSET), std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
+    EXPECT_EQ(
+        Box(CAlignStakeDlg::IDC_SETBACK), std::string(units->FormatDistance(c.shownSetback, 0, 0, 0, -1)));
     // The crew on the target, once the bar has settled: on the point, no
     // distance left to go.
     UiAdvanceClock(1000);

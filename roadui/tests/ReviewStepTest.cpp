@@ -3,51 +3,30 @@
 // "P..Q" distance between two stored points (itself a ground distance) each
 // become grid once. References from the typed value, the US survey foot
 // (1200/3937 m) and the factor; the spiral's end by its own Simpson walk.
-#include "RoadEditorTestSupport.h"
+#include "RoadStakeTestSupport.h"
 
-#include "foundation/cogo_point.h"
 #include "roads/CSpiral.h"
-#include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
-#include "roadui/CAlignEditorDlg.h"
 #include "roadui/CCurveEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CSpiralEditorDlg.h"
-#include "model/LandXmlRootCollections.h"
-#include "roads/CAlignment.h"
-#include "roads/CCoordGeom.h"
-#include "roadui/CAlignStakeDlg.h"
-#include "stakeout/CStakeBar.h"
-#include "ui/tests/DialogDriving.h"
 
 #include <cmath>
 #include <string>
 
 namespace kw_roadui_review_step_test {
 
-constexpr double kFactor = 0.99962;
+constexpr double kFactor = road_stake_support::kGroundFactor;
 constexpr double kUsFootMetres = 1200.0 / 3937.0;
 
-class RoadUiReviewStep : public RoadEditorFixture {
+// The road editors under the factor, in a US-feet project.
+class RoadUiReviewStep : public road_stake_support::GroundLengthsFixture {
 protected:
     void SetUp() override
     {
-        RoadEditorFixture::SetUp();
+        GroundLengthsFixture::SetUp();
         units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
-        previousOption = cogo_get_scale_factor_option();
-        cogo_set_scale_factor_option(1);
-        previousFactor = cogo_get_scale_factor();
-        cogo_set_scale_factor(kFactor);
     }
-    void TearDown() override
-    {
-        cogo_set_scale_factor(previousFactor);
-        cogo_set_scale_factor_option(previousOption);
-        RoadEditorFixture::TearDown();
-    }
-    int previousOption = 0;
-    double previousFactor = 1.0;
-    CAlignEditorDlg owner;
 };
 
 } // namespace kw_roadui_review_step_test
@@ -172,51 +151,15 @@ namespace kw_roadui_review_step_test {
 // Stake Alignment on a straight road due north (E 1000, N 5000 to 5200),
 // metric, under the same factor: a design offset is typed as the crew
 // tapes it, on the ground.
-class RoadUiReviewStake : public RoadEditorFixture, public DialogDriving {
+class RoadUiReviewStake : public road_stake_support::RoadStakeFixture {
 protected:
     void SetUp() override
     {
-        RoadEditorFixture::SetUp();
-        previousOption = cogo_get_scale_factor_option();
-        cogo_set_scale_factor_option(1);
-        previousFactor = cogo_get_scale_factor();
-        cogo_set_scale_factor(kFactor);
-        road = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
-        road->SetName("North Road");
-        road->SetStaStart(0.0);
-        road->SetLength(200.0);
-        auto* geometry = new CCoordGeom(road->GetCoordGeomCollection());
-        road->GetCoordGeomCollection()->AddTail(geometry);
-        cogo_point_rec a, b;
-        cogo_point_init(&a);
-        cogo_point_init(&b);
-        a.east = b.east = 1000.0;
-        a.north = 5000.0;
-        b.north = 5200.0;
-        auto* line = new CLine(geometry);
-        line->SetFromPoints(&a, &b);
-        geometry->GetGeometry().AddTail(line);
-        app->SetInstrumentType(4);
-        frame = std::make_unique<BarFrame>(app.get(), 320, 240);
-        app->SetLayout(1151);
-        app->SetLandscape(true);
+        RoadStakeFixture::SetUp();
+        scale.emplace(kFactor);
+        road = road_stake_support::MakeStraightRoad("North Road", 0.0, 200.0);
+        UseStakeBar();
     }
-    void TearDown() override
-    {
-        if (CMainFrame* main = app->GetMainFrame())
-            main->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
-        dialog.reset();
-        frame.reset();
-        road.reset();
-        cogo_set_scale_factor(previousFactor);
-        cogo_set_scale_factor_option(previousOption);
-        RoadEditorFixture::TearDown();
-    }
-    int previousOption = 0;
-    double previousFactor = 1.0;
-    std::unique_ptr<CAlignment> road;
-    std::unique_ptr<CAlignStakeDlg> dialog;
-    std::unique_ptr<BarFrame> frame;
 };
 
 } // namespace kw_roadui_review_step_test
@@ -244,33 +187,26 @@ TEST_F(RoadUiReviewStake, TypedOffsetsAreOnTheGroundAsTheBarShowsThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.design << " " << (c.stake ? c.stake : "-") << " "
                                         << (c.setback ? c.setback : "-"));
-        dialog = std::make_unique<CAlignStakeDlg>();
-        dialog->ShowModeless(1);
-        UiPumpUntilIdle();
-        dialog->SetRoad(road.get(), 1);
-        UiPumpUntilIdle();
+        Open(road.get());
         Type(*dialog, CAlignStakeDlg::IDC_STATION, "100");
         Type(*dialog, CAlignStakeDlg::IDC_DESIGN_OFFSET, c.design);
         if (c.stake != nullptr)
             Type(*dialog, CAlignStakeDlg::IDC_STAKE_OFFSET, c.stake);
         if (c.setback != nullptr)
             Type(*dialog, CAlignStakeDlg::IDC_SETBACK, c.setback);
-        CWnd* button = dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON));
-        ASSERT_NE(button, nullptr);
-        UiClickCenter(button->GetSafeHwnd());
-        UiPumpUntilIdle();
-        const cogo_point_rec target = app->GetMainFrame()->GetStakeBar()->GetDesign();
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        const cogo_point_rec target = Bar()->GetDesign();
         EXPECT_NEAR(target.north, 5100.0, 1e-6) << "stations are the road's, on the grid";
         EXPECT_NEAR(target.east - 1000.0, c.target * kFactor, 1e-6)
             << "the bar shows " << (target.east - 1000.0) / kFactor << " standing on it";
         const std::string design = c.design[0] == '-' ? c.design + 1 : c.design;
-        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_DESIGN_OFFSET))),
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_DESIGN_OFFSET),
             std::string(units->FormatDistance(std::stod(design), 0, 0, 0, -1)));
-        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET))),
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_STAKE_OFFSET),
             std::string(units->FormatDistance(c.shownStake, 0, 0, 0, -1)));
-        EXPECT_EQ(DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_SETBACK))),
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_SETBACK),
             std::string(units->FormatDistance(c.shownSetback, 0, 0, 0, -1)));
-        app->GetMainFrame()->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
+        CloseStaking();
         dialog.reset();
     }
 }
@@ -284,47 +220,27 @@ protected:
     void SetUp() override
     {
         RoadUiReviewStake::SetUp();
+        // No factor: the scope puts the test's own back at the end.
+        scale.reset();
+        scale.emplace(1.0);
         cogo_set_scale_factor_option(0);
-        cogo_set_scale_factor(1.0);
     }
     // A road from station `start`, due north from N 5000, `length` long.
     void MakeRoad(double start, double length)
     {
-        road = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
-        road->SetName("Shown Ends");
-        road->SetStaStart(start);
-        road->SetLength(length);
-        auto* geometry = new CCoordGeom(road->GetCoordGeomCollection());
-        road->GetCoordGeomCollection()->AddTail(geometry);
-        cogo_point_rec a, b;
-        cogo_point_init(&a);
-        cogo_point_init(&b);
-        a.east = b.east = 1000.0;
-        a.north = 5000.0;
-        b.north = 5000.0 + length;
-        auto* line = new CLine(geometry);
-        line->SetFromPoints(&a, &b);
-        line->SetStaStart(start);
-        geometry->GetGeometry().AddTail(line);
+        road = road_stake_support::MakeStraightRoad("Shown Ends", start, length);
     }
     // Staked at `typed`: the design point's northing, or NAN when refused.
     double StakeAt(const char* typed)
     {
-        if (!dialog) {
-            dialog = std::make_unique<CAlignStakeDlg>();
-            dialog->ShowModeless(1);
-            UiPumpUntilIdle();
-            dialog->SetRoad(road.get(), 1);
-            UiPumpUntilIdle();
-        }
+        if (!dialog)
+            Open(road.get());
         dialog->ShowModeless(1);
         Type(*dialog, CAlignStakeDlg::IDC_STATION, typed);
         if (dialog->IsStakePointValid() != 1)
             return NAN;
-        CWnd* button = dialog->GetDlgItem(static_cast<int>(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON));
-        UiClickCenter(button->GetSafeHwnd());
-        UiPumpUntilIdle();
-        return app->GetMainFrame()->GetStakeBar()->GetDesign().north;
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        return Bar()->GetDesign().north;
     }
 };
 

@@ -4,7 +4,7 @@
 // it back on the ground. The references are worked here from the typed
 // values and the factor: grid positions of the arc, the clothoids and the
 // line, and the COGO library's own inverse between the points it laid out.
-#include "RoadEditorTestSupport.h"
+#include "RoadStakeTestSupport.h"
 
 #include "foundation/cogo_point.h"
 #include "roads/CSpiral.h"
@@ -20,7 +20,7 @@
 
 namespace kw_road_editors_ground_lengths_test {
 
-constexpr double kFactor = 0.99962;
+constexpr double kFactor = road_stake_support::kGroundFactor;
 constexpr double kRadian = M_PI / 180.0;
 
 cogo_point_rec At(const CLandXmlPoint* point)
@@ -31,22 +31,8 @@ cogo_point_rec At(const CLandXmlPoint* point)
     return record;
 }
 
-class RoadEditorsGroundLengths : public RoadEditorFixture {
+class RoadEditorsGroundLengths : public road_stake_support::GroundLengthsFixture {
 protected:
-    void SetUp() override
-    {
-        RoadEditorFixture::SetUp();
-        previousOption = cogo_get_scale_factor_option();
-        cogo_set_scale_factor_option(1);
-        previousFactor = cogo_get_scale_factor();
-        cogo_set_scale_factor(kFactor);
-    }
-    void TearDown() override
-    {
-        cogo_set_scale_factor(previousFactor);
-        cogo_set_scale_factor_option(previousOption);
-        RoadEditorFixture::TearDown();
-    }
     // The curve editor (with an owner) or the calculator (without) on `curve`.
     std::unique_ptr<CCurveEditorDlg> OpenCurve(CCurve& curve, CAlignEditorDlg* editorOwner)
     {
@@ -62,10 +48,6 @@ protected:
         return std::string(units->FormatDistance(value, 1, 0, 0, -1));
     }
     std::string ShownAngle(double value) const { return std::string(units->FormatAngle(value, 0, 0, 0, -1)); }
-
-    int previousOption = 0;
-    double previousFactor = 1.0;
-    CAlignEditorDlg owner;
 };
 
 // A curve from (E 0, N 0) heading north, station 500, turning right, with

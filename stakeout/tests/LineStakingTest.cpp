@@ -38,6 +38,25 @@ private:
     cogo_job_rec* m_job;
 };
 
+// A grid position on the figure of the fixture (100 due east from E 1000
+// N 5000, then a quarter arc of radius 50 turning left about E 1100
+// N 5050): `along` and `across` (right +) are ground lengths from the
+// line's first point, laid out times the factor k.
+void OnTheFigure(double k, double along, double across, double* north, double* east)
+{
+    const double gridAlong = along * k, gridAcross = across * k;
+    if (gridAlong <= 100.0) {
+        *east = 1000.0 + gridAlong;
+        *north = 5000.0 - gridAcross;
+        return;
+    }
+    const double radius = 50.0;
+    const double angle = (gridAlong - 100.0) / radius;
+    const double r = radius + gridAcross;
+    *north = 5050.0 - r * std::cos(angle);
+    *east = 1100.0 + r * std::sin(angle);
+}
+
 } // namespace kw_line_staking_test
 using namespace kw_line_staking_test;
 
@@ -376,16 +395,7 @@ TEST_F(LineStakingTest, TheBarReadsTheTypedStationAndOffsetOnTheGround)
         // times the factor.
         const double k = c.factor;
         double north = 0.0, east = 0.0;
-        if (c.station <= 100.0) {
-            east = 1000.0 + (c.station - c.shortOf) * k;
-            north = 5000.0 - (c.offset + c.rightOf) * k;
-        } else {
-            const double radius = 50.0;
-            const double angle = ((c.station - c.shortOf) * k - 100.0) / radius;
-            const double r = radius + (c.offset + c.rightOf) * k;
-            north = 5050.0 - r * std::cos(angle);
-            east = 1100.0 + r * std::sin(angle);
-        }
+        OnTheFigure(k, c.station - c.shortOf, c.offset + c.rightOf, &north, &east);
         // A face-1 reading of the prism (1.5 m on the 1.5 m setup) there:
         // level, the slope distance the ground one.
         const double ha = std::fmod(std::atan2(east - 1000.0, north - 5000.0) * 180.0 / M_PI + 360.0, 360.0);
@@ -425,6 +435,152 @@ TEST_F(LineStakingTest, TheBarReadsTheTypedStationAndOffsetOnTheGround)
         bar->GetDlgItem(CStakeBar::IDC_STATUS)->GetWindowText(target);
         EXPECT_NE(target.Find(units->FormatDistance(std::fabs(c.offset), 0, 0, 0, -1)), -1) << target;
 
+        bar->CloseStaking();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(dlg()->IsWindowVisible());
+    }
+}
+
+namespace kw_line_staking_test {
+
+// One point of a line staked, in a metric or a US-feet project: start and
+// stake station, offset typed (project units, on the ground), and the
+// rod's miss on the ground (short of the station, right of the offset).
+struct GroundStationCase {
+    double factor;
+    bool usFeet;
+    double start, station, offset;
+    double shortOf, rightOf;
+};
+
+} // namespace kw_line_staking_test
+
+// The line's stations are counted on the ground from the start station, as
+// the station typed lays the design point out: the target, the absolute
+// page, the information page, the stored stake record and the results
+// built from it read the typed station on the design point, and the rod's
+// ground station and offset beside it (at k 0.99962 a typed 60 read
+// 0+059.977, at 1.0002 a typed 30 read 0+030.006). The radial distance is
+// on the ground too. References: the typed values and the rod's misses.
+TEST_F(LineStakingTest, TheLineStationIsTheGroundOneWhereverTheCrewReadsIt)
+{
+    ScaleFactorInUse scale(job);
+    const GroundStationCase cases[] = {
+        { 0.99962, false, 0.0, 60.0, 10.0, 0.0, 0.0 },
+        { 1.0002, false, 0.0, 30.0, -10.0, 0.0, 0.0 },
+        // Far off the point: grid and ground differ by 5 mm and 2 mm.
+        { 0.99962, false, 0.0, 60.0, 10.0, 12.0, 6.0 },
+        { 1.0002, false, 1000.0, 1030.0, -10.0, 0.5, 0.3 },
+        // US survey feet, on the arc and on the straight.
+        { 1.0002, true, 500.0, 640.0, 5.0, 0.0, 0.0 },
+        { 0.99962, true, 500.0, 580.0, -12.0, -3.0, 2.0 },
+    };
+    Open(line, 0);
+    CStakeBar* bar = app->GetMainFrame()->GetStakeBar();
+    auto shownStation = [this](double value) { return units->FormatDistance(value, 1, 0, 0, -1); };
+    auto shown = [this](double value) { return units->FormatDistance(value, 0, 0, 0, -1); };
+    for (const GroundStationCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << c.factor << (c.usFeet ? " ft " : " m ") << c.start << " " << c.station << " " << c.offset
+            << " " << c.shortOf << " " << c.rightOf);
+        units->SetDistanceUnits(c.usFeet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
+        scale.Use(c.factor);
+        Type(CLineStakeDlg::IdStartStation, units->FormatDistance(c.start, 1, 0, 0, 6).c_str());
+        Type(CLineStakeDlg::IdStakeStation, units->FormatDistance(c.station, 1, 0, 0, 6).c_str());
+        Type(CLineStakeDlg::IdStakeOffset, units->FormatDistance(c.offset, 0, 0, 0, 6).c_str());
+        StakePointHere();
+        UiAdvanceClock(CStakeBar::kSettleDelay);
+        UiPumpUntilIdle();
+        const CString side = c.offset > 0.0 ? "R" : "L";
+        EXPECT_EQ(std::string(bar->GetTargetText()),
+            std::string(shownStation(c.station) + " " + side + " " + shown(std::fabs(c.offset))));
+
+        const double rodStation = c.station - c.shortOf, rodOffset = c.offset + c.rightOf;
+        cogo_point_rec rod;
+        cogo_point_init(&rod);
+        OnTheFigure(c.factor, rodStation - c.start, rodOffset, &rod.north, &rod.east);
+        rod.elevation = 100.0;
+        bar->UpdatePosition(rod.north, rod.east, rod.elevation, 0.0, 0.0);
+
+        bar->SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
+        EXPECT_EQ(std::string(bar->GetShownPage().values[0]), std::string(shownStation(rodStation)));
+        EXPECT_EQ(std::string(bar->GetShownPage().values[1]),
+            std::string((rodOffset > 0.0 ? "R " : "L ") + shown(std::fabs(rodOffset))));
+        bar->SelectDisplayMode(CStakeBar::DisplayRadial);
+        EXPECT_EQ(
+            std::string(bar->GetShownPage().values[1]), std::string(shown(std::hypot(c.shortOf, c.rightOf))));
+        const CString information = bar->BuildStakingInformation();
+        EXPECT_NE(information.Find("Actual: " + shownStation(rodStation) + " "), -1) << information;
+
+        // The stake record and its results: stations the line's, offsets
+        // on the ground.
+        bar->RecordStakedPoint(&rod, 0);
+        const cogo_stake_rec& stake = job->stake;
+        EXPECT_NEAR(stake.station, c.station, 1e-6);
+        EXPECT_NEAR(stake.ahead_on_station, -c.shortOf, 1e-6);
+        EXPECT_NEAR(stake.offset_length, std::fabs(rodOffset), 1e-6);
+        EXPECT_NEAR(stake.offset_elevation, std::fabs(rodOffset) - std::fabs(c.offset), 1e-6);
+        CString title;
+        const CString results = bar->BuildStakingResults(&title);
+        EXPECT_EQ(std::string(title), "Offset Staking Results");
+        const CString expected = "Station\r\n  Design      " + shownStation(c.station) + "\r\n  Observed    "
+            + shownStation(rodStation) + "\r\nOffset\r\n  Design      " + shown(std::fabs(c.offset))
+            + "\r\n  Observed    " + shown(std::fabs(rodOffset)) + "\r\n";
+        EXPECT_NE(results.Find(expected), -1) << results;
+
+        bar->CloseStaking();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(dlg()->IsWindowVisible());
+    }
+}
+
+// Stake Line: the rod's station on the line (directional and absolute
+// pages) and the line staking results are the ground station and offset;
+// a rod 0.02 before the line's ground end is on the line (green).
+TEST_F(LineStakingTest, StakingTheLineReadsGroundStationsToItsEnd)
+{
+    ScaleFactorInUse scale(job);
+    const double gridLength = 100.0 + 50.0 * M_PI / 2.0;
+    const GroundStationCase cases[] = {
+        { 0.99962, false, 0.0, 60.0, 12.0, 0.0, 0.0 },
+        { 1.0002, false, 1000.0, 1030.0, -10.0, 0.0, 0.0 },
+        { 0.99962, false, 0.0, gridLength / 0.99962 - 0.02, 4.0, 0.0, 0.0 },
+        { 1.0002, true, 500.0, 500.0 + gridLength / 1.0002 - 0.02, -6.0, 0.0, 0.0 },
+    };
+    Open(line, 0);
+    CStakeBar* bar = app->GetMainFrame()->GetStakeBar();
+    for (const GroundStationCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << c.factor << (c.usFeet ? " ft " : " m ") << c.start << " " << c.station << " " << c.offset);
+        units->SetDistanceUnits(c.usFeet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
+        scale.Use(c.factor);
+        Type(CLineStakeDlg::IdStartStation, units->FormatDistance(c.start, 1, 0, 0, 6).c_str());
+        UiClickCenter(dlg()->GetButton3()->GetSafeHwnd());
+        UiPumpUntilIdle();
+        ASSERT_FALSE(dlg()->IsWindowVisible());
+        UiAdvanceClock(CStakeBar::kSettleDelay);
+        UiPumpUntilIdle();
+        cogo_point_rec rod;
+        cogo_point_init(&rod);
+        OnTheFigure(c.factor, c.station - c.start, c.offset, &rod.north, &rod.east);
+        rod.elevation = 100.0;
+        bar->UpdatePosition(rod.north, rod.east, rod.elevation, 0.0, 0.0);
+        const CString station = units->FormatDistance(c.station, 1, 0, 0, -1);
+        const CString offset = units->FormatDistance(std::fabs(c.offset), 0, 0, 0, -1);
+        bar->SelectDisplayMode(CStakeBar::DisplayDirectional);
+        EXPECT_STREQ(bar->GetShownPage().labels[0], "Stn");
+        EXPECT_EQ(std::string(bar->GetShownPage().values[0]), std::string(station));
+        EXPECT_EQ(bar->GetShownPage().colours[0], CStakeBar::kGreen);
+        bar->SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
+        EXPECT_EQ(std::string(bar->GetShownPage().values[0]), std::string(station));
+        EXPECT_EQ(
+            std::string(bar->GetShownPage().values[1]), std::string((c.offset > 0.0 ? "R " : "L ") + offset));
+        bar->RecordStakedPoint(&rod, 0);
+        CString title;
+        const CString results = bar->BuildStakingResults(&title);
+        EXPECT_EQ(std::string(title), "Line Staking Results");
+        EXPECT_NE(results.Find("Station:        " + station + "\r\nOffset:         " + offset + "\r\n"), -1)
+            << results;
         bar->CloseStaking();
         UiPumpUntilIdle();
         ASSERT_TRUE(dlg()->IsWindowVisible());

@@ -146,14 +146,15 @@ TEST_P(StakeChoiceFieldDay, ALineByStationsAndTenPointsByShortestPath)
         const auto [station, off] = onLine(landed.north, landed.east);
         EXPECT_NEAR(station, r.station, GetParam().truthTolerance);
         EXPECT_NEAR(off, r.offset, GetParam().truthTolerance);
-        // The station is the line's own (grid, one rule for its lines and
-        // curves); the offset is shown on the ground, as the crew tapes it:
-        // grid over the scale factor, as every distance worked from
-        // coordinates.
+        // The crew counts a line's stations on the ground from its start
+        // station (0 here), as the Line Staking dialog lays a typed station
+        // out, and tapes the offset on the ground: both grid over the scale
+        // factor, as every distance worked from coordinates.
+        const double groundStation = station / GetParam().scaleFactor;
         const double groundOffset = off / GetParam().scaleFactor;
         const CStakeBar::StakePage& page = Bar()->GetShownPage();
         EXPECT_STREQ(page.labels[0], "Stn");
-        EXPECT_EQ(CString(page.values[0]), units->FormatDistance(station, 1, 0, 0, -1));
+        EXPECT_EQ(CString(page.values[0]), units->FormatDistance(groundStation, 1, 0, 0, -1));
         char offset[32];
         std::snprintf(offset, sizeof offset, "%s %.3fm", groundOffset >= 0.0 ? "R" : "L", std::fabs(groundOffset));
         EXPECT_STREQ(page.labels[1], "Offset");

@@ -221,9 +221,12 @@ TEST_F(StakeReadingStep, AShotRodShowsItsDistanceAndCutFromTheDesignPoint)
             bar.SelectDisplayMode(CStakeBar::DisplayRadial);
             units->SetAnglePrecision(3, 0);
             Shoot(Sight(kStation, rod, 0.0));
-            const double grid = std::hypot(rod.north - design.north, rod.east - design.east);
-            // Grid and ground differ by 0.04 % here: 0.26 mm of 0.67 m.
-            EXPECT_NEAR(CUnitsSettings::ParseLeadingNumber(Page().values[1]), grid, Mm()) << Page().values[1];
+            // The distance the crew tapes: on the ground (grid over the
+            // scale factor). Grid and ground differ by 0.04 % here, 0.26 mm
+            // of 0.67 m; the line staking tests tell them apart farther off.
+            const double ground = std::hypot(rod.north - design.north, rod.east - design.east) / f;
+            EXPECT_NEAR(CUnitsSettings::ParseLeadingNumber(Page().values[1]), ground, Mm())
+                << Page().values[1];
             EXPECT_NEAR(CUnitsSettings::ParseLeadingNumber(Page().values[2]), 0.4 / d.metres, Mm())
                 << Page().values[2];
             EXPECT_STREQ(Page().labels[2], "Cut");

@@ -19,6 +19,7 @@
 #include "platform/scene/SceneSegments.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 
@@ -84,6 +85,23 @@ protected:
             } });
         bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
         UiPumpUntilIdle();
+    }
+
+    // Slope staking on the left into the raw file `rawName` with `setback`
+    // (on the grid): fill, 0.5 down at 3:1 is 1.5 out from the hinge at -5;
+    // the rod comes to rest there. The results shown before storing.
+    CString StakeLeftFill(const char* rawName, double setback, CString* raw, CString* title)
+    {
+        *raw = UseRawFile(rawName);
+        job->latest_observation = { 270.0, 90.0, 6.5, 1.5 };
+        alignment.GetRoadSettings().setback = setback;
+        StartFromLine(0);
+        ShotAt(-10.0, 99.5);
+        ShotAt(-13.0, 99.5);
+        ShotAt(-6.5, 99.5);
+        cogo_point_rec staked = Point("", 5050.0, 993.5, 99.5);
+        bar.RecordStakedPoint(&staked, 0);
+        return bar.BuildStakingResults(title);
     }
 
     // The setback questions asked so far.
@@ -240,30 +258,21 @@ TEST_F(StakeSlopeTest, CatchPointStakingFromRoadStakingTakesTheDesignPointAsHing
 
 TEST_F(StakeSlopeTest, StoringOnTheLeftRecordsTheSlopeStakeAndStakesTheSetback)
 {
-    const CString raw = UseRawFile("slope.raw");
-    job->latest_observation = { 270.0, 90.0, 6.5, 1.5 };
-    alignment.GetRoadSettings().setback = 2.0;
-    StartFromLine(0);
-    // Fill on the left: 0.5 down at 3:1 is 1.5 out from the hinge at -5.
-    ShotAt(-10.0, 99.5);
-    ShotAt(-13.0, 99.5);
-    ShotAt(-6.5, 99.5);
-    // The results shown before storing.
-    cogo_point_rec staked = Point("", 5050.0, 993.5, 99.5);
-    bar.RecordStakedPoint(&staked, 0);
+    CString raw;
     CString title;
-    EXPECT_STREQ(bar.BuildStakingResults(&title), "Fill Slope\r\n"
-                                                  "  Design      3.0000\r\n"
-                                                  "  Observed    3.0000\r\n"
-                                                  "Station\r\n"
-                                                  "  Design      0+050.000\r\n"
-                                                  "  Observed    0+050.000\r\n"
-                                                  "Hinge Point\r\n"
-                                                  "  HD          1.500m\r\n"
-                                                  "  Fill        0.500m\r\n"
-                                                  "Center Line\r\n"
-                                                  "  HD          6.500m\r\n"
-                                                  "  Fill        1.000m\r\n");
+    EXPECT_STREQ(StakeLeftFill("slope.raw", 2.0, &raw, &title),
+        "Fill Slope\r\n"
+        "  Design      3.0000\r\n"
+        "  Observed    3.0000\r\n"
+        "Station\r\n"
+        "  Design      0+050.000\r\n"
+        "  Observed    0+050.000\r\n"
+        "Hinge Point\r\n"
+        "  HD          1.500m\r\n"
+        "  Fill        0.500m\r\n"
+        "Center Line\r\n"
+        "  HD          6.500m\r\n"
+        "  Fill        1.000m\r\n");
     EXPECT_STREQ(title, "Slope Staking Results");
     StoreRawData(IDYES);
     EXPECT_EQ(Questions(), 1);
@@ -300,6 +309,79 @@ TEST_F(StakeSlopeTest, StoringOnTheLeftRecordsTheSlopeStakeAndStakesTheSetback)
     EXPECT_EQ(bar.GetKind(), CStakeBar::StakingNone);
     EXPECT_EQ(app->GetStakeController()->GetLastReturn(), CStakeController::ReturnRoad);
     EXPECT_EQ(app->GetStakeController()->GetLastReturnRoad(), &alignment);
+}
+
+namespace kw_stake_slope_test {
+
+// The combined scale factor of the job, put back to none at the end.
+struct ScaleFactorOn {
+    ScaleFactorOn(cogo_job_rec* job, double factor)
+        : job(job)
+    {
+        job->scale_factor = factor;
+        cogo_set_scale_factor(factor);
+        cogo_set_scale_factor_option(1);
+    }
+    ~ScaleFactorOn()
+    {
+        job->scale_factor = 1.0;
+        cogo_set_scale_factor(1.0);
+        cogo_set_scale_factor_option(0);
+    }
+    cogo_job_rec* job;
+};
+
+} // namespace kw_stake_slope_test
+
+// Under a combined scale factor the slope stake record and its results
+// hold what the crew reads, lengths on the ground (grid over k): the
+// centre-line and hinge distances, and the setback typed (2 on the ground,
+// 2 k on the grid). The setback point still lies on the grid, 2 k beyond
+// the catch point. Metres and US feet (the site's numbers in the project's
+// unit), k below and above 1.
+TEST_F(StakeSlopeTest, UnderAScaleFactorTheRecordHoldsGroundLengths)
+{
+    const struct {
+        double k;
+        bool feet;
+        const char* rawName;
+    } cases[] = { { 0.99962, false, "slopek1.raw" }, { 1.0002, false, "slopek2.raw" },
+        { 0.99962, true, "slopek3.raw" }, { 1.0002, true, "slopek4.raw" } };
+    auto recorded = [](const char* field, double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, ",%s%.3f", field, value);
+        return std::string(text);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << (c.feet ? " ft" : " m"));
+        units->SetDistanceUnits(c.feet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
+        kw_stake_slope_test::ScaleFactorOn scale(job, c.k);
+        CString raw;
+        CString title;
+        const CString results = StakeLeftFill(c.rawName, 2.0 * c.k, &raw, &title);
+        EXPECT_NE(results.Find("Center Line\r\n  HD          " + units->FormatDistance(6.5 / c.k, 0, 0, 0, -1)), -1)
+            << results;
+        EXPECT_NE(results.Find("Hinge Point\r\n  HD          " + units->FormatDistance(1.5 / c.k, 0, 0, 0, -1)), -1)
+            << results;
+        const int asked = Questions();
+        StoreRawData(IDYES);
+        EXPECT_EQ(Questions(), asked + 1);
+        const cogo_stake_rec& stake = job->stake;
+        EXPECT_EQ(job->observation_kind, 2014);
+        EXPECT_NEAR(stake.centre_line_distance, 6.5 / c.k, 1e-9);
+        EXPECT_NEAR(stake.hinge_distance, 1.5 / c.k, 1e-9);
+        EXPECT_NEAR(stake.offset_length, 2.0, 1e-9);
+        const std::vector<std::string> lines = SlopeLines(raw);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(recorded("HH", 1.5 / c.k)), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(recorded("HC", 6.5 / c.k)), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(",OL2.000"), std::string::npos) << lines[0];
+        EXPECT_STREQ(bar.GetDesign().id, "CP Setback");
+        EXPECT_NEAR(bar.GetDesign().east, 1000.0 - 6.5 - 2.0 * c.k, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().north, 5050.0, 1e-6);
+        bar.CloseStaking();
+        UiPumpUntilIdle();
+    }
 }
 
 TEST_F(StakeSlopeTest, NoSetbackMeansNoQuestionAndSlopeStakingGoesOn)
