@@ -1045,19 +1045,22 @@ TEST_F(OptionsDialogTest, AnOpenEditorStaysOnItsRowWhenTheTreeScrolls)
 // highlighted entry and never presses OK.
 TEST_F(OptionsDialogTest, EscapeClosesTheOpenEditorBeforeTheDialog)
 {
+    // The arrow that moves an open list to another entry.
+    auto towardsAnother = [](CComboBox* list) { return list->GetCurSel() + 1 < list->GetCount() ? VK_DOWN : VK_UP; };
     struct Case {
         const char* name;
         int item;
-        std::function<void()> keys; // with the editor open
+        std::function<void(CSettingsTreeItem*)> keys; // with the editor open
     };
     const Case cases[] = {
-        { "list editor", 28896, [] {} }, // Extended Edit Boxes
-        { "open list, moved", 28896, [] {
-             UiKeyPress(VK_F4);
-             UiKeyPress(VK_DOWN);
-         } },
-        { "text editor, typed", 28886, [] { UiTypeText("999"); } }, // Map Resolution
-        { "check box", 28873, [] {} }, // Monochrome Optimized
+        { "list editor", 28896, [](CSettingsTreeItem*) {} }, // Extended Edit Boxes
+        { "open list, moved", 28896,
+            [&](CSettingsTreeItem* item) {
+                UiKeyPress(VK_F4);
+                UiKeyPress(towardsAnother(dynamic_cast<CSettingsTreeCombo*>(item)));
+            } },
+        { "text editor, typed", 28886, [](CSettingsTreeItem*) { UiTypeText("999"); } }, // Map Resolution
+        { "check box", 28873, [](CSettingsTreeItem*) {} }, // Monochrome Optimized
     };
     for (bool desktop : { true, false }) {
         UseLayout(desktop, true);
@@ -1085,7 +1088,7 @@ TEST_F(OptionsDialogTest, EscapeClosesTheOpenEditorBeforeTheDialog)
                       },
                 [&] {
                     ASSERT_EQ(::GetFocus(), dynamic_cast<CWnd*>(item)->GetSafeHwnd());
-                    c.keys();
+                    c.keys(item);
                 },
                 [&] { UiKeyPress(VK_ESCAPE); },
                 [&] {
@@ -1104,26 +1107,27 @@ TEST_F(OptionsDialogTest, EscapeClosesTheOpenEditorBeforeTheDialog)
         COptionsDlg options;
         CSettingsTreeCombo* list = nullptr;
         int before = -1;
+        UINT arrow = 0;
         bool openAfterEnter = false;
         RunSteps({ [&] {
                       options.GetTree().ExpandAll();
                       list = dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28896));
                       ASSERT_NE(list, nullptr);
                       before = list->GetCurSel();
-                      ASSERT_LT(before + 1, list->GetCount());
+                      arrow = towardsAnother(list);
                       options.GetTree().FocusItem(list);
                       UiKeyPress(VK_RETURN);
                   },
             [&] {
                 UiKeyPress(VK_F4);
-                UiKeyPress(VK_DOWN);
+                UiKeyPress(arrow);
                 UiKeyPress(VK_RETURN);
             },
             [&] {
                 openAfterEnter = options.GetSafeHwnd() != nullptr && options.IsWindowVisible();
                 ASSERT_TRUE(openAfterEnter);
                 EXPECT_FALSE(list->GetDroppedState());
-                EXPECT_EQ(list->GetCurSel(), before + 1);
+                EXPECT_EQ(list->GetCurSel(), arrow == VK_DOWN ? before + 1 : before - 1);
                 EXPECT_FALSE(list->IsWindowVisible());
                 UiKeyPress(VK_ESCAPE);
             } });

@@ -18,7 +18,7 @@ enum : UINT {
     kDisabledEdit = 1008,
     kGrid = 1009,
     kOpenNested = 1010,
-    kListDialog = 9003,
+    kListDialog = 9004,
     kDropList = 1101,
     kDropDown = 1102,
 };
