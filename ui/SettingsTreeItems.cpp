@@ -23,8 +23,13 @@ void FollowRow(CWnd* wnd, const CRect& value)
     if (!wnd->GetSafeHwnd())
         return;
     PlaceOnValue(wnd, value);
-    if (CWnd::GetFocus() != wnd)
+    if (CWnd::GetFocus() != wnd) {
         wnd->ShowWindow(SW_HIDE);
+        return;
+    }
+    // The open editor is drawn again where its row is now: the list paints
+    // around it, never under it.
+    wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // Hiding the focused editor gives the focus to the list window, as a

@@ -958,6 +958,21 @@ testing::AssertionResult EditorOnItsRow(CSettingsTree& tree, CSettingsTreeItem* 
     int code = 0;
     if (tree.GetListWindow().HitTest(placed.CenterPoint(), &code) != item)
         return testing::AssertionFailure() << "another row is drawn under the editor";
+    // What is on the screen there is the editor as it paints itself now,
+    // not what was there before it moved.
+    CRect inside;
+    editor->GetClientRect(&inside);
+    auto picture = [&editor, &inside] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < inside.Height(); ++y)
+            for (int x = 0; x < inside.Width(); ++x)
+                pixels.push_back(UiRenderedPixel(editor->GetSafeHwnd(), x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> shown = picture();
+    editor->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (shown != picture())
+        return testing::AssertionFailure() << "the editor's place shows an old picture";
     return testing::AssertionSuccess();
 }
 
