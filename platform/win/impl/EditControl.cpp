@@ -855,7 +855,8 @@ private:
     {
         // Inside a combo box the list keys belong to the combo box.
         HWND parent = GetParent(m_hwnd);
-        const bool listOpen = parent != nullptr && IsComboParent(parent) && SendMessage(parent, CB_GETDROPPEDSTATE, 0, 0);
+        const bool listOpen
+            = parent != nullptr && IsComboParent(parent) && SendMessage(parent, CB_GETDROPPEDSTATE, 0, 0);
         if (parent != nullptr && IsComboParent(parent)
             && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_F4
                 || (listOpen && (vk == VK_RETURN || vk == VK_ESCAPE)))) {
