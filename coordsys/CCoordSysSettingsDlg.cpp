@@ -7,6 +7,7 @@
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "ui/OpenList.h"
 
 #include <cstring>
 
@@ -274,7 +275,8 @@ BOOL CCoordSysSettingsDlg::PreTranslateMessage(MSG* msg)
 {
     // The cancel key saves the defaults in mode 1, as the second button
     // does; elsewhere it keeps the framework's rule (nothing closes).
-    if (m_mode == 1 && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    // (Escape on an open list only closes the list.)
+    if (m_mode == 1 && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && !IsKeyForOpenList(msg)) {
         OnCancel();
         return TRUE;
     }

@@ -7,6 +7,7 @@
 #include "totalstation/CT2CfgRadioDlg.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/T2ControllerRadio.h"
+#include "ui/OpenList.h"
 #include "ui/SerialLinkControls.h"
 
 #include <cstdio>
@@ -170,8 +171,9 @@ BOOL CT2CfgModelDlg::OnInitDialog()
 
 BOOL CT2CfgModelDlg::PreTranslateMessage(MSG* msg)
 {
-    // Enter moves on like Tab: it never connects or closes the page.
-    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+    // Enter moves on like Tab: it never connects or closes the page. On an
+    // open list it takes the highlighted entry.
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !IsKeyForOpenList(msg))
         msg->wParam = VK_TAB;
     return CXGDialog::PreTranslateMessage(msg);
 }

@@ -23,8 +23,13 @@ void FollowRow(CWnd* wnd, const CRect& value)
     if (!wnd->GetSafeHwnd())
         return;
     PlaceOnValue(wnd, value);
-    if (CWnd::GetFocus() != wnd)
+    if (CWnd::GetFocus() != wnd) {
         wnd->ShowWindow(SW_HIDE);
+        return;
+    }
+    // The open editor is drawn again where its row is now: the list paints
+    // around it, never under it.
+    wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // Hiding the focused editor gives the focus to the list window, as a
@@ -54,6 +59,17 @@ bool FocusStaysInControl(CSettingsTree* tree, CWnd* newWnd)
 }
 
 const UINT kCentred = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
+
+// The dialog code of an open editor (`code`, the window's own) for the
+// WM_GETDLGCODE being handled: Escape is the editor's, which closes, before
+// it is the dialog's.
+UINT EscapeGoesToEditor(UINT code, const MSG* current)
+{
+    const auto* key = reinterpret_cast<const MSG*>(current->lParam);
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_ESCAPE)
+        return code | DLGC_WANTALLKEYS;
+    return code;
+}
 
 } // namespace
 
@@ -156,6 +172,8 @@ void CSettingsTreeCheckBox::OnKeyDown(UINT ch, UINT repeat, UINT flags)
 IMPLEMENT_DYNAMIC(CSettingsTreeCheck, CSettingsTreeCheckBox)
 
 BEGIN_MESSAGE_MAP(CSettingsTreeCheck, CSettingsTreeCheckBox)
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
@@ -226,6 +244,21 @@ void CSettingsTreeCheck::OnToggled()
     OnCommit();
 }
 
+UINT CSettingsTreeCheck::OnGetDlgCode()
+{
+    return EscapeGoesToEditor(static_cast<UINT>(Default()), GetCurrentMessage());
+}
+
+void CSettingsTreeCheck::OnKeyDown(UINT ch, UINT repeat, UINT flags)
+{
+    // Escape closes the box as it is; the next Escape is the dialog's.
+    if (ch == VK_ESCAPE) {
+        CommitChanges();
+        return;
+    }
+    CSettingsTreeCheckBox::OnKeyDown(ch, repeat, flags);
+}
+
 void CSettingsTreeCheck::OnSetFocus(CWnd* oldWnd)
 {
     m_hasFocus = 1;
@@ -247,6 +280,10 @@ IMPLEMENT_DYNAMIC(CSettingsTreeCombo, CComboBox)
 
 BEGIN_MESSAGE_MAP(CSettingsTreeCombo, CComboBox)
 ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
+ON_CONTROL_REFLECT(CBN_SELENDOK, OnSelEndOk)
+ON_WM_MOUSEWHEEL()
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
@@ -329,7 +366,50 @@ void CSettingsTreeCombo::OnDeselect() { HideEditor(this); }
 
 void CSettingsTreeCombo::OnSelChange()
 {
+    // While the list is open the arrows only move through it: the choice
+    // is made when the list closes with it (Enter or a click), and Escape
+    // closes it on the value it had.
+    if (GetDroppedState())
+        return;
     CommitChanges();
+}
+
+void CSettingsTreeCombo::OnSelEndOk()
+{
+    CommitChanges();
+}
+
+BOOL CSettingsTreeCombo::OnMouseWheel(UINT, short, CPoint)
+{
+    // The wheel scrolls an open list; otherwise it scrolls the tree (with
+    // the editor on its row) and never turns the value over unseen.
+    const MSG* current = GetCurrentMessage();
+    if (GetDroppedState())
+        return static_cast<BOOL>(Default());
+    if (CWnd* list = CWnd::GetParent())
+        return static_cast<BOOL>(list->SendMessage(WM_MOUSEWHEEL, current->wParam, current->lParam));
+    return FALSE;
+}
+
+UINT CSettingsTreeCombo::OnGetDlgCode()
+{
+    return EscapeGoesToEditor(static_cast<UINT>(Default()), GetCurrentMessage());
+}
+
+void CSettingsTreeCombo::OnKeyDown(UINT ch, UINT repeat, UINT flags)
+{
+    if (ch != VK_ESCAPE) {
+        CComboBox::OnKeyDown(ch, repeat, flags);
+        return;
+    }
+    // An open list closes on the value it had; the editor closes with it,
+    // and the row keeps its value. The next Escape is the dialog's.
+    CSettingsTree* tree = CSettingsTreeItem::GetOwner();
+    CSettingsTree::Watch watch(tree, this);
+    if (GetDroppedState())
+        ShowDropDown(FALSE);
+    if (watch.Alive() && GetSafeHwnd())
+        CommitChanges();
 }
 
 void CSettingsTreeCombo::OnSetFocus(CWnd* oldWnd)
@@ -481,6 +561,7 @@ void CSettingsTreeEdit::OnActivate()
 {
     if (!GetSafeHwnd())
         return;
+    GetWindowText(m_textBefore);
     PlaceOnValue(this, m_valueRect);
     ShowWindow(SW_SHOW);
     SetSel(0, 0);
@@ -504,13 +585,20 @@ void CSettingsTreeEdit::OnKeyDown(UINT ch, UINT repeat, UINT flags)
         CommitChanges();
         return;
     }
+    if (ch == VK_ESCAPE) {
+        // The editor closes on the text it opened with; the next Escape is
+        // the dialog's.
+        SetWindowText(m_textBefore);
+        CommitChanges();
+        return;
+    }
     CPointIdEdit::OnKeyDown(ch, repeat, flags);
 }
 
 void CSettingsTreeEdit::OnChar(UINT ch, UINT repeat, UINT flags)
 {
-    // Enter and Tab ended the edit on their key-down.
-    if (ch == '\r' || ch == '\n' || ch == '\t')
+    // Enter, Tab and Escape ended the edit on their key-down.
+    if (ch == '\r' || ch == '\n' || ch == '\t' || ch == 0x1B)
         return;
     CPointIdEdit::OnChar(ch, repeat, flags);
 }

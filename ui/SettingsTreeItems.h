@@ -89,6 +89,8 @@ public:
 
 protected:
     void OnToggled() override;
+    afx_msg UINT OnGetDlgCode();
+    afx_msg void OnKeyDown(UINT ch, UINT repeat, UINT flags);
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnKillFocus(CWnd* newWnd);
     DECLARE_MESSAGE_MAP()
@@ -123,6 +125,10 @@ public:
 
 protected:
     afx_msg void OnSelChange();
+    afx_msg void OnSelEndOk();
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg UINT OnGetDlgCode();
+    afx_msg void OnKeyDown(UINT ch, UINT repeat, UINT flags);
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnKillFocus(CWnd* newWnd);
     DECLARE_MESSAGE_MAP()
@@ -176,4 +182,6 @@ protected:
 private:
     DWORD m_editFlags = 0;
     int m_hasFocus = 0;
+    // The text when the editor opened: Escape puts it back.
+    CString m_textBefore;
 };

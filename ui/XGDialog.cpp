@@ -6,11 +6,10 @@
 #include "shell/KeyMap.h"
 #include "shell/MessageDlg.h"
 #include "ui/LabelText.h"
+#include "ui/OpenList.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
-
-#include <strings.h>
 
 namespace {
 
@@ -413,11 +412,13 @@ void CXGDialog::ArrangeFrame(CRect& client)
 
 namespace {
 
-bool IsDroppedList(HWND hwnd)
+// Whether the focused control takes the key itself (an in-place editor,
+// a grid): the dialog's own rule for the key does not apply.
+bool ControlTakesKey(MSG* msg)
 {
-    char windowClass[16] = {};
-    return hwnd != nullptr && ::GetClassName(hwnd, windowClass, sizeof windowClass) > 0
-        && strcasecmp(windowClass, "ComboBox") == 0 && ::SendMessage(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    return msg->hwnd != nullptr
+        && (::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) & DLGC_WANTALLKEYS)
+        != 0;
 }
 
 bool IsUsableButton(CWnd* button)
@@ -443,10 +444,10 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
         if (msg->wParam == VK_ESCAPE) {
-            // Escape closes a dropped list (which cancels the choice), and
-            // otherwise cancels the dialog through its Cancel button; a
-            // dialog without one stays open.
-            if (!IsDroppedList(msg->hwnd) && !IsUsableButton(m_button2))
+            // Escape closes an open list (which cancels the choice) or an
+            // in-place editor, and otherwise cancels the dialog through its
+            // Cancel button; a dialog without one stays open.
+            if (!IsInOpenList(msg->hwnd) && !ControlTakesKey(msg) && !IsUsableButton(m_button2))
                 return TRUE;
         } else if (msg->wParam == VK_RETURN) {
             // Enter presses the focused push button, else the default one

@@ -1,6 +1,7 @@
 #include "ui/XGToolbar.h"
 
 #include "ui/LabelText.h"
+#include "ui/OpenList.h"
 
 DialogTemplate MakeNamedBarTemplate(UINT id, const char* name)
 {
@@ -35,7 +36,8 @@ bool CXGToolbar::DefaultControlHasFocus() const
 
 BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
 {
-    if (m_keyboardHandling == 1) {
+    // Return and Escape on an open list pick or close it and do no more.
+    if (m_keyboardHandling == 1 && !IsKeyForOpenList(msg)) {
         if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
             if (DefaultControlHasFocus()) {
                 SendMessage(WM_COMMAND, m_enterCommand, 0);

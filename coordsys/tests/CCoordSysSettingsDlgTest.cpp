@@ -249,6 +249,38 @@ TEST_F(CoordSysSettingsDlgTest, ModeOneExplainsAndCancelSavesTheDefaults)
     EXPECT_EQ(Written().size(), 2u);
 }
 
+// Escape on an open list closes the list on the entry it had; it is not
+// yet the Escape that saves the defaults and closes the dialog.
+TEST_F(CoordSysSettingsDlgTest, ModeOneEscapeOnAnOpenListOnlyClosesIt)
+{
+    app->SetHorizontalSystem("EPSG:2154");
+    app->SetVerticalSystem("Ellipsoidal");
+    CCoordSysSettingsDlg dialog;
+    std::string groupBefore;
+    std::string groupAfter;
+    bool stillOpen = false;
+    size_t boxesAfter = 0;
+    UiQueueIdleAction([&] {
+        CValueCombo& groups = dialog.GetGroupCombo();
+        groupBefore = Selected(groups);
+        groups.SetFocus();
+        const UINT arrow = groups.GetCurSel() + 1 < groups.GetCount() ? VK_DOWN : VK_UP;
+        for (UINT key : { VK_F4, arrow, VK_ESCAPE })
+            UiKeyPress(key);
+        UiQueueIdleAction([&] {
+            stillOpen = dialog.IsWindowVisible() != FALSE && !dialog.GetGroupCombo().GetDroppedState();
+            groupAfter = Selected(dialog.GetGroupCombo());
+            boxesAfter = boxes.boxes.size();
+            dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+    });
+    dialog.RunModal(1);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(groupAfter, groupBefore);
+    // Only the opening explanation: no defaults saved.
+    EXPECT_EQ(boxesAfter, 1u);
+}
+
 TEST_F(CoordSysSettingsDlgTest, SaveAsDefaultKeepsModeZeroOpen)
 {
     app->SetHorizontalSystem("UTM84-33N");

@@ -959,6 +959,221 @@ TEST_F(OptionsDialogTest, TheWheelOverTheTreeScrollsIt)
     }
 }
 
+// Where an item's editor window lies on the tree's list window, and whether
+// that is the row as drawn now: the row's top is its place in the rows less
+// the scroll offset, the editor lies in its value column, and the list's hit
+// test finds the item under the editor's middle.
+testing::AssertionResult EditorOnItsRow(CSettingsTree& tree, CSettingsTreeItem* item)
+{
+    auto* editor = dynamic_cast<CWnd*>(item);
+    if (editor == nullptr || editor->GetSafeHwnd() == nullptr)
+        return testing::AssertionFailure() << "no editor window";
+    if (!editor->IsWindowVisible() || ::GetFocus() != editor->GetSafeHwnd())
+        return testing::AssertionFailure() << "the editor is not open";
+    CRect placed;
+    editor->GetWindowRect(&placed);
+    tree.GetListWindow().ScreenToClient(&placed);
+    const int rowTop = item->GetLocation().y - tree.GetScrollOffset();
+    if (placed.top != rowTop || placed.left <= tree.GetColumn())
+        return testing::AssertionFailure() << "editor at (" << placed.left << ", " << placed.top << "), row top "
+                                           << rowTop << ", column " << tree.GetColumn();
+    int code = 0;
+    if (tree.GetListWindow().HitTest(placed.CenterPoint(), &code) != item)
+        return testing::AssertionFailure() << "another row is drawn under the editor";
+    // What is on the screen there is the editor as it paints itself now,
+    // not what was there before it moved.
+    CRect inside;
+    editor->GetClientRect(&inside);
+    auto picture = [&editor, &inside] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < inside.Height(); ++y)
+            for (int x = 0; x < inside.Width(); ++x)
+                pixels.push_back(UiRenderedPixel(editor->GetSafeHwnd(), x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> shown = picture();
+    editor->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (shown != picture())
+        return testing::AssertionFailure() << "the editor's place shows an old picture";
+    return testing::AssertionSuccess();
+}
+
+// An open editor goes with its row when the tree scrolls under it: turned
+// by the wheel (the editor stays open with the focus) down and back, for a
+// text and a list editor; and when Tab opens the editor of a row below the
+// shown ones, the tree scrolls it into view with its editor on it.
+TEST_F(OptionsDialogTest, AnOpenEditorStaysOnItsRowWhenTheTreeScrolls)
+{
+    for (bool desktop : { true, false }) {
+        UseLayout(desktop, true);
+        for (int id : { 28886, 28880 }) { // Map Resolution (text), Map Colour (list)
+            SCOPED_TRACE(testing::Message() << (desktop ? "desktop " : "hand-held ") << id);
+            COptionsDlg options;
+            CSettingsTreeItem* item = nullptr;
+            auto wheel = [&options](int delta) {
+                CRect list;
+                options.GetTree().GetListWindow().GetWindowRect(&list);
+                UiWheel(nullptr, list.CenterPoint().x, list.CenterPoint().y, delta);
+            };
+            RunSteps({ [&] {
+                          options.GetTree().ExpandAll();
+                          item = options.GetItem(id);
+                          ASSERT_NE(item, nullptr);
+                          const CRect value = item->GetValueRect();
+                          UiClick(options.GetTree().GetListWindow().GetSafeHwnd(), value.left + 8,
+                              value.CenterPoint().y);
+                      },
+                [&] {
+                    ASSERT_TRUE(EditorOnItsRow(options.GetTree(), item));
+                    wheel(-WHEEL_DELTA);
+                },
+                [&] {
+                    EXPECT_GT(options.GetTree().GetScrollOffset(), 0);
+                    EXPECT_TRUE(EditorOnItsRow(options.GetTree(), item));
+                    wheel(WHEEL_DELTA);
+                },
+                [&] {
+                    EXPECT_EQ(options.GetTree().GetScrollOffset(), 0);
+                    EXPECT_TRUE(EditorOnItsRow(options.GetTree(), item));
+                    options.EndDialog(IDCANCEL);
+                } });
+            options.RunModal(0);
+        }
+        SCOPED_TRACE(desktop ? "desktop, Tab" : "hand-held, Tab");
+        COptionsDlg options;
+        CSettingsTreeItem* below = nullptr;
+        RunSteps({ [&] {
+                      CSettingsTree& tree = options.GetTree();
+                      tree.ExpandAll();
+                      CRect client;
+                      tree.GetListWindow().GetClientRect(&client);
+                      // The first editable row not wholly shown, after a row
+                      // that is not a category (Tab from a category leaves
+                      // the tree).
+                      CSettingsTreeItem* before = nullptr;
+                      for (CSettingsTreeItem* row = tree.GetFirstDisplayed(); row != nullptr;
+                           row = row->GetNextDisplayed()) {
+                          if (row->GetLocation().y + row->GetHeight() > client.bottom && before != nullptr
+                              && !before->IsCategory() && !row->IsCategory() && !row->IsReadOnly()
+                              && dynamic_cast<CWnd*>(row) != nullptr) {
+                              below = row;
+                              break;
+                          }
+                          before = row;
+                      }
+                      ASSERT_NE(below, nullptr);
+                      tree.FocusItem(before);
+                      UiKeyPress(VK_TAB);
+                  },
+            [&] {
+                EXPECT_GT(options.GetTree().GetScrollOffset(), 0);
+                EXPECT_EQ(options.GetTree().GetFocusedItem(), below);
+                EXPECT_TRUE(EditorOnItsRow(options.GetTree(), below));
+                options.EndDialog(IDCANCEL);
+            } });
+        options.RunModal(0);
+    }
+}
+
+// Escape closes what is open, one thing at a time: an open list closes on
+// the entry it had and its editor with it, an open editor closes on the
+// value it had (a typed text is put back); the dialog stays open until an
+// Escape on the tree itself cancels it. Enter on an open list takes the
+// highlighted entry and never presses OK.
+TEST_F(OptionsDialogTest, EscapeClosesTheOpenEditorBeforeTheDialog)
+{
+    // The arrow that moves an open list to another entry.
+    auto towardsAnother = [](CComboBox* list) { return list->GetCurSel() + 1 < list->GetCount() ? VK_DOWN : VK_UP; };
+    struct Case {
+        const char* name;
+        int item;
+        std::function<void(CSettingsTreeItem*)> keys; // with the editor open
+    };
+    const Case cases[] = {
+        { "list editor", 28896, [](CSettingsTreeItem*) {} }, // Extended Edit Boxes
+        { "open list, moved", 28896,
+            [&](CSettingsTreeItem* item) {
+                UiKeyPress(VK_F4);
+                UiKeyPress(towardsAnother(dynamic_cast<CSettingsTreeCombo*>(item)));
+            } },
+        { "text editor, typed", 28886, [](CSettingsTreeItem*) { UiTypeText("999"); } }, // Map Resolution
+        { "check box", 28873, [](CSettingsTreeItem*) {} }, // Monochrome Optimized
+    };
+    for (bool desktop : { true, false }) {
+        UseLayout(desktop, true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (desktop ? "desktop " : "hand-held ") << c.name);
+            COptionsDlg options;
+            CSettingsTreeItem* item = nullptr;
+            auto shown = [&options](CSettingsTreeItem* row) {
+                if (auto* combo = dynamic_cast<CSettingsTreeCombo*>(row))
+                    return static_cast<int>(combo->GetSelectedValue());
+                if (auto* check = dynamic_cast<CSettingsTreeCheck*>(row))
+                    return check->GetCheckState();
+                return dynamic_cast<CSettingsTreeEdit*>(row)->GetInt();
+            };
+            int before = -1;
+            bool openAfterFirst = false;
+            RunSteps({ [&] {
+                          options.GetTree().ExpandAll();
+                          item = options.GetItem(c.item);
+                          ASSERT_NE(item, nullptr);
+                          before = shown(item);
+                          // Enter on the marked row opens its editor.
+                          options.GetTree().FocusItem(item);
+                          UiKeyPress(VK_RETURN);
+                      },
+                [&] {
+                    ASSERT_EQ(::GetFocus(), dynamic_cast<CWnd*>(item)->GetSafeHwnd());
+                    c.keys(item);
+                },
+                [&] { UiKeyPress(VK_ESCAPE); },
+                [&] {
+                    openAfterFirst = options.GetSafeHwnd() != nullptr && options.IsWindowVisible();
+                    ASSERT_TRUE(openAfterFirst);
+                    EXPECT_FALSE(dynamic_cast<CWnd*>(item)->IsWindowVisible());
+                    EXPECT_EQ(::GetFocus(), options.GetTree().GetListWindow().GetSafeHwnd());
+                    EXPECT_EQ(shown(item), before);
+                    UiKeyPress(VK_ESCAPE);
+                } });
+            EXPECT_EQ(options.RunModal(0), IDCANCEL);
+            EXPECT_TRUE(openAfterFirst);
+            UiPumpUntilIdle();
+        }
+        SCOPED_TRACE(desktop ? "desktop, Enter" : "hand-held, Enter");
+        COptionsDlg options;
+        CSettingsTreeCombo* list = nullptr;
+        int before = -1;
+        UINT arrow = 0;
+        bool openAfterEnter = false;
+        RunSteps({ [&] {
+                      options.GetTree().ExpandAll();
+                      list = dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28896));
+                      ASSERT_NE(list, nullptr);
+                      before = list->GetCurSel();
+                      arrow = towardsAnother(list);
+                      options.GetTree().FocusItem(list);
+                      UiKeyPress(VK_RETURN);
+                  },
+            [&] {
+                UiKeyPress(VK_F4);
+                UiKeyPress(arrow);
+                UiKeyPress(VK_RETURN);
+            },
+            [&] {
+                openAfterEnter = options.GetSafeHwnd() != nullptr && options.IsWindowVisible();
+                ASSERT_TRUE(openAfterEnter);
+                EXPECT_FALSE(list->GetDroppedState());
+                EXPECT_EQ(list->GetCurSel(), arrow == VK_DOWN ? before + 1 : before - 1);
+                EXPECT_FALSE(list->IsWindowVisible());
+                UiKeyPress(VK_ESCAPE);
+            } });
+        EXPECT_EQ(options.RunModal(0), IDCANCEL);
+        EXPECT_TRUE(openAfterEnter);
+        UiPumpUntilIdle();
+    }
+}
+
 TEST_F(OptionsDialogTest, ARefusedValueLeavesEveryOptionAsItWas)
 {
     app->SetPromptNewDesc(1);

@@ -219,6 +219,32 @@ TEST_F(T2ModelPage, EnterMovesTheFocusInsteadOfPressingAButton)
     EXPECT_NE(focusAfter, port);
 }
 
+// Enter on the open port list takes the highlighted port there (the page's
+// Enter-as-Tab would close the list without it and move on).
+TEST_F(T2ModelPage, EnterOnAnOpenListTakesTheHighlightedEntry)
+{
+    UseModel(0x40001);
+    int before = -1;
+    int after = -1;
+    bool stayed = false;
+    Run([&](CT2CfgModelDlg& d) {
+        CComboBox& ports = d.GetList(CT2CfgModelDlg::IDC_PORT);
+        ASSERT_GE(ports.GetCount(), 2);
+        ports.SetFocus();
+        before = ports.GetCurSel();
+        const UINT arrow = before + 1 < ports.GetCount() ? VK_DOWN : VK_UP;
+        for (UINT key : { VK_F4, arrow, VK_RETURN })
+            UiKeyPress(key);
+        UiPumpUntilIdle();
+        after = ports.GetCurSel();
+        stayed = ::GetFocus() == ports.GetSafeHwnd() && !ports.GetDroppedState();
+    });
+    EXPECT_NE(after, before);
+    EXPECT_GE(after, 0);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(t2->IsConnected(), 0);
+}
+
 TEST_F(T2ModelPage, AProfileWithAnUnknownModelStillOpens)
 {
     Profile().MakeAndModel = 0x7777;

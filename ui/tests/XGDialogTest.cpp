@@ -389,6 +389,45 @@ TEST_F(XGDialogTest, EscapeClosesADroppedListWithoutAChoiceAndThenCancels)
     combo.DestroyWindow();
 }
 
+// An in-place editor that takes every key itself (as a grid's cell editor
+// does) and counts the Escapes it got.
+class CTakesEveryKey : public CEdit {
+public:
+    int escapes = 0;
+
+protected:
+    afx_msg UINT OnGetDlgCode() { return DLGC_WANTALLKEYS; }
+    afx_msg void OnKeyDown(UINT ch, UINT repeat, UINT flags)
+    {
+        if (ch == VK_ESCAPE)
+            ++escapes;
+        CEdit::OnKeyDown(ch, repeat, flags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTakesEveryKey, CEdit)
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+// A dialog without Cancel keeps Escape from closing it, but an editor that
+// takes Escape itself (to give up its edit) still gets it.
+TEST_F(XGDialogTest, WithoutCancelEscapeStillReachesAnEditorThatTakesIt)
+{
+    CTestDialog dlg;
+    Open(dlg, 0);
+    CTakesEveryKey editor;
+    ASSERT_TRUE(editor.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 100, 110, 120), &dlg, 1005));
+    editor.SetFocus();
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_EQ(editor.escapes, 1);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    editor.DestroyWindow();
+    dlg.CloseModeless();
+}
+
 TEST_F(XGDialogTest, ModalDialogEndsByEnterOnOk)
 {
     CTestDialog dlg;

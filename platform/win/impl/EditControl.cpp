@@ -100,6 +100,9 @@ public:
         }
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+            // Return and Escape with the combo box's list open are the list's.
+            if (IsOpenListKey(hwnd, reinterpret_cast<const MSG*>(lParam)))
+                return code | DLGC_WANTALLKEYS;
             if (m_multi) {
                 code |= DLGC_WANTALLKEYS;
                 auto* m = reinterpret_cast<MSG*>(lParam);
@@ -852,8 +855,11 @@ private:
     {
         // Inside a combo box the list keys belong to the combo box.
         HWND parent = GetParent(m_hwnd);
+        const bool listOpen
+            = parent != nullptr && IsComboParent(parent) && SendMessage(parent, CB_GETDROPPEDSTATE, 0, 0);
         if (parent != nullptr && IsComboParent(parent)
-            && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_F4)) {
+            && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_F4
+                || (listOpen && (vk == VK_RETURN || vk == VK_ESCAPE)))) {
             SendMessage(parent, WM_KEYDOWN, vk, 0);
             return 0;
         }
@@ -983,6 +989,16 @@ private:
         char cls[32];
         GetClassName(parent, cls, sizeof cls);
         return strcasecmp(cls, "ComboBox") == 0;
+    }
+
+    // A Return or Escape key-down for this edit field of a combo box whose
+    // list is open.
+    static bool IsOpenListKey(HWND hwnd, const MSG* msg)
+    {
+        if (msg == nullptr || msg->message != WM_KEYDOWN || (msg->wParam != VK_RETURN && msg->wParam != VK_ESCAPE))
+            return false;
+        HWND parent = GetParent(hwnd);
+        return parent != nullptr && IsComboParent(parent) && SendMessage(parent, CB_GETDROPPEDSTATE, 0, 0) != 0;
     }
 
     bool ForwardToUpDown(UINT vk);

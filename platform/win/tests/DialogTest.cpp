@@ -18,7 +18,25 @@ enum : UINT {
     kDisabledEdit = 1008,
     kGrid = 1009,
     kOpenNested = 1010,
+    kListDialog = 9004,
+    kDropList = 1101,
+    kDropDown = 1102,
 };
+
+// One visible item of a template.
+void AddItem(DialogTemplate& t, const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style)
+{
+    DialogItemTemplate i;
+    i.className = cls;
+    i.text = text;
+    i.id = id;
+    i.x = x;
+    i.y = y;
+    i.cx = cx;
+    i.cy = cy;
+    i.style = style | WS_VISIBLE;
+    t.items.push_back(i);
+}
 
 DialogTemplate MakeTemplate()
 {
@@ -30,16 +48,7 @@ DialogTemplate MakeTemplate()
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.text = text;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
+        AddItem(t, cls, text, id, x, y, cx, cy, style);
     };
     add("Static", "Name:", 0xFFFF, 7, 9, 40, 8, SS_LEFT);
     add("Edit", "", kEditName, 50, 7, 100, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
@@ -84,6 +93,47 @@ DialogTemplate MakeNested()
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeNested);
+
+// Two lists (a drop-down list and a drop-down combo with its edit field)
+// over OK; Escape cancels through the dialog's own IDCANCEL.
+DialogTemplate MakeListDialog()
+{
+    DialogTemplate t;
+    t.id = kListDialog;
+    t.cx = 160;
+    t.cy = 90;
+    t.caption = "Lists";
+    t.fontFace = "Tahoma";
+    t.fontPointSize = 8;
+    AddItem(t, "ComboBox", "", kDropList, 7, 7, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    AddItem(t, "ComboBox", "", kDropDown, 7, 25, 80, 60, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP);
+    AddItem(t, "Button", "OK", IDOK, 7, 70, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeListDialog);
+
+class ListDialog : public CDialog {
+public:
+    ListDialog()
+        : CDialog(kListDialog)
+    {
+    }
+    int oks = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        for (UINT id : { kDropList, kDropDown }) {
+            auto* combo = static_cast<CComboBox*>(GetDlgItem(id));
+            for (const char* text : { "one", "two", "three" })
+                combo->AddString(text);
+            combo->SetCurSel(0);
+        }
+        return TRUE;
+    }
+    void OnOK() override { ++oks; }
+};
 
 class TestDialog : public CDialog {
 public:
@@ -483,6 +533,58 @@ TEST_F(DialogTest, PreTranslationTurnsEnterIntoTabAndSwallowsEscape)
         });
     });
     EXPECT_EQ(result, IDOK);
+}
+
+// Return and Escape on an open list are the list's: Escape closes it on
+// the entry it had, Return takes the highlighted entry; neither presses OK
+// nor cancels the dialog. With the list closed Escape cancels again.
+TEST_F(DialogTest, ReturnAndEscapeOnAnOpenListAreTheLists)
+{
+    for (UINT id : { kDropList, kDropDown }) {
+        SCOPED_TRACE(id == kDropList ? "drop-down list" : "drop-down combo");
+        ListDialog dlg;
+        struct {
+            int afterEscape = -1;
+            bool openAfterEscape = false;
+            int afterReturn = -1;
+            bool droppedAfterReturn = true;
+            CString textAfterReturn;
+        } seen;
+        const int result = RunModal(dlg, [&] {
+            dlg.GetDlgItem(id)->SetFocus();
+            UiKeyPress(VK_F4);
+            UiKeyPress(VK_DOWN);
+            UiKeyPress(VK_ESCAPE);
+            UiQueueIdleAction([&] {
+                auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(id));
+                if (combo == nullptr)
+                    return;
+                seen.openAfterEscape = !combo->GetDroppedState() && dlg.IsWindowVisible();
+                seen.afterEscape = combo->GetCurSel();
+                UiKeyPress(VK_F4);
+                UiKeyPress(VK_DOWN);
+                UiKeyPress(VK_DOWN);
+                UiKeyPress(VK_RETURN);
+                UiQueueIdleAction([&] {
+                    auto* again = static_cast<CComboBox*>(dlg.GetDlgItem(id));
+                    if (again == nullptr)
+                        return;
+                    seen.droppedAfterReturn = again->GetDroppedState() != 0;
+                    seen.afterReturn = again->GetCurSel();
+                    again->GetWindowText(seen.textAfterReturn);
+                    UiKeyPress(VK_ESCAPE);
+                });
+            });
+        });
+        UiPumpUntilIdle();
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(seen.openAfterEscape);
+        EXPECT_EQ(seen.afterEscape, 0);
+        EXPECT_FALSE(seen.droppedAfterReturn);
+        EXPECT_EQ(seen.afterReturn, 2);
+        EXPECT_EQ(std::string(seen.textAfterReturn), "three");
+        EXPECT_EQ(dlg.oks, 0);
+    }
 }
 
 // A key that a dialog takes as a shortcut and that opens another dialog.
