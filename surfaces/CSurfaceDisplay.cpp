@@ -423,6 +423,8 @@ int CSurface::LoadTin(int preserveTin)
         }
     }
     lf_end_points();
+    // The feed's order is done with: its memory is free for the faces'.
+    std::vector<Fed>().swap(order);
     places.NumberPlaces(std::move(tableNumber));
     // A name the library refuses, or no point with an elevation, leaves the
     // library without the surface: that is no load.
@@ -530,8 +532,20 @@ void CSurface::Redraw()
             const float* vertices = nullptr;
             const int* faceList = nullptr;
             lf_get_shell_arrays(&vertexCount, &vertices, &faceListLength, &faceList);
+            // The shell's arrays go over to the map as they are, unless a
+            // wireframe alone needs them after for the edges' colours: a
+            // TIN of two million faces has some 45 MB of them.
+            const bool edgesAfter = IsModeOn(kModeWireframe) && !IsModeOn(kModeSolid);
             if (vertexCount > 0 && faceListLength > 0) {
-                const SceneKey key = model->InsertShell(vertexCount, vertices, faceListLength, faceList, 1);
+                SceneKey key = kSceneNoKey;
+                if (edgesAfter) {
+                    key = model->InsertShell(vertexCount, vertices, faceListLength, faceList, 1);
+                } else {
+                    std::vector<float> taken;
+                    std::vector<int32_t> takenFaces;
+                    lf_take_shell_arrays(taken, takenFaces);
+                    key = model->InsertShellTaking(std::move(taken), std::move(takenFaces), 1);
+                }
                 if (key != kSceneNoKey) {
                     m_shellKey = key;
                     changed = true;
@@ -552,7 +566,7 @@ void CSurface::Redraw()
                             scene_set_shell_face_colors_by_index(key, 0, colourCount, indices.data());
                         // A wireframe alone draws each face's edges in its
                         // colour too.
-                        if (IsModeOn(kModeWireframe) && !IsModeOn(kModeSolid))
+                        if (edgesAfter)
                             m_edgeColourKey = InsertEdgesByColour(model, vertexCount, vertices, faceListLength,
                                 faceList, indices);
                     }
