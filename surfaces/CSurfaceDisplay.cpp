@@ -20,6 +20,7 @@
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 #include "surfaces/SurfaceLibrary.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_library.h"
 #include "surfaces/lf_settings_volume.h"
@@ -391,7 +392,7 @@ int CSurface::LoadTin(int preserveTin)
         uint32_t slot;
     };
     std::vector<Fed> order;
-    order.reserve(ids.size());
+    lf_reserve_huge(order, ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         // A point without elevation has no place in the surface.
         const TinPlaces::Place place = places.At(i);
@@ -408,8 +409,10 @@ int CSurface::LoadTin(int preserveTin)
         return a.slot < b.slot;
     });
     std::vector<double> table;
-    std::vector<uint32_t> tableNumber(ids.size(), TinPlaces::kNoSlot);
-    table.reserve(order.size() * 2);
+    std::vector<uint32_t> tableNumber;
+    lf_reserve_huge(tableNumber, ids.size());
+    tableNumber.assign(ids.size(), TinPlaces::kNoSlot);
+    lf_reserve_huge(table, order.size() * 2);
     const size_t stepEvery = std::max<size_t>(1, order.size() / 100);
     for (size_t k = 0; k < order.size(); ++k) {
         const TinPlaces::Place place = places.At(order[k].slot);
@@ -440,8 +443,8 @@ int CSurface::LoadTin(int preserveTin)
     // surface.
     std::vector<uint32_t> corners;
     std::vector<unsigned char> hidden;
-    corners.reserve(list.size() * 3);
-    hidden.reserve(list.size());
+    lf_reserve_huge(corners, list.size() * 3);
+    lf_reserve_huge(hidden, list.size());
     const size_t faceStep = std::max<size_t>(1, list.size() / 100);
     bool cancelled = false;
     for (size_t i = 0; i < list.size() && !cancelled; ++i) {

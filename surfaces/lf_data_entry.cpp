@@ -79,7 +79,7 @@ bool EntryOpen(std::vector<Record>& records, size_t capacity, const char* what)
 {
     try {
         records.clear();
-        records.reserve(capacity);
+        lf_reserve_huge(records, capacity);
     } catch (const std::bad_alloc&) {
         const std::string text = lf_format("Unable to get enough memory for a block of %ld %s.",
             static_cast<long>(capacity), what);
