@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +17,18 @@ struct FreshResult {
     long count = 0; // what the work made or read, for the caller's check
     long extra = 0;
     long setupMicros = 0; // time taken before the measured work, reported apart
+    long pageFaults = 0; // fresh pages the measured work touched, when the work counts them
     char error[160] = {};
 };
+
+// The pages this process has been handed so far (minor faults): the same
+// from run to run for the same work, where the time they cost is not.
+inline long PageFaultsSoFar()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
 
 template <class Work> FreshResult RunInFreshProcess(Work work)
 {

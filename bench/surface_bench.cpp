@@ -926,7 +926,9 @@ void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
     for (auto _ : state) {
         const FreshResult baseline = RunInFreshProcess([&path, &state] {
             FreshResult result;
+            const long faults = PageFaultsSoFar();
             result.seconds = expat_baseline::ExpatParseSeconds(path, state);
+            result.pageFaults = PageFaultsSoFar() - faults;
             return result;
         });
         const FreshResult shown = RunInFreshProcess([&path, &program, kind, faces = faces] {
@@ -941,6 +943,7 @@ void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
                 return static_cast<int>(IDOK);
             });
             theLandXmlDocument.BuildDisplay(false);
+            const long faults = PageFaultsSoFar();
             auto start = std::chrono::steady_clock::now();
             CLandXmlReader reader;
             if (reader.ReadFile(CString(path.c_str()), &theLandXmlDocument) != 1)
@@ -956,6 +959,7 @@ void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
                 return fail("the surface did not load");
             program.Paint();
             result.seconds = Seconds(start);
+            result.pageFaults = PageFaultsSoFar() - faults;
             const surf* held = surf_find("BENCHGROUND");
             if (held == nullptr || held->nt == 0 || held->own == nullptr)
                 return fail("the library holds no TIN");
@@ -984,6 +988,8 @@ void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
         state.counters["read_s"] = static_cast<double>(shown.extra) / 1e6;
         state.counters["load_and_show_s"] = shown.seconds - static_cast<double>(shown.extra) / 1e6;
         state.counters["expat_s"] = baseline.seconds;
+        state.counters["page_faults"] = static_cast<double>(shown.pageFaults);
+        state.counters["expat_page_faults"] = static_cast<double>(baseline.pageFaults);
         ratios.push_back(shown.seconds / baseline.seconds);
     }
     Median(state, ratios);

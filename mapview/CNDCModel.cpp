@@ -274,6 +274,17 @@ SceneKey CNDCModel::InsertShell(
     return scene_insert_shell(count, local.data(), faceListLength, faceList);
 }
 
+SceneKey CNDCModel::InsertShellTaking(std::vector<float>&& points, std::vector<int32_t>&& faceList, int toLocal)
+{
+    const size_t count = points.size() / 3;
+    if (count == 0)
+        return kSceneNoKey;
+    if (toLocal == 1)
+        for (size_t i = 0; i < count; ++i)
+            ToLocalFloat(&points[3 * i]);
+    return scene_insert_shell_taking(std::move(points), std::move(faceList));
+}
+
 namespace {
 
 std::vector<double> localCopy(CNDCModel* model, int count, const double* points, int toLocal)

@@ -89,6 +89,9 @@ public:
     // ---- shapes ----
     SceneKey InsertShell(
         int count, const float* points, int faceListLength, const int* faceList, int toLocal);
+    // The same with the arrays taken over (the points moved to the local
+    // frame where they are), not copied; they are left empty.
+    SceneKey InsertShellTaking(std::vector<float>&& points, std::vector<int32_t>&& faceList, int toLocal);
     SceneKey InsertShellDP(
         int count, const double* points, int faceListLength, const int* faceList, int toLocal);
     SceneKey InsertPolylineDP(int count, const double* points, int toLocal);

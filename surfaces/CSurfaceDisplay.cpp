@@ -20,6 +20,7 @@
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 #include "surfaces/SurfaceLibrary.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_library.h"
 #include "surfaces/lf_settings_volume.h"
@@ -391,7 +392,7 @@ int CSurface::LoadTin(int preserveTin)
         uint32_t slot;
     };
     std::vector<Fed> order;
-    order.reserve(ids.size());
+    lf_reserve_huge(order, ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         // A point without elevation has no place in the surface.
         const TinPlaces::Place place = places.At(i);
@@ -408,8 +409,10 @@ int CSurface::LoadTin(int preserveTin)
         return a.slot < b.slot;
     });
     std::vector<double> table;
-    std::vector<uint32_t> tableNumber(ids.size(), TinPlaces::kNoSlot);
-    table.reserve(order.size() * 2);
+    std::vector<uint32_t> tableNumber;
+    lf_reserve_huge(tableNumber, ids.size());
+    tableNumber.assign(ids.size(), TinPlaces::kNoSlot);
+    lf_reserve_huge(table, order.size() * 2);
     const size_t stepEvery = std::max<size_t>(1, order.size() / 100);
     for (size_t k = 0; k < order.size(); ++k) {
         const TinPlaces::Place place = places.At(order[k].slot);
@@ -423,6 +426,8 @@ int CSurface::LoadTin(int preserveTin)
         }
     }
     lf_end_points();
+    // The feed's order is done with: its memory is free for the faces'.
+    std::vector<Fed>().swap(order);
     places.NumberPlaces(std::move(tableNumber));
     // A name the library refuses, or no point with an elevation, leaves the
     // library without the surface: that is no load.
@@ -438,8 +443,8 @@ int CSurface::LoadTin(int preserveTin)
     // surface.
     std::vector<uint32_t> corners;
     std::vector<unsigned char> hidden;
-    corners.reserve(list.size() * 3);
-    hidden.reserve(list.size());
+    lf_reserve_huge(corners, list.size() * 3);
+    lf_reserve_huge(hidden, list.size());
     const size_t faceStep = std::max<size_t>(1, list.size() / 100);
     bool cancelled = false;
     for (size_t i = 0; i < list.size() && !cancelled; ++i) {
@@ -530,8 +535,20 @@ void CSurface::Redraw()
             const float* vertices = nullptr;
             const int* faceList = nullptr;
             lf_get_shell_arrays(&vertexCount, &vertices, &faceListLength, &faceList);
+            // The shell's arrays go over to the map as they are, unless a
+            // wireframe alone needs them after for the edges' colours: a
+            // TIN of two million faces has some 45 MB of them.
+            const bool edgesAfter = IsModeOn(kModeWireframe) && !IsModeOn(kModeSolid);
             if (vertexCount > 0 && faceListLength > 0) {
-                const SceneKey key = model->InsertShell(vertexCount, vertices, faceListLength, faceList, 1);
+                SceneKey key = kSceneNoKey;
+                if (edgesAfter) {
+                    key = model->InsertShell(vertexCount, vertices, faceListLength, faceList, 1);
+                } else {
+                    std::vector<float> taken;
+                    std::vector<int32_t> takenFaces;
+                    lf_take_shell_arrays(taken, takenFaces);
+                    key = model->InsertShellTaking(std::move(taken), std::move(takenFaces), 1);
+                }
                 if (key != kSceneNoKey) {
                     m_shellKey = key;
                     changed = true;
@@ -552,7 +569,7 @@ void CSurface::Redraw()
                             scene_set_shell_face_colors_by_index(key, 0, colourCount, indices.data());
                         // A wireframe alone draws each face's edges in its
                         // colour too.
-                        if (IsModeOn(kModeWireframe) && !IsModeOn(kModeSolid))
+                        if (edgesAfter)
                             m_edgeColourKey = InsertEdgesByColour(model, vertexCount, vertices, faceListLength,
                                 faceList, indices);
                     }

@@ -11,6 +11,7 @@
 #include "shell/KestrelwickApp.h"
 #include "surfaces/CSurfaceManager.h"
 #include "surfaces/CSurfaceManagerDlg.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/lf_library.h"
 
 #include <algorithm>
@@ -153,8 +154,8 @@ void CPnts::Add(uint32_t id, double northing, double easting, double elevation)
 void CPnts::Reserve(size_t count)
 {
     try {
-        m_ids.reserve(count);
-        m_positions.reserve(count);
+        lf_reserve_huge(m_ids, count);
+        lf_reserve_huge(m_positions, count);
     } catch (const std::exception&) {
         // Without the room the points are filed as they come.
     }
@@ -262,7 +263,7 @@ void CFaces::AddFace(const int32_t* ids, int count, int invisible)
 void CFaces::Reserve(size_t count)
 {
     try {
-        m_faces.reserve(count);
+        lf_reserve_huge(m_faces, count);
     } catch (const std::exception&) {
         // Without the room the faces are filed as they come.
     }

@@ -6,6 +6,7 @@
 #include "surfaces/engine/gtin.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/surf_input.h"
 #include "surfaces/engine/tin_draw.h"
@@ -78,7 +79,7 @@ bool EntryOpen(std::vector<Record>& records, size_t capacity, const char* what)
 {
     try {
         records.clear();
-        records.reserve(capacity);
+        lf_reserve_huge(records, capacity);
     } catch (const std::bad_alloc&) {
         const std::string text = lf_format("Unable to get enough memory for a block of %ld %s.",
             static_cast<long>(capacity), what);
@@ -155,6 +156,7 @@ bool EntrySelect(const char* name, const char* tag)
 
 void EntryFillVertices(const surf* s)
 {
+    lf_reserve_huge(shell_arrays.vertices, static_cast<size_t>(s->np) * 3 + 15);
     shell_arrays.vertices.assign(static_cast<size_t>(s->np) * 3 + 15, 0.0f);
     for (uint32_t i = 0; i < s->np; ++i) {
         shell_arrays.vertices[i * 3] = static_cast<float>(s->point[i].x);
@@ -174,6 +176,15 @@ int EntryBuildShell(bool gridded)
     shell_arrays.vertex_count = 0;
     lf_int_list& faces = tin_face_list();
     lf_int_list& colours = tin_colour_list();
+    // Room for every triangle at once (four entries each, one colour): a
+    // list grown as it fills would be moved to new memory again and again.
+    try {
+        const size_t triangles = gridded ? 0 : static_cast<size_t>(s->nt);
+        lf_reserve_huge(faces.entries, std::max<size_t>(s->np, triangles * 4) + 105);
+        lf_reserve_huge(colours.entries, std::max<size_t>(s->np, triangles) + 105);
+    } catch (const std::bad_alloc&) {
+        // The lists grow as they fill instead.
+    }
     faces.entries.assign(static_cast<size_t>(s->np) + 1, 0);
     colours.entries.assign(static_cast<size_t>(s->np) + 1, 0);
     faces.used = colours.used = 0;
@@ -276,17 +287,9 @@ int lf_set_faces(const char* name, long placeCount, const double* places, long c
 {
     if (name == nullptr || !EntrySelect(name, "23-6TRPPLJN"))
         return 0;
-    std::vector<lf_point> table;
-    try {
-        table.resize(static_cast<size_t>(std::max(0L, placeCount)));
-    } catch (const std::bad_alloc&) {
-        lf_no_memory();
-        return 0;
-    }
-    for (size_t k = 0; k < table.size(); ++k)
-        table[k] = { places[k * 2], places[k * 2 + 1], 0.0 };
+    const size_t table = static_cast<size_t>(std::max(0L, placeCount));
     const size_t faces = static_cast<size_t>(std::max(0L, count));
-    return tin_build_faces_indexed(table.data(), table.size(), corners, hidden, faces, nullptr) == 0 ? 1 : 0;
+    return tin_build_faces_xy(places, table, corners, hidden, faces, nullptr) == 0 ? 1 : 0;
 }
 
 int lf_add_single_point(const char* name, double x, double y, double z)
@@ -356,6 +359,19 @@ void lf_get_shell_arrays(int* vertexCount, const float** vertices, int* faceList
         *faceListLength = static_cast<int>(faces.used);
     if (faceList != nullptr)
         *faceList = faces.entries.empty() ? nullptr : faces.entries.data();
+}
+
+void lf_take_shell_arrays(std::vector<float>& vertices, std::vector<int32_t>& faceList)
+{
+    lf_int_list& faces = tin_face_list();
+    shell_arrays.vertices.resize(static_cast<size_t>(shell_arrays.vertex_count) * 3);
+    vertices = std::move(shell_arrays.vertices);
+    faces.entries.resize(faces.used);
+    faceList = std::move(faces.entries);
+    shell_arrays.vertices.clear();
+    shell_arrays.vertex_count = 0;
+    faces.entries.clear();
+    faces.used = 0;
 }
 
 void lf_get_face_colours(int* colourCount, const int** colours)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // Block capacities of the feeders (below 1: 100 points, 1000 vertices).
 extern int lf_point_block;
@@ -49,6 +50,10 @@ int lf_build_gridded_tin_shell(const char* name);
 // x, y, z per vertex; 3 and three vertex numbers per face; a colour per
 // face.
 void lf_get_shell_arrays(int* vertexCount, const float** vertices, int* faceListLength, const int** faceList);
+// Hands the vertices and the face list of the last build over to the caller
+// (the map keeps them) instead of their copies; the library then holds none.
+// The face colours stay.
+void lf_take_shell_arrays(std::vector<float>& vertices, std::vector<int32_t>& faceList);
 void lf_get_face_colours(int* colourCount, const int** colours);
 
 // Where contours go with output switch 1: the open file and the DXF texts

@@ -3,6 +3,7 @@
 #include "platform/scene/SceneDatabase.h"
 #include "platform/scene/SceneSegments.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -132,6 +133,24 @@ SceneKey scene_insert_shell(int pointCount, const float* points, int faceListLen
     GeometryData& g = db().geometry(slot);
     g.points.assign(points, points + static_cast<size_t>(pointCount) * 3);
     g.ext().faces.assign(faceList, faceList + faceListLength);
+    return db().keyOf(slot);
+}
+
+SceneKey scene_insert_shell_taking(std::vector<float>&& points, std::vector<int32_t>&& faceList)
+{
+    const size_t pointCount = points.size() / 3;
+    if (pointCount > size_t(INT_MAX) || faceList.size() > size_t(INT_MAX)
+        || !validFaceList(static_cast<int>(pointCount), static_cast<int>(faceList.size()), faceList.data()))
+        return kSceneNoKey;
+    int32_t slot = newItemInOpenSegment(Kind::Shell);
+    if (slot < 0)
+        return kSceneNoKey;
+    GeometryData& g = db().geometry(slot);
+    points.resize(pointCount * 3);
+    g.points = std::move(points);
+    g.ext().faces = std::move(faceList);
+    points.clear();
+    faceList.clear();
     return db().keyOf(slot);
 }
 

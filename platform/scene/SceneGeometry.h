@@ -22,6 +22,9 @@ SceneKey scene_insert_polygon(int count, const float* points);
 // Face list: for each face its vertex count and that many vertex indices; a
 // negative count makes a hole in the face before it.
 SceneKey scene_insert_shell(int pointCount, const float* points, int faceListLength, const int* faceList);
+// The same, the shell's arrays (x, y, z a point) taken over instead of
+// copied; they are left empty. A TIN's are tens of MB.
+SceneKey scene_insert_shell_taking(std::vector<float>&& points, std::vector<int32_t>&& faceList);
 SceneKey scene_insert_line(double x1, double y1, double z1, double x2, double y2, double z2);
 // Appends a point to the polyline being inked in the open segment (a new one
 // after scene_restart_ink or when there is none) and returns its key.

@@ -4,6 +4,7 @@
 #include "surfaces/engine/lf_boundary.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_derivatives.h"
@@ -49,6 +50,14 @@ std::vector<std::pair<uint32_t, uint32_t>> gtin_outline(const surf* s)
 {
     // Each side of an edge: the edge, and whether its triangle is hidden.
     std::vector<std::pair<uint64_t, bool>> sides;
+    // Three sides a triangle, filed in room made once: grown as it fills, a
+    // large TIN's 100 MB of them would be moved to new memory again and
+    // again.
+    size_t triangles = 0;
+    for (uint32_t h = 1; h < s->np; ++h)
+        if (s->linex[h] > s->linex[h - 1] + 1)
+            triangles += s->linex[h] - s->linex[h - 1] - 1;
+    lf_reserve_huge(sides, triangles * 3);
     for (uint32_t h = 1; h < s->np; ++h)
         for (uint32_t k = s->linex[h - 1] + 1; k < s->linex[h]; ++k) {
             const bool hidden = tin_triangle_hidden(s, h, k);

@@ -134,19 +134,20 @@ int own_build(surf* s)
     if (s->own != nullptr)
         return 0;
     s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY);
-    std::vector<lf_own> records;
-    own_for_each(s, [&](uint32_t, uint32_t position) {
-        records.push_back({ static_cast<int32_t>(position), 0, 0 });
-    });
-    lf_own* own = static_cast<lf_own*>(std::calloc(records.size() + 1, sizeof(lf_own)));
+    // Counted first and filed where they stay: a TIN of two million
+    // triangles would otherwise touch three times their 24 MB.
+    size_t count = 0;
+    own_for_each(s, [&](uint32_t, uint32_t) { ++count; });
+    lf_own* own = static_cast<lf_own*>(std::calloc(count + 1, sizeof(lf_own)));
     if (own == nullptr) {
         lf_no_memory();
         return -1;
     }
-    if (!records.empty())
-        std::memcpy(own, records.data(), records.size() * sizeof(lf_own));
+    lf_huge_pages(own, (count + 1) * sizeof(lf_own));
+    size_t filed = 0;
+    own_for_each(s, [&](uint32_t, uint32_t position) { own[filed++] = { static_cast<int32_t>(position), 0, 0 }; });
     s->own = own;
-    s->nt = static_cast<uint32_t>(records.size());
+    s->nt = static_cast<uint32_t>(count);
     s->flags |= SURF_OWN_VISIBILITY;
     return 0;
 }

@@ -252,6 +252,30 @@ int surf_copy(surf* destination, const surf* source, const char* name)
     return 1;
 }
 
+int surf_move(surf* destination, surf* source, const char* name)
+{
+    if (destination == nullptr || source == nullptr)
+        return 0;
+    char* own_name = nullptr;
+    if (name != nullptr && (own_name = surf_strdup(name)) == nullptr)
+        return 0;
+    // What a copy leaves behind (the source's own name, its operation data)
+    // goes with the source.
+    surf_release(source->name);
+    surf_release(source->ops);
+    surf_release(source->odat);
+    surf* const link = source->next;
+    // The source's caches point into the arrays that now change hands.
+    tin_lowest_neighbours_free();
+    surf_elev_forget(source);
+    *destination = *source;
+    destination->name = own_name;
+    destination->next = nullptr;
+    std::memset(source, 0, sizeof(surf));
+    source->next = link;
+    return 1;
+}
+
 void surf_extents(surf* s)
 {
     if (s == nullptr || s->point == nullptr || s->np == 0)

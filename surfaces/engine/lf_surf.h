@@ -140,6 +140,10 @@ const char* surf_name_ok(const char* name);
 void surf_free(surf* s);
 void surf_free_derived(surf* s);
 int surf_copy(surf* destination, const surf* source, const char* name);
+// Gives `destination` what surf_copy would, then empties `source` as
+// surf_free would (its registry link kept), without copying the arrays: they
+// change hands. 0 when the name cannot be had (nothing moved).
+int surf_move(surf* destination, surf* source, const char* name);
 void surf_extents(surf* s);
 // The grid's height range and the changed mark: the part of surf_extents
 // that does not depend on the points.

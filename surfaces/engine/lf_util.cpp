@@ -5,9 +5,11 @@
 #include "surfaces/engine/lf_msg.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -123,4 +125,16 @@ std::string get_DWGPREFIX()
 int lf_dialog_not_carried()
 {
     return -1;
+}
+
+void lf_huge_pages(void* block, size_t bytes)
+{
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    if (block == nullptr || bytes < 2 * kHugePage)
+        return;
+    const uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }

@@ -3,7 +3,9 @@
 // the library's own dialogs, which this system does not have.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // "%.*f" and "%.*e" of `value` (a negative count of decimals counts as 0)
 // into `text`, which holds at least 340 characters.
@@ -28,3 +30,17 @@ void lf_layer_names();
 std::string get_DWGPREFIX();
 // Every one of the library's own dialogs answers "cancelled" at once.
 int lf_dialog_not_carried();
+// Asks for the larger part of a big array (whole 2 MB stretches of it) to be
+// given in huge pages when the system gives them on request. Each page the
+// process touches for the first time costs a fault; a million points'
+// arrays of tens of MB cost tens of thousands of them, where huge pages cost
+// one a 2 MB. Harmless where the system has no such pages; call it before
+// the array is written.
+void lf_huge_pages(void* block, size_t bytes);
+// Reserves room for `count` items in `items`, asked for in huge pages.
+template <class Item>
+void lf_reserve_huge(std::vector<Item>& items, size_t count)
+{
+    items.reserve(count);
+    lf_huge_pages(items.data(), items.capacity() * sizeof(Item));
+}

@@ -41,12 +41,12 @@ bool CommandTarget(const char* second, int message, std::string& target, int& st
     return true;
 }
 
-// Deep-copies `source` under `name`, replaces any surface of that name and
-// inserts the copy.
-int CommandCopyNamed(const surf* source, const std::string& name)
+// Deep-copies `source` under `name` (or, with `take`, moves its content,
+// leaving it empty), replaces any surface of that name and inserts the copy.
+int CommandCopyNamed(surf* source, const std::string& name, bool take)
 {
     surf copy {};
-    if (!surf_copy(&copy, source, name.c_str())) {
+    if (!(take ? surf_move(&copy, source, name.c_str()) : surf_copy(&copy, source, name.c_str()))) {
         return lf_no_memory(), 196;
     }
     copy.next = nullptr;
@@ -55,6 +55,23 @@ int CommandCopyNamed(const surf* source, const std::string& name)
         surf_free(&copy);
         return 196;
     }
+    return 0;
+}
+
+// The checks of a target name for the working slot's copy; 0 when it may
+// be used.
+int CommandRootTarget(const std::string& target)
+{
+    if (target.empty()) {
+        cad_printf(lf_msg(476));
+        return 476;
+    }
+    if (target == ".") {
+        cad_printf(lf_msg(477));
+        return 477;
+    }
+    if (surf_name_ok(target.c_str()) != nullptr)
+        return 255;
     return 0;
 }
 
@@ -71,18 +88,11 @@ int CommandCopy(const char* first, const char* second)
     if (source == &surf_root) {
         if (!CommandTarget(second, 409, target, status))
             return status;
-        if (target.empty()) {
-            cad_printf(lf_msg(476));
-            return 476;
-        }
-        if (target == ".") {
-            cad_printf(lf_msg(477));
-            return 477;
-        }
-        target = CommandUpper(target.c_str());
-        if (surf_name_ok(target.c_str()) != nullptr)
-            return 255;
-        return CommandCopyNamed(source, target);
+        if (!target.empty() && target != ".")
+            target = CommandUpper(target.c_str());
+        if (const int refused = CommandRootTarget(target))
+            return refused;
+        return CommandCopyNamed(source, target, false);
     }
     if (!CommandTarget(second, 478, target, status))
         return status;
@@ -103,10 +113,18 @@ int CommandCopy(const char* first, const char* second)
         cad_printf(lf_msg(477));
         return 477;
     }
-    return CommandCopyNamed(source, target);
+    return CommandCopyNamed(source, target, false);
 }
 
 } // namespace
+
+int surf_command_take_root(const char* name)
+{
+    const std::string target = CommandUpper(name);
+    if (const int refused = CommandRootTarget(target))
+        return refused;
+    return CommandCopyNamed(&surf_root, target, true);
+}
 
 const lf_command_row* surf_command_row(int index)
 {

@@ -21,3 +21,7 @@ const lf_command_row* surf_command_row(int index);
 // asked for when null). 0, a prompt status, or the number of the message
 // reported.
 int surf_command(int index, const char* first, int read_ask, const char* second, double number);
+// As COPy of "." to `name`, but the working slot's content is moved there,
+// not copied: the slot is left empty. For a caller that empties the slot
+// next anyway (a million points would be copied only to be freed).
+int surf_command_take_root(const char* name);

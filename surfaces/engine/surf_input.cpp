@@ -4,6 +4,7 @@
 #include "surfaces/engine/gtin.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_command.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_faces_insert.h"
@@ -39,6 +40,46 @@ void InputTransform(double& x, double& y, double& z)
     x -= m[0] * o[0] + m[3] * o[1] + m[6] * o[2];
     y -= m[1] * o[0] + m[4] * o[1] + m[7] * o[2];
     z -= m[2] * o[0] + m[5] * o[1] + m[8] * o[2];
+}
+
+// Makes room in the current surface's points for `more` points past those
+// read, growing by whole blocks; false when there is none. Unless `trying`,
+// that ends the input: the points past the room are left out.
+bool InputRoom(surf* s, size_t more, bool trying = false)
+{
+    const int block = InputBlock();
+    if (s->point == nullptr) {
+        s->npi = 0;
+        lf_state.input_capacity = 0;
+        s->point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * block));
+        if (s->point == nullptr) {
+            cad_printf(lf_msg(253), block);
+            return false;
+        }
+        lf_state.input_capacity = block;
+        lf_state.input_accepting = true;
+        lf_state.input_scratch.assign(static_cast<size_t>(block) * 24 + 240, 0);
+    }
+    const size_t wanted = static_cast<size_t>(s->npi) + more;
+    if (wanted > lf_state.input_capacity) {
+        if (!lf_state.input_accepting)
+            return false;
+        const size_t blocks = (wanted - lf_state.input_capacity + block - 1) / block;
+        const size_t grown = static_cast<size_t>(lf_state.input_capacity) + blocks * block;
+        if (grown > UINT32_MAX)
+            return false;
+        auto* bigger = static_cast<lf_point*>(std::realloc(s->point, sizeof(lf_point) * grown));
+        if (bigger == nullptr) {
+            if (!trying)
+                lf_state.input_accepting = false;
+            return false;
+        }
+        s->point = bigger;
+        if (trying)
+            lf_huge_pages(s->point + s->npi, sizeof(lf_point) * (grown - s->npi));
+        lf_state.input_capacity = static_cast<uint32_t>(grown);
+    }
+    return true;
 }
 
 bool InputKeep(double z) { return !lf_opt.userange || (z >= lf_opt.minelev && z <= lf_opt.maxelev); }
@@ -90,6 +131,11 @@ void InputPoints(long count, const lf_point* points)
     InputLayerRule();
     if (lf_opt.usedstep)
         cad_printf(lf_msg(526), lf_num_text_g(lf_opt.denstep != 0 ? lf_opt.denstep : 0.05));
+    // The feed's room is made at once: grown a block at a time, a large
+    // feed's points would be moved to new memory again and again. When the
+    // whole cannot be had, the points grow by blocks as far as they can.
+    if (count > 0)
+        InputRoom(s, static_cast<size_t>(count), true);
     for (long i = 0; i < count; ++i)
         surf_add_point(&points[i]);
 
@@ -196,7 +242,9 @@ int InputNamed(const char* name, int replace, int make_current, Input run)
     }
     run();
     if (!root) {
-        const int stored = surf_command(LF_CMD_COPY, ".", 0, upper.c_str(), 0);
+        // The working slot is given the kept surface again next: its
+        // content goes to the named surface as it stands.
+        const int stored = surf_command_take_root(upper.c_str());
         if (make_current && stored == 0)
             surf_set_current(upper.c_str(), 0);
         surf_command(LF_CMD_COPY, LF_INPUT_TEMP_NAME, 0, ".", 0);
@@ -257,31 +305,8 @@ void surf_add_point(const lf_point* point)
         InputTransform(p.x, p.y, p.z);
     }
     surf* s = csrf;
-    const int block = InputBlock();
-    if (s->point == nullptr) {
-        s->npi = 0;
-        lf_state.input_capacity = 0;
-        s->point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * block));
-        if (s->point == nullptr) {
-            cad_printf(lf_msg(253), block);
-            return;
-        }
-        lf_state.input_capacity = block;
-        lf_state.input_accepting = true;
-        lf_state.input_scratch.assign(static_cast<size_t>(block) * 24 + 240, 0);
-    }
-    if (s->npi >= lf_state.input_capacity) {
-        if (!lf_state.input_accepting)
-            return;
-        const size_t grown = static_cast<size_t>(lf_state.input_capacity) + block;
-        auto* bigger = static_cast<lf_point*>(std::realloc(s->point, sizeof(lf_point) * grown));
-        if (bigger == nullptr) {
-            lf_state.input_accepting = false;
-            return;
-        }
-        s->point = bigger;
-        lf_state.input_capacity = static_cast<uint32_t>(grown);
-    }
+    if (!InputRoom(s, 1))
+        return;
     if (!lf_state.input_accepting)
         return;
     lf_state.input_in_point = false;

@@ -5,6 +5,7 @@
 #include "surfaces/engine/lf_boundary.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_predicates.h"
@@ -41,12 +42,18 @@ struct FaceSides {
 
     void File(const std::vector<std::array<uint32_t, 3>>& faces, uint32_t n)
     {
+        // Memory of sides filed before is used again; what it held is not
+        // kept, so it is not moved.
+        first.clear();
+        side.clear();
+        lf_reserve_huge(first, size_t(n) + 1);
         first.assign(size_t(n) + 1, 0);
         for (const auto& tri : faces)
             for (int j = 0; j < 3; ++j)
                 ++first[size_t(std::max(tri[size_t(j)], tri[size_t((j + 1) % 3)])) + 1];
         for (uint32_t u = 0; u < n; ++u)
             first[size_t(u) + 1] += first[u];
+        lf_reserve_huge(side, first[n]);
         side.resize(first[n]);
         std::vector<uint32_t> fill(first.begin(), first.end() - 1);
         for (size_t f = 0; f < faces.size(); ++f)
@@ -107,29 +114,17 @@ struct FacesMesh {
     // away. A flip never touches a kept face (its edges are all kept), so
     // the two triangles it rebuilds are never kept ones.
     std::vector<char> face_kept;
-    // The triangles' edges by their upper corner: for node u, entries
-    // upper_first[u] .. upper_first[u + 1] - 1 of upper_edges, one for each
-    // triangle beside each of its edges to a lower node w, as w * 2 + 1
-    // when the triangle runs u -> w, w * 2 when w -> u; ascending.
-    std::vector<uint32_t> upper_first;
-    std::vector<uint64_t> upper_edges;
+    // The triangles' edges by their upper corner, as the faces' sides file
+    // them: for node u, entries first[u] .. first[u + 1] - 1, one for each
+    // triangle beside each of its edges to a lower node w; an entry's
+    // Upper() is w * 2 + 1 when the triangle runs u -> w, w * 2 when
+    // w -> u; ascending. (A million faces' sides are 48 MB: they are filed
+    // once and handed over, not copied.)
+    FaceSides upper;
+    static uint64_t Upper(uint64_t entry) { return entry >> 32; }
 
     // Files the triangles' edges by their upper corner.
-    void EdgesByUpperCorner(uint32_t n)
-    {
-        FaceSides sides;
-        sides.File(v, n);
-        TakeSides(sides);
-    }
-    // The edges by upper corner from the faces' sides: the same order, the
-    // face numbers dropped.
-    void TakeSides(const FaceSides& sides)
-    {
-        upper_first = sides.first;
-        upper_edges.resize(sides.side.size());
-        for (size_t k = 0; k < upper_edges.size(); ++k)
-            upper_edges[k] = sides.side[k] >> 32;
-    }
+    void EdgesByUpperCorner(uint32_t n) { upper.File(v, n); }
 
     // Marks each triangle record of the lists (numbered as own_build numbers
     // them: node by node, pair by pair) shown when it is a triangle of the
@@ -143,11 +138,14 @@ struct FacesMesh {
         size_t shown = 0;
         uint32_t t = 0;
         for (uint32_t i = 0; i < s->np; ++i) {
-            const uint64_t* const begin = upper_edges.data() + upper_first[i];
-            const uint64_t* const end = upper_edges.data() + upper_first[size_t(i) + 1];
+            const uint64_t* const begin = upper.side.data() + upper.first[i];
+            const uint64_t* const end = upper.side.data() + upper.first[size_t(i) + 1];
             const uint32_t start = i == 0 ? 0 : s->linex[i - 1];
             for (uint32_t k = start + 1; k < s->linex[i] && t < s->nt; ++k, ++t) {
-                if (std::binary_search(begin, end, uint64_t(s->line[k - 1]) * 2 + 1)) {
+                const uint64_t wanted = uint64_t(s->line[k - 1]) * 2 + 1;
+                const uint64_t* const found = std::lower_bound(
+                    begin, end, wanted, [](uint64_t entry, uint64_t key) { return Upper(entry) < key; });
+                if (found != end && Upper(*found) == wanted) {
                     s->own[t].flag &= ~1u;
                     ++shown;
                 } else {
@@ -204,8 +202,10 @@ struct FacesMesh {
     // the mesh left empty, otherwise.
     // The faces are taken from `faces`, which is left empty, or as it was
     // when they are no such triangulation.
-    // `sides`, when given, are the faces' sides as FaceSides files them.
-    bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>>& faces, const FaceSides* sides = nullptr)
+    // `sides`, when given, are the faces' sides as FaceSides files them:
+    // they are taken over, and given back when the faces are no such
+    // triangulation.
+    bool FromFaces(const surf* s, std::vector<std::array<uint32_t, 3>>& faces, FaceSides* sides = nullptr)
     {
         // Faces taken as they are need no flips: the mesh gets no
         // neighbours, only its edges by their upper corner for the lists.
@@ -213,11 +213,13 @@ struct FacesMesh {
         const uint32_t n = s->np;
         v.clear();
         v.swap(faces);
+        bool took = false;
         auto fail = [&]() {
             faces.swap(v);
             v.clear();
-            upper_first.clear();
-            upper_edges.clear();
+            if (took)
+                *sides = std::move(upper);
+            upper = FaceSides();
             return false;
         };
         {
@@ -228,9 +230,10 @@ struct FacesMesh {
             if (std::find(corner.begin(), corner.end(), 0) != corner.end())
                 return fail();
         }
-        if (sides != nullptr)
-            TakeSides(*sides);
-        else
+        if (sides != nullptr) {
+            upper = std::move(*sides);
+            took = true;
+        } else
             EdgesByUpperCorner(n);
         // An edge's entries stand side by side: one is an edge of one face
         // alone, on the boundary; two must run opposite ways; an edge of
@@ -239,20 +242,20 @@ struct FacesMesh {
         std::vector<uint32_t> boundary_next(n, kNoNext);
         size_t boundary = 0;
         for (uint32_t u = 0; u < n; ++u) {
-            const uint32_t end = upper_first[size_t(u) + 1];
-            for (uint32_t a = upper_first[u]; a < end;) {
-                const uint64_t w = upper_edges[a] / 2;
+            const uint32_t end = upper.first[size_t(u) + 1];
+            for (uint32_t a = upper.first[u]; a < end;) {
+                const uint64_t w = Upper(upper.side[a]) / 2;
                 uint32_t b = a + 1;
-                while (b < end && upper_edges[b] / 2 == w)
+                while (b < end && Upper(upper.side[b]) / 2 == w)
                     ++b;
                 if (b - a == 1) {
-                    const bool leaves = (upper_edges[a] & 1) != 0;
+                    const bool leaves = (Upper(upper.side[a]) & 1) != 0;
                     const uint32_t from = leaves ? u : uint32_t(w), to = leaves ? uint32_t(w) : u;
                     if (boundary_next[from] != kNoNext)
                         return fail();
                     boundary_next[from] = to;
                     ++boundary;
-                } else if (b - a != 2 || upper_edges[a] == upper_edges[a + 1]) {
+                } else if (b - a != 2 || Upper(upper.side[a]) == Upper(upper.side[a + 1])) {
                     return fail();
                 }
                 a = b;
@@ -433,14 +436,14 @@ struct FacesMesh {
     bool Lists(surf* s)
     {
         try {
-            if (upper_first.size() != size_t(s->np) + 1)
+            if (upper.first.size() != size_t(s->np) + 1)
                 EdgesByUpperCorner(s->np);
         } catch (const std::bad_alloc&) {
             return false;
         }
         return tin_store_lists(s, [&](uint32_t i, std::vector<uint32_t>& lower) {
-            for (uint32_t k = upper_first[i]; k < upper_first[size_t(i) + 1]; ++k)
-                lower.push_back(static_cast<uint32_t>(upper_edges[k] / 2));
+            for (uint32_t k = upper.first[i]; k < upper.first[size_t(i) + 1]; ++k)
+                lower.push_back(static_cast<uint32_t>(Upper(upper.side[k]) / 2));
         });
     }
 };
@@ -496,16 +499,27 @@ private:
     std::vector<uint32_t> m_slot;
 };
 
+// A table of faces' corner places: lf_points, or plan positions as x, y
+// pairs (read where the caller keeps them: a million are 16 MB).
+struct FacePlaceTable {
+    const lf_point* points = nullptr;
+    const double* xy = nullptr;
+    size_t count = 0;
+    double X(size_t k) const { return points != nullptr ? points[k].x : xy[k * 2]; }
+    double Y(size_t k) const { return points != nullptr ? points[k].y : xy[k * 2 + 1]; }
+};
+
 // The surface's number of each place of the table, kNoPoint where it is
 // no point of the surface.
-std::vector<uint32_t> places_numbers(const surf* s, const lf_point* places, size_t place_count)
+std::vector<uint32_t> places_numbers(const surf* s, const FacePlaceTable& places)
 {
+    const size_t place_count = places.count;
     std::vector<uint32_t> number(place_count);
     // A table in the surface's own order (its points, fed sorted, none left
     // out or merged) numbers itself.
     size_t same = 0;
     if (place_count == s->np)
-        while (same < place_count && places[same].x == s->point[same].x && places[same].y == s->point[same].y)
+        while (same < place_count && places.X(same) == s->point[same].x && places.Y(same) == s->point[same].y)
             ++same;
     if (same == place_count && place_count > 0) {
         for (size_t k = 0; k < place_count; ++k)
@@ -514,7 +528,7 @@ std::vector<uint32_t> places_numbers(const surf* s, const lf_point* places, size
     }
     const FacesPlaces place(s->point, s->np);
     for (size_t k = 0; k < place_count; ++k)
-        number[k] = place.Find(places[k].x, places[k].y);
+        number[k] = place.Find(places.X(k), places.Y(k));
     return number;
 }
 
@@ -538,8 +552,7 @@ struct NumberedFaces {
 // The surface's points in the library's order, without their TIN, and the
 // faces numbered into them; false when the points cannot be triangulated
 // (the slow path then says why).
-bool faces_numbered(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces, size_t count,
-    NumberedFaces& out)
+bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces, size_t count, NumberedFaces& out)
 {
     tin_drop(s);
     if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
@@ -547,9 +560,9 @@ bool faces_numbered(surf* s, const lf_point* places, size_t place_count, const u
     for (uint32_t i = 0; i < s->np; ++i)
         if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
             return false;
-    const std::vector<uint32_t> number = places_numbers(s, places, place_count);
-    out.corner.reserve(count);
-    out.file.reserve(count);
+    const std::vector<uint32_t> number = places_numbers(s, places);
+    lf_reserve_huge(out.corner, count);
+    lf_reserve_huge(out.file, count);
     for (size_t f = 0; f < count; ++f) {
         std::array<uint32_t, 3> corner {};
         bool found = true;
@@ -940,11 +953,13 @@ bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSi
 // in `set_apart`), and the hull round the others (a concave outline, gaps,
 // the places set apart) is filled. `marks` says of each triangle of the
 // mesh: 0 a face shown, 1 a face the file hides, 2 a fill. False, the mesh
-// empty, when they are not.
-bool faces_apart_mesh(const surf* s, const NumberedFaces& numbered, const FaceSides& sides,
-    const unsigned char* hidden, FacesMesh& mesh, std::vector<unsigned char>& marks, size_t& set_apart)
+// empty, when they are not. Once the fill is found, the numbered faces and
+// their sides are used up: the mesh's triangles and sides are filed in
+// their memory (tens of MB for a large TIN) instead of new.
+bool faces_apart_mesh(const surf* s, NumberedFaces& numbered, FaceSides& sides, const unsigned char* hidden,
+    FacesMesh& mesh, std::vector<unsigned char>& marks, size_t& set_apart)
 {
-    const std::vector<std::array<uint32_t, 3>>& faces = numbered.corner;
+    std::vector<std::array<uint32_t, 3>>& faces = numbered.corner;
     std::vector<char> apart(faces.size(), 0);
     if (!faces_pick_apart(s, numbered, sides, apart))
         return false;
@@ -962,21 +977,28 @@ bool faces_apart_mesh(const surf* s, const NumberedFaces& numbered, const FaceSi
         for (uint32_t f : blocked)
             apart[f] = 1;
     }
-    std::vector<std::array<uint32_t, 3>> all;
-    all.reserve(faces.size() + fill.size());
+    // The faces kept move down over those set apart, in order.
+    std::vector<std::array<uint32_t, 3>> all = std::move(faces);
+    faces.clear();
     marks.clear();
-    marks.reserve(all.capacity());
+    marks.reserve(all.size() + fill.size());
     set_apart = 0;
-    for (size_t f = 0; f < faces.size(); ++f) {
+    size_t kept = 0;
+    for (size_t f = 0; f < all.size(); ++f) {
         if (apart[f]) {
             ++set_apart;
             continue;
         }
-        all.push_back(faces[f]);
+        all[kept++] = all[f];
         marks.push_back(hidden != nullptr && hidden[numbered.file[f]] != 0 ? 1 : 0);
     }
+    all.resize(kept);
+    all.reserve(kept + fill.size());
     all.insert(all.end(), fill.begin(), fill.end());
     marks.resize(all.size(), 2);
+    // The mesh files its sides where the faces' were.
+    mesh.upper = std::move(sides);
+    sides = FaceSides();
     return mesh.FromFaces(s, all);
 }
 
@@ -984,11 +1006,11 @@ bool faces_apart_mesh(const surf* s, const NumberedFaces& numbered, const FaceSi
 // of the designer's surface, and one lying inside a face would keep that
 // face out of the TIN. The count dropped; a surface with breaklines keeps
 // its points (their vertex numbers point into them).
-size_t faces_drop_unnamed_points(surf* s, const lf_point* places, size_t place_count, const uint32_t* faces, size_t count)
+size_t faces_drop_unnamed_points(surf* s, const FacePlaceTable& places, const uint32_t* faces, size_t count)
 {
     if (s->point == nullptr || s->np == 0 || s->nb > 0 || s->bline != nullptr || s->bmap != nullptr)
         return 0;
-    const std::vector<uint32_t> number = places_numbers(s, places, place_count);
+    const std::vector<uint32_t> number = places_numbers(s, places);
     std::vector<char> named(s->np, 0);
     for (size_t k = 0; k < count * 3; ++k) {
         const uint32_t i = corner_number(number, faces[k]);
@@ -1028,33 +1050,8 @@ size_t faces_drop_unnamed_points(surf* s, const lf_point* places, size_t place_c
     return dropped;
 }
 
-} // namespace
-
-int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
-{
-    std::vector<lf_point> places;
-    std::vector<uint32_t> corners;
-    std::vector<unsigned char> hidden;
-    try {
-        places.reserve(count * 3);
-        corners.reserve(count * 3);
-        hidden.reserve(count);
-        for (size_t f = 0; f < count; ++f) {
-            for (const lf_point& corner : faces[f].corner) {
-                corners.push_back(static_cast<uint32_t>(places.size()));
-                places.push_back(corner);
-            }
-            hidden.push_back(faces[f].hidden ? 1 : 0);
-        }
-    } catch (const std::bad_alloc&) {
-        lf_no_memory();
-        return 1;
-    }
-    return tin_build_faces_indexed(places.data(), places.size(), corners.data(), hidden.data(), count, report);
-}
-
-int tin_build_faces_indexed(const lf_point* places, size_t place_count, const uint32_t* faces,
-    const unsigned char* hidden, size_t count, lf_face_report* report)
+int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, const unsigned char* hidden,
+    size_t count, lf_face_report* report)
 {
     surf* s = csrf;
     lf_face_report local;
@@ -1072,7 +1069,7 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
     auto is_hidden = [&](size_t f) { return hidden != nullptr && hidden[f] != 0; };
     lf_state.merged_heights = 0;
     try {
-        out.unnamed = faces_drop_unnamed_points(s, places, place_count, faces, count);
+        out.unnamed = faces_drop_unnamed_points(s, places, faces, count);
         // Faces that triangulate their points' hull, as surveying software
         // writes a TIN, are the mesh as they are, each face kept as its
         // triangle of the mesh. Faces that do once the faulty ones are set
@@ -1080,7 +1077,7 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
         // gaps) are the mesh with the fill hidden. Others are set into the
         // Delaunay triangulation of the points one by one.
         NumberedFaces numbered;
-        if (faces_numbered(s, places, place_count, faces, count, numbered)) {
+        if (faces_numbered(s, places, faces, count, numbered)) {
             out.no_point = numbered.no_point;
             // The faces' sides, filed once for both ways.
             FaceSides sides;
@@ -1118,7 +1115,7 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
             }
             if (!mesh.Build(s))
                 return 1;
-            const std::vector<uint32_t> number = places_numbers(s, places, place_count);
+            const std::vector<uint32_t> number = places_numbers(s, places);
             for (size_t f = 0; f < count; ++f) {
                 std::array<uint32_t, 3> corner {};
                 bool found = true;
@@ -1245,4 +1242,41 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
         lf_message_box(lf_format("Surface %s:\n%s", name.c_str(), text.c_str()).c_str(), MB_OK | MB_ICONWARNING);
     }
     return 0;
+}
+
+} // namespace
+
+int tin_build_faces_indexed(const lf_point* places, size_t place_count, const uint32_t* corners,
+    const unsigned char* hidden, size_t count, lf_face_report* report)
+{
+    return tin_build_faces_table({ places, nullptr, place_count }, corners, hidden, count, report);
+}
+
+int tin_build_faces_xy(const double* places, size_t place_count, const uint32_t* corners,
+    const unsigned char* hidden, size_t count, lf_face_report* report)
+{
+    return tin_build_faces_table({ nullptr, places, place_count }, corners, hidden, count, report);
+}
+
+int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
+{
+    std::vector<lf_point> places;
+    std::vector<uint32_t> corners;
+    std::vector<unsigned char> hidden;
+    try {
+        places.reserve(count * 3);
+        corners.reserve(count * 3);
+        hidden.reserve(count);
+        for (size_t f = 0; f < count; ++f) {
+            for (const lf_point& corner : faces[f].corner) {
+                corners.push_back(static_cast<uint32_t>(places.size()));
+                places.push_back(corner);
+            }
+            hidden.push_back(faces[f].hidden ? 1 : 0);
+        }
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    return tin_build_faces_indexed(places.data(), places.size(), corners.data(), hidden.data(), count, report);
 }

@@ -52,3 +52,7 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report);
 // surface's points once.
 int tin_build_faces_indexed(const lf_point* places, size_t place_count, const uint32_t* corners,
     const unsigned char* hidden, size_t count, lf_face_report* report);
+// The same with the table as plan positions, x and y a place, read where
+// the caller keeps them.
+int tin_build_faces_xy(const double* places, size_t place_count, const uint32_t* corners,
+    const unsigned char* hidden, size_t count, lf_face_report* report);

@@ -1,5 +1,6 @@
 #include "surfaces/engine/tin_index.h"
 
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_elev.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ void tin_index::build(const surf* s, bool visible_only)
     }
     const bool visibility = visible_only && (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
     std::vector<tin_triangle_ref> triangles;
-    triangles.reserve(size_t(s->np) * 2);
+    lf_reserve_huge(triangles, size_t(s->np) * 2);
     for (uint32_t i = 1; i < s->np; ++i)
         for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k)
             if (!visibility || !tin_triangle_hidden(s, i, k))
@@ -89,6 +90,7 @@ void tin_index::build(const surf* s, bool visible_only)
     m_start.assign(total + 1, 0);
     for (size_t c = 0; c < total; ++c)
         m_start[c + 1] = m_start[c] + count[c];
+    lf_reserve_huge(m_refs, m_start[total]);
     m_refs.resize(m_start[total]);
     std::vector<uint32_t> fill(m_start.begin(), m_start.end() - 1);
     for (const tin_triangle_ref& t : triangles) {

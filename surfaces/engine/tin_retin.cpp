@@ -2,6 +2,7 @@
 
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_predicates.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
@@ -264,11 +266,19 @@ bool tin_store_lists(
 {
     const uint32_t n = s->np;
     uint32_t* linex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<uint32_t>(1, n)));
-    std::vector<uint32_t> line;
-    if (linex == nullptr)
+    // The lists are filed where they stay (room for a planar TIN's three
+    // edges a node, grown if ever short): a copy would touch their memory
+    // twice.
+    size_t room = size_t(n) * 3 + 3, used = 0;
+    uint32_t* line = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * room));
+    if (linex == nullptr || line == nullptr) {
+        std::free(linex);
+        std::free(line);
         return false;
+    }
+    lf_huge_pages(linex, sizeof(uint32_t) * n);
+    lf_huge_pages(line, sizeof(uint32_t) * room);
     try {
-        line.reserve(size_t(n) * 3 + 3);
         std::vector<uint32_t> lower;
         for (uint32_t i = 0; i < n; ++i) {
             lower.clear();
@@ -280,23 +290,29 @@ bool tin_store_lists(
             const lf_point& apex = s->point[i];
             std::sort(lower.begin(), lower.end(),
                 [&](uint32_t a, uint32_t b) { return tin_orient(apex, s->point[a], s->point[b]) > 0; });
-            line.insert(line.end(), lower.begin(), lower.end());
-            linex[i] = static_cast<uint32_t>(line.size());
+            if (used + lower.size() > room) {
+                room = std::max(room * 2, used + lower.size());
+                auto* bigger = static_cast<uint32_t*>(std::realloc(line, sizeof(uint32_t) * room));
+                if (bigger == nullptr)
+                    throw std::bad_alloc();
+                line = bigger;
+            }
+            std::copy(lower.begin(), lower.end(), line + used);
+            used += lower.size();
+            linex[i] = static_cast<uint32_t>(used);
         }
     } catch (const std::bad_alloc&) {
         std::free(linex);
+        std::free(line);
         return false;
     }
-    uint32_t* flat = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, line.size())));
-    if (flat == nullptr) {
-        std::free(linex);
-        return false;
-    }
-    std::copy(line.begin(), line.end(), flat);
+    // The room left over is given back (in place: nothing is copied).
+    if (auto* fitted = static_cast<uint32_t*>(std::realloc(line, sizeof(uint32_t) * std::max<size_t>(1, used))))
+        line = fitted;
     std::free(s->linex);
     std::free(s->line);
     s->linex = linex;
-    s->line = flat;
-    s->nt = static_cast<uint32_t>(line.size() - n + 1);
+    s->line = line;
+    s->nt = static_cast<uint32_t>(used - n + 1);
     return true;
 }
