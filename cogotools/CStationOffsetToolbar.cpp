@@ -7,6 +7,7 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "mapview/CSelectLineToolbar.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
@@ -220,6 +221,12 @@ bool CStationOffsetToolbar::LineStillStored()
 {
     if (m_line == nullptr)
         return false;
+    // A segment or a line defined by points is the line chooser's own
+    // figure, never entered in the figures table: it stays until let go.
+    CMainFrame* frame = GetAppMainFrame();
+    if (CSelectLineToolbar* chooser = frame != nullptr ? frame->GetSelectLineToolbar() : nullptr;
+        chooser != nullptr && chooser->HoldsLine(m_line))
+        return true;
     CFigureDatabase* figures = StationOffsetFigures();
     for (FigureRecord* figure = figures != nullptr ? figures->GetFirstFigure() : nullptr; figure != nullptr;
          figure = figure->next)

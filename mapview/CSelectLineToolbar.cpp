@@ -117,6 +117,11 @@ void CSelectLineToolbar::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_LABEL_ARC, m_arcLabel);
 }
 
+bool CSelectLineToolbar::HoldsLine(const FigureRecord* figure) const
+{
+    return figure != nullptr && std::find(m_results.begin(), m_results.end(), figure) != m_results.end();
+}
+
 void CSelectLineToolbar::ReleaseLine(FigureRecord* figure)
 {
     auto found = std::find(m_results.begin(), m_results.end(), figure);

@@ -63,6 +63,9 @@ public:
     FigureRecord* GetChosenFigure() const { return m_chosenLine; }
     // The requester is done with a line the bar made; it is freed.
     void ReleaseLine(FigureRecord* figure);
+    // Whether `figure` is a line the bar made (a segment or a line by
+    // points) that no requester has let go yet.
+    bool HoldsLine(const FigureRecord* figure) const;
 
     // Map picks: code 2382 with a figure node (modes 1 and 2, in `object`)
     // or a point element (mode 3).

@@ -6,6 +6,7 @@
 #include "cogotools/tests/CogoToolsFixture.h"
 
 #include "cogotools/CStationOffsetToolbar.h"
+#include "mapview/CSelectLineToolbar.h"
 #include "model/CLandXmlDocument.h"
 #include "model/LandXmlRootCollections.h"
 #include "records/CFigureDatabase.h"
@@ -370,6 +371,40 @@ TEST_F(StationOffsetToolTest, SelectLineHandsOverToTheLineChooser)
     ASSERT_EQ(Frame()->GetToolbarMode(), 12);
     Click(B::IdSelectLine);
     EXPECT_EQ(Frame()->GetToolbarMode(), 10);
+}
+
+// A line defined by points in the line chooser is the chooser's own figure,
+// never entered in the figures table: the tool works along it instead of
+// taking it for a deleted line.
+TEST_F(StationOffsetToolTest, ALineDefinedByPointsIsWorkedAlong)
+{
+    Point("11", 0, 0);
+    Point("12", 0, 100);
+    Open(EastLine());
+    Click(B::IdSelectLine);
+    ASSERT_EQ(Frame()->GetToolbarMode(), 10);
+    CSelectLineToolbar* chooser = Frame()->GetSelectLineToolbar();
+    chooser->GetModeList().SelectValue(CSelectLineToolbar::ModePoints, 1);
+    chooser->OnModeChange();
+    chooser->SetPointIds("11", "12", "");
+    chooser->ResolvePointIds();
+    UiPumpUntilIdle();
+    ASSERT_EQ(chooser->IsLineReady(), 1);
+    chooser->OnOk();
+    UiPumpUntilIdle();
+    ASSERT_EQ(Frame()->GetToolbarMode(), 12);
+    ASSERT_NE(Bar()->GetLine(), nullptr);
+    boxes.clear();
+    Mode(B::ModeOffsetPoint);
+    Enter(B::IdStation, "30");
+    Enter(B::IdOffset, "4");
+    Click(B::IdRight);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+    // Northwards from (0,0): station 30 right 4 is E 4, N 30.
+    EXPECT_NEAR(Bar()->GetResultPoint().east, 4.0, 1e-9);
+    EXPECT_NEAR(Bar()->GetResultPoint().north, 30.0, 1e-9);
+    EXPECT_NE(Bar()->GetLine(), nullptr);
 }
 
 } // namespace kw_station_offset_tool_test
