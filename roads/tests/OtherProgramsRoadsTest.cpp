@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -923,4 +924,55 @@ TEST_F(OtherProgramsRoadsTest, AUsFeetExportSavesOneSetOfUnitsAndOnlyWhatItHeld)
     EXPECT_NEAR(sectionAgain->GetAreaCut(), 125.5 * squareFoot / 1e4, 1e-8);
     EXPECT_EQ(sectionAgain->GetSurfaces().size(), 2u);
     EXPECT_EQ(KeptTags(again), kVertexNames);
+}
+
+// A surface named alike on each side, each side in its own form: the closed
+// area (top outward, bottom back to the centre) with the left the mirror of
+// the right, a closed left written bottom first, and open lists with the
+// left written from the centre outward. The joined section answers each
+// side's top and its vertices begin at the left edge's top.
+TEST_F(OtherProgramsRoadsTest, EachSideOfASurfaceNamedAlikeAnswersItsOwnTop)
+{
+    const char* right = "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>3.5 99.930</CrossSectPnt>"
+                        "<CrossSectPnt>3.499 99.630</CrossSectPnt><CrossSectPnt>0 99.700</CrossSectPnt>";
+    struct Case {
+        const char* name;
+        const char* left;
+    } cases[] = {
+        { "closed, top outward",
+            "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>-3.5 100.105</CrossSectPnt>"
+            "<CrossSectPnt>-3.499 99.805</CrossSectPnt><CrossSectPnt>0 99.700</CrossSectPnt>" },
+        { "closed, bottom first",
+            "<CrossSectPnt>0 99.700</CrossSectPnt><CrossSectPnt>-3.499 99.805</CrossSectPnt>"
+            "<CrossSectPnt>-3.5 100.105</CrossSectPnt><CrossSectPnt>0 100.000</CrossSectPnt>" },
+        { "open, from the centre outward",
+            "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>-3.5 100.105</CrossSectPnt>" },
+    };
+    // The tops: +3 % to the left, -2 % to the right, from 100.0.
+    auto top = [](double offset) { return 100.0 + (offset < 0.0 ? -0.03 : -0.02) * offset; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = std::string("<LandXML version=\"1.2\"><Alignments name=\"S\"><Alignment name=\"A\" "
+                                            "length=\"100\" staStart=\"0\"><CoordGeom><Line><Start>0 0</Start>"
+                                            "<End>100 0</End></Line></CoordGeom><CrossSects><CrossSect sta=\"50\">"
+                                            "<DesignCrossSectSurf name=\"Pave1\" side=\"right\" closedArea=\"true\">")
+            + right + "</DesignCrossSectSurf><DesignCrossSectSurf name=\"Pave1\" side=\"left\" closedArea=\"true\">"
+            + c.left + "</DesignCrossSectSurf></CrossSect></CrossSects></Alignment></Alignments></LandXML>";
+        ResetDocument();
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        CAlignment* road = Alignment("S", "A");
+        ASSERT_NE(road, nullptr);
+        const std::unique_ptr<CCrossSectSurf> joined
+            = road->GetCrossSects()->GetCrossSectList().front()->JoinSurfaces("Pave1");
+        ASSERT_NE(joined, nullptr);
+        for (double offset : { -3.5, -3.4995, -1.75, -0.5, 0.0, 1.75, 3.4995, 3.5 }) {
+            double z = -1.0;
+            ASSERT_EQ(joined->ElevationAtOffset(offset, &z), 1) << offset;
+            EXPECT_NEAR(z, top(offset), 1e-9) << offset;
+        }
+        double offset = 0.0, elevation = 0.0;
+        ASSERT_EQ(joined->GetVertex(0, &offset, &elevation), 1);
+        EXPECT_EQ(offset, -3.5);
+        EXPECT_NEAR(elevation, 100.105, 1e-9);
+    }
 }

@@ -860,6 +860,41 @@ TEST_F(AlignStakeFileTest, EachSideTakesItsOwnSectionSurface)
     }
 }
 
+// A design surface on each side in the closed-area form (top outward,
+// bottom back to the centre), the left the mirror of the right: each side
+// is staked on its own top, and the centre line at the top's 100.0.
+TEST_F(AlignStakeFileTest, AClosedAreaSurfaceIsStakedOnItsTopOnEachSide)
+{
+    const std::string xml
+        = "<LandXML version=\"1.2\"><Alignments name=\"S\"><Alignment name=\"A\" length=\"100\" staStart=\"0\">"
+          "<CoordGeom><Line><Start>5000 1000</Start><End>5100 1000</End></Line></CoordGeom><CrossSects>"
+          "<CrossSect sta=\"50\"><DesignCrossSectSurf name=\"Pave1\" side=\"right\" closedArea=\"true\">"
+          "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>3.5 99.930</CrossSectPnt>"
+          "<CrossSectPnt>3.499 99.630</CrossSectPnt><CrossSectPnt>0 99.700</CrossSectPnt></DesignCrossSectSurf>"
+          "<DesignCrossSectSurf name=\"Pave1\" side=\"left\" closedArea=\"true\">"
+          "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>-3.5 100.105</CrossSectPnt>"
+          "<CrossSectPnt>-3.499 99.805</CrossSectPnt><CrossSectPnt>0 99.700</CrossSectPnt></DesignCrossSectSurf>"
+          "</CrossSect></CrossSects></Alignment></Alignments></LandXML>";
+    CAlignment* loaded = LoadRoad("", "S", "A", xml);
+    ASSERT_NE(loaded, nullptr);
+    loaded->GetRoadSettings().usePredefinedCrossSections = 1;
+    loaded->GetRoadSettings().surfaceLabel = "Pave1";
+    CAlignStakeDlg& stake = OpenOn(loaded);
+    ASSERT_NE(stake.GetSectionSurface(), nullptr);
+    for (const double offset : { -3.5, -1.75, -0.5, 0.0, 1.75, 3.5 }) {
+        SCOPED_TRACE(offset);
+        stake.ShowModeless(1);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", offset);
+        Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, text);
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        EXPECT_NEAR(Bar()->GetDesign().east, 1000.0 + offset, 1e-6);
+        EXPECT_NEAR(Bar()->GetDesign().elevation, 100.0 + (offset < 0.0 ? -0.03 : -0.02) * offset, 1e-6);
+        EXPECT_NEAR(loaded->GetRoadSettings().centreLineElevation, 100.0, 1e-6);
+    }
+    Close(loaded);
+}
+
 // The compound spiral is staked where its curvature, integrated from its
 // start along the tangent to its PI, puts the station; one whose End lies
 // 5 cm from there stakes nothing there and says why.
