@@ -204,7 +204,7 @@ double CZone::WidthAtStation(double station) const
 
 double CZone::SlopeAtStation(double station)
 {
-    if (!InRange(station, 0.0))
+    if (!InRange(station, kStationTolerance))
         return 0.0;
     const double width = WidthAtStation(station);
     for (POSITION pos = m_slopes.GetHeadPosition(); pos != nullptr;) {
@@ -236,7 +236,7 @@ double CZone::SlopeAtStation(double station)
 
 double CZone::VerticalValueAtStation(double station, int* type) const
 {
-    if (!InRange(station, 0.0))
+    if (!InRange(station, kStationTolerance))
         return 0.0;
     const int zoneType = m_startVertType;
     if (type != nullptr)
