@@ -976,3 +976,45 @@ TEST_F(OtherProgramsRoadsTest, EachSideOfASurfaceNamedAlikeAnswersItsOwnTop)
         EXPECT_NEAR(elevation, 100.105, 1e-9);
     }
 }
+
+// A save that declares LandXML 1.2 (the road has design sections) with a
+// template validates against that schema: the zone's priority is written
+// without a blank; a save declaring 1.0 keeps the program's own form.
+TEST_F(OtherProgramsRoadsTest, ATemplateSavedInALandXml12FileValidates)
+{
+    const std::string sections = "<CrossSects><CrossSect sta=\"50\"><DesignCrossSectSurf name=\"Pave1\" "
+                                 "side=\"right\"><CrossSectPnt>0 100</CrossSectPnt><CrossSectPnt>3.5 99.93"
+                                 "</CrossSectPnt></DesignCrossSectSurf></CrossSect></CrossSects>";
+    const std::string zone = "<Zone priority=\"12\" category=\"road surface\" staStart=\"0\" staEnd=\"100\" "
+                             "startWidth=\"3.5\" endWidth=\"3.5\" startVertValue=\"-2\" startVertType=\"slope\" "
+                             "endVertValue=\"-2\" endVertType=\"slope\"></Zone>";
+    for (const bool designSections : { true, false }) {
+        SCOPED_TRACE(designSections ? "with design sections" : "without");
+        const std::string xml = "<LandXML version=\"1.2\"><Alignments name=\"S\"><Alignment name=\"R\" "
+                                "length=\"100\" staStart=\"0\"><CoordGeom><Line><Start>0 0</Start><End>100 0</End>"
+                                "</Line></CoordGeom>"
+            + (designSections ? sections : std::string())
+            + "<Profile name=\"P\"><ProfAlign name=\"G\"><PVI>0 100</PVI><PVI>100 102</PVI></ProfAlign></Profile>"
+              "</Alignment></Alignments><GradeModel name=\"M\"><GradeSurface name=\"Main\" alignmentRef=\"R\" "
+              "surfaceType=\"finalSurface\"><Zones side=\"left\">"
+            + zone + "</Zones><Zones side=\"right\">" + zone + "</Zones></GradeSurface></GradeModel></LandXML>";
+        ResetDocument();
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        LandXmlSaveRequest request;
+        request.writeAlignments = 1;
+        request.writeGradeModels = 1;
+        const std::string saved = SaveWithoutTime("saved.xml", request);
+        ASSERT_EQ(saved.find("LandXML-1.2") != std::string::npos, designSections) << saved;
+        EXPECT_NE(saved.find(designSections ? "priority=\"12\"" : "priority=\"12 \""), std::string::npos) << saved;
+        if (designSections) {
+            const std::string lint = PathIn("saved.xml") + ".lint12";
+            const std::string command = "xmllint --noout --schema '" + landxml_test::TestData("LandXML-1.2.xsd")
+                + "' '" + PathIn("saved.xml") + "' > '" + lint + "' 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(lint);
+        }
+        // Read back to the same priority.
+        ResetDocument();
+        ASSERT_EQ(Read(PathIn("saved.xml")), 1) << errorText;
+        EXPECT_EQ(SaveWithoutTime("again.xml", request), saved);
+    }
+}
