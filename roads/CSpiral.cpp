@@ -420,6 +420,39 @@ int CSpiral::DistanceOffsetOf(double* distance, double* offset, double easting, 
         if (hi > length)
             hi = length;
     }
+    // The search ends a step short of the ends and finds the nearest point
+    // only to where the distance stops changing: the foot of the
+    // perpendicular follows by projection steps along the tangent. A foot
+    // beyond either end is reported there, so that a position past a joint
+    // is taken by the element that holds it, not at this one's end.
+    {
+        const double turn = (frame.clockwise ? 1.0 : -1.0) * (frame.exit ? -1.0 : 1.0);
+        double s = bestS;
+        for (int i = 0; i < 40; ++i) {
+            const double thetaDeg = s * s * 90.0 / (frame.radius * frame.length * kSpiralPi);
+            const double azimuth = (frame.originToPI + turn * thetaDeg) * kSpiralPi / 180.0;
+            const double along = (b.east - best.east) * std::sin(azimuth) + (b.north - best.north) * std::cos(azimuth);
+            double next = s + along;
+            if (next < kSearchStart) {
+                // Before the straight end the tangent there is the road.
+                bestS = kSearchStart + along;
+                bestD = std::fabs(
+                    (b.east - best.east) * std::cos(azimuth) - (b.north - best.north) * std::sin(azimuth));
+                s = kSearchStart;
+                break;
+            }
+            next = std::min(next, 2.0 * length);
+            cogo_point_rec on;
+            if (!PointOnSpiral(frame, next, &on))
+                break;
+            best = on;
+            s = next;
+            bestS = s;
+            bestD = std::hypot(on.east - b.east, on.north - b.north);
+            if (std::fabs(along) < 1e-10)
+                break;
+        }
+    }
     const bool nearerThanPosition = std::hypot(best.east - c.east, best.north - c.north)
         < std::hypot(b.east - c.east, b.north - c.north);
     double across = bestD;

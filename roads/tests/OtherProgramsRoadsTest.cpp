@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <regex>
@@ -1017,4 +1018,33 @@ TEST_F(OtherProgramsRoadsTest, ATemplateSavedInALandXml12FileValidates)
         ASSERT_EQ(Read(PathIn("saved.xml")), 1) << errorText;
         EXPECT_EQ(SaveWithoutTime("again.xml", request), saved);
     }
+}
+
+// Positions 0.2 mm to 3 mm either side of each joint, 3.5 m and 20 m to
+// each side: the station is the joint plus the distance past it, the
+// offset the one the position was made at.
+TEST_F(OtherProgramsRoadsTest, AStationJustPastAJointIsTheJointAndTheDistancePast)
+{
+    const std::string xml = ReadBytes(RoadFile("compound_spiral_metric.xml"));
+    const std::vector<FileElement> file = FileElements(xml);
+    ASSERT_EQ(Read(RoadFile("compound_spiral_metric.xml")), 1) << errorText;
+    CAlignment* road = Alignment("Design", "Link Road");
+    ASSERT_NE(road, nullptr);
+    const CurvatureWalk walk(file);
+    int misses = 0;
+    for (double joint : { 120.123456, 210.123456, 856.723456, 1156.723456, 1256.723456 })
+        for (double past : { -0.003, -0.001, -0.0002, 0.0002, 0.0005, 0.001, 0.002, 0.003 })
+            for (double offset : { -20.0, -3.5, 3.5, 20.0 }) {
+                double azimuth = 0.0;
+                const Plane on = walk.At(joint + past, &azimuth);
+                cogo_point_rec p = CogoPointAt(0, 0);
+                p.east = on.east + offset * std::cos(azimuth);
+                p.north = on.north - offset * std::sin(azimuth);
+                double s = 0.0, o = 0.0;
+                ASSERT_EQ(road->StationOffsetAtPoint(&s, &o, &p, 1), 1);
+                if ((std::fabs(s - (joint + past)) > 1e-4 || std::fabs(o - offset) > 1e-4) && ++misses <= 10)
+                    ADD_FAILURE() << "joint " << joint << " past " << past << " offset " << offset << ": station "
+                                  << std::setprecision(10) << s << ", offset " << o;
+            }
+    EXPECT_EQ(misses, 0);
 }
