@@ -395,6 +395,7 @@ void CLandXmlDocument::WriteXml(CLandXmlWriter& writer)
     // this one holds).
     const bool needs12 = m_write[kWriteAlignments] && m_alignments != nullptr && HoldsLandXml12Elements(*m_alignments);
     writer.Write(needs12 ? kRootStartTag12 : kRootStartTag);
+    writer.SetDeclaresLandXml12(needs12);
     writer.Write(" date=\"");
     WriteXmlText(m_date, writer);
     writer.Write("\" time=\"");

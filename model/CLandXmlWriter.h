@@ -118,6 +118,10 @@ public:
     // The user-interface text "No Desc" (written as "NODESC"), looked up once
     // per save rather than once per point.
     const CString& GetNoDescText();
+    // Whether the document declares LandXML 1.2, whose validators take an
+    // integer attribute only without blanks around it.
+    void SetDeclaresLandXml12(bool declares) { m_declares12 = declares; }
+    bool DeclaresLandXml12() const { return m_declares12; }
 
     bool IsOpen() const { return m_open; }
     const CString& GetPath() const { return m_path; }
@@ -177,5 +181,6 @@ private:
     CString m_noDesc;
     bool m_haveNoDesc = false;
     bool m_open = true;
+    bool m_declares12 = false;
     int m_result = 1;
 };

@@ -243,29 +243,48 @@ int CCrossSectSurf::GetVertex(int index, double* offset, double* elevation) cons
 
 int CCrossSectSurf::FindOffsetIndex(double offset) const
 {
+    // Of several vertices at the offset (a closed area's top and bottom, a
+    // vertical face) the highest, the first of equals.
     int number = 0;
+    int found = -1;
+    double highest = 0.0;
     for (const auto& list : m_pntLists) {
         const int pairs = list->GetPairCount();
-        for (int i = 0; i < pairs; ++i, ++number)
-            if (std::fabs(offset - list->GetAt(2 * static_cast<size_t>(i))) < 0.0001)
-                return number;
+        for (int i = 0; i < pairs; ++i, ++number) {
+            if (!(std::fabs(offset - list->GetAt(2 * static_cast<size_t>(i))) < 0.0001))
+                continue;
+            const double elevation = list->GetAt(2 * static_cast<size_t>(i) + 1);
+            if (found == -1 || elevation > highest) {
+                found = number;
+                highest = elevation;
+            }
+        }
     }
-    return -1;
+    return found;
 }
 
 int CCrossSectSurf::ElevationAtOffset(double offset, double* elevation) const
 {
+    // Each list answers its top at the offset: its points may run either
+    // way (a left side is often written from the centre outward), a closed
+    // area returns along its bottom under the top, and a vertical face
+    // (both vertices at one offset) stands up to its upper end.
     for (const auto& list : m_pntLists) {
         const std::vector<double>& v = list->GetValues();
         const size_t pairs = v.size() / 2;
+        bool found = false;
+        double top = 0.0;
         for (size_t i = 0; i + 1 < pairs; ++i) {
             const double o1 = v[2 * i], e1 = v[2 * i + 1];
             const double o2 = v[2 * i + 2], e2 = v[2 * i + 3];
-            if (!(o1 <= offset && offset <= o2))
+            if (!(std::min(o1, o2) <= offset && offset <= std::max(o1, o2)))
                 continue;
-            // A vertical face (both vertices at one offset) answers its
-            // first elevation rather than dividing by zero.
-            *elevation = o2 > o1 ? e1 + (offset - o1) * (e2 - e1) / (o2 - o1) : e1;
+            const double at = o1 == o2 ? std::max(e1, e2) : e1 + (offset - o1) * (e2 - e1) / (o2 - o1);
+            top = found ? std::max(top, at) : at;
+            found = true;
+        }
+        if (found) {
+            *elevation = top;
             return 1;
         }
     }

@@ -38,6 +38,50 @@ CCrossSectSurf* CCrossSect::FindSurface(const CString& label) const
     return nullptr;
 }
 
+namespace {
+
+// A side's (offset, elevation) pairs from its left edge: a list written
+// from the right (a left side from the centre outward) is turned round; a
+// closed area (back where it began) starts at its leftmost vertex and runs
+// along its top first. The joined vertices then run from the left edge.
+std::vector<double> LeftToRight(const std::vector<double>& values)
+{
+    const size_t pairs = values.size() / 2;
+    if (pairs < 2)
+        return values;
+    size_t left = 0;
+    for (size_t i = 1; i < pairs; ++i)
+        if (values[2 * i] < values[2 * left]
+            || (values[2 * i] == values[2 * left] && values[2 * i + 1] > values[2 * left + 1]))
+            left = i;
+    auto pair = [&](size_t i, std::vector<double>& out) {
+        out.push_back(values[2 * i]);
+        out.push_back(values[2 * i + 1]);
+    };
+    std::vector<double> out;
+    const bool closed = pairs > 2 && values[0] == values[2 * (pairs - 1)];
+    if (!closed) {
+        if (left != pairs - 1)
+            return values;
+        for (size_t i = pairs; i-- > 0;)
+            pair(i, out);
+    } else {
+        if (left == 0)
+            return values;
+        // The neighbour on the top: the higher of the two beside the
+        // leftmost vertex.
+        const size_t next = left + 1, previous = left - 1;
+        const bool backward = next >= pairs || values[2 * previous + 1] > values[2 * next + 1];
+        for (size_t k = 0; k < pairs; ++k)
+            pair(backward ? (left + pairs - k) % pairs : (left + k) % pairs, out);
+    }
+    if (values.size() % 2 != 0)
+        out.push_back(values.back());
+    return out;
+}
+
+} // namespace
+
 std::unique_ptr<CCrossSectSurf> CCrossSect::JoinSurfaces(const CString& label) const
 {
     std::vector<std::pair<double, const CCrossSectSurf*>> alike;
@@ -61,7 +105,7 @@ std::unique_ptr<CCrossSectSurf> CCrossSect::JoinSurfaces(const CString& label) c
     for (const auto& [leftmost, surface] : alike)
         for (const auto& list : surface->GetPntLists()) {
             auto* copy = joined->AddPntList(new CPntList2D(joined.get()));
-            copy->GetValues() = list->GetValues();
+            copy->GetValues() = LeftToRight(list->GetValues());
         }
     joined->ComputeBounds();
     return joined;

@@ -62,12 +62,14 @@ public:
     int GetVertexCount() const;
     // 1 with the vertex, 0 when the number is beyond the last.
     int GetVertex(int index, double* offset, double* elevation) const;
-    // The first vertex whose offset is within 0.0001 of `offset`, or -1.
+    // The vertex whose offset is within 0.0001 of `offset`, the highest of
+    // several (the first of equals), or -1.
     int FindOffsetIndex(double offset) const;
-    // The elevation interpolated between the first pair of consecutive
-    // vertices of one list whose offsets hold `offset`; 1 when found, else
-    // 0 and `elevation` untouched. At a vertical face (two vertices at one
-    // offset) the first of the two elevations.
+    // The elevation of the first list that holds `offset`, interpolated
+    // between consecutive vertices written in either direction; where the
+    // list passes the offset more than once (a closed area's top and
+    // bottom, a vertical face's two ends), its highest. 1 when found, else
+    // 0 and `elevation` untouched.
     int ElevationAtOffset(double offset, double* elevation) const;
     // The largest and smallest offset and elevation over all vertices.
     void ComputeBounds();

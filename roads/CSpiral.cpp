@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -419,6 +420,39 @@ int CSpiral::DistanceOffsetOf(double* distance, double* offset, double easting, 
         hi = bestS + step;
         if (hi > length)
             hi = length;
+    }
+    // The search ends a step short of the ends and finds the nearest point
+    // only to where the distance stops changing: the foot of the
+    // perpendicular follows by projection steps along the tangent. A foot
+    // beyond either end is reported there, so that a position past a joint
+    // is taken by the element that holds it, not at this one's end.
+    {
+        const double turn = (frame.clockwise ? 1.0 : -1.0) * (frame.exit ? -1.0 : 1.0);
+        double s = bestS;
+        for (int i = 0; i < 40; ++i) {
+            const double thetaDeg = s * s * 90.0 / (frame.radius * frame.length * kSpiralPi);
+            const double azimuth = (frame.originToPI + turn * thetaDeg) * kSpiralPi / 180.0;
+            const double along = (b.east - best.east) * std::sin(azimuth) + (b.north - best.north) * std::cos(azimuth);
+            double next = s + along;
+            if (next < kSearchStart) {
+                // Before the straight end the tangent there is the road.
+                bestS = kSearchStart + along;
+                bestD = std::fabs(
+                    (b.east - best.east) * std::cos(azimuth) - (b.north - best.north) * std::sin(azimuth));
+                s = kSearchStart;
+                break;
+            }
+            next = std::min(next, 2.0 * length);
+            cogo_point_rec on;
+            if (!PointOnSpiral(frame, next, &on))
+                break;
+            best = on;
+            s = next;
+            bestS = s;
+            bestD = std::hypot(on.east - b.east, on.north - b.north);
+            if (std::fabs(along) < 1e-10)
+                break;
+        }
     }
     const bool nearerThanPosition = std::hypot(best.east - c.east, best.north - c.north)
         < std::hypot(b.east - c.east, b.north - c.north);
@@ -823,6 +857,8 @@ int CSpiral::SolveMissingPoints(double previousDirection)
     if (m_pi != nullptr && m_end != nullptr)
         return 0;
     cogo_point_rec start;
+    if (IsCompound() && GeomPointRecord(m_start, &start))
+        return SolveMissingCompoundPoints(start, previousDirection);
     if (!GeomPointRecord(m_start, &start) || m_radiusStartInfinite == m_radiusEndInfinite
         || m_spiType.value != kClothoid || (m_rot.value != kClockwise && m_rot.value != kCounterClockwise))
         return 0;
@@ -904,6 +940,76 @@ int CSpiral::SolveMissingPoints(double previousDirection)
     }
     m_derivedPI = makePI;
     m_derivedEnd = madeEnd != nullptr;
+    return 1;
+}
+
+int CSpiral::SolveMissingCompoundPoints(const cogo_point_rec& start, double previousDirection)
+{
+    if (m_spiType.value != kClothoid || (m_rot.value != kClockwise && m_rot.value != kCounterClockwise))
+        return 0;
+    const double r1 = m_radiusStart.value, r2 = m_radiusEnd.value, length = m_length.value;
+    if (!(r1 > 0.0) || !(r2 > 0.0) || !(length > 0.0) || !std::isfinite(r1 + r2 + length))
+        return 0;
+    const double sign = m_rot.value == kClockwise ? 1.0 : -1.0;
+    CompoundFrame frame;
+    frame.east = 0.0;
+    frame.north = 0.0;
+    frame.heading = 0.0;
+    frame.k1 = sign / r1;
+    frame.k2 = sign / r2;
+    frame.length = length;
+    // The start tangent: the chord to the file's end turned back by the
+    // chord's angle from a start heading north, else the end tangent of the
+    // element before, else the file's dirStart.
+    double heading = std::numeric_limits<double>::quiet_NaN();
+    cogo_point_rec end;
+    const bool hasEnd = GeomPointRecord(m_end, &end);
+    if (hasEnd) {
+        double east = 0.0, north = 0.0;
+        frame.Advance(0.0, length, &east, &north);
+        const double de = end.east - start.east, dn = end.north - start.north;
+        if (std::hypot(de, dn) > 1e-9 && std::hypot(east, north) > 1e-9)
+            heading = std::atan2(de, dn) - std::atan2(east, north);
+    }
+    if (!std::isfinite(heading) && cogo_is_valid(previousDirection) && std::isfinite(previousDirection))
+        heading = previousDirection * kSpiralPi / 180.0;
+    if (!std::isfinite(heading) && m_dirStart.has && std::isfinite(m_dirStart.value))
+        heading = m_dirStart.value * kSpiralPi / 180.0;
+    if (!std::isfinite(heading))
+        return 0;
+    frame.heading = heading;
+    frame.east = start.east;
+    frame.north = start.north;
+    double endEast = start.east, endNorth = start.north;
+    frame.Advance(0.0, length, &endEast, &endNorth);
+    // The PI: where the start and end tangents meet; with (nearly) parallel
+    // tangents a point on the start tangent, which is all that lays the
+    // spiral out.
+    const double endHeading = frame.HeadingAt(length);
+    const double ua[2] = { std::sin(heading), std::cos(heading) };
+    const double ub[2] = { std::sin(endHeading), std::cos(endHeading) };
+    const double cross = ua[0] * ub[1] - ua[1] * ub[0];
+    double tangent = length / 2.0;
+    if (std::fabs(cross) > 1e-12)
+        tangent = ((endEast - start.east) * ub[1] - (endNorth - start.north) * ub[0]) / cross;
+    if (!(tangent > 0.0) || !std::isfinite(tangent))
+        tangent = length / 2.0;
+    const bool makePI = m_pi == nullptr;
+    if (makePI) {
+        m_pi = new CPI();
+        m_pi->SetEasting(start.east + tangent * ua[0]);
+        m_pi->SetNorthing(start.north + tangent * ua[1]);
+    }
+    const bool makeEnd = m_end == nullptr;
+    if (makeEnd) {
+        m_end = new CEnd();
+        m_end->SetEasting(endEast);
+        m_end->SetNorthing(endNorth);
+    }
+    m_derivedPI = makePI;
+    m_derivedEnd = makeEnd;
+    if (!m_dirEnd.has)
+        m_dirEnd.value = endHeading * 180.0 / kSpiralPi;
     return 1;
 }
 

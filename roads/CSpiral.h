@@ -180,6 +180,11 @@ private:
     // computed (radii, type, length, rotation or a point).
     bool GetFrame(Frame& frame) const;
     bool PointOnSpiral(const Frame& frame, double s, cogo_point_rec* out) const;
+    // SolveMissingPoints for a compound spiral: its start tangent from its
+    // chord to the end, the element before, or its dirStart; the PI where
+    // the end tangent meets it, and a missing end where its radii and
+    // length place it.
+    int SolveMissingCompoundPoints(const cogo_point_rec& start, double previousDirection);
     void ResetAttributes();
 
     CStart* m_start = nullptr;

@@ -7,6 +7,7 @@
 #include "model/LandXmlValueWriters.h"
 
 #include <cstdio>
+#include <string>
 
 CZone::CZone(CLandXmlElement* parent)
     : CLandXmlElement(parent)
@@ -25,7 +26,12 @@ void CZone::WriteXml(CLandXmlWriter& writer)
     m_spellings.Write("category", m_category, WriteZoneCategoryType, writer);
     if (HasPriority()) {
         writer.Write(" priority=\"");
-        WriteXmlInt(m_priority, writer);
+        // A file declaring LandXML 1.2 must validate: its integer without
+        // the blank that the program's own integers otherwise carry.
+        if (writer.DeclaresLandXml12())
+            writer.Write(std::to_string(m_priority));
+        else
+            WriteXmlInt(m_priority, writer);
         writer.Write("\"");
     }
     WriteZoneReal("staStart", m_staStart, writer);
@@ -204,7 +210,7 @@ double CZone::WidthAtStation(double station) const
 
 double CZone::SlopeAtStation(double station)
 {
-    if (!InRange(station, 0.0))
+    if (!InRange(station, kStationTolerance))
         return 0.0;
     const double width = WidthAtStation(station);
     for (POSITION pos = m_slopes.GetHeadPosition(); pos != nullptr;) {
@@ -236,7 +242,7 @@ double CZone::SlopeAtStation(double station)
 
 double CZone::VerticalValueAtStation(double station, int* type) const
 {
-    if (!InRange(station, 0.0))
+    if (!InRange(station, kStationTolerance))
         return 0.0;
     const int zoneType = m_startVertType;
     if (type != nullptr)

@@ -24,7 +24,7 @@ public:
     using ReservedList = CLandXmlElementList<CLandXmlElement, true>;
     using ReservedMap = CLandXmlElementMap<CLandXmlElement, true>;
 
-    // Outside its range (beyond this tolerance for width and cut/fill) a
+    // Outside its range (beyond this tolerance for width, slope and cut/fill) a
     // zone has no width.
     static constexpr double kStationTolerance = 0.0001;
 

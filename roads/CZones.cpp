@@ -181,9 +181,15 @@ bool CZones::PointAtStationOffset(
     cogo_point_init(point);
     if (alignment == nullptr)
         return false;
-    const double distance = alignment->StationToDistance(station);
-    if (!(distance >= 0.0) || distance > alignment->GetLength() + 0.001)
+    // A millimetre's slack at either end, as a station worked back from a
+    // rounded one lies either side of the end; within it the end is taken.
+    const double length = alignment->GetLength();
+    const double along = alignment->StationToDistance(station);
+    if (!(along >= -0.001) || along > length + 0.001)
         return false;
+    const double distance = std::clamp(along, 0.0, std::max(length, 0.0));
+    if (distance != along)
+        station = alignment->DistanceToStation(distance);
     double elevation = 0.0;
     // The road settings are the alignment's run-time choices; reading the
     // chosen profile changes nothing.

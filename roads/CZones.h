@@ -96,8 +96,9 @@ public:
     void Draw(CAlignment* alignment, bool in3d, bool facesOn);
     // The centre-line point at a station and offset (right positive) with
     // the design elevation of the alignment's current vertical alignment
-    // (0 without one); false before the start or more than 0.001 beyond
-    // the end, or when the alignment cannot place it.
+    // (0 without one); false more than 0.001 before the start or beyond
+    // the end (within it, at the end), or when the alignment cannot place
+    // it.
     bool PointAtStationOffset(
         const CAlignment* alignment, double station, double offset, cogo_point_rec* point) const;
     // The side's section profile into the open segment: a polyline from

@@ -361,6 +361,9 @@ void CAlignStakeDlg::SelectSection()
     m_crossSect = nullptr;
     if (m_road == nullptr)
         return;
+    // A shown end is the end for the section and template too, not only
+    // for the point in plan.
+    TakeShownEnd();
     CAlignment::RoadSettings& settings = m_road->GetRoadSettings();
     if (settings.usePredefinedCrossSections) {
         m_surfaceLabel = settings.surfaceLabel;

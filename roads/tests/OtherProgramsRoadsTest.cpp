@@ -23,10 +23,13 @@
 
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace road_test;
@@ -923,4 +926,296 @@ TEST_F(OtherProgramsRoadsTest, AUsFeetExportSavesOneSetOfUnitsAndOnlyWhatItHeld)
     EXPECT_NEAR(sectionAgain->GetAreaCut(), 125.5 * squareFoot / 1e4, 1e-8);
     EXPECT_EQ(sectionAgain->GetSurfaces().size(), 2u);
     EXPECT_EQ(KeptTags(again), kVertexNames);
+}
+
+// A surface named alike on each side, each side in its own form: the closed
+// area (top outward, bottom back to the centre) with the left the mirror of
+// the right, a closed left written bottom first, and open lists with the
+// left written from the centre outward. The joined section answers each
+// side's top and its vertices begin at the left edge's top.
+TEST_F(OtherProgramsRoadsTest, EachSideOfASurfaceNamedAlikeAnswersItsOwnTop)
+{
+    const char* right = "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>3.5 99.930</CrossSectPnt>"
+                        "<CrossSectPnt>3.499 99.630</CrossSectPnt><CrossSectPnt>0 99.700</CrossSectPnt>";
+    struct Case {
+        const char* name;
+        const char* left;
+    } cases[] = {
+        { "closed, top outward",
+            "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>-3.5 100.105</CrossSectPnt>"
+            "<CrossSectPnt>-3.499 99.805</CrossSectPnt><CrossSectPnt>0 99.700</CrossSectPnt>" },
+        { "closed, bottom first",
+            "<CrossSectPnt>0 99.700</CrossSectPnt><CrossSectPnt>-3.499 99.805</CrossSectPnt>"
+            "<CrossSectPnt>-3.5 100.105</CrossSectPnt><CrossSectPnt>0 100.000</CrossSectPnt>" },
+        { "open, from the centre outward",
+            "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>-3.5 100.105</CrossSectPnt>" },
+    };
+    // The tops: +3 % to the left, -2 % to the right, from 100.0.
+    auto top = [](double offset) { return 100.0 + (offset < 0.0 ? -0.03 : -0.02) * offset; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = std::string("<LandXML version=\"1.2\"><Alignments name=\"S\"><Alignment name=\"A\" "
+                                            "length=\"100\" staStart=\"0\"><CoordGeom><Line><Start>0 0</Start>"
+                                            "<End>100 0</End></Line></CoordGeom><CrossSects><CrossSect sta=\"50\">"
+                                            "<DesignCrossSectSurf name=\"Pave1\" side=\"right\" closedArea=\"true\">")
+            + right + "</DesignCrossSectSurf><DesignCrossSectSurf name=\"Pave1\" side=\"left\" closedArea=\"true\">"
+            + c.left + "</DesignCrossSectSurf></CrossSect></CrossSects></Alignment></Alignments></LandXML>";
+        ResetDocument();
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        CAlignment* road = Alignment("S", "A");
+        ASSERT_NE(road, nullptr);
+        const std::unique_ptr<CCrossSectSurf> joined
+            = road->GetCrossSects()->GetCrossSectList().front()->JoinSurfaces("Pave1");
+        ASSERT_NE(joined, nullptr);
+        for (double offset : { -3.5, -3.4995, -1.75, -0.5, 0.0, 1.75, 3.4995, 3.5 }) {
+            double z = -1.0;
+            ASSERT_EQ(joined->ElevationAtOffset(offset, &z), 1) << offset;
+            EXPECT_NEAR(z, top(offset), 1e-9) << offset;
+        }
+        double offset = 0.0, elevation = 0.0;
+        ASSERT_EQ(joined->GetVertex(0, &offset, &elevation), 1);
+        EXPECT_EQ(offset, -3.5);
+        EXPECT_NEAR(elevation, 100.105, 1e-9);
+    }
+}
+
+// A save that declares LandXML 1.2 (the road has design sections) with a
+// template validates against that schema: the zone's priority is written
+// without a blank; a save declaring 1.0 keeps the program's own form.
+TEST_F(OtherProgramsRoadsTest, ATemplateSavedInALandXml12FileValidates)
+{
+    const std::string sections = "<CrossSects><CrossSect sta=\"50\"><DesignCrossSectSurf name=\"Pave1\" "
+                                 "side=\"right\"><CrossSectPnt>0 100</CrossSectPnt><CrossSectPnt>3.5 99.93"
+                                 "</CrossSectPnt></DesignCrossSectSurf></CrossSect></CrossSects>";
+    const std::string zone = "<Zone priority=\"12\" category=\"road surface\" staStart=\"0\" staEnd=\"100\" "
+                             "startWidth=\"3.5\" endWidth=\"3.5\" startVertValue=\"-2\" startVertType=\"slope\" "
+                             "endVertValue=\"-2\" endVertType=\"slope\"></Zone>";
+    for (const bool designSections : { true, false }) {
+        SCOPED_TRACE(designSections ? "with design sections" : "without");
+        const std::string xml = "<LandXML version=\"1.2\"><Alignments name=\"S\"><Alignment name=\"R\" "
+                                "length=\"100\" staStart=\"0\"><CoordGeom><Line><Start>0 0</Start><End>100 0</End>"
+                                "</Line></CoordGeom>"
+            + (designSections ? sections : std::string())
+            + "<Profile name=\"P\"><ProfAlign name=\"G\"><PVI>0 100</PVI><PVI>100 102</PVI></ProfAlign></Profile>"
+              "</Alignment></Alignments><GradeModel name=\"M\"><GradeSurface name=\"Main\" alignmentRef=\"R\" "
+              "surfaceType=\"finalSurface\"><Zones side=\"left\">"
+            + zone + "</Zones><Zones side=\"right\">" + zone + "</Zones></GradeSurface></GradeModel></LandXML>";
+        ResetDocument();
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        LandXmlSaveRequest request;
+        request.writeAlignments = 1;
+        request.writeGradeModels = 1;
+        const std::string saved = SaveWithoutTime("saved.xml", request);
+        ASSERT_EQ(saved.find("LandXML-1.2") != std::string::npos, designSections) << saved;
+        EXPECT_NE(saved.find(designSections ? "priority=\"12\"" : "priority=\"12 \""), std::string::npos) << saved;
+        if (designSections) {
+            const std::string lint = PathIn("saved.xml") + ".lint12";
+            const std::string command = "xmllint --noout --schema '" + landxml_test::TestData("LandXML-1.2.xsd")
+                + "' '" + PathIn("saved.xml") + "' > '" + lint + "' 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(lint);
+        }
+        // Read back to the same priority.
+        ResetDocument();
+        ASSERT_EQ(Read(PathIn("saved.xml")), 1) << errorText;
+        EXPECT_EQ(SaveWithoutTime("again.xml", request), saved);
+    }
+}
+
+// Positions 0.2 mm to 3 mm either side of each joint, 3.5 m and 20 m to
+// each side: the station is the joint plus the distance past it, the
+// offset the one the position was made at.
+TEST_F(OtherProgramsRoadsTest, AStationJustPastAJointIsTheJointAndTheDistancePast)
+{
+    const std::string xml = ReadBytes(RoadFile("compound_spiral_metric.xml"));
+    const std::vector<FileElement> file = FileElements(xml);
+    ASSERT_EQ(Read(RoadFile("compound_spiral_metric.xml")), 1) << errorText;
+    CAlignment* road = Alignment("Design", "Link Road");
+    ASSERT_NE(road, nullptr);
+    const CurvatureWalk walk(file);
+    int misses = 0;
+    for (double joint : { 120.123456, 210.123456, 856.723456, 1156.723456, 1256.723456 })
+        for (double past : { -0.003, -0.001, -0.0002, 0.0002, 0.0005, 0.001, 0.002, 0.003 })
+            for (double offset : { -20.0, -3.5, 3.5, 20.0 }) {
+                double azimuth = 0.0;
+                const Plane on = walk.At(joint + past, &azimuth);
+                cogo_point_rec p = CogoPointAt(0, 0);
+                p.east = on.east + offset * std::cos(azimuth);
+                p.north = on.north - offset * std::sin(azimuth);
+                double s = 0.0, o = 0.0;
+                ASSERT_EQ(road->StationOffsetAtPoint(&s, &o, &p, 1), 1);
+                if ((std::fabs(s - (joint + past)) > 1e-4 || std::fabs(o - offset) > 1e-4) && ++misses <= 10)
+                    ADD_FAILURE() << "joint " << joint << " past " << past << " offset " << offset << ": station "
+                                  << std::setprecision(10) << s << ", offset " << o;
+            }
+    EXPECT_EQ(misses, 0);
+}
+
+// The compound spiral given without its PI, and without its End too: laid
+// out from its start along the tangent its End (or the element before)
+// gives, it locates on the integrated curve, its worked-out PI is the one
+// the file left out, and the save writes neither point it did not hold.
+TEST_F(OtherProgramsRoadsTest, ACompoundSpiralWithoutItsPILocatesOnItsIntegratedCurve)
+{
+    const std::string xml = ReadBytes(RoadFile("compound_spiral_metric.xml"));
+    const std::vector<FileElement> file = FileElements(xml);
+    const Plane filePI = file[2].points.at("PI");
+    const std::string withoutPI = Replaced(xml, "<PI>5444.903214 2275.185689</PI>", "");
+    const std::string withoutEnd = Replaced(withoutPI, "<End>5593.062612 2593.562782</End></Spiral>", "</Spiral>");
+    for (const bool endKept : { true, false }) {
+        SCOPED_TRACE(endKept ? "without its PI" : "without its PI and End");
+        ResetDocument();
+        messages.clear();
+        ASSERT_EQ(ReadText(endKept ? withoutPI : withoutEnd), 1) << errorText;
+        for (const std::string& m : messages)
+            EXPECT_EQ(m.find("locate nothing"), std::string::npos) << m;
+        CAlignment* road = Alignment("Design", "Link Road");
+        ASSERT_NE(road, nullptr);
+        auto* compound = dynamic_cast<CSpiral*>(road->ElementAt(2));
+        ASSERT_NE(compound, nullptr);
+        EXPECT_EQ(compound->WhyLocatesNothing(), "");
+        EXPECT_TRUE(compound->IsPIDerived());
+        ASSERT_NE(compound->GetPI(), nullptr);
+        EXPECT_NEAR(compound->GetPI()->GetEasting(), filePI.east, 1e-3);
+        EXPECT_NEAR(compound->GetPI()->GetNorthing(), filePI.north, 1e-3);
+
+        const CurvatureWalk walk(file);
+        for (double d = 210.0; d <= 860.0; d += 10.0) {
+            SCOPED_TRACE(d);
+            double azimuth = 0.0;
+            const Plane on = walk.At(d, &azimuth);
+            for (double offset : { -3.5, 0.0, 3.5 }) {
+                cogo_point_rec p = CogoPointAt(0, 0);
+                ASSERT_EQ(road->PointAtStation(&p, d, offset, 1), 1);
+                EXPECT_NEAR(p.east, on.east + offset * std::cos(azimuth), 1e-3) << offset;
+                EXPECT_NEAR(p.north, on.north - offset * std::sin(azimuth), 1e-3) << offset;
+                double s = 0, o = 0;
+                ASSERT_EQ(road->StationOffsetAtPoint(&s, &o, &p, 1), 1);
+                EXPECT_NEAR(s, d, 1e-3);
+                EXPECT_NEAR(o, offset, 1e-3);
+            }
+        }
+        LandXmlSaveRequest request;
+        request.writeAlignments = 1;
+        const std::string saved = SaveWithoutTime("saved.xml", request);
+        EXPECT_EQ(saved.find("5444.9"), std::string::npos) << saved;
+        auto ends = [](const std::string& text) {
+            size_t count = 0;
+            for (size_t at = text.find("<End>"); at != std::string::npos; at = text.find("<End>", at + 1))
+                ++count;
+            return count;
+        };
+        EXPECT_EQ(ends(saved), ends(endKept ? withoutPI : withoutEnd)) << saved;
+    }
+}
+
+namespace other_programs_roads_test {
+
+// A road by the curvature of its pieces (+ turning right), written as a
+// design program writes it: lines and curves with their points, spirals
+// with Start and, when asked, End, never a PI. Positions by Simpson over
+// 1 cm steps.
+std::string RoadWithoutSpiralPIs(const std::vector<std::tuple<char, double, double, double>>& pieces, bool spiralEnds)
+{
+    double east = 2000.0, north = 5000.0, heading = 30.0 * kRad;
+    std::string out = "<LandXML version=\"1.2\"><Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
+                      "volumeUnit=\"cubicMeter\" temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" "
+                      "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/></Units>"
+                      "<Alignments name=\"P\"><Alignment name=\"R\" staStart=\"0\"><CoordGeom>";
+    auto point = [](const char* tag, double e, double n) {
+        char text[128];
+        std::snprintf(text, sizeof text, "<%s>%.6f %.6f</%s>", tag, n, e, tag);
+        return std::string(text);
+    };
+    auto radius = [](double k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", 1.0 / std::fabs(k));
+        return k == 0.0 ? std::string("INF") : std::string(text);
+    };
+    for (const auto& [kind, length, k0, k1] : pieces) {
+        const double e0 = east, n0 = north, h0 = heading;
+        auto headingAt = [&](double t) { return h0 + k0 * t + (k1 - k0) * t * t / (2.0 * length); };
+        const int steps = static_cast<int>(length / 0.01) / 2 * 2;
+        const double h = length / steps;
+        double se = 0.0, sn = 0.0;
+        for (int i = 0; i <= steps; ++i) {
+            const double w = (i == 0 || i == steps) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
+            se += w * std::sin(headingAt(i * h));
+            sn += w * std::cos(headingAt(i * h));
+        }
+        east += se * h / 3.0;
+        north += sn * h / 3.0;
+        heading = headingAt(length);
+        const bool right = k0 > 0.0 || k1 > 0.0;
+        char open[256];
+        if (kind == 'L') {
+            std::snprintf(open, sizeof open, "<Line length=\"%.6f\">", length);
+            out += open + point("Start", e0, n0) + point("End", east, north) + "</Line>";
+        } else if (kind == 'C') {
+            const double r = 1.0 / std::fabs(k0), side = right ? 1.0 : -1.0;
+            std::snprintf(open, sizeof open, "<Curve rot=\"%s\" radius=\"%.6f\" length=\"%.6f\">", right ? "cw" : "ccw",
+                r, length);
+            out += open + point("Start", e0, n0)
+                + point("Center", e0 + side * r * std::cos(h0), n0 - side * r * std::sin(h0))
+                + point("End", east, north) + "</Curve>";
+        } else {
+            std::snprintf(open, sizeof open,
+                "<Spiral length=\"%.6f\" radiusStart=\"%s\" radiusEnd=\"%s\" rot=\"%s\" spiType=\"clothoid\">", length,
+                radius(k0).c_str(), radius(k1).c_str(), right ? "cw" : "ccw");
+            out += open + point("Start", e0, n0) + (spiralEnds ? point("End", east, north) : std::string())
+                + "</Spiral>";
+        }
+    }
+    return out + "</CoordGeom></Alignment></Alignments></LandXML>";
+}
+
+} // namespace other_programs_roads_test
+
+// Compound spirals of other forms without a PI (larger to smaller radius
+// and back, either way round, out of a clothoid or out of an arc, with and
+// without End): each locates on the integrated curvature.
+TEST_F(OtherProgramsRoadsTest, CompoundSpiralsOfEachFormLocateWithoutAPI)
+{
+    struct Case {
+        const char* name;
+        double r1, r2, sign;
+        bool outOfArc, withEnd;
+    } cases[] = {
+        { "600 to 250 right, out of a clothoid", 600.0, 250.0, 1.0, false, true },
+        { "250 to 600 left, out of a clothoid, no End", 250.0, 600.0, -1.0, false, false },
+        { "600 to 250 left, out of an arc", 600.0, 250.0, -1.0, true, true },
+        { "250 to 600 right, out of an arc, no End", 250.0, 600.0, 1.0, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double k1 = c.sign / c.r1, k2 = c.sign / c.r2;
+        const std::vector<std::tuple<char, double, double, double>> pieces = { { 'L', 100.0, 0.0, 0.0 },
+            c.outOfArc ? std::make_tuple('C', 80.0, k1, k1) : std::make_tuple('S', 80.0, 0.0, k1),
+            { 'S', 300.0, k1, k2 }, { 'C', 150.0, k2, k2 }, { 'S', 90.0, k2, 0.0 }, { 'L', 100.0, 0.0, 0.0 } };
+        const std::string xml = RoadWithoutSpiralPIs(pieces, c.withEnd);
+        ResetDocument();
+        messages.clear();
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        for (const std::string& m : messages)
+            EXPECT_EQ(m.find("locate nothing"), std::string::npos) << m;
+        CAlignment* road = Alignment("P", "R");
+        ASSERT_NE(road, nullptr);
+        const CurvatureWalk walk(FileElements(xml));
+        int misses = 0;
+        for (double d = 0.0; d <= 820.0; d += 10.0)
+            for (double offset : { -3.5, 0.0, 3.5 }) {
+                double azimuth = 0.0;
+                const Plane on = walk.At(d, &azimuth);
+                cogo_point_rec p = CogoPointAt(0, 0);
+                double s = 0.0, o = 0.0;
+                const bool located = road->PointAtStation(&p, d, offset, 1) == 1;
+                const double miss = std::hypot(p.east - on.east - offset * std::cos(azimuth),
+                    p.north - on.north + offset * std::sin(azimuth));
+                if ((!located || miss > 1e-3 || road->StationOffsetAtPoint(&s, &o, &p, 1) != 1
+                        || std::fabs(s - d) > 1e-3 || std::fabs(o - offset) > 1e-3)
+                    && ++misses <= 6)
+                    ADD_FAILURE() << "d " << d << " offset " << offset << ": located " << located << ", "
+                                  << miss << " m off, station " << s << " offset " << o;
+            }
+        EXPECT_EQ(misses, 0);
+    }
 }

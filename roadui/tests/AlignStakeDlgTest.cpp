@@ -860,6 +860,96 @@ TEST_F(AlignStakeFileTest, EachSideTakesItsOwnSectionSurface)
     }
 }
 
+// A design surface on each side in the closed-area form (top outward,
+// bottom back to the centre), the left the mirror of the right: each side
+// is staked on its own top, and the centre line at the top's 100.0.
+TEST_F(AlignStakeFileTest, AClosedAreaSurfaceIsStakedOnItsTopOnEachSide)
+{
+    const std::string xml
+        = "<LandXML version=\"1.2\"><Alignments name=\"S\"><Alignment name=\"A\" length=\"100\" staStart=\"0\">"
+          "<CoordGeom><Line><Start>5000 1000</Start><End>5100 1000</End></Line></CoordGeom><CrossSects>"
+          "<CrossSect sta=\"50\"><DesignCrossSectSurf name=\"Pave1\" side=\"right\" closedArea=\"true\">"
+          "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>3.5 99.930</CrossSectPnt>"
+          "<CrossSectPnt>3.499 99.630</CrossSectPnt><CrossSectPnt>0 99.700</CrossSectPnt></DesignCrossSectSurf>"
+          "<DesignCrossSectSurf name=\"Pave1\" side=\"left\" closedArea=\"true\">"
+          "<CrossSectPnt>0 100.000</CrossSectPnt><CrossSectPnt>-3.5 100.105</CrossSectPnt>"
+          "<CrossSectPnt>-3.499 99.805</CrossSectPnt><CrossSectPnt>0 99.700</CrossSectPnt></DesignCrossSectSurf>"
+          "</CrossSect></CrossSects></Alignment></Alignments></LandXML>";
+    CAlignment* loaded = LoadRoad("", "S", "A", xml);
+    ASSERT_NE(loaded, nullptr);
+    loaded->GetRoadSettings().usePredefinedCrossSections = 1;
+    loaded->GetRoadSettings().surfaceLabel = "Pave1";
+    CAlignStakeDlg& stake = OpenOn(loaded);
+    ASSERT_NE(stake.GetSectionSurface(), nullptr);
+    for (const double offset : { -3.5, -1.75, -0.5, 0.0, 1.75, 3.5 }) {
+        SCOPED_TRACE(offset);
+        stake.ShowModeless(1);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", offset);
+        Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, text);
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        EXPECT_NEAR(Bar()->GetDesign().east, 1000.0 + offset, 1e-6);
+        EXPECT_NEAR(Bar()->GetDesign().elevation, 100.0 + (offset < 0.0 ? -0.03 : -0.02) * offset, 1e-6);
+        EXPECT_NEAR(loaded->GetRoadSettings().centreLineElevation, 100.0, 1e-6);
+    }
+    Close(loaded);
+}
+
+// A template road whose stations run from 641.2154 to 1507.6726 (shown
+// 0+641.215 and 1+507.673), its zones without stations and from end to
+// end: each end typed as shown is staked at that end on the template, 2 m
+// right at the grade's elevation less 2 %.
+TEST_F(AlignStakeFileTest, ATemplateRoadsEndsTypedAsShownAreStakedOnTheTemplate)
+{
+    const double start = 641.2154, length = 866.4572;
+    for (const bool zoneStations : { false, true }) {
+        SCOPED_TRACE(zoneStations ? "zones from end to end" : "zones without stations");
+        char stations[128] = "";
+        if (zoneStations)
+            std::snprintf(stations, sizeof stations, " staStart=\"%.4f\" staEnd=\"%.4f\"", start, start + length);
+        const std::string zone = std::string("<Zone priority=\"1\" category=\"road_surface\"") + stations
+            + " startWidth=\"3.5\" endWidth=\"3.5\" startVertValue=\"-2\" startVertType=\"slope\" "
+              "endVertValue=\"-2\" endVertType=\"slope\"></Zone>";
+        char road[1024];
+        std::snprintf(road, sizeof road,
+            "<LandXML><Alignments name=\"S\"><Alignment name=\"R\" length=\"%.4f\" staStart=\"%.4f\">"
+            "<CoordGeom><Line><Start>5000 1000</Start><End>%.4f 1000</End></Line></CoordGeom>"
+            "<Profile name=\"P\"><ProfAlign name=\"Grade\"><PVI>%.4f 100</PVI><PVI>%.4f %.6f</PVI>"
+            "</ProfAlign></Profile></Alignment></Alignments>",
+            length, start, 5000.0 + length, start, start + length, 100.0 + 0.02 * length);
+        const std::string xml = road
+            + template_test::OneTemplate(template_test::SideXml("left", zone) + template_test::SideXml("right", zone))
+            + "</LandXML>";
+        CAlignment* loaded = LoadRoad("", "S", "R", xml);
+        ASSERT_NE(loaded, nullptr);
+        CAlignment::RoadSettings& settings = loaded->GetRoadSettings();
+        settings.profile = loaded->GetProfiles().Find("P")->GetProfAligns().Find("Grade");
+        settings.templateName = "Main";
+        settings.gradeSurface = FindRoadTemplate("R", "Main");
+        ASSERT_NE(settings.gradeSurface, nullptr);
+        CAlignStakeDlg& stake = OpenOn(loaded);
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_STATION), "0+641.215");
+        struct Case {
+            const char* typed;
+            double along;
+        } cases[] = { { "1+507.673", length }, { "0+641.215", 0.0 }, { "1507.6726", length }, { "641.2154", 0.0 } };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            stake.ShowModeless(1);
+            scripted.shown.clear();
+            Type(stake, CAlignStakeDlg::IDC_STATION, c.typed);
+            Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "2.000");
+            EXPECT_EQ(stake.IsStakePointValid(), 1);
+            Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+            EXPECT_TRUE(scripted.shown.empty()) << (scripted.shown.empty() ? "" : scripted.shown[0].text);
+            EXPECT_NEAR(Bar()->GetDesign().north, 5000.0 + c.along, 1e-6);
+            EXPECT_NEAR(Bar()->GetDesign().east, 1002.0, 1e-6);
+            EXPECT_NEAR(Bar()->GetDesign().elevation, 100.0 + 0.02 * c.along - 0.02 * 2.0, 1e-6);
+        }
+        Close(loaded);
+    }
+}
+
 // The compound spiral is staked where its curvature, integrated from its
 // start along the tangent to its PI, puts the station; one whose End lies
 // 5 cm from there stakes nothing there and says why.
