@@ -88,6 +88,32 @@ bool TokensAreNumbers(const CString& text)
     return true;
 }
 
+// Whether only the last blank-separated token holds a decimal point: in
+// "45.30 15" the degrees already carry their fraction, so the 15 that
+// follows has no place.
+bool FractionOnlyInLastToken(CString text)
+{
+    const int lastToken = text.TrimRight(' ').ReverseFind(' ');
+    const int point = text.Find('.');
+    return point < 0 || point > lastToken;
+}
+
+// In feet and inches a dash after a number parts the feet from the inches
+// ("5-6", "5'-6\""): with the marks already blanked, a dash whose last
+// non-blank forerunner is a digit becomes a blank.
+void DashesAfterNumbersToBlanks(CString& text)
+{
+    for (int i = 1; i < text.GetLength(); ++i) {
+        if (text[i] != '-')
+            continue;
+        int before = i - 1;
+        while (before >= 0 && text[before] == ' ')
+            --before;
+        if (before >= 0 && std::isdigit(static_cast<unsigned char>(text[before])))
+            text.SetAt(i, ' ');
+    }
+}
+
 bool Contains(const CString& text, const char* part)
 {
     return text.Find(part) >= 0;
@@ -402,8 +428,19 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
         } else {
             CString text = input;
             text.MakeLower();
+            text.Trim(' ');
+            // One sign, before the number; a minus anywhere else is text
+            // left over ("12.5-3" is no length, nor is "--12.5").
+            double sign = 1.0;
+            if (!text.IsEmpty() && (text[0] == '-' || text[0] == '+')) {
+                sign = text[0] == '-' ? -1.0 : 1.0;
+                text.Delete(0);
+            }
+            // A station's plus joins its parts ("0+005.500" is 5.5).
             text.Remove('+');
-            double sign = text.Remove('-') > 0 ? -1.0 : 1.0;
+            // Blanks alone are nothing entered.
+            if (input.GetLength() > 0 && CString(input).Trim(' ').IsEmpty())
+                typed.Empty();
 
             int source = from;
             if (Contains(text, "m"))
@@ -427,9 +464,20 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
             const bool unreadable = feet ? HasLettersBesides(text, { "ftus", "usft", "mm", "ft", "in", "m" })
                                          : HasLettersBesides(text, { "ftus", "usft", "mm", "ft", "m" });
             BlankNonNumeric(text);
+            if (feet)
+                DashesAfterNumbersToBlanks(text);
             double value;
             int tokens = CountTokens(text);
-            if (feet && tokens == 2) {
+            // One number in a decimal unit; in feet, feet alone, feet and
+            // inches, or feet, inches and a fraction of an inch. Anything
+            // else left after the number is refused, not read as its first
+            // digits.
+            const bool shaped = feet ? (tokens == 1 || tokens == 2 || tokens == 4) : tokens == 1;
+            const bool leftOver = text.Find('-') >= 0 || !shaped || !TokensAreNumbers(text)
+                || !FractionOnlyInLastToken(text);
+            if (leftOver) {
+                value = cogo_no_value;
+            } else if (feet && tokens == 2) {
                 value = TokenValue(text, 0) + TokenValue(text, 1) / 12.0;
             } else if (feet && tokens == 4) {
                 double denominator = TokenValue(text, 3);
@@ -559,7 +607,7 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
                 if (!text.IsEmpty() && text[0] == '.')
                     text.Insert(0, '0');
                 text.Trim(' ');
-                const bool numbers = TokensAreNumbers(text);
+                const bool numbers = TokensAreNumbers(text) && FractionOnlyInLastToken(text);
 
                 // Packed input: 12.3045 is 12 30 45 in DMS (and in the packed
                 // unit, which shows it so), 12.305 is 12 30.5 in DM.

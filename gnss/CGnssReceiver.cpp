@@ -281,6 +281,14 @@ int CGnssReceiver::ParseGsvGsa(const char* sentence)
     return ParseGsvGsa(NmeaFieldSplit(sentence));
 }
 
+void CGnssReceiver::TakeSolutionCount(bool given)
+{
+    SolutionGivesCount = given;
+    const int used = SkyList.UsedCount();
+    if (!given && used >= 0)
+        Working.GetSatList()->SatellitesUsed = used;
+}
+
 int CGnssReceiver::ParseGsvGsa(const NmeaFieldSplit& f)
 {
     switch (SkyList.Read(f, *Working.GetSatList(), SolutionGivesCount)) {

@@ -332,6 +332,10 @@ protected:
     // Set by a driver whose position sentence counts the satellites in use
     // (a GGA's field 8): the GSAs then leave the count alone.
     bool SolutionGivesCount = false;
+    // Records whether the position sentence just read gave the count; one
+    // that does not takes the GSAs' count, so an epoch whose GSAs came
+    // before it does not keep the last given count.
+    void TakeSolutionCount(bool given);
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
     CGPSSerial* Port = nullptr;

@@ -306,7 +306,7 @@ void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
         CNmeaReceiver::FollowMidnight(f, m_lastDate, m_lastDateLength, m_ggaDay);
         if (CNmeaReceiver::ReadGga(f, m_lastDate, m_lastDateLength, antenna, Working, factor)) {
             int used = 0;
-            SolutionGivesCount = f.GetInt(8, used) == 1;
+            TakeSolutionCount(f.GetInt(8, used) == 1);
             Publish(0, 0);
         }
     } else if (memcmp(kind, "GST", 3) == 0) {

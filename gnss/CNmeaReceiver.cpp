@@ -308,7 +308,7 @@ int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
             Working, factor))
         return 0;
     int used = 0;
-    SolutionGivesCount = f.GetInt(8, used) == 1;
+    TakeSolutionCount(f.GetInt(8, used) == 1);
     CGnssSolution* sol = Working.GetSolution();
     CGnssSatList* sats = Working.GetSatList();
     // An HDOP of 0 is what receivers send for "unknown": its sigma is the

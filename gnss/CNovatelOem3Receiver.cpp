@@ -403,7 +403,7 @@ void CNovatelOem3Receiver::ParsePrtka(const NmeaFieldSplit& f)
     CGnssLink* link = Working.GetLink();
     CGnssSatList* sats = Working.GetSatList();
     f.GetDouble(4, link->DataAge);
-    SolutionGivesCount = f.GetInt(5, sats->SatellitesUsed) == 1;
+    TakeSolutionCount(f.GetInt(5, sats->SatellitesUsed) == 1);
     f.GetDouble(8, sol->Latitude);
     f.GetDouble(9, sol->Longitude);
     const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;

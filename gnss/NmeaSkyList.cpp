@@ -149,6 +149,11 @@ NmeaSkyList::Result NmeaSkyList::ReadGsa(
     return kGsa;
 }
 
+int NmeaSkyList::UsedCount() const
+{
+    return m_gsaSystems.empty() ? -1 : static_cast<int>(m_used.size());
+}
+
 bool NmeaSkyList::IsUsed(int system, int prn) const
 {
     return std::any_of(m_used.begin(), m_used.end(), [system, prn](const Satellite& u) {

@@ -35,6 +35,9 @@ public:
     // list so far. Sentences of other talkers than satellite navigation
     // ones are not satellites.
     Result Read(const NmeaFieldSplit& f, CGnssSatList& record, bool solutionGivesCount);
+    // The satellites in use that the GSAs read so far name (one epoch's,
+    // every system's); -1 before any GSA.
+    int UsedCount() const;
 
     // The system of a satellite number as a combined (GN) sentence numbers
     // it without saying the system: NMEA's ranges (GPS 1-32, SBAS 33-64,

@@ -614,7 +614,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             return 1;
         int ad = r.Int(1, "AD");
         int un = r.Int(2, "UN");
-        double sf = r.Double(3, "SF");
+        double sf = r.Measured(3, "SF");
         int ec = r.Int(4, "EC");
         int au = r.Int(6, "AU");
         if (!r.ok)
@@ -804,8 +804,11 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         case Code("BK"): {
             std::string_view occupied = r.Id(1, "OP");
             std::string_view backsight = r.Id(2, "BP");
-            double azimuth = r.Double(3, "BS");
-            double circle = r.Double(4, "BC");
+            // An orientation with an unset azimuth or circle reading would
+            // turn every later shot: the record is skipped like any
+            // unreadable one and the orientation before it stands.
+            double azimuth = r.Measured(3, "BS");
+            double circle = r.Measured(4, "BC");
             if (!r.ok)
                 return 0;
             // The record carries no slope distance to the backsight.
@@ -821,7 +824,9 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         case Code("BR"): {
             std::string_view occupied = r.Id(1, "OP");
             std::string_view backsight = r.Id(2, "BP");
-            double circle = r.Double(3, "AR");
+            // The zenith and distance to the backsight may be unset; its
+            // circle reading may not.
+            double circle = r.Measured(3, "AR");
             double zenith = r.Double(4, "ZE");
             double slope = r.Double(5, "SD");
             if (!r.ok)

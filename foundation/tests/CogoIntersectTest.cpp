@@ -16,12 +16,12 @@
 
 namespace kw_cogo_intersect_test {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 // Azimuth in degrees, full precision.
 double Azimuth(double dE, double dN)
 {
-    double a = std::atan2(dE, dN) / kDeg;
+    double a = std::atan2(dE, dN) / kRadiansPerDegree;
     return a < 0 ? a + 360.0 : a;
 }
 
@@ -66,8 +66,8 @@ TEST_F(CogoIntersect, BearingBearingTakesEitherDirectionOfEachLine)
         cogo_point_rec p1 = CogoPointAt(c.e1, c.n1);
         cogo_point_rec p2 = CogoPointAt(c.e2, c.n2);
         // p1 + t·u1 = p2 + s·u2, solved for t by Cramer's rule.
-        double u1e = std::sin(c.a1 * kDeg), u1n = std::cos(c.a1 * kDeg);
-        double u2e = std::sin(c.a2 * kDeg), u2n = std::cos(c.a2 * kDeg);
+        double u1e = std::sin(c.a1 * kRadiansPerDegree), u1n = std::cos(c.a1 * kRadiansPerDegree);
+        double u2e = std::sin(c.a2 * kRadiansPerDegree), u2n = std::cos(c.a2 * kRadiansPerDegree);
         double de = c.e2 - c.e1, dn = c.n2 - c.n1;
         double det = u1e * -u2n - (-u2e) * u1n;
         double t = (de * -u2n - (-u2e) * dn) / det;
@@ -100,8 +100,8 @@ TEST_F(CogoIntersect, BearingBearingWithARayGrazingTheOtherPointTakesTheBestTria
     }
     for (const Rays& r : rays) {
         // p1 + t·u1 = p2 + s·u2, solved for t by Cramer's rule.
-        double u1e = std::sin(r.a1 * kDeg), u1n = std::cos(r.a1 * kDeg);
-        double u2e = std::sin(r.a2 * kDeg), u2n = std::cos(r.a2 * kDeg);
+        double u1e = std::sin(r.a1 * kRadiansPerDegree), u1n = std::cos(r.a1 * kRadiansPerDegree);
+        double u2e = std::sin(r.a2 * kRadiansPerDegree), u2n = std::cos(r.a2 * kRadiansPerDegree);
         double det = u1e * -u2n - (-u2e) * u1n;
         double t = (e2 * -u2n) / det;
         ASSERT_EQ(cogo_intersect(&p1, &p2, 1, &first_, &second_, r.a1, r.a2), 1) << r.a1 << " " << r.a2;
@@ -175,7 +175,7 @@ TEST_F(CogoIntersect, BearingDistanceCrossesTheCircleAheadAndBehind)
         cogo_point_rec p1 = CogoPointAt(c.e1, c.n1);
         cogo_point_rec p2 = CogoPointAt(c.e2, c.n2);
         // |p1 + t·u - p2|² = R²: t² - 2t(u·d) + |d|² - R² = 0.
-        double ue = std::sin(c.azimuth * kDeg), un = std::cos(c.azimuth * kDeg);
+        double ue = std::sin(c.azimuth * kRadiansPerDegree), un = std::cos(c.azimuth * kRadiansPerDegree);
         double de = c.e2 - c.e1, dn = c.n2 - c.n1;
         double b = ue * de + un * dn;
         double disc = b * b - (de * de + dn * dn - c.radius * c.radius);
@@ -305,7 +305,7 @@ struct Resection {
             double h = std::hypot(de, dn);
             double v = station[i].elevation + heights[i] - axis;
             double hz = Azimuth(de, dn) - zero;
-            obs[i] = { hz < 0 ? hz + 360 : hz, 90.0 - std::atan2(v, h) / kDeg, std::hypot(h, v), heights[i] };
+            obs[i] = { hz < 0 ? hz + 360 : hz, 90.0 - std::atan2(v, h) / kRadiansPerDegree, std::hypot(h, v), heights[i] };
         }
     }
 };

@@ -14,7 +14,7 @@
 namespace kw_cogo_obs_test {
 
 constexpr double kObsDeg = std::numbers::pi / 180.0;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 class CogoObs : public ::testing::Test {
 protected:
@@ -64,7 +64,7 @@ TEST_F(CogoObs, ReduceOfUnsetValuesIsUnset)
     cogo_obs_reduce(&v, &h, cogo_no_value, 100);
     EXPECT_EQ(v, cogo_no_value);
     EXPECT_EQ(h, cogo_no_value);
-    cogo_obs_reduce(&v, &h, 90, kNaN);
+    cogo_obs_reduce(&v, &h, 90, kQuietNaN);
     EXPECT_EQ(v, cogo_no_value);
     EXPECT_EQ(h, cogo_no_value);
     EXPECT_EQ(cogo_obs_horizontal_distance(nullptr), cogo_no_value);
@@ -125,7 +125,7 @@ TEST_F(CogoObs, ObservationToPointWithoutAnglesOrDistanceGivesNoPoint)
 {
     cogo_point_rec station = CogoPointAt(0, 0, 0);
     const cogo_obs_rec bad[]
-        = { { cogo_no_value, 90, 20, 0 }, { 10, 90, cogo_no_value, 0 }, { kNaN, 90, 20, 0 } };
+        = { { cogo_no_value, 90, 20, 0 }, { 10, 90, cogo_no_value, 0 }, { kQuietNaN, 90, 20, 0 } };
     for (const cogo_obs_rec& obs : bad) {
         cogo_point_rec out = CogoPointAt(5, 5, 5);
         EXPECT_EQ(cogo_obs_to_point(&obs, 180.0, 0.0, &station, 0.0, &out), 0);
@@ -183,7 +183,7 @@ TEST_F(CogoObs, FromDistancesStopsAtItsLimitWhenItCannotConverge)
 
 TEST_F(CogoObs, FromDistancesOfUnsetValuesIsUnset)
 {
-    const double bad[][2] = { { cogo_no_value, 1 }, { 100, cogo_no_value }, { kNaN, 1 }, { 100, kNaN } };
+    const double bad[][2] = { { cogo_no_value, 1 }, { 100, cogo_no_value }, { kQuietNaN, 1 }, { 100, kQuietNaN } };
     for (const auto& b : bad) {
         double slope = 0;
         double zenith = 0;
@@ -274,7 +274,7 @@ TEST_F(CogoObs, TriangleFromTwoSidesAndTheIncludedAngle)
 TEST_F(CogoObs, TriangleRefusesTinyOrUnsetParts)
 {
     const double bad[][3] = { { 0.0009, 90, 4 }, { 3, 0.0009, 4 }, { 3, 90, 0.0009 }, { -3, 90, 4 },
-        { kNaN, 90, 4 }, { 3, kNaN, 4 }, { 3, 90, cogo_no_value } };
+        { kQuietNaN, 90, 4 }, { 3, kQuietNaN, 4 }, { 3, 90, cogo_no_value } };
     for (const auto& b : bad) {
         double P = 7;
         double t = 7;

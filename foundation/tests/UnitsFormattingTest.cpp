@@ -12,8 +12,8 @@
 
 namespace kw_units_formatting_test {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+const double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 // ------------------------------------------------------------- settings
 
@@ -223,7 +223,7 @@ TEST_F(UnitsTest, StationInFeetConvertsWithoutUnitMark)
 
 TEST_F(UnitsTest, NoValueInfinityAndNaNFormatAsEmptyText)
 {
-    for (double value : { cogo_no_value, kInf, -kInf, kNaN }) {
+    for (double value : { cogo_no_value, kInfinity, -kInfinity, kNotANumber }) {
         EXPECT_STREQ(units->FormatDistance(value, 0, 0, 0, -1), "");
         EXPECT_STREQ(units->FormatDistance(value, 1, 0, 0, -1), "");
         EXPECT_STREQ(units->FormatDistance(value, 0, 2, 3, -1), "");
@@ -232,8 +232,8 @@ TEST_F(UnitsTest, NoValueInfinityAndNaNFormatAsEmptyText)
         EXPECT_STREQ(units->FormatArea(value, 0, 0), "");
         EXPECT_STREQ(units->FormatVolume(value, 0, 0), "");
     }
-    EXPECT_EQ(CUnitsSettings::IsValidNumber(kNaN), 0);
-    EXPECT_EQ(CUnitsSettings::IsValidNumber(-kInf), 0);
+    EXPECT_EQ(CUnitsSettings::IsValidNumber(kNotANumber), 0);
+    EXPECT_EQ(CUnitsSettings::IsValidNumber(-kInfinity), 0);
     EXPECT_EQ(CUnitsSettings::IsValidNumber(cogo_no_value), 1);
 }
 

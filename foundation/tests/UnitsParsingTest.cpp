@@ -197,7 +197,6 @@ TEST_F(UnitsTest, ParseDistanceInMetreProject)
         { "12.5ft", 3.81 }, { "12.5FT", 3.81 }, { "1500mm", 1.5 }, { "-12.5", -12.5 }, { "+12.5m", 12.5 },
         { "12.5 m", 12.5 }, { "3usft", 0.9144018288036576 }, { "3ftus", 0.9144018288036576 },
         { "10'", 3.048 }, // a lone foot mark in a metre project: international feet
-        { "12.5.3", 12.5 }, // the C conversion stops where it cannot go on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -211,7 +210,7 @@ TEST_F(UnitsTest, ParseDistanceInFeetAndInchesProject)
     units->SetDistanceUnits(3, 0);
     const ParseCase cases[] = {
         { "5 6", 5.5 }, { "5'6 1/2\"", 5.0 + 6.5 / 12.0 }, { "5'", 5.0 }, { "-5 6", -5.5 },
-        { "1m", 1.0 / 0.3048 }, { "5 6 7", 5.0 }, // three numbers: the first one only
+        { "1m", 1.0 / 0.3048 }, { "5-6", 5.5 }, { "5'-6\"", 5.5 }, { "-5-6", -5.5 }, { "  5 6  ", 5.5 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -220,6 +219,38 @@ TEST_F(UnitsTest, ParseDistanceInFeetAndInchesProject)
     // A US survey foot project reads a lone foot mark in US feet.
     units->SetDistanceUnits(4, 0);
     EXPECT_NEAR(units->ParseDistance("10'", 0, 1), 3.048006096012192, kTight);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Text left after a length is refused with the parsing message, not read
+// as the number its first digits make: "12.5-3" was -12.53 (every dash
+// taken as the sign), "5-6" in feet and inches -56, "1.2.3" 1.2.
+TEST_F(UnitsTest, TextLeftAfterALengthIsRefused)
+{
+    struct Case {
+        const char* text;
+        int unit; // the project's length unit
+    };
+    const Case cases[] = {
+        { "12.5-3", 1 }, { "12.5 3", 1 }, { "1.2.3", 1 }, { "12.5.3", 1 }, { "--12.5", 1 }, { "12.5-", 1 },
+        { "12.5m 3", 1 }, { "1.2.3", 4 }, { "--12.5", 2 }, { "12.5 3", 2 }, { "5 6 7", 3 },
+        { "5'6 1/2\" 7", 3 }, { "5 6 1 2 9", 5 }, { "5.5 6", 3 }, { "5 6.5.1", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        units->SetDistanceUnits(c.unit, 0);
+        boxes.boxes.clear();
+        EXPECT_EQ(units->ParseDistance(c.text, 0, 0), cogo_no_value);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_STREQ(boxes.boxes[0].caption, "Unit Parsing");
+    }
+    // What a crew types whole still reads, and blanks alone are nothing.
+    units->SetDistanceUnits(1, 0);
+    boxes.boxes.clear();
+    EXPECT_NEAR(units->ParseDistance(" 12.5 ", 0, 0), 12.5, kTight);
+    EXPECT_NEAR(units->ParseDistance("-.5", 0, 0), -0.5, kTight);
+    EXPECT_NEAR(units->ParseDistance("+12.5ft", 0, 0), 3.81, kTight);
+    EXPECT_EQ(units->ParseDistance("   ", 0, 0), 0.0);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -425,6 +456,9 @@ TEST_F(UnitsTest, DashesPartDegreeFieldsAndLeftOverTextIsRefused)
         { "-12-30", CUnitsSettings::kUnitDegMinSec, -12.5 },
         { "45-30.5", CUnitsSettings::kUnitDegMin, 45.0 + 30.5 / 60 },
         { "--12.3045", CUnitsSettings::kUnitDegMinSec, cogo_no_value },
+        // The degrees carry their fraction: the minutes after it have no place.
+        { "45.30-15", CUnitsSettings::kUnitPackedDms, cogo_no_value },
+        { "45.5 30", CUnitsSettings::kUnitDegMin, cogo_no_value },
         { "1.2.3", CUnitsSettings::kUnitDegMinSec, cogo_no_value },
         { "1.2.3", CUnitsSettings::kUnitDegrees, cogo_no_value },
         { "1.2.3", CUnitsSettings::kUnitGons, cogo_no_value },

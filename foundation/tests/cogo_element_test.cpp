@@ -19,7 +19,7 @@
 
 namespace kw_cogo_element_test {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiElement = std::numbers::pi;
 constexpr double kRoot2Half = 0.70710678118654752;
 
 cogo_point_rec Unset()
@@ -183,7 +183,7 @@ TEST_F(CogoElement, ArcByCentreTheShortWay)
     cogo_point_rec centre = CogoPointAt(0, 0);
     cogo_point_rec pt = CogoPointAt(100, 0, 10);
     ASSERT_EQ(cogo_element_setup(1, 0, 500.0, &pc, nullptr, &centre, nullptr, &pt), 1);
-    const double quarter = 50.0 * kPi;
+    const double quarter = 50.0 * kPiElement;
     EXPECT_NEAR(cogo_element_length(), quarter, 1e-6);
     EXPECT_NEAR(cogo_element_end_station(), 500.0 + quarter, 1e-6);
     EXPECT_DOUBLE_EQ(cogo_element_radius(), 100.0);
@@ -212,7 +212,7 @@ TEST_F(CogoElement, ArcByCentreTheShortWay)
         { 0, 100, 500, 0, true },
         { 100, 0, 500 + quarter, 0, true },
         // Just before the start: almost a whole circumference on.
-        { -1, 100, 500 + (2 * kPi - std::atan2(1.0, 100.0)) * 100, 100 - std::hypot(1.0, 100.0), false },
+        { -1, 100, 500 + (2 * kPiElement - std::atan2(1.0, 100.0)) * 100, 100 - std::hypot(1.0, 100.0), false },
     };
     for (const Case& c : cases) {
         cogo_point_rec q = CogoPointAt(c.east, c.north);
@@ -230,12 +230,12 @@ TEST_F(CogoElement, ArcByCentreTheLongWay)
     cogo_point_rec centre = CogoPointAt(0, 0);
     cogo_point_rec pt = CogoPointAt(100, 0, 30);
     ASSERT_EQ(cogo_element_setup(1, 1, 0.0, &pc, nullptr, &centre, nullptr, &pt), 1);
-    EXPECT_NEAR(cogo_element_length(), 2 * kPi * 100 - 50 * kPi, 1e-6);
+    EXPECT_NEAR(cogo_element_length(), 2 * kPiElement * 100 - 50 * kPiElement, 1e-6);
     EXPECT_EQ(cogo_element_turn(), -1);
-    cogo_point_rec p = At(25 * kPi, 0);
+    cogo_point_rec p = At(25 * kPiElement, 0);
     EXPECT_NEAR(p.east, -100 * kRoot2Half, 1e-6);
     EXPECT_NEAR(p.north, 100 * kRoot2Half, 1e-6);
-    p = At(100 * kPi, 0); // two thirds of the way, due south
+    p = At(100 * kPiElement, 0); // two thirds of the way, due south
     EXPECT_NEAR(p.east, 0.0, 1e-6);
     EXPECT_NEAR(p.north, -100.0, 1e-6);
     EXPECT_NEAR(p.elevation, 20.0, 1e-6);
@@ -243,7 +243,7 @@ TEST_F(CogoElement, ArcByCentreTheLongWay)
     cogo_point_rec q = CogoPointAt(-110, 0);
     double station = 0, offset = 0;
     EXPECT_TRUE(cogo_element_station_offset(&q, &station, &offset));
-    EXPECT_NEAR(station, 50 * kPi, 1e-6);
+    EXPECT_NEAR(station, 50 * kPiElement, 1e-6);
     EXPECT_NEAR(offset, 10.0, 1e-6); // outside of a left-hand curve is right
 }
 
@@ -264,9 +264,9 @@ TEST_F(CogoElement, LeftArcStationsStartOnTheStartRadial)
         // for a left curve as for a right one.
         { 110, 0, 0, 10, true },
         { 90, 0, 0, -10, true },
-        { 110 * kRoot2Half, 110 * kRoot2Half, 25 * kPi, 10, true },
+        { 110 * kRoot2Half, 110 * kRoot2Half, 25 * kPiElement, 10, true },
         // Just before the start.
-        { 110, -1, (2 * kPi - std::atan2(1.0, 110.0)) * 100, std::hypot(110.0, 1.0) - 100, false },
+        { 110, -1, (2 * kPiElement - std::atan2(1.0, 110.0)) * 100, std::hypot(110.0, 1.0) - 100, false },
     };
     for (const Case& c : cases) {
         cogo_point_rec q = CogoPointAt(c.east, c.north);
@@ -286,8 +286,8 @@ TEST_F(CogoElement, ThreePointArcBecomesAnArcByCentre)
     cogo_point_rec pt = CogoPointAt(100, 0, 0);
     ASSERT_EQ(cogo_element_setup(2, 0, 0.0, &pc, nullptr, &poc, nullptr, &pt), 1);
     EXPECT_NEAR(cogo_element_radius(), 100.0, 1e-6);
-    EXPECT_NEAR(cogo_element_length(), 100 * kPi, 1e-6);
-    EXPECT_NEAR(cogo_element_end_station(), 100 * kPi, 1e-6);
+    EXPECT_NEAR(cogo_element_length(), 100 * kPiElement, 1e-6);
+    EXPECT_NEAR(cogo_element_end_station(), 100 * kPiElement, 1e-6);
     EXPECT_EQ(cogo_element_turn(), 1);
 
     struct Case {
@@ -295,10 +295,10 @@ TEST_F(CogoElement, ThreePointArcBecomesAnArcByCentre)
         double east, north, elevation;
     } cases[] = {
         { 0, -100, 0, 0 },
-        { 25 * kPi, -100 * kRoot2Half, 100 * kRoot2Half, 25 },
-        { 50 * kPi, 0, 100, 50 },
-        { 75 * kPi, 100 * kRoot2Half, 100 * kRoot2Half, 25 },
-        { 100 * kPi, 100, 0, 0 },
+        { 25 * kPiElement, -100 * kRoot2Half, 100 * kRoot2Half, 25 },
+        { 50 * kPiElement, 0, 100, 50 },
+        { 75 * kPiElement, 100 * kRoot2Half, 100 * kRoot2Half, 25 },
+        { 100 * kPiElement, 100, 0, 0 },
     };
     for (const Case& c : cases) {
         cogo_point_rec p = At(c.station, 0);
@@ -309,7 +309,7 @@ TEST_F(CogoElement, ThreePointArcBecomesAnArcByCentre)
     cogo_point_rec q = CogoPointAt(0, 110);
     double station = 0, offset = 0;
     EXPECT_TRUE(cogo_element_station_offset(&q, &station, &offset));
-    EXPECT_NEAR(station, 50 * kPi, 1e-6);
+    EXPECT_NEAR(station, 50 * kPiElement, 1e-6);
     EXPECT_NEAR(offset, -10.0, 1e-6);
 }
 
@@ -320,7 +320,7 @@ TEST_F(CogoElement, ThreePointArcTurningLeft)
     cogo_point_rec pt = CogoPointAt(-100, 0);
     ASSERT_EQ(cogo_element_setup(2, 0, 0.0, &pc, nullptr, &poc, nullptr, &pt), 1);
     EXPECT_EQ(cogo_element_turn(), -1);
-    cogo_point_rec p = At(25 * kPi, 10); // right of a left curve: outward
+    cogo_point_rec p = At(25 * kPiElement, 10); // right of a left curve: outward
     EXPECT_NEAR(p.east, 110 * kRoot2Half, 1e-6);
     EXPECT_NEAR(p.north, 110 * kRoot2Half, 1e-6);
 }
@@ -527,9 +527,9 @@ TEST(CogoArcLength, ShortAndLongWayAroundACentre)
         const cogo_point_rec *start, *end;
         double short_way, long_way;
     } cases[] = {
-        { &north, &east, 50 * kPi, -150 * kPi }, { &east, &north, -50 * kPi, 150 * kPi },
-        { &north, &south, -100 * kPi, 100 * kPi }, // a half turn counts as -180
-        { &north, &north, 0, -200 * kPi }, { &north, &centre, 0, 0 }, // coincident: no angle
+        { &north, &east, 50 * kPiElement, -150 * kPiElement }, { &east, &north, -50 * kPiElement, 150 * kPiElement },
+        { &north, &south, -100 * kPiElement, 100 * kPiElement }, // a half turn counts as -180
+        { &north, &north, 0, -200 * kPiElement }, { &north, &centre, 0, 0 }, // coincident: no angle
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(cogo_arc_length(c.start, &centre, c.end), c.short_way, 1e-6);

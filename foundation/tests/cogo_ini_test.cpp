@@ -89,7 +89,7 @@ protected:
     CString m_folder;
 };
 
-bool FailEveryWrite(const std::string&)
+bool FailEveryIniWrite(const std::string&)
 {
     return true;
 }
@@ -417,7 +417,7 @@ TEST_F(IniFile, FailedSaveLeavesTheOldFileAndSaysSo)
     CString path = Given("f.ini", old);
     LoadAll();
     cogo_ini_set("Job", "Name", "South");
-    SetFileFaultHook(FailEveryWrite);
+    SetFileFaultHook(FailEveryIniWrite);
 
     ASSERT_EQ(cogo_ini_open_write(), 1);
     EXPECT_EQ(cogo_ini_write_all(), 0);
@@ -440,7 +440,7 @@ TEST_F(IniFile, SaveFailingOnlyAtWriteAllIsRetriedAtClose)
 {
     CString path = Given("g.ini", "[A]\nK=1\n");
     LoadAll();
-    SetFileFaultHook(FailEveryWrite);
+    SetFileFaultHook(FailEveryIniWrite);
     ASSERT_EQ(cogo_ini_open_write(), 1);
     EXPECT_EQ(cogo_ini_write_all(), 0);
     SetFileFaultHook(nullptr);
@@ -479,7 +479,7 @@ TEST_F(IniFile, FailedPrivateSaveCreatesNothing)
 {
     cogo_ini_set_file(PathOf("secret.ini"));
     cogo_ini_set("Ntrip", "Password", "pw");
-    SetFileFaultHook(FailEveryWrite);
+    SetFileFaultHook(FailEveryIniWrite);
     ASSERT_EQ(cogo_ini_open_write(1), 1);
     EXPECT_EQ(cogo_ini_write_all(), 0);
     EXPECT_EQ(cogo_ini_close(), 0);

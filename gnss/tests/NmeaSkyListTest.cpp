@@ -18,7 +18,7 @@
 
 namespace nmeaskylisttest {
 
-struct Sat {
+struct SkySat {
     int system;
     int prn;
     int elevation, azimuth, snr;
@@ -52,24 +52,24 @@ const char* Talker(int system)
     }
 }
 
-std::string Sentence(const std::string& body) { return nmeatest::WithChecksum(body); }
+std::string SkySentence(const std::string& body) { return nmeatest::WithChecksum(body); }
 
 // The sentences of one epoch of `sky` in the burst's form.
-std::vector<std::string> Sentences(const Burst& burst, const std::vector<Sat>& sky)
+std::vector<std::string> SkySentences(const Burst& burst, const std::vector<SkySat>& sky)
 {
     std::vector<int> systems;
-    for (const Sat& s : sky)
+    for (const SkySat& s : sky)
         if (std::find(systems.begin(), systems.end(), s.system) == systems.end())
             systems.push_back(s.system);
     int used = 0;
-    for (const Sat& s : sky)
+    for (const SkySat& s : sky)
         used += s.used ? 1 : 0;
 
     char text[400];
     const std::string talker = burst.gsa == GsaForm::OneGp ? "GP" : "GN";
     std::snprintf(text, sizeof text, "$%sGGA,120000.00,5230.0000000,N,01324.0000000,E,4,%s,0.9,100.000,M,0.0,M,0.5,",
         talker.c_str(), burst.ggaCounts ? std::to_string(used).c_str() : "");
-    const std::string gga = Sentence(text);
+    const std::string gga = SkySentence(text);
 
     std::vector<std::string> gsas;
     auto gsa = [&](const std::string& name, const std::vector<int>& numbers, int id) {
@@ -79,11 +79,11 @@ std::vector<std::string> Sentences(const Burst& burst, const std::vector<Sat>& s
         body += ",1.6,0.9,1.3";
         if (id > 0)
             body += "," + std::to_string(id);
-        gsas.push_back(Sentence(body));
+        gsas.push_back(SkySentence(body));
     };
     for (int system : systems) {
         std::vector<int> numbers;
-        for (const Sat& s : sky)
+        for (const SkySat& s : sky)
             if (s.system == system && s.used)
                 numbers.push_back(burst.gsa == GsaForm::PerSystemWithoutId && system == kGnssSystemGlonass ? s.prn + 64
                                                                                                             : s.prn);
@@ -101,8 +101,8 @@ std::vector<std::string> Sentences(const Burst& burst, const std::vector<Sat>& s
     const int signalCount = burst.secondSignal ? 2 : 1;
     for (int signal = 1; signal <= signalCount; ++signal) {
         for (int system : systems) {
-            std::vector<Sat> of;
-            for (const Sat& s : sky)
+            std::vector<SkySat> of;
+            for (const SkySat& s : sky)
                 if (s.system == system)
                     of.push_back(s);
             const int messages = static_cast<int>((of.size() + 3) / 4);
@@ -120,7 +120,7 @@ std::vector<std::string> Sentences(const Burst& burst, const std::vector<Sat>& s
                 }
                 if (burst.signals)
                     body += "," + std::to_string(signal == 1 ? 1 : 6);
-                gsvs.push_back(Sentence(body));
+                gsvs.push_back(SkySentence(body));
             }
         }
     }
@@ -136,7 +136,7 @@ std::vector<std::string> Sentences(const Burst& burst, const std::vector<Sat>& s
 
 // A multi-system sky in which GPS, Galileo and BeiDou share numbers: GPS
 // 20 is in use and BeiDou 20 is not, BeiDou 30 is in use and GPS 30 too.
-std::vector<Sat> MultiSystemSky()
+std::vector<SkySat> MultiSystemSky()
 {
     return {
         { 1, 2, 45, 120, 44, true }, { 1, 7, 30, 200, 41, true }, { 1, 8, 62, 80, 47, true },
@@ -149,7 +149,7 @@ std::vector<Sat> MultiSystemSky()
     };
 }
 
-std::vector<Sat> GpsSky()
+std::vector<SkySat> GpsSky()
 {
     return {
         { 1, 2, 45, 120, 44, true }, { 1, 5, 30, 200, 41, true }, { 1, 7, 62, 80, 47, true },
@@ -164,10 +164,10 @@ TEST_P(NmeaSkyListBursts, EachEpochGivesItsSatellitesInUseAndItsSkyOnce)
 {
     const Burst& burst = GetParam();
     nmeatest::NmeaDriver d;
-    std::vector<Sat> sky = burst.gsa == GsaForm::OneGp ? GpsSky() : MultiSystemSky();
+    std::vector<SkySat> sky = burst.gsa == GsaForm::OneGp ? GpsSky() : MultiSystemSky();
     // NMEA 4.0 numbers tell GPS and GLONASS apart, not the later systems.
     if (burst.gsa == GsaForm::PerSystemWithoutId)
-        sky.erase(std::remove_if(sky.begin(), sky.end(), [](const Sat& s) { return s.system > kGnssSystemGlonass; }),
+        sky.erase(std::remove_if(sky.begin(), sky.end(), [](const SkySat& s) { return s.system > kGnssSystemGlonass; }),
             sky.end());
     // Two epochs: the second has lost the first system's first satellite,
     // which must leave the list rather than stay from the epoch before.
@@ -175,17 +175,17 @@ TEST_P(NmeaSkyListBursts, EachEpochGivesItsSatellitesInUseAndItsSkyOnce)
         SCOPED_TRACE(testing::Message() << "epoch " << epoch + 1);
         if (epoch == 1)
             sky.erase(sky.begin());
-        for (const std::string& s : Sentences(burst, sky))
+        for (const std::string& s : SkySentences(burst, sky))
             ASSERT_GE(d.Feed(s), 0) << s;
         CGnssData data;
         ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
         const CGnssSatList& list = *data.GetSatList();
         int used = 0;
-        for (const Sat& s : sky)
+        for (const SkySat& s : sky)
             used += s.used ? 1 : 0;
         EXPECT_EQ(list.SatellitesUsed, used);
         ASSERT_EQ(list.GetCount(), static_cast<int>(sky.size()));
-        for (const Sat& s : sky) {
+        for (const SkySat& s : sky) {
             const int prn = burst.gsa == GsaForm::PerSystemWithoutId && s.system == kGnssSystemGlonass ? s.prn + 64
                                                                                                          : s.prn;
             const CGnssSatellite* got = const_cast<CGnssSatList&>(list).Find(s.system, prn);
@@ -208,14 +208,34 @@ INSTANTIATE_TEST_SUITE_P(Bursts, NmeaSkyListBursts,
         Burst { "AGgaWithoutItsCount", GsaForm::PerSystemWithIdAndEmptyQzss, false, true, true, false }),
     [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
 
+// A receiver whose GGA gave the count and then comes without it, after the
+// epoch's GSAs: the count is the GSAs', not the one the last GGA gave (the
+// first such epoch showed the old count, too few for a measurement).
+TEST(NmeaSkyListTest, AGgaWithoutItsCountAfterOneWithItTakesTheGsasCount)
+{
+    nmeatest::NmeaDriver d;
+    const Burst counted { "Counted", GsaForm::OneGp, false, false, false, true };
+    const Burst uncounted { "Uncounted", GsaForm::PerSystemWithIdAndEmptyQzss, true, true, false, false };
+    const std::vector<SkySat> gps = GpsSky();
+    const std::vector<SkySat> multi = MultiSystemSky();
+    for (const std::string& s : SkySentences(counted, gps))
+        ASSERT_GE(d.Feed(s), 0) << s;
+    for (const std::string& s : SkySentences(uncounted, multi))
+        ASSERT_GE(d.Feed(s), 0) << s;
+    CGnssData data;
+    ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
+    const long used = std::count_if(multi.begin(), multi.end(), [](const SkySat& s) { return s.used; });
+    EXPECT_EQ(data.GetSatList()->SatellitesUsed, used);
+}
+
 // A system with more than twelve satellites in use takes two GSAs: both
 // belong to the epoch.
 TEST(NmeaSkyListTest, ASystemWithMoreThanTwelveInUseTakesTwoGsas)
 {
     nmeatest::NmeaDriver d;
-    const std::string first = Sentence("$GNGSA,A,3,01,02,03,04,05,06,07,08,09,10,11,12,1.1,0.6,0.9,1");
-    const std::string second = Sentence("$GNGSA,A,3,13,14,,,,,,,,,,,1.1,0.6,0.9,1");
-    const std::string glonass = Sentence("$GNGSA,A,3,01,02,03,,,,,,,,,,1.1,0.6,0.9,2");
+    const std::string first = SkySentence("$GNGSA,A,3,01,02,03,04,05,06,07,08,09,10,11,12,1.1,0.6,0.9,1");
+    const std::string second = SkySentence("$GNGSA,A,3,13,14,,,,,,,,,,,1.1,0.6,0.9,1");
+    const std::string glonass = SkySentence("$GNGSA,A,3,01,02,03,,,,,,,,,,1.1,0.6,0.9,2");
     for (int epoch = 0; epoch < 2; ++epoch) {
         d.Feed(first);
         d.Feed(second);

@@ -52,7 +52,7 @@ struct Day {
     int direction; // 0 north azimuth, 1 south azimuth, 2 bearings
 };
 
-const Day kDays[] = {
+const Day kReadingDays[] = {
     { "feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitFoot,
         0.3048, 0.99962, true, true, CUnitsSettings::kUnitGons, 0 },
     { "US feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitUsFoot,
@@ -211,7 +211,7 @@ protected:
         return text;
     }
 
-    Day day = kDays[0];
+    Day day = kReadingDays[0];
 };
 
 // State-plane sized coordinates in the project's unit.
@@ -227,7 +227,7 @@ Place Along(const Place& from, const char* id, double azimuth, double length, do
 // shot dialog shows deltas of 0 in every axis and horizontally.
 TEST_F(ReadingStep, ACheckShotOfTheCheckPointShowsNoDelta)
 {
-    for (const Day& d : kDays)
+    for (const Day& d : kReadingDays)
         for (const double metres : { 150.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
             Use(d);
@@ -266,7 +266,7 @@ TEST_F(ReadingStep, TheObservationBarShowsTheSideshotAsItLands)
     ASSERT_NE(bar, nullptr);
     bar->ShowWindow(SW_SHOW);
     UiPumpUntilIdle();
-    for (const Day& d : kDays)
+    for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
             Use(d);
@@ -297,7 +297,7 @@ TEST_F(ReadingStep, TheObservationBarShowsTheSideshotAsItLands)
 // its height that of the prism's sight carried to the pole's distance.
 TEST_F(ReadingStep, AHorizontalAngleOffsetLandsOnThePole)
 {
-    for (const Day& d : kDays)
+    for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
             Use(d);
@@ -335,7 +335,7 @@ TEST_F(ReadingStep, AHorizontalAngleOffsetLandsOnThePole)
 // lands on the target.
 TEST_F(ReadingStep, AMultiSetRoundAcrossTheZeroLandsOnTheTarget)
 {
-    for (const Day& d : kDays)
+    for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
             Use(d);
@@ -371,7 +371,7 @@ TEST_F(ReadingStep, AMultiSetRoundAcrossTheZeroLandsOnTheTarget)
 TEST_F(ReadingStep, ATraverseShotLandsOnItsForesight)
 {
     int next = 300;
-    for (const Day& d : kDays)
+    for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
             Use(d);
@@ -464,7 +464,7 @@ TEST_F(ReadingStep, AResectionNearTheDangerCircleStillSolves)
         { "three, a centimetre outside, one distance", 150.0, 0.01 / 150.0, { 80.0, 190.0, 290.0 }, 1 },
         { "three, a twentieth inside, one distance", 800.0, -0.05, { 100.0, 200.0, 260.0 }, 1 },
     };
-    for (const Day& d : kDays)
+    for (const Day& d : kReadingDays)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(d.name) + ", " + c.label);
             Use(d);
@@ -506,7 +506,7 @@ TEST_F(ReadingStep, AWellConditionedResectionIsNeverRefused)
         { "long sights with distances", 3000.0, { 20.0, 95.0, 200.0, 300.0 }, 4 },
         { "two points with distances", 700.0, { 45.0, 160.0 }, 2 },
     };
-    for (const Day& d : kDays)
+    for (const Day& d : kReadingDays)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(d.name) + ", " + c.label);
             Use(d);
@@ -526,7 +526,7 @@ TEST_F(ReadingStep, AWellConditionedResectionIsNeverRefused)
             }
         }
     // Station and three points on one circle, distances measured.
-    for (const Day& d : kDays) {
+    for (const Day& d : kReadingDays) {
         SCOPED_TRACE(std::string(d.name) + ", on the circle with distances");
         Use(d);
         const double radius = 150.0 / d.metres;

@@ -20,7 +20,7 @@
 
 namespace kw_resection_solver_test {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiResection = 3.14159265358979323846;
 constexpr double kNoValue = -99999999.0;
 
 using resection_site::Azimuth;
@@ -160,10 +160,10 @@ TEST_F(ResectionSolverTest, TheThreeDirectionStartIsTienstrasPoint)
         const Known& A = kControl[0];
         const Known& B = kControl[1];
         const Known& C = kControl[2];
-        auto cw = [](double from, double to) { return std::fmod(to - from + 720.0, 360.0) * kPi / 180.0; };
+        auto cw = [](double from, double to) { return std::fmod(to - from + 720.0, 360.0) * kPiResection / 180.0; };
         auto interior = [&](const Known& at, const Known& p, const Known& q) {
             double a = std::fabs(Azimuth(at.e, at.n, p.e, p.n) - Azimuth(at.e, at.n, q.e, q.n));
-            return (a > 180.0 ? 360.0 - a : a) * kPi / 180.0;
+            return (a > 180.0 ? 360.0 - a : a) * kPiResection / 180.0;
         };
         const double alpha = cw(ha[1], ha[2]); // B to C, seen from the station
         const double beta = cw(ha[2], ha[0]); // C to A
@@ -224,7 +224,7 @@ TEST_F(ResectionSolverTest, AnObservationOutOfTheSolutionStillGetsItsErrors)
     bad->useV = 0;
     ASSERT_EQ(solver.Solve(), 1);
     ExpectStation(1e-6);
-    EXPECT_NEAR(bad->HDError, -0.25 * std::sin(bad->ZA * kPi / 180.0), 1e-6);
+    EXPECT_NEAR(bad->HDError, -0.25 * std::sin(bad->ZA * kPiResection / 180.0), 1e-6);
     EXPECT_NEAR(bad->HAError, 0.01, 1e-7);
 }
 
@@ -273,7 +273,7 @@ TEST_F(ResectionSolverTest, DegenerateGeometryFailsWithAMessageAndNeverANonFinit
     // not fix it. The circle has centre (0, 0) and radius 100; the station
     // is at (0, 100).
     auto onCircle = [](double angle) {
-        return Known { "P", 100.0 * std::sin(angle * kPi / 180.0), 100.0 * std::cos(angle * kPi / 180.0), 0.0 };
+        return Known { "P", 100.0 * std::sin(angle * kPiResection / 180.0), 100.0 * std::cos(angle * kPiResection / 180.0), 0.0 };
     };
     std::vector<Known> circle = { onCircle(90.0), onCircle(180.0), onCircle(250.0), onCircle(300.0) };
     std::vector<Reading> circleReadings;
@@ -348,12 +348,12 @@ TEST_F(ResectionSolverTest, DirectionsFromTheDangerCircleGiveNoStation)
     for (const Circle& c : cases) {
         SCOPED_TRACE(c.label);
         const double r = c.radius + c.off;
-        const double se = round10(r * std::sin(c.station * kPi / 180.0));
-        const double sn = round10(r * std::cos(c.station * kPi / 180.0));
+        const double se = round10(r * std::sin(c.station * kPiResection / 180.0));
+        const double sn = round10(r * std::cos(c.station * kPiResection / 180.0));
         std::vector<std::unique_ptr<CCgPoint>> own;
         CResectionSolver s;
         for (std::size_t i = 0; i < c.control.size(); ++i) {
-            const double a = c.control[i] * kPi / 180.0;
+            const double a = c.control[i] * kPiResection / 180.0;
             auto p = std::make_unique<CCgPoint>(CString(("C" + std::to_string(i)).c_str()));
             p->SetEasting(round10(c.radius * std::sin(a)));
             p->SetNorthing(round10(c.radius * std::cos(a)));
@@ -394,7 +394,7 @@ std::vector<double> ModelValues(const std::vector<ReferenceObservation>& obs, do
             values.push_back(std::hypot(o.e - e0, o.n - n0));
     double ref = std::atan2(obs[0].e - e0, obs[0].n - n0);
     for (std::size_t i = 1; i < obs.size(); ++i)
-        values.push_back(std::remainder(std::atan2(obs[i].e - e0, obs[i].n - n0) - ref, 2 * kPi));
+        values.push_back(std::remainder(std::atan2(obs[i].e - e0, obs[i].n - n0) - ref, 2 * kPiResection));
     return values;
 }
 
@@ -408,9 +408,9 @@ void ReferenceAdjustment(const std::vector<ReferenceObservation>& obs, double& e
             weights.push_back(1.0 / (0.03 * 0.03));
         }
     const std::size_t distanceCount = measured.size();
-    const double sigmaA = 60.0 / 3600.0 * kPi / 180.0;
+    const double sigmaA = 60.0 / 3600.0 * kPiResection / 180.0;
     for (std::size_t i = 1; i < obs.size(); ++i) {
-        measured.push_back(std::remainder((obs[i].direction - obs[0].direction) * kPi / 180.0, 2 * kPi));
+        measured.push_back(std::remainder((obs[i].direction - obs[0].direction) * kPiResection / 180.0, 2 * kPiResection));
         weights.push_back(1.0 / (sigmaA * sigmaA));
     }
     for (int iteration = 0; iteration < 50; ++iteration) {
@@ -423,7 +423,7 @@ void ReferenceAdjustment(const std::vector<ReferenceObservation>& obs, double& e
             double je = (fe[i] - fe2[i]) / (2 * step), jn = (fn[i] - fn2[i]) / (2 * step);
             double r = measured[i] - f[i];
             if (i >= distanceCount)
-                r = std::remainder(r, 2 * kPi);
+                r = std::remainder(r, 2 * kPiResection);
             a11 += weights[i] * je * je;
             a12 += weights[i] * je * jn;
             a22 += weights[i] * jn * jn;
@@ -457,7 +457,7 @@ TEST_F(ResectionSolverTest, NoisySetsAgreeWithAnIndependentWeightedAdjustment)
             r.SD += distanceNoise(random);
             solver.AddObservation(points[i].get(), r.HA, r.ZA, withDistance ? r.SD : kNoValue, kHeightR);
             double faceOne = face2 ? std::fmod(r.HA + 180.0, 360.0) : r.HA;
-            double horizontal = std::fabs(r.SD * std::sin(r.ZA * kPi / 180.0));
+            double horizontal = std::fabs(r.SD * std::sin(r.ZA * kPiResection / 180.0));
             reference.push_back({ kControl[i].e, kControl[i].n, faceOne, withDistance ? horizontal : -1.0 });
         }
         ASSERT_EQ(solver.Solve(), 1) << static_cast<const char*>(solver.GetMessage());

@@ -38,7 +38,7 @@
 
 namespace kw_project_points_test {
 
-cogo_point_rec Record(
+cogo_point_rec ProjectRecord(
     const char* id, double north, double east, double elevation = 10.0, const char* code = "")
 {
     cogo_point_rec rec {};
@@ -172,7 +172,7 @@ protected:
 
     int Store(const char* id, double north, double east, int role = 1, int replace = 0, int lineMode = 0)
     {
-        cogo_point_rec rec = Record(id, north, east);
+        cogo_point_rec rec = ProjectRecord(id, north, east);
         return m_db.StorePoint(&rec, replace, 0, role, 0, 0, 1, 0, lineMode, 1);
     }
 
@@ -191,7 +191,7 @@ using namespace kw_project_points_test;
 
 TEST_F(ProjectPoints, NewPointIsStoredAndReadBackFromTheTable)
 {
-    cogo_point_rec rec = Record("12", 5000.25, 1000.5, 101.125, "CP");
+    cogo_point_rec rec = ProjectRecord("12", 5000.25, 1000.5, 101.125, "CP");
     ASSERT_EQ(m_db.StorePoint(&rec, 0, 0, 0, 0, 0, 1, 0, 0, 1), 1);
     CCgPoint* point = m_db.FindPoint("12");
     ASSERT_NE(point, nullptr);
@@ -234,9 +234,9 @@ TEST_F(ProjectPoints, ControlPointIsNeverReplacedByAStore)
 
 TEST_F(ProjectPoints, ReplaceKeepsRoleAndDtmWhenGivenZeroAndCurveModesGiveCurveGeometry)
 {
-    cogo_point_rec rec = Record("3", 1.0, 1.0);
+    cogo_point_rec rec = ProjectRecord("3", 1.0, 1.0);
     ASSERT_EQ(m_db.StorePoint(&rec, 0, 0, 4, 12, 0, 1, 0, 0, 1), 1);
-    rec = Record("3", 2.0, 2.0);
+    rec = ProjectRecord("3", 2.0, 2.0);
     ASSERT_EQ(m_db.StorePoint(&rec, 1, 0, 0, 0, 0, 1, 0, 2334, 1), 1);
     CCgPoint* point = m_db.FindPoint("3");
     EXPECT_EQ(point->GetRole(), 4);
@@ -316,7 +316,7 @@ TEST_F(ProjectPoints, RefusedNewPointIsNotLeftLinkedFromTheRecord)
 {
     g_faultPath = "job.dbf";
     SetFileFaultHook(FailWritesTo);
-    cogo_point_rec rec = Record("40", 1.0, 1.0);
+    cogo_point_rec rec = ProjectRecord("40", 1.0, 1.0);
     EXPECT_EQ(m_db.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 1), 0);
     SetFileFaultHook(nullptr);
     EXPECT_EQ(rec.link, 0);
@@ -330,15 +330,15 @@ TEST_F(ProjectPoints, RefusedNewPointIsNotLeftLinkedFromTheRecord)
 
 TEST_F(ProjectPoints, HandlesStayValidAcrossOtherDeletesAndDieWithTheirPoint)
 {
-    cogo_point_rec a = Record("1", 1.0, 1.0);
-    cogo_point_rec b = Record("2", 2.0, 2.0);
+    cogo_point_rec a = ProjectRecord("1", 1.0, 1.0);
+    cogo_point_rec b = ProjectRecord("2", 2.0, 2.0);
     ASSERT_EQ(m_db.StorePoint(&a, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
     ASSERT_EQ(m_db.StorePoint(&b, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
     ASSERT_NE(a.link, b.link);
     m_db.DeletePoint(m_db.FindPoint("1"));
     EXPECT_EQ(m_db.FromHandle(a.link), nullptr);
     EXPECT_EQ(m_db.FromHandle(b.link), m_db.FindPoint("2"));
-    cogo_point_rec again = Record("1", 1.0, 1.0);
+    cogo_point_rec again = ProjectRecord("1", 1.0, 1.0);
     ASSERT_EQ(m_db.StorePoint(&again, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
     EXPECT_NE(again.link, a.link);
     EXPECT_EQ(m_db.FromHandle(a.link), nullptr);
@@ -403,9 +403,9 @@ TEST_F(ProjectPoints, StepsThroughPointsInIdOrder)
     EXPECT_EQ(m_db.GetNextPoint(&rec), 0);
     ASSERT_EQ(m_db.GetPreviousPoint(&rec), 1);
     EXPECT_STREQ(rec.id, "2");
-    cogo_point_rec first = Record("1", 0, 0);
+    cogo_point_rec first = ProjectRecord("1", 0, 0);
     EXPECT_EQ(m_db.GetPreviousPoint(&first), 0);
-    cogo_point_rec unknown = Record("77", 0, 0);
+    cogo_point_rec unknown = ProjectRecord("77", 0, 0);
     EXPECT_EQ(m_db.GetNextPoint(&unknown), 0);
     EXPECT_EQ(m_db.GetFirstPoint(), m_db.FindPoint("1"));
 }
@@ -427,7 +427,7 @@ TEST_F(ProjectPoints, FilteredStepsMatchSteppingOneAtATime)
             for (const char* from : { "", "1", "2", "10", "11", "B" }) {
                 SCOPED_TRACE(std::string("role ") + std::to_string(role) + (up ? " up from " : " down from ") + from);
                 // One at a time.
-                cogo_point_rec walk = Record(from, 0, 0);
+                cogo_point_rec walk = ProjectRecord(from, 0, 0);
                 std::string expected;
                 for (;;) {
                     const int found = up ? m_db.GetNextPoint(&walk) : m_db.GetPreviousPoint(&walk);
@@ -442,7 +442,7 @@ TEST_F(ProjectPoints, FilteredStepsMatchSteppingOneAtATime)
                     if (!up && from[0] == '\0')
                         break;
                 }
-                cogo_point_rec step = Record(from, 0, 0);
+                cogo_point_rec step = ProjectRecord(from, 0, 0);
                 const int found = m_db.StepToPoint(&step, up, accept);
                 EXPECT_EQ(found == 1 ? std::string(step.id) : std::string(), expected);
                 if (found != 1) {
@@ -451,7 +451,7 @@ TEST_F(ProjectPoints, FilteredStepsMatchSteppingOneAtATime)
             }
         }
     }
-    cogo_point_rec unknown = Record("77", 0, 0);
+    cogo_point_rec unknown = ProjectRecord("77", 0, 0);
     EXPECT_EQ(m_db.StepToPoint(&unknown, 1, nullptr), 0);
 }
 
@@ -635,17 +635,17 @@ TEST_F(ProjectPoints, ImportAsksOnceAndStoresLaterDuplicatesAfterNo)
 {
     m_app.GetSetupManager()->SetNextPointIdText("100");
     m_answer = IDNO;
-    cogo_point_rec rec = Record("x", 1.0, 1.0);
+    cogo_point_rec rec = ProjectRecord("x", 1.0, 1.0);
     ASSERT_EQ(m_db.StoreImportedPoint(&rec, 0, nullptr), 1);
     EXPECT_NE(m_db.FindPoint("100"), nullptr);
     EXPECT_TRUE(m_messages.empty());
-    rec = Record("x", 1.0, 1.0);
+    rec = ProjectRecord("x", 1.0, 1.0);
     ASSERT_EQ(m_db.StoreImportedPoint(&rec, 0, "second"), 1);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "Ignore Duplicate Points?");
     ASSERT_NE(m_db.FindPoint("101"), nullptr);
     EXPECT_EQ(m_db.FindPoint("101")->GetNote(), "second");
-    rec = Record("x", 1.0, 1.0);
+    rec = ProjectRecord("x", 1.0, 1.0);
     ASSERT_EQ(m_db.StoreImportedPoint(&rec, 0, nullptr), 1);
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_db.GetPointCount(), 3);
@@ -655,10 +655,10 @@ TEST_F(ProjectPoints, ImportSkipsEveryDuplicateAfterYes)
 {
     m_app.GetSetupManager()->SetNextPointIdText("100");
     m_answer = IDYES;
-    cogo_point_rec rec = Record("x", 1.0, 1.0);
+    cogo_point_rec rec = ProjectRecord("x", 1.0, 1.0);
     ASSERT_EQ(m_db.StoreImportedPoint(&rec, 0, nullptr), 1);
     for (int i = 0; i < 3; ++i) {
-        rec = Record("x", 1.0, 1.0);
+        rec = ProjectRecord("x", 1.0, 1.0);
         EXPECT_EQ(m_db.StoreImportedPoint(&rec, 0, nullptr), 1);
     }
     EXPECT_EQ(m_messages.size(), 1u);

@@ -52,6 +52,10 @@ struct GridBounds {
 struct OwnGeographic {
     PJ* fromGrid = nullptr;
     double unit = 1.0;
+    // The datum's ellipsoid: semi-major axis (metres) and first
+    // eccentricity squared; zero where PROJ does not give it.
+    double semiMajor = 0.0;
+    double eccentricitySquared = 0.0;
 };
 
 // One PROJ context per thread and the transformations made on it.
@@ -442,6 +446,16 @@ bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, doub
             PJ* raw = proj_create_crs_to_crs_from_pj(state.context, crs, base, nullptr, nullptr);
             own.fromGrid = raw != nullptr ? proj_normalize_for_visualization(state.context, raw) : nullptr;
             proj_destroy(raw);
+            PJ* ellipsoid = proj_get_ellipsoid(state.context, base);
+            double a = 0.0, b = 0.0, inverseFlattening = 0.0;
+            int computed = 0;
+            if (ellipsoid != nullptr
+                && proj_ellipsoid_get_parameters(state.context, ellipsoid, &a, &b, &computed, &inverseFlattening)
+                && a > 0.0 && b > 0.0 && b <= a) {
+                own.semiMajor = a;
+                own.eccentricitySquared = 1.0 - (b * b) / (a * a);
+            }
+            proj_destroy(ellipsoid);
         }
         proj_destroy(base);
         found = state.ownGeographic.emplace(system.key, own).first;
@@ -461,6 +475,44 @@ bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, doub
     *longitude = r.v[0] * found->second.unit;
     *latitude = r.v[1] * found->second.unit;
     return true;
+}
+
+// The scale along the parallel on the datum's ellipsoid at a position of
+// the system's own geographic system (degrees), from the grid positions a
+// short step either side on the parallel. PROJ's own factors take the
+// sphere for the methods it computes on a sphere whatever the datum (the
+// Pseudo-Mercator of web maps, the equidistant cylindrical of world maps):
+// at 52 N those scales are 0.2 % off the grid's real scale against the
+// ellipsoid. False where it cannot be taken (near a pole, off the grid).
+bool EllipsoidalParallelScale(const OwnGeographic& own, double longitude, double latitude, double* scale)
+{
+    constexpr double kDegree = 0.017453292519943295;
+    const double phi = latitude * kDegree;
+    if (own.fromGrid == nullptr || own.semiMajor <= 0.0 || std::fabs(latitude) > 89.9)
+        return false;
+    // About 6 m at the equator: far above the rounding of grid metres, far
+    // below where the grid's curvature shows in a central difference.
+    constexpr double kStepDegrees = 5e-5;
+    PJ_COORD ends[2];
+    for (int side = 0; side < 2; ++side) {
+        const double lon = longitude + (side == 0 ? -kStepDegrees : kStepDegrees);
+        proj_errno_reset(own.fromGrid);
+        ends[side] = proj_trans(own.fromGrid, PJ_INV, proj_coord(lon / own.unit, latitude / own.unit, 0.0, 0.0));
+        if (proj_errno(own.fromGrid) != 0 || !std::isfinite(ends[side].v[0]) || !std::isfinite(ends[side].v[1])
+            || ends[side].v[0] == HUGE_VAL) {
+            proj_errno_reset(own.fromGrid);
+            return false;
+        }
+    }
+    const double gridLength = std::hypot(ends[1].v[0] - ends[0].v[0], ends[1].v[1] - ends[0].v[1]);
+    const double sinPhi = std::sin(phi);
+    const double parallelRadius
+        = own.semiMajor * std::cos(phi) / std::sqrt(1.0 - own.eccentricitySquared * sinPhi * sinPhi);
+    const double arc = parallelRadius * 2.0 * kStepDegrees * kDegree;
+    if (!(arc > 0.0) || !std::isfinite(gridLength))
+        return false;
+    *scale = gridLength / arc;
+    return std::isfinite(*scale) && *scale > 0.0;
 }
 
 // Convergence and scale of a system's map projection at a WGS84 position
@@ -497,6 +549,9 @@ bool Factors(const char* key, bool fromGrid, double x, double y, PJ_FACTORS* fac
         proj_errno_reset(crs);
         return false;
     }
+    double parallelScale = 0.0;
+    if (EllipsoidalParallelScale(state.ownGeographic[system->key], longitude, latitude, &parallelScale))
+        factors->parallel_scale = parallelScale;
     return true;
 }
 

@@ -16,7 +16,6 @@
 
 namespace kw_figure_full_disk_test {
 
-constexpr int S = LineCommandStraight;
 
 bool FailFigureTable(const std::string& path)
 {
@@ -66,13 +65,13 @@ protected:
 
 TEST_F(FigureFullDisk, NodesTheTableRefusesAreNotKeptAndTheUserIsToldOnce)
 {
-    FigureRecord* figure = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S } });
+    FigureRecord* figure = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 10, 0), LineCommandStraight } });
     ASSERT_NE(figure, nullptr);
     MessageBoxRecorder boxes;
     SetFileFaultHook(FailFigureTable);
     for (int i = 3; i <= 40; ++i) {
         const cogo_point_rec point = Point(std::to_string(i).c_str(), i * 10.0, 0);
-        EXPECT_EQ(figures->AddPointToFigure(&point, S, nullptr, figure, 0, 0), nullptr) << i;
+        EXPECT_EQ(figures->AddPointToFigure(&point, LineCommandStraight, nullptr, figure, 0, 0), nullptr) << i;
     }
     EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2" }));
     EXPECT_EQ(figure->node_count, 2);
@@ -83,7 +82,7 @@ TEST_F(FigureFullDisk, NodesTheTableRefusesAreNotKeptAndTheUserIsToldOnce)
     // A new figure the table refuses is not made at all.
     const int count = figures->GetFigureCount();
     const cogo_point_rec start = Point("50", 0, 50);
-    EXPECT_EQ(figures->AddPointToFigure(&start, S, curb, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(figures->AddPointToFigure(&start, LineCommandStraight, curb, nullptr, 0, 0), nullptr);
     EXPECT_EQ(figures->GetFigureCount(), count);
     EXPECT_EQ(boxes.boxes.size(), 1u);
 
@@ -91,10 +90,10 @@ TEST_F(FigureFullDisk, NodesTheTableRefusesAreNotKeptAndTheUserIsToldOnce)
     // with its own message.
     SetFileFaultHook(nullptr);
     const cogo_point_rec third = Point("3", 30, 0);
-    EXPECT_EQ(figures->AddPointToFigure(&third, S, nullptr, figure, 0, 0), figure);
+    EXPECT_EQ(figures->AddPointToFigure(&third, LineCommandStraight, nullptr, figure, 0, 0), figure);
     SetFileFaultHook(FailFigureTable);
     const cogo_point_rec fourth = Point("4", 40, 0);
-    EXPECT_EQ(figures->AddPointToFigure(&fourth, S, nullptr, figure, 0, 0), nullptr);
+    EXPECT_EQ(figures->AddPointToFigure(&fourth, LineCommandStraight, nullptr, figure, 0, 0), nullptr);
     EXPECT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2", "3" }));
 
@@ -104,7 +103,7 @@ TEST_F(FigureFullDisk, NodesTheTableRefusesAreNotKeptAndTheUserIsToldOnce)
 TEST_F(FigureFullDisk, ChangesTheTableRefusesAreTakenBack)
 {
     FigureRecord* figure
-        = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 10, 10), S } });
+        = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 10, 0), LineCommandStraight }, { Point("3", 10, 10), LineCommandStraight } });
     ASSERT_NE(figure, nullptr);
     MessageBoxRecorder boxes;
     SetFileFaultHook(FailFigureTable);
@@ -143,16 +142,16 @@ protected:
     EditFigures MakeFigures()
     {
         EditFigures made;
-        made.line = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S },
-                              { Point("4", 30, 0), S }, { Point("5", 40, 0), S } },
+        made.line = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 10, 0), LineCommandStraight }, { Point("3", 20, 0), LineCommandStraight },
+                              { Point("4", 30, 0), LineCommandStraight }, { Point("5", 40, 0), LineCommandStraight } },
             curb);
-        made.arc = Build({ { Point("6", 0, 50), S }, { Point("7", 10, 40), LineCommandArcByCentre },
-                             { Point("8", 20, 50), S }, { Point("9", 30, 50), S } },
+        made.arc = Build({ { Point("6", 0, 50), LineCommandStraight }, { Point("7", 10, 40), LineCommandArcByCentre },
+                             { Point("8", 20, 50), LineCommandStraight }, { Point("9", 30, 50), LineCommandStraight } },
             fence);
         made.shared
-            = Build({ { Point("10", 20, 10), S }, { Point("3", 20, 0), S }, { Point("11", 20, -10), S } });
+            = Build({ { Point("10", 20, 10), LineCommandStraight }, { Point("3", 20, 0), LineCommandStraight }, { Point("11", 20, -10), LineCommandStraight } });
         Point("12", 50, 50);
-        Build({ { Point("13", 60, 60), S } });
+        Build({ { Point("13", 60, 60), LineCommandStraight } });
         return made;
     }
 };
@@ -315,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, FigureFullDiskEdit,
 TEST_F(FigureFullDisk, AFigureWhoseRowsDisagreeAfterAFillingDiskHasWhatItsFirstRowSays)
 {
     FigureRecord* figure
-        = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S }, { Point("4", 30, 0), S } });
+        = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 10, 0), LineCommandStraight }, { Point("3", 20, 0), LineCommandStraight }, { Point("4", 30, 0), LineCommandStraight } });
     ASSERT_NE(figure, nullptr);
     MessageBoxRecorder boxes;
     // Finishing reaches the first row only, and the disk will not take it
@@ -337,9 +336,9 @@ TEST_F(FigureFullDisk, AFigureWhoseRowsDisagreeAfterAFillingDiskHasWhatItsFirstR
 // follows the table, so a reload brings back nothing memory lacks.
 TEST_F(FigureFullDisk, AFigureAnEditMadeAndDroppedKeepsTheRowsTheTableTook)
 {
-    ASSERT_NE(Build({ { Point("1", 3, 2), S }, { Point("2", 6, 4), S }, { Point("3", 9, 6), S } }), nullptr);
-    ASSERT_NE(Build({ { Point("26", 78, 10), S }, { Point("1", 3, 2), S }, { Point("6", 18, 12), S },
-                        { Point("1", 3, 2), S } }),
+    ASSERT_NE(Build({ { Point("1", 3, 2), LineCommandStraight }, { Point("2", 6, 4), LineCommandStraight }, { Point("3", 9, 6), LineCommandStraight } }), nullptr);
+    ASSERT_NE(Build({ { Point("26", 78, 10), LineCommandStraight }, { Point("1", 3, 2), LineCommandStraight }, { Point("6", 18, 12), LineCommandStraight },
+                        { Point("1", 3, 2), LineCommandStraight } }),
         nullptr);
     MessageBoxRecorder boxes;
     g_writesLeft = 1;
@@ -351,7 +350,7 @@ TEST_F(FigureFullDisk, AFigureAnEditMadeAndDroppedKeepsTheRowsTheTableTook)
 TEST_F(FigureFullDisk, APointTheFiguresCannotFollowKeepsItsIdAndStays)
 {
     FigureRecord* figure
-        = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S } });
+        = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 10, 0), LineCommandStraight }, { Point("3", 20, 0), LineCommandStraight } });
     ASSERT_NE(figure, nullptr);
     // The point database reaches the project's figures through the document.
     CFigureCollection* collection = theLandXmlDocument.GetFigureCollection();
@@ -397,7 +396,7 @@ TEST_F(FigureFullDisk, AProjectWhoseTableCannotBeMadeRefusesEveryFigure)
 
     const cogo_point_rec first = Point("1", 0, 0);
     for (int i = 0; i < 200; ++i)
-        EXPECT_EQ(figures->AddPointToFigure(&first, S, curb, nullptr, 0, 0), nullptr) << i;
+        EXPECT_EQ(figures->AddPointToFigure(&first, LineCommandStraight, curb, nullptr, 0, 0), nullptr) << i;
     EXPECT_EQ(figures->GetFigureCount(), 0);
     EXPECT_EQ(boxes.boxes.size(), 1u);
 
@@ -406,7 +405,7 @@ TEST_F(FigureFullDisk, AProjectWhoseTableCannotBeMadeRefusesEveryFigure)
     SetFileFaultHook(nullptr);
     EXPECT_TRUE(figures->Open(points.get()));
     EXPECT_EQ(figures->GetFigureCount(), 0);
-    ASSERT_NE(Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S } }), nullptr);
+    ASSERT_NE(Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 10, 0), LineCommandStraight } }), nullptr);
     ExpectDiskHoldsWhatMemoryHolds();
     EXPECT_EQ(figures->GetFigureCount(), 1);
 }
@@ -414,12 +413,12 @@ TEST_F(FigureFullDisk, AProjectWhoseTableCannotBeMadeRefusesEveryFigure)
 // Edits of a figure loaded before the table went away are refused as well.
 TEST_F(FigureFullDisk, EditsWithoutTheProjectsTableAreRefused)
 {
-    FigureRecord* figure = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S } });
+    FigureRecord* figure = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 10, 0), LineCommandStraight }, { Point("3", 20, 0), LineCommandStraight } });
     ASSERT_NE(figure, nullptr);
     figures->GetTable().Close();
     MessageBoxRecorder boxes;
     const cogo_point_rec fourth = Point("4", 30, 0);
-    EXPECT_EQ(figures->AddPointToFigure(&fourth, S, nullptr, figure, 0, 0), nullptr);
+    EXPECT_EQ(figures->AddPointToFigure(&fourth, LineCommandStraight, nullptr, figure, 0, 0), nullptr);
     EXPECT_EQ(figures->DeleteSegment(figure->first_node), 0);
     EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2", "3" }));
     EXPECT_EQ(boxes.boxes.size(), 1u);
@@ -430,7 +429,7 @@ TEST_F(FigureFullDisk, WithoutAProjectFiguresLiveInMemory)
     EXPECT_TRUE(figures->Open(points.get(), CString()));
     SetFileFaultHook(FailFigureTable);
     MessageBoxRecorder boxes;
-    FigureRecord* figure = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S } });
+    FigureRecord* figure = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 10, 0), LineCommandStraight } });
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->node_count, 2);
     EXPECT_TRUE(boxes.boxes.empty());

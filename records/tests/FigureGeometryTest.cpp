@@ -11,9 +11,6 @@
 namespace kw_figure_geometry_test {
 
 constexpr int GeometryS = LineCommandStraight;
-constexpr int SP = LineCommandSpline;
-constexpr int ARC3 = LineCommandArcThroughPoint;
-constexpr int ARCC = LineCommandArcByCentre;
 constexpr double kPi = 3.14159265358979323846;
 
 class FigureGeometry : public FigureFixture {
@@ -38,7 +35,7 @@ protected:
     FigureRecord* ArcFigure(cogo_point_rec start, cogo_point_rec centre, cogo_point_rec end, int major)
     {
         FigureRecord* figure = Build({ { start, GeometryS } });
-        figures->AddPointToFigure(&centre, ARCC, nullptr, figure, 0, major);
+        figures->AddPointToFigure(&centre, LineCommandArcByCentre, nullptr, figure, 0, major);
         figures->AddPointToFigure(&end, GeometryS, nullptr, figure, 0, 0);
         return figure;
     }
@@ -81,7 +78,7 @@ TEST_F(FigureGeometry, SegmentStructureOfAStraightAndAnArcFigure)
     EXPECT_EQ(CFigureDatabase::GetSegmentEndNode(line->first_node), line->first_node->next);
 
     FigureRecord* arc = Build(
-        { { Point("3", 0, 10), GeometryS }, { Point("4", 7.0710678118654755, 7.0710678118654755), ARC3 },
+        { { Point("3", 0, 10), GeometryS }, { Point("4", 7.0710678118654755, 7.0710678118654755), LineCommandArcThroughPoint },
             { Point("5", 10, 0), GeometryS }, { Point("6", 20, 0), GeometryS } });
     FigureNode* start = arc->first_node;
     EXPECT_EQ(CFigureDatabase::GetSegmentType(start), 3);
@@ -101,7 +98,7 @@ TEST_F(FigureGeometry, SegmentStructureOfAStraightAndAnArcFigure)
 
     // Three points on a line have no centre.
     FigureRecord* flat = Build(
-        { { Point("7", 0, 0), GeometryS }, { Point("8", 5, 0), ARC3 }, { Point("9", 10, 0), GeometryS } });
+        { { Point("7", 0, 0), GeometryS }, { Point("8", 5, 0), LineCommandArcThroughPoint }, { Point("9", 10, 0), GeometryS } });
     EXPECT_FALSE(CFigureDatabase::GetSegmentArcCentre(flat->first_node, &centre));
 }
 
@@ -197,8 +194,8 @@ TEST_F(FigureGeometry, AreaOfClosedFiguresWithArcsAndSplines)
 
     // Spline nodes are straight sides: a 10 x 20 rectangle.
     cogo_point_rec corner = Point("10", 0, 0);
-    FigureRecord* spline = Build({ { corner, SP }, { Point("11", 10, 0), SP }, { Point("12", 10, 20), SP },
-        { Point("13", 0, 20), SP }, { corner, GeometryS } });
+    FigureRecord* spline = Build({ { corner, LineCommandSpline }, { Point("11", 10, 0), LineCommandSpline }, { Point("12", 10, 20), LineCommandSpline },
+        { Point("13", 0, 20), LineCommandSpline }, { corner, GeometryS } });
     EXPECT_EQ(spline->closed, 0); // closed only through AddFigure or CloseFigure
     EXPECT_FALSE(CFigureDatabase::GetFigureArea(spline, &area, &perimeter));
     spline->closed = 1;
@@ -229,10 +226,10 @@ TEST_F(FigureGeometry, ReportsNameTheSegmentAndTheFigure)
     // A partial arc has no report.
     FigureRecord* partial = Build({ { Point("6", 0, 0), GeometryS } });
     cogo_point_rec centre = Point("7", 5, 0);
-    figures->AddPointToFigure(&centre, ARCC, nullptr, partial, 0, 0);
+    figures->AddPointToFigure(&centre, LineCommandArcByCentre, nullptr, partial, 0, 0);
     EXPECT_EQ(CFigureDatabase::FormatFigureReport(partial->first_node), CString());
     EXPECT_EQ(CFigureDatabase::GetSegmentLength(partial->first_node, true), 0.0);
-    (void)ARC3;
+    (void)LineCommandArcThroughPoint;
 }
 
 // A closed figure of eight reports that it crosses itself, and its

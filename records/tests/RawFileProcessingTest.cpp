@@ -335,6 +335,26 @@ TEST_F(RawProcessing, ObservationsWithTheNoValueMarkAreSkippedAndCounted)
     EXPECT_NE(boxes.boxes[0].text.Find("5 raw file records could not be used"), -1);
 }
 
+// The same for the records that orient and scale the shots after them: an
+// unset backsight azimuth, circle reading or scale factor is a missing
+// field, the record is skipped and counted and the orientation and scale
+// before it stand (taken as numbers they turned or scaled every later shot).
+TEST_F(RawProcessing, OrientationAndScaleWithTheNoValueMarkAreSkippedAndCounted)
+{
+    std::vector<std::string> records = Survey();
+    records.push_back("MO,AD0,UN1,SF-99999999.000000,EC0,EO0.0,AU0");
+    records.push_back("BK,OP1,BP2,BS0.00000,BC-99999999.0000000");
+    records.push_back("BK,OP1,BP2,BS-99999999.0000000,BC0.00000");
+    records.push_back("BR,OP1,BP2,AR-99999999.00000,ZE90.00000,SD100.0000");
+    // Due west 50 m by the orientation of the survey: E 950.
+    records.push_back("SS,OP1,FP30,AR270.00000,ZE90.00000,SD50.0000,--W");
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
+    ExpectPoint("30", 1000.0, 950.0, 99.5, "W");
+    EXPECT_EQ(raw->GetSkippedCount(), 4);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.Find("4 raw file records could not be used"), -1);
+}
+
 TEST_F(RawProcessing, RecomputeLeavesExistingPointsAndUpdateReplacesObservedOnes)
 {
     Store(Point("10", 1.0, 2.0, 3.0, "MOVED"));

@@ -20,8 +20,8 @@
 
 namespace kw_road_editors_ground_lengths_test {
 
-constexpr double kFactor = road_stake_support::kGroundFactor;
-constexpr double kRadian = M_PI / 180.0;
+constexpr double kEditorGroundFactor = road_stake_support::kGroundFactor;
+constexpr double kRadiansPerDegree = M_PI / 180.0;
 
 cogo_point_rec At(const CLandXmlPoint* point)
 {
@@ -71,7 +71,7 @@ using namespace kw_road_editors_ground_lengths_test;
 
 TEST_F(RoadEditorsGroundLengths, TheCurveEditorAndTheCalculatorLayTheTypedRadiusOutAlike)
 {
-    const double R = 200.0, delta = 30.0 * kRadian, Rk = R * kFactor;
+    const double R = 200.0, delta = 30.0 * kRadiansPerDegree, Rk = R * kEditorGroundFactor;
     CCurve curve;
     StartCurve(curve, 3097);
     auto editor = OpenCurve(curve, &owner);
@@ -131,7 +131,7 @@ TEST_F(RoadEditorsGroundLengths, ADegreeOfCurveAndAnArcLengthAreOnTheGround)
         double radius; // on the ground, of a degree of 20
     } cases[] = {
         { 2345, CCurveEditorDlg::RowDegreeArc, 36000.0 / (2 * M_PI * 20.0) },
-        { 2601, CCurveEditorDlg::RowDegreeChord, 50.0 / std::sin(10.0 * kRadian) },
+        { 2601, CCurveEditorDlg::RowDegreeChord, 50.0 / std::sin(10.0 * kRadiansPerDegree) },
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.mode);
@@ -142,10 +142,10 @@ TEST_F(RoadEditorsGroundLengths, ADegreeOfCurveAndAnArcLengthAreOnTheGround)
         EndEdit(editor.get(), grid, k.degreeRow, 1, "20");
         EndEdit(editor.get(), grid, CCurveEditorDlg::RowLength, 1, "100");
         CCurve& c = *editor->GetWorkingCurve();
-        EXPECT_NEAR(c.GetRadius(), k.radius * kFactor, 1e-7);
-        EXPECT_NEAR(c.GetLength(), 100.0 * kFactor, 1e-9);
+        EXPECT_NEAR(c.GetRadius(), k.radius * kEditorGroundFactor, 1e-7);
+        EXPECT_NEAR(c.GetLength(), 100.0 * kEditorGroundFactor, 1e-9);
         // The PT lies where the grid arc of that length on that radius ends.
-        const double delta = 100.0 / k.radius, Rk = k.radius * kFactor;
+        const double delta = 100.0 / k.radius, Rk = k.radius * kEditorGroundFactor;
         EXPECT_NEAR(c.GetEnd()->GetEasting(), Rk - Rk * std::cos(delta), 1e-6);
         EXPECT_NEAR(c.GetEnd()->GetNorthing(), Rk * std::sin(delta), 1e-6);
         EXPECT_EQ(Text(grid, CCurveEditorDlg::RowLength), Shown(100.0));
@@ -171,12 +171,12 @@ TEST_F(RoadEditorsGroundLengths, ALineTypedOnTheGroundEndsThatFarAsTheCogoToolsM
     UiPumpUntilIdle();
     CGridCtrl* grid = dialog->GetGrid();
     EndEdit(dialog.get(), grid, CLineTangentDlg::RowLength, 1, "500");
-    EXPECT_NEAR(line.GetLength(), 500.0 * kFactor, 1e-9);
-    EXPECT_NEAR(line.GetEnd()->GetNorthing(), 500.0 * kFactor, 1e-9);
+    EXPECT_NEAR(line.GetLength(), 500.0 * kEditorGroundFactor, 1e-9);
+    EXPECT_NEAR(line.GetEnd()->GetNorthing(), 500.0 * kEditorGroundFactor, 1e-9);
     const cogo_point_rec start = At(line.GetStart()), end = At(line.GetEnd());
     EXPECT_NEAR(cogo_distance(&start, &end), 500.0, 1e-9);
     EXPECT_EQ(Text(grid, CLineTangentDlg::RowLength), Shown(500.0));
-    EXPECT_EQ(Text(grid, CLineTangentDlg::RowEndStation), ShownStation(100.0 + 500.0 * kFactor));
+    EXPECT_EQ(Text(grid, CLineTangentDlg::RowEndStation), ShownStation(100.0 + 500.0 * kEditorGroundFactor));
     dialog.reset();
 }
 
@@ -203,7 +203,7 @@ TEST_F(RoadEditorsGroundLengths, ASpiralTakesItsLengthAndRadiusOnTheGround)
     EndEdit(dialog.get(), grid, CSpiralEditorDlg::RowLength, 1, "60");
     EndEdit(dialog.get(), grid, CSpiralEditorDlg::RowRadiusEnd, 1, "200");
     CSpiral& s = *dialog->GetWorkingCopy();
-    const double L = 60.0 * kFactor, R = 200.0 * kFactor, az = 30.0 * kRadian;
+    const double L = 60.0 * kEditorGroundFactor, R = 200.0 * kEditorGroundFactor, az = 30.0 * kRadiansPerDegree;
     EXPECT_NEAR(s.GetLength(), L, 1e-9);
     EXPECT_NEAR(s.GetRadiusEnd(), R, 1e-9);
     const PlanPoint end = Walk({ 1000.0, 2000.0 }, L, [&](double d) { return az + d * d / (2 * R * L); });
@@ -235,8 +235,8 @@ TEST_F(RoadEditorsGroundLengths, ASpiralCurveSpiralTakesItsLengthsAndRadiusOnThe
     EndEdit(dialog.get(), grid, CSpiralCurveSpiralDlg::RowSpiralOutLength, 1, "60");
     EndEdit(dialog.get(), grid, CSpiralCurveSpiralDlg::RowRadius, 1, "200");
     EndEdit(dialog.get(), grid, CSpiralCurveSpiralDlg::RowCurveLength, 1, "50");
-    const double az0 = 45.0 * kRadian, R = 200.0 * kFactor, L1 = 40.0 * kFactor, Lc = 50.0 * kFactor,
-                 L2 = 60.0 * kFactor;
+    const double az0 = 45.0 * kRadiansPerDegree, R = 200.0 * kEditorGroundFactor, L1 = 40.0 * kEditorGroundFactor, Lc = 50.0 * kEditorGroundFactor,
+                 L2 = 60.0 * kEditorGroundFactor;
     const PlanPoint sc = Walk({ 500.0, 800.0 }, L1, [&](double s) { return az0 + s * s / (2 * R * L1); });
     const double azSC = az0 + L1 / (2 * R);
     const PlanPoint cs = Walk(sc, Lc, [&](double s) { return azSC + s / R; });

@@ -126,7 +126,7 @@ private:
     MessageBoxHandler m_previous;
 };
 
-struct LayoutCase {
+struct FieldDayLayout {
     const char* name;
     const char* option;
 };
@@ -139,7 +139,7 @@ template <class T> T* Active()
 } // namespace kw_running_field_day_test
 using namespace kw_running_field_day_test;
 
-class RunningFieldDayTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
+class RunningFieldDayTest : public ProjectTest, public ::testing::WithParamInterface<FieldDayLayout> {
 protected:
     void SetUp() override
     {
@@ -939,6 +939,6 @@ TEST_P(RunningFieldDayTest, AfterRecenterTheScaleBarGivesTheScaleShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RunningFieldDayTest,
-    ::testing::Values(LayoutCase { "desktop", "-desktop" }, LayoutCase { "landscape", "-landscape" },
-        LayoutCase { "portrait", "-portrait" }),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(FieldDayLayout { "desktop", "-desktop" }, FieldDayLayout { "landscape", "-landscape" },
+        FieldDayLayout { "portrait", "-portrait" }),
+    [](const ::testing::TestParamInfo<FieldDayLayout>& info) { return std::string(info.param.name); });

@@ -21,9 +21,9 @@
 namespace kw_tin_faces_test {
 
 // The plane through three points, as z = p + q x + r y.
-struct Plane {
+struct FacePlane {
     double p, q, r;
-    Plane(const lf_point& a, const lf_point& b, const lf_point& c)
+    FacePlane(const lf_point& a, const lf_point& b, const lf_point& c)
     {
         const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         q = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / d;
@@ -222,7 +222,7 @@ TEST_F(TinFacesTest, FacesThatCoverTheHullAreTakenAsTheyAreAndBadOnesAreStillSor
         // The stored diagonal: the plane of the face it bounds.
         lf_point mid { 1.0, 2.0, 0 };
         ASSERT_TRUE(surf_elev_at(&mid));
-        const Plane face(at(0, 0), at(1, 1), at(0, 1));
+        const FacePlane face(at(0, 0), at(1, 1), at(0, 1));
         EXPECT_NEAR(mid.z, face.At(1.0, 2.0), 1e-12);
     }
 }
@@ -519,7 +519,7 @@ TEST_F(TinFacesTest, FaultyFacesAreSetApartAndEveryOtherFaceIsKeptAsItStands)
                 const bool found = surf_elev_at(&at);
                 const bool right = on == nullptr
                     ? !found
-                    : found && std::fabs(at.z - Plane(on->corner[0], on->corner[1], on->corner[2]).At(x, y)) < 1e-9;
+                    : found && std::fabs(at.z - FacePlane(on->corner[0], on->corner[1], on->corner[2]).At(x, y)) < 1e-9;
                 if (!right && ++wrong <= 5)
                     ADD_FAILURE() << x << " " << y << ": " << (found ? at.z : -1.0);
             }

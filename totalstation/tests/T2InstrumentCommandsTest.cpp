@@ -33,7 +33,7 @@ using namespace t2test;
 
 namespace kw_t2_instrument_commands_test {
 
-constexpr double kUnset = -99999999.0;
+constexpr double kCommandUnset = -99999999.0;
 const double kCommandsRad = 3.14159265358979323846 / 180.0;
 
 // Stops a helper thread of a test and waits for it, however the test ends.
@@ -48,7 +48,7 @@ struct StopAndJoin {
     }
 };
 
-std::string Radians(double degrees)
+std::string CommandRadians(double degrees)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.15f", degrees * kCommandsRad);
@@ -66,10 +66,10 @@ protected:
             fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
         fake.Answer("%R1Q,5004,", "%R1P,0,5004:0,\"MS60\"\r\n");
         fake.Answer("%R1Q,5039,", "%R1P,0,5039:0,87,0,0\r\n");
-        fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + Radians(10) + "," + Radians(90) + "," + std::to_string(distance) + "\r\n");
+        fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + CommandRadians(10) + "," + CommandRadians(90) + "," + std::to_string(distance) + "\r\n");
         std::vector<std::string> angles;
         for (double z : zeniths)
-            angles.push_back("%R1P,0,2107:0," + Radians(123.4) + "," + Radians(z) + "\r\n");
+            angles.push_back("%R1P,0,2107:0," + CommandRadians(123.4) + "," + CommandRadians(z) + "\r\n");
         responder.Add({ "%R1Q,2107,", angles });
         ASSERT_EQ(Connect(), 1);
     }
@@ -127,7 +127,7 @@ TEST_F(T2Commands, DefaultKindTwoMeasuresAnglesOnlyWithoutARangeCheck)
     instrument.SetDefaultMeasureKind(2);
     cogo_obs_rec obs {};
     EXPECT_EQ(instrument.Measure(&obs, 0), 1);
-    EXPECT_EQ(obs.slope_distance, kUnset);
+    EXPECT_EQ(obs.slope_distance, kCommandUnset);
     EXPECT_EQ(fake.Received().find("%R1Q,2108,"), std::string::npos);
 }
 
@@ -180,7 +180,7 @@ TEST_F(T2Commands, AnUnansweredAngleReadIsAnAngleError)
         EXPECT_EQ(instrument.Measure(&obs, 2), 0);
     }
     EXPECT_EQ(instrument.GetLastError(), 256);
-    EXPECT_EQ(obs.horizontal_angle, kUnset);
+    EXPECT_EQ(obs.horizontal_angle, kCommandUnset);
 }
 
 TEST_F(T2Commands, TrackingMeasureWithoutTheTrackedCopyFails)
@@ -199,7 +199,7 @@ TEST_F(T2Commands, TrackingMeasureWithoutTheTrackedCopyFails)
         EXPECT_EQ(instrument.Measure(&obs, 1), 0);
         EXPECT_EQ(instrument.GetMeasureStatus(), 2);
     }
-    EXPECT_EQ(obs.horizontal_angle, kUnset);
+    EXPECT_EQ(obs.horizontal_angle, kCommandUnset);
 }
 
 TEST_F(T2Commands, InformationLinesAndLevelReads)
@@ -210,7 +210,7 @@ TEST_F(T2Commands, InformationLinesAndLevelReads)
     EXPECT_EQ(std::string(model), "Model: MS60");
     EXPECT_EQ(std::string(battery), "Battery Power: 87%");
     // The FlexLine reads its tilt; it has no auto-level command.
-    fake.Answer("%R1Q,2003,", "%R1P,0,2003:0,0,0,0,0," + Radians(0.01) + "," + Radians(-0.02) + "\r\n");
+    fake.Answer("%R1Q,2003,", "%R1P,0,2003:0,0,0,0,0," + CommandRadians(0.01) + "," + CommandRadians(-0.02) + "\r\n");
     EXPECT_EQ(instrument.SetLevelMode(1), 1);
     EXPECT_TRUE(WaitUntil([&] { return std::fabs(instrument.GetTiltLength() + 0.02) < 1e-9; }));
     EXPECT_NEAR(instrument.GetTiltCross(), 0.01, 1e-9);
@@ -810,7 +810,7 @@ TEST_F(T2Commands, ThePulledCableEndsATurnAndASearchWithoutAHang)
     EXPECT_EQ(instrument.SetHorizontalAngle(10.0), 0);
     cogo_obs_rec obs {};
     EXPECT_EQ(instrument.Measure(&obs, 1), 0);
-    EXPECT_EQ(obs.slope_distance, kUnset);
+    EXPECT_EQ(obs.slope_distance, kCommandUnset);
 }
 
 // ---- tracking ----
@@ -839,7 +839,7 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,1\r\n");
     // Due north, level, 100 m.
-    fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + Radians(90) + ",100.0\r\n");
+    fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + CommandRadians(90) + ",100.0\r\n");
     // This thread runs the application, as the program's start records it.
     app.m_nThreadID = GetUiThreadId();
     ASSERT_EQ(Connect(), 1);
@@ -877,8 +877,8 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     EXPECT_EQ(instrument.PollTracking(), 0);
     double h = 0.0, v = 0.0, sd = 0.0;
     ASSERT_TRUE(instrument.GetTracked(&h, &v, &sd));
-    EXPECT_EQ(h, kUnset);
-    EXPECT_EQ(sd, kUnset);
+    EXPECT_EQ(h, kCommandUnset);
+    EXPECT_EQ(sd, kCommandUnset);
     instrument.Disconnect();
     app.SetPointDatabase(nullptr);
 }

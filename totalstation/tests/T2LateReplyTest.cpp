@@ -14,7 +14,7 @@ using namespace t2test;
 
 namespace t2latereply {
 
-struct LateCase {
+struct LateReplyCase {
     const char* name;
     uint32_t code;
     std::string angles; // the angles request
@@ -24,7 +24,7 @@ struct LateCase {
     std::vector<std::pair<std::string, std::string>> more = {};
 };
 
-std::vector<LateCase> Cases()
+std::vector<LateReplyCase> LateReplyCases()
 {
     const std::string zero(1, '\0');
     return {
@@ -40,11 +40,11 @@ std::vector<LateCase> Cases()
     };
 }
 
-class T2LateReply : public T2FakeFixture, public ::testing::WithParamInterface<LateCase> { };
+class T2LateReply : public T2FakeFixture, public ::testing::WithParamInterface<LateReplyCase> { };
 
 TEST_P(T2LateReply, TheShotAtTheNextTargetNeverStoresTheLateAnswer)
 {
-    const LateCase& c = GetParam();
+    const LateReplyCase& c = GetParam();
     ManualClock clock;
     ClockDriver driver(clock, 10);
     SequentialInstrument device(fake, c.late);
@@ -90,7 +90,7 @@ TEST_F(T2FailedShot, AFailedDistanceReportsADistanceError)
     instrument.Disconnect();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequential, T2LateReply, ::testing::ValuesIn(Cases()),
-    [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequential, T2LateReply, ::testing::ValuesIn(LateReplyCases()),
+    [](const ::testing::TestParamInfo<LateReplyCase>& info) { return std::string(info.param.name); });
 
 } // namespace t2latereply

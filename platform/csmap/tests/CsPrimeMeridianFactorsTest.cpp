@@ -1,6 +1,7 @@
 // Grid convergence and grid scale on systems whose prime meridian is not
-// Greenwich (Ferro, Paris, Oslo, Lisbon, Madrid, Brussels, Bern) and on one
-// Greenwich system per projection family, at three positions of each
+// Greenwich (Ferro, Paris, Oslo, Lisbon, Madrid, Brussels, Bern), on one
+// Greenwich system per projection family and on the two methods PROJ
+// computes on a sphere, at three positions of each
 // system's area of use, against central differences of PROJ's own
 // operation from the system's geographic system to its grid.
 #include "platform/csmap/CsDictionary.h"
@@ -45,6 +46,10 @@ const System kSystems[] = {
     { "EPSG:5880", "SIRGAS 2000 / Brazil Polyconic" },
     { "EPSG:27200", "NZGD49 / New Zealand Map Grid" },
     { "EPSG:28191", "Palestine 1923 / Palestine Grid: Cassini-Soldner" },
+    // Methods PROJ works on a sphere whatever the datum: their scale on the
+    // ellipsoid is not the sphere's 1 / cos(latitude).
+    { "EPSG:3857", "WGS 84 / Pseudo-Mercator" },
+    { "EPSG:4087", "WGS 84 / World Equidistant Cylindrical" },
 };
 
 // Three positions of an area of use: its centre and halfway from it to two
