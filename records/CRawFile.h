@@ -277,6 +277,11 @@ public:
     // the record that processing replays over the point, giving it back
     // with its role and survey type.
     int WriteEditedPoint(const CCgPoint* point);
+    // The record of a point just stored from `record`: a plain store
+    // record, or, when the store replaced a point of that ID (`replaced`),
+    // the edit record of the point as it now stands, since processing lets
+    // a plain store record replace neither an observed nor a control point.
+    int WriteStoredPoint(const cogo_point_rec* record, int replaced);
     int WriteDeletePoint(const char* pointId);
     int WriteResectionShot(const char* pointId, const cogo_obs_rec* observation);
     int WriteSideShot(
