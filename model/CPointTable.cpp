@@ -190,10 +190,10 @@ int CPointTable::Open(const char* fileName)
     // table either.
     auto numeric = [](char type) { return type == 'N' || type == 'F' || type == 'C'; };
     for (const FIELD4INFO* field = kPointFields; field->name != nullptr; ++field) {
-        Field4 probe;
-        if (probe.init(m_data, field->name) != 0)
+        Field4 held;
+        if (held.init(m_data, field->name) != 0)
             m_missingFields += (m_missingFields.IsEmpty() ? "" : ", ") + CString(field->name);
-        else if (field->type == 'N' && !numeric(probe.type()))
+        else if (field->type == 'N' && !numeric(held.type()))
             m_missingFields
                 += (m_missingFields.IsEmpty() ? "" : ", ") + CString(field->name) + " (as a number)";
     }
