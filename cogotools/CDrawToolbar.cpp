@@ -396,6 +396,10 @@ void CDrawToolbar::FinishStep(const cogo_point_rec& start, const cogo_point_rec&
     m_undo.push_back(std::move(step));
 
     if (CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr) {
+        // The observation gives the end point; an arc's new centre has no
+        // record but its own.
+        if (arc && storedCentre != 0)
+            raw->WriteStorePoint(&centre);
         cogo_obs_rec obs {};
         obs.horizontal_angle = DrawAzimuth(start, end);
         obs.zenith_angle = 90.0;

@@ -12,6 +12,7 @@
 #include "model/CCgPoint.h"
 #include "model/CLandXmlPoint.h"
 #include "model/CPointDatabase.h"
+#include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -286,7 +287,11 @@ void CPatternToolbar::OnInsertPattern()
             char id[40] = "";
             setup->GetCurrentPointId(id);
             CUnitsSettings::StringToBuffer(id, record.id, sizeof(record.id));
-            database->StorePoint(&record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 1, 0, 0, 0, 1);
+            if (database->StorePoint(
+                    &record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 1, 0, 0, 0, 1)
+                    == 1
+                && app->GetRawFile() != nullptr)
+                app->GetRawFile()->WriteStorePoint(&record);
             setup->SetNextPointId(id, 0);
         }
     }

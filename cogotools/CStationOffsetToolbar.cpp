@@ -15,6 +15,7 @@
 #include "model/CPointDatabase.h"
 #include "model/LandXmlRootCollections.h"
 #include "records/CFigureDatabase.h"
+#include "records/CRawFile.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
 #include "shell/KestrelwickApp.h"
@@ -678,6 +679,8 @@ void CStationOffsetToolbar::StoreOffsetLine(FigureRecord* line, bool closed)
                     // with its message: a node must not name another point.
                     return;
                 }
+                if (CRawFile* raw = app->GetRawFile())
+                    raw->WriteStorePoint(&record);
                 setup->SetNextPointIdText(CString(id));
             }
         }

@@ -329,18 +329,27 @@ bool AsciiLayoutCarriesId(std::string_view id, const AsciiCoordinateFormat& form
         && id.front() != '"';
 }
 
+namespace {
+void ParseStandardLine(std::string_view line, const AsciiCoordinateFormat& format, AsciiCoordinateLine& out);
+} // namespace
+
 bool AsciiLayoutCarriesTexts(const cogo_point_rec& point, const AsciiCoordinateFormat& format)
 {
     if (format.IsExtended())
         return true;
-    // Read back as the reader reads it; nothing else tells what it changes.
-    std::string written;
+    // Read back as the reader reads a whole line (which also passes over
+    // delimiters before the description); nothing else tells what it
+    // changes.
+    const char d = format.delimiter;
+    std::string written { 'P', d, '0', d, '0', d, '0', d };
     AppendStandardDescription(written, point);
-    cogo_point_rec read;
-    cogo_point_init(&read);
-    TakeStandardDescription(written, format.delimiter, read);
-    return std::strncmp(read.code, point.code, sizeof point.code) == 0
-        && std::strncmp(read.note, point.note, sizeof point.note) == 0;
+    AsciiCoordinateLine read;
+    cogo_point_init(&read.point);
+    read.fields = 0;
+    read.bad = false;
+    ParseStandardLine(written, format, read);
+    return std::strncmp(read.point.code, point.code, sizeof point.code) == 0
+        && std::strncmp(read.point.note, point.note, sizeof point.note) == 0;
 }
 
 void PadEmptyAsciiFields(std::string& line)
@@ -482,8 +491,16 @@ void ParseExtendedLine(std::string_view line, const AsciiCoordinateFormat& forma
         } else if (number == 2 || number == 3) {
             reader.Coordinate(number, field);
         } else if (number == 4) {
-            if (reader.Elevation(field))
-                CopyAsciiText(out.point.code, kAsciiDescriptionLimit, text);
+            if (reader.Elevation(field)) {
+                // Text there is the description only on a line that ends
+                // with it; before the description's own field it is an
+                // elevation that is no number ("nan", "abc"), and the point
+                // would be stored without one.
+                if (fields.size() > 4)
+                    out.bad = true;
+                else
+                    CopyAsciiText(out.point.code, kAsciiDescriptionLimit, text);
+            }
         } else if (number == 5) {
             CopyAsciiText(out.point.code, kAsciiDescriptionLimit, text);
         } else if (number == 6) {

@@ -397,10 +397,8 @@ int CImportCoordsDlg::ReadCoordinateFile()
                 continue;
             }
             if (!parsed.HasGeodetic()) {
-                if (replaced != nullptr)
-                    raw->WriteEditedPoint(replaced);
-                else if (m_writeRaw == 1)
-                    raw->WriteStorePoint(&record);
+                if (m_writeRaw == 1)
+                    raw->WriteStoredPoint(&record, replaced != nullptr ? 1 : 0);
             } else {
                 if (CCgPoint* point = database->FindPoint(record.id))
                     point->SetGnssData(parsed.gnss.latitude, parsed.gnss.longitude, toMetres(parsed.gnss.height),

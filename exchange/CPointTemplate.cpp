@@ -11,6 +11,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/base/FileIo.h"
 #include "records/CFigureDatabase.h"
+#include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 
 #include <algorithm>
@@ -616,6 +617,8 @@ int CPointTemplate::Insert(CCgPoint* insertPoint)
             storedIds[i] = id;
             entry.workingCopy->SetName(CString(id));
             ++stored;
+            if (CRawFile* raw = app->GetRawFile())
+                raw->WriteStorePoint(&record);
         } else {
             m_refused.push_back(CString(id));
         }

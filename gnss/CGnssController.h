@@ -168,10 +168,14 @@ public:
         int solutionType = 2;
         double offsetDirection = 0, offsetZenith = 90.0, offsetDistance = 0;
         int staked = 0;
+        // 1 when the store replaced a point of the same ID.
+        int replaced = 0;
     };
     // The GNSS raw records of a stored point (AH, EP, BL, CV, GO, GS or
     // GK): the epoch time, baseline and covariance from `record`, lengths
-    // in the project's unit.
+    // in the project's unit. A point that replaced one of its ID follows as
+    // the crew's edit: processing lets a GNSS record replace no observed
+    // point.
     static void WriteGnssShotRecords(const cogo_point_rec* point, CGnssData& record, const GnssShot& shot);
 
     // ---- positions ----

@@ -385,6 +385,10 @@ void CGnssController::WriteGnssShotRecords(const cogo_point_rec* point, CGnssDat
     offset.slopeDistance = shot.offsetDistance;
     raw->WriteGnssShot(point, MetresToProject(store->GetAntennaHeight(1)),
         MetresToProject(store->GetAntennaHeight(0)), epoch, vector, offset, shot.staked);
+    if (shot.replaced != 0)
+        if (CPointDatabase* database = app->GetPointDatabase())
+            if (const CCgPoint* stored = database->FindPoint(point->id))
+                raw->WriteEditedPoint(stored);
 }
 
 // ------------------------------------------------------------ automatic recording

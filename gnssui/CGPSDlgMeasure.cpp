@@ -361,7 +361,9 @@ void CGPSDlgMeasure::Close(int result)
 int CGPSDlgMeasure::RunStorePoint(int flags)
 {
     CDlgEditPnts dialog;
-    return dialog.StorePoint(&m_point, flags, nullptr, &m_measurement, CString());
+    const int result = dialog.StorePoint(&m_point, flags, nullptr, &m_measurement, CString());
+    m_storeReplaced = result == IDOK ? dialog.HasReplacedPoint() : 0;
+    return result;
 }
 
 int CGPSDlgMeasure::StoreMeasuredPoint()
@@ -459,8 +461,11 @@ void CGPSDlgMeasure::AutoStorePoint()
             return;
         }
     }
+    CPointDatabase* database = app->GetPointDatabase();
+    const int replacing = database != nullptr && database->FindPoint(m_point.id) != nullptr ? 1 : 0;
     if (CGnssController::StoreGnssPoint(&m_point, 1) != 1)
         return;
+    m_storeReplaced = replacing;
     app->GetSetupManager()->SetNextPointIdText(m_point.id);
     FinishStoredPoint();
 }
@@ -499,6 +504,8 @@ void CGPSDlgMeasure::FinishStoredPoint()
         shot.offsetZenith = m_offsetVertical > 0.0 ? 0.0 : m_offsetVertical < 0.0 ? 180.0 : 90.0;
     shot.offsetDistance = std::hypot(m_offsetHorizontal, m_offsetVertical);
     shot.staked = m_measureMode == ModeStaking ? 1 : 0;
+    shot.replaced = m_storeReplaced;
+    m_storeReplaced = 0;
     CGnssController::WriteGnssShotRecords(&m_point, m_data, shot);
 }
 

@@ -116,4 +116,6 @@ private:
     double m_offsetHorizontal = 0.0;
     double m_offsetVertical = 0.0;
     cogo_point_rec m_point {};
+    // 1 when the last store of m_point replaced a point of its ID.
+    int m_storeReplaced = 0;
 };

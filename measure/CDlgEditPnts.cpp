@@ -353,9 +353,7 @@ int CDlgEditPnts::WriteStoredRecord(const cogo_point_rec* record) const
     CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
     if (raw == nullptr || record == nullptr)
         return 0;
-    if (m_replaced && m_point != nullptr)
-        return raw->WriteEditedPoint(m_point);
-    return raw->WriteStorePoint(record);
+    return raw->WriteStoredPoint(record, m_replaced && m_point != nullptr ? 1 : 0);
 }
 
 // ---- the page -------------------------------------------------------------------------------

@@ -86,6 +86,8 @@ public:
     // of that ID, the crew's edit record, which processing replays over
     // whatever the point was (a plain one never replaces an observed point).
     int WriteStoredRecord(const cogo_point_rec* record) const;
+    // 1 when the last StorePoint stored a new point over one of its ID.
+    int HasReplacedPoint() const { return m_replaced; }
     // The point stored or taken by the last StorePoint (the edited point
     // before storing).
     CCgPoint* GetStoredPoint() const { return m_point; }

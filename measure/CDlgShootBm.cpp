@@ -308,10 +308,7 @@ void CDlgShootBm::OnOK()
         // The crew's edit of the station: a rebuild replays it over the
         // point whatever it was (a plain store record never replaces an
         // observed point).
-        if (CCgPoint* stored = database->FindPoint(record.id))
-            raw->WriteEditedPoint(stored);
-        else
-            raw->WriteStorePoint(&record);
+        raw->WriteStoredPoint(&record, 1);
     }
     CXGDialog::OnOK();
 }

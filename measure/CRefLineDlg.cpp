@@ -409,6 +409,7 @@ int CRefLineDlg::StoreNextPoint(cogo_point_rec* point)
             0, 0, 0, 1)
         != 1)
         return 0;
+    app->GetRawFile()->WriteStorePoint(point);
     manager->SetNextPointId(point->id, 1);
     return 1;
 }

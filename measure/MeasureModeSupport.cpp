@@ -277,7 +277,9 @@ int StoreSolution(cogo_point_rec* solution, const CString& title, const std::fun
     raw->WriteNote(title);
     if (writeNotes)
         writeNotes(raw);
-    raw->WriteStorePoint(solution);
+    // A solution stored over a point of its ID is written as the crew's
+    // edit, which a rebuild replays over whatever the point was.
+    dialog.WriteStoredRecord(solution);
     raw->SetWriteFailureNote(CString());
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
 #include "model/LandXmlEnums.h"
+#include "platform/dbf/DbfValue.h"
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 
@@ -184,11 +185,22 @@ int CPointTable::Open(const char* fileName)
     }
     // Another program's table without the point fields is refused as it
     // stands: neither the ID alignment nor the index may write to a file
-    // the project will not use.
+    // the project will not use. A number field of another type (a date, a
+    // logical) would read as 0 for every point: such a table is no point
+    // table either.
+    auto numeric = [](char type) { return type == 'N' || type == 'F' || type == 'C'; };
     for (const FIELD4INFO* field = kPointFields; field->name != nullptr; ++field) {
-        Field4 probe;
-        if (probe.init(m_data, field->name) != 0)
+        Field4 held;
+        if (held.init(m_data, field->name) != 0)
             m_missingFields += (m_missingFields.IsEmpty() ? "" : ", ") + CString(field->name);
+        else if (field->type == 'N' && !numeric(held.type()))
+            m_missingFields
+                += (m_missingFields.IsEmpty() ? "" : ", ") + CString(field->name) + " (as a number)";
+    }
+    for (const char* name : { "LAT", "LON", "HGT", "LATSTDDEV", "LONSTDDEV", "HGTSTDDEV" }) {
+        Field4 optional;
+        if (optional.init(m_data, name) == 0 && !numeric(optional.type()))
+            m_missingFields += (m_missingFields.IsEmpty() ? "" : ", ") + CString(name) + " (as a number)";
     }
     if (!m_missingFields.IsEmpty()) {
         Close();
@@ -558,17 +570,14 @@ CString CPointTable::CurrentId()
 
 namespace {
 
-// A field's text read whole as a finite number (blanks around it allowed).
-bool IsWholeNumber(const CString& text)
+// A field's text read as the table's reader reads it (ParseDbfNumber), a
+// finite number; `whole` asks for one without a fraction.
+bool ReadsAsNumber(const CString& text, bool whole = false)
 {
-    std::string_view value(text.c_str(), static_cast<size_t>(text.GetLength()));
-    while (!value.empty() && value.front() == ' ')
-        value.remove_prefix(1);
-    if (!value.empty() && value.front() == '+')
-        value.remove_prefix(1);
-    double number = 0.0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    return error == std::errc() && end == value.data() + value.size() && !value.empty() && std::isfinite(number);
+    double value = 0.0;
+    if (!ParseDbfNumber(text.c_str(), static_cast<size_t>(text.GetLength()), value) || !std::isfinite(value))
+        return false;
+    return !whole || value == std::trunc(value);
 }
 
 } // namespace
@@ -608,16 +617,25 @@ CString CPointTable::RecordProblem()
     constexpr int kIdLimit = static_cast<int>(sizeof(cogo_point_rec::id)) - 1;
     if (name.GetLength() > kIdLimit)
         return "the point ID is longer than 32 characters";
-    for (const Field4* field : { &m_north, &m_east }) {
-        if (field->isValid() && !FieldText(*field).IsEmpty() && !IsWholeNumber(FieldText(*field)))
-            return "a coordinate is no number";
-    }
-    if (m_elevation.isValid() && !FieldText(m_elevation).IsEmpty() && !IsWholeNumber(FieldText(m_elevation)))
+    // A blank field is no value; anything else the reader would not take
+    // as a number would load as 0.
+    auto number = [](const Field4& field) {
+        const CString text = FieldText(field);
+        return !field.isValid() || text.IsEmpty() || ReadsAsNumber(text);
+    };
+    if (!number(m_north) || !number(m_east))
+        return "a coordinate is no number";
+    if (!number(m_elevation))
         return "the elevation is no number";
+    if (m_layout == 2 && !FieldText(m_lat).IsEmpty()) {
+        for (const Field4* field : { &m_lat, &m_lon, &m_hgt, &m_latStdDev, &m_lonStdDev, &m_hgtStdDev })
+            if (!number(*field))
+                return "the GNSS position is no number";
+    }
     auto wholeIn = [](const Field4& field, long low, long high) {
         if (!field.isValid() || FieldText(field).IsEmpty())
             return true;
-        if (!IsWholeNumber(FieldText(field)))
+        if (!ReadsAsNumber(FieldText(field), true))
             return false;
         const long value = GetLongOf(field);
         return value >= low && value <= high;

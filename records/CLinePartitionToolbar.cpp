@@ -9,6 +9,7 @@
 #include "measure/CSetupManager.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
+#include "records/CRawFile.h"
 #include "records/FigureToolIcons.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -358,6 +359,8 @@ void CLinePartitionToolbar::Partition()
             return;
         }
         setup->SetNextPointIdText(CString(point.id));
+        if (CRawFile* raw = app->GetRawFile())
+            raw->WriteStorePoint(&point);
         dividers.push_back(point);
     }
 

@@ -277,6 +277,11 @@ public:
     // the record that processing replays over the point, giving it back
     // with its role and survey type.
     int WriteEditedPoint(const CCgPoint* point);
+    // The record of a point just stored from `record`: a plain store
+    // record, or, when the store replaced a point of that ID (`replaced`),
+    // the edit record of the point as it now stands, since processing lets
+    // a plain store record replace neither an observed nor a control point.
+    int WriteStoredPoint(const cogo_point_rec* record, int replaced);
     int WriteDeletePoint(const char* pointId);
     int WriteResectionShot(const char* pointId, const cogo_obs_rec* observation);
     int WriteSideShot(
@@ -363,6 +368,9 @@ public:
     // The crew's edit of a stored point: the point as recorded, with the
     // role and survey type it had after the edit.
     void StoreEditedPoint(cogo_point_rec* point, int role, int surveyType);
+    // False for a point the project's point table cannot hold whole, which
+    // is noted to be named when processing ends.
+    bool TableHoldsPoint(const cogo_point_rec& point, const CString& id);
     void SetPointGnssData(const cogo_point_rec* point);
     int GetRecordPoints(const char* record, const char* backsightRecord, cogo_point_rec* backsight,
         double* backsightAzimuth, cogo_point_rec* occupied, cogo_point_rec* foresight,
@@ -500,6 +508,10 @@ private:
     // the catalogue.
     bool m_lastRecordKnown = true;
     CString m_skippedFirst;
+    // Points not stored as the point table cannot hold them: the count and
+    // the first IDs.
+    int m_notHeldCount = 0;
+    CString m_notHeld;
 
     // The SDR33 export's own remembered values, apart from the heights and
     // GNSS values above: set at construction (the program keeps one raw

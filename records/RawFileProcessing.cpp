@@ -13,7 +13,9 @@
 #include "measure/CSetupManager.h"
 #include "measure/CTraverseDefDlg.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
+#include "model/CPointTable.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
 #include "records/PointDescriptionField.h"
@@ -1201,6 +1203,8 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
         if (keep)
             return;
     }
+    if (!TableHoldsPoint(*point, id))
+        return;
     const bool carried = surveyType >= 0;
     if (database->StorePoint(point, 1, 1, role, 0, carried ? surveyType : kSurveyNull, 1, 0, 0, 1) != 1)
         return;
@@ -1215,6 +1219,25 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
         if (adjusted == 1)
             stored->SetPntSurv(kSurveyControl);
     }
+}
+
+bool CRawFile::TableHoldsPoint(const cogo_point_rec& point, const CString& id)
+{
+    // The project's point table would keep the point cut (a longer code or
+    // note) or blank (a coordinate wider than its field): it is not stored,
+    // and named when processing ends, as the import names such lines.
+    CPointDatabase* database = Database();
+    if (database == nullptr || !database->GetCollection()->HasOpenTable() || CPointTable::HoldsWhole(point))
+        return true;
+    if (!m_secondPass) {
+        constexpr int kNamed = 10;
+        if (m_notHeldCount < kNamed)
+            m_notHeld += (m_notHeldCount > 0 ? ", " : "") + id;
+        else if (m_notHeldCount == kNamed)
+            m_notHeld += ", ...";
+        ++m_notHeldCount;
+    }
+    return false;
 }
 
 void CRawFile::StoreEditedPoint(cogo_point_rec* point, int role, int surveyType)
@@ -1232,6 +1255,8 @@ void CRawFile::StoreEditedPoint(cogo_point_rec* point, int role, int surveyType)
     if (CCgPoint* existing = database->FindPoint(id))
         if (!m_update || existing->GetRole() == kControlPointRole)
             return;
+    if (!TableHoldsPoint(*point, id))
+        return;
     if (database->StorePoint(point, 1, 1, role, 0, surveyType, 1, 0, 0, 1) != 1)
         return;
     if (CCgPoint* stored = database->FindPoint(id)) {
@@ -1393,6 +1418,7 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
     int result = 1;
     bool showError = false;
     CString skipped;
+    CString notHeld;
     {
         // The map is drawn once, when processing ends.
         CNDCUpdateLock mapLock;
@@ -1405,6 +1431,8 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
         m_skippedCount = 0;
         m_skippedDamaged = 0;
         m_skippedFirst.Empty();
+        m_notHeldCount = 0;
+        m_notHeld.Empty();
         if (mode == kModeEditorLoad)
             m_editorSnapshot = RawFileSnapshot();
 
@@ -1508,6 +1536,12 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
             skipped.Format("%d raw file record%s could not be used and %s skipped. The first: %s.",
                 m_skippedCount, m_skippedCount == 1 ? "" : "s", m_skippedCount == 1 ? "was" : "were",
                 m_skippedFirst.c_str());
+        if (m_notHeldCount > 0)
+            notHeld.Format(
+                "%d point%s not stored: the point table cannot hold %s whole (a code or note longer "
+                "than its field, or a coordinate too large for it): %s.",
+                m_notHeldCount, m_notHeldCount == 1 ? " was" : "s were", m_notHeldCount == 1 ? "it" : "them",
+                m_notHeld.c_str());
     }
     // The messages come after the lock is released.
     if (showError) {
@@ -1519,6 +1553,10 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
     if (!skipped.IsEmpty()) {
         CMessageDlg box(LoadStr(25726, "Raw File"));
         box.ShowContinue(skipped);
+    }
+    if (!notHeld.IsEmpty()) {
+        CMessageDlg box(LoadStr(25726, "Raw File"));
+        box.ShowContinue(notHeld);
     }
     return result;
 }

@@ -412,6 +412,19 @@ int CRawFile::WriteEditedPoint(const CCgPoint* point)
     return ok;
 }
 
+int CRawFile::WriteStoredPoint(const cogo_point_rec* record, int replaced)
+{
+    if (record == nullptr)
+        return 0;
+    if (replaced != 0) {
+        CKestrelwickApp* app = GetApp();
+        CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+        if (const CCgPoint* point = database != nullptr ? database->FindPoint(record->id) : nullptr)
+            return WriteEditedPoint(point);
+    }
+    return WriteStorePoint(record);
+}
+
 int CRawFile::WriteAdjustedPoint(const cogo_point_rec* point)
 {
     cogo_point_rec p = CopyOrEmpty(point);

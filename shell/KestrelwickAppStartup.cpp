@@ -568,7 +568,7 @@ int CKestrelwickApp::NewProjectAssistant(const CString& path)
         cogo_point_rec first = convert(m_defaultOccupied, defaultUnit, projectUnit);
         CDlgEditPnts store;
         if (store.StorePoint(&first, 20, nullptr, nullptr, CString()) == IDOK) {
-            GetRawFile()->WriteStorePoint(&first);
+            store.WriteStoredRecord(&first);
             m_defaultOccupied = convert(first, projectUnit, defaultUnit);
             SaveSettings();
             if (box.AskYesNo(LoadStr(21989, "Would you like to setup the instrument at the new point?")) == 1) {

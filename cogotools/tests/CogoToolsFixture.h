@@ -122,6 +122,31 @@ protected:
         return s.str();
     }
     std::string History() { return ReadAll(PathOf("CogoCalcs.txt")); }
+    // Each of the points comes back from the project rebuilt from its raw
+    // file alone as the project holds it.
+    void ExpectRebuildGives(std::initializer_list<const char*> ids)
+    {
+        CPointDatabase rebuilt;
+        app->SetPointDatabase(&rebuilt);
+        const bool processed = app->GetRawFile()->OpenAndProcess(
+            CString(PathOf("JOB.raw").c_str()), CRawFile::kModeRecomputeUpdate);
+        app->SetPointDatabase(points.get());
+        ASSERT_TRUE(processed);
+        for (const char* id : ids) {
+            const CCgPoint* held = points->FindPoint(id);
+            const CCgPoint* back = rebuilt.FindPoint(id);
+            ASSERT_NE(held, nullptr) << id;
+            ASSERT_NE(back, nullptr) << id << " is not in the rebuilt project";
+            EXPECT_NEAR(back->GetY(), held->GetY(), 1e-4) << id;
+            EXPECT_NEAR(back->GetX(), held->GetX(), 1e-4) << id;
+            EXPECT_EQ(cogo_is_valid(back->GetZ()), cogo_is_valid(held->GetZ())) << id;
+            if (cogo_is_valid(held->GetZ())) {
+                EXPECT_NEAR(back->GetZ(), held->GetZ(), 1e-4) << id;
+            }
+            EXPECT_EQ(std::string(back->GetCode()), std::string(held->GetCode())) << id;
+            EXPECT_EQ(back->GetRole(), held->GetRole()) << id;
+        }
+    }
     // The raw file's lines that start with the tag.
     std::vector<std::string> RawLines(const char* tag)
     {

@@ -146,6 +146,17 @@ TEST_F(DrawToolTest, ArcUndoDeletesEndAndCentreWithDpRecords)
     EXPECT_EQ(std::string(Bar()->GetStartPoint()), "S");
 }
 
+// An arc's new centre reaches the raw file: a project rebuilt from it alone
+// holds it.
+TEST_F(DrawToolTest, AnArcsCentreComesBackFromARebuild)
+{
+    Bar()->SetDrawMode(CDrawToolbar::ModeArc);
+    Bar()->SetRadius(10);
+    Bar()->OnStore();
+    ASSERT_TRUE(Exists("100"));
+    ExpectRebuildGives({ "100" });
+}
+
 // An arc step adds two nodes (centre and end); its undo takes both out of
 // the figure and the figures table, after a line step as after none.
 TEST_F(DrawToolTest, ArcUndoTakesBothOfItsNodesOutOfTheFigureAndTheTable)

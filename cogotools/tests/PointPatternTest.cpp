@@ -165,6 +165,8 @@ TEST_F(PointPatternTest, InsertStoresTheTurnedPatternUnderTheNextIds)
     Click(Bar()->GetInsertButton());
     EXPECT_NE(points->FindPoint("103"), nullptr);
     EXPECT_EQ(CurrentPointId(), "104");
+    // The stored points reach the raw file.
+    ExpectRebuildGives({ "100", "101", "102", "103" });
 }
 
 // A rotation typed with more digits than the box shows, the box then

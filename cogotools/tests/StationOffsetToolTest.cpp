@@ -276,6 +276,8 @@ TEST_F(StationOffsetToolTest, OffsetLinesAlongCollinearAndClosedLines)
     EXPECT_EQ(std::string(CFigureDatabase::GetLastNode(stored)->point.id), "500");
     ASSERT_NE(points->FindPoint("503"), nullptr);
     EXPECT_EQ(points->FindPoint("504"), nullptr);
+    // The stored points reach the raw file.
+    ExpectRebuildGives({ "500", "501", "502", "503" });
 }
 
 TEST_F(StationOffsetToolTest, ClosingTheToolFreesItsOffsetLines)

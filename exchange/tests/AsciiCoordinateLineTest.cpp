@@ -163,10 +163,58 @@ TEST(AsciiCoordinateLine, LinesTheImportReports)
     // where latitude and longitude give the position.
     for (const char* line : { "12,north,200.5,3", "12,nan,200.5,3,A,,,,,,,", "12,200.5,abc,3" })
         EXPECT_TRUE(AsciiRead(line, AsciiFormat(1, ',')).bad) << line;
+    // An elevation that is no number before the description's field, with
+    // or without a geodetic position, is none either.
+    for (const char* line : { "E3,5000,1000,nan,X,,,,,,,", "E4,5000,1000,abc,X,,,,,,,",
+             "E5,5000,1000,nan,,,,,,,,", "E6,5000,1000,abc,X,,52.5,13.4,100,,," })
+        EXPECT_TRUE(AsciiRead(line, AsciiFormat(1, ',')).bad) << line;
+    // A short line whose fourth field is its description stays readable.
+    const AsciiCoordinateLine shortLine = AsciiRead("E7,5000,1000,TREE", AsciiFormat(1, ','));
+    EXPECT_FALSE(shortLine.bad);
+    EXPECT_STREQ(shortLine.point.code, "TREE");
     const AsciiCoordinateLine extended = AsciiRead("12,north,200.5,3,A,,52.5,13.4,100,,,", AsciiFormat(1, ','));
     EXPECT_FALSE(extended.bad);
     EXPECT_DOUBLE_EQ(extended.point.north, kAsciiUnset);
     EXPECT_DOUBLE_EQ(extended.point.east, 200.5);
+}
+
+// What the export asks before it writes a Standard line: a point whose
+// texts it says the layout carries reads back with them whole. A
+// description starting with the delimiter does not: the reader passes over
+// delimiters before the description.
+TEST(AsciiCoordinateLine, TextsTheStandardLayoutCarriesReadBackWhole)
+{
+    struct Case {
+        const char* code;
+        const char* note;
+    } cases[] = {
+        { "WEST", "" },
+        { "WEST", "gate" },
+        { ",WEST", "" },
+        { ", WEST", "" },
+        { ",,WEST", "gate" },
+        { " WEST", "" },
+        { "post, west", "" },
+        { "TREE:OAK", "" },
+        { "", "only" },
+    };
+    for (char delimiter : { ',', ' ' })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                << "'" << c.code << "' '" << c.note << "' delimiter '" << delimiter << "'");
+            const AsciiCoordinateFormat format = AsciiFormat(AsciiCoordinateFormat::kStandard, delimiter);
+            const cogo_point_rec point = AsciiPoint("P1", 10.0, 20.0, 30.0, c.code, c.note);
+            if (!AsciiLayoutCarriesTexts(point, format))
+                continue;
+            std::string line = AsciiWritten(point, format, 3);
+            line.resize(line.size() - 2); // the reader gets the line without its CR LF
+            const AsciiCoordinateLine read = AsciiRead(line, format);
+            EXPECT_FALSE(read.bad);
+            EXPECT_STREQ(read.point.code, c.code);
+            EXPECT_STREQ(read.point.note, c.note);
+        }
+    // A plain one is carried.
+    EXPECT_TRUE(AsciiLayoutCarriesTexts(AsciiPoint("P1", 1, 2, 3, "WEST", "gate"), AsciiFormat(3, ',')));
 }
 
 TEST(AsciiCoordinateLine, ExtendedEmptyFieldsKeepTheirPlaces)

@@ -751,6 +751,37 @@ TEST_F(PointBrowser, AGnssImportOverAnObservedPointComesBackFromARebuild)
     ExpectRebuildGivesTheProjectsPoints(rawPath);
 }
 
+// A raw file processed into the project's point table: a point the table
+// cannot hold whole (a code longer than its field, a coordinate wider than
+// its field) is not stored cut or blank but named; the others are stored.
+TEST_F(PointBrowser, ARebuildNamesThePointsThePointTableCannotHold)
+{
+    const std::string longCode(50, 'C');
+    const std::string text = "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\r\n"
+                             "SP,PNL1,N 100.0000,E 200.0000,EL3.0000,--"
+        + longCode
+        + "\r\n"
+          "SP,PNB1,N 1000000000.0000,E 200.0000,EL3.0000,--BIG\r\n"
+          "SP,PNB2,N -123456789.5000,E 200.0000,EL3.0000,--NEG\r\n"
+          "AP,PNB3,N 100.0000,E 200.0000,EL3.0000,RL1,PT0,--"
+        + longCode
+        + "\r\n"
+          "SP,PNOK,N 100.0000,E 200.0000,EL3.0000,--FINE\r\n";
+    const CString rawPath((m_root + "/job.raw").c_str());
+    ASSERT_TRUE(WriteFileAtomic(rawPath, text));
+    boxes.clear();
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate));
+    ASSERT_NE(db.FindPoint("OK"), nullptr);
+    EXPECT_EQ(std::string(db.FindPoint("OK")->GetCode()), "FINE");
+    std::string said;
+    for (const std::string& box : boxes)
+        said += box + "\n";
+    EXPECT_NE(said.find("4 points were not stored"), std::string::npos) << said;
+    EXPECT_NE(said.find(": L1, B1, B2, B3."), std::string::npos) << said;
+    for (const char* id : { "L1", "B1", "B2", "B3" })
+        EXPECT_EQ(db.FindPoint(id), nullptr) << id;
+}
+
 // Rotate/translate/scale, its Restore and the local transformation keep
 // the roles and survey types of the points they move: an observed point, a
 // point a traverse adjustment moved, one entered by hand. A rebuild from

@@ -4,6 +4,7 @@
 #include "exchange/tests/TemplateFixture.h"
 
 #include "platform/base/FileIo.h"
+#include "records/CRawFile.h"
 
 namespace kw_point_template_test {
 
@@ -427,6 +428,38 @@ TEST_F(PointTemplateTest, InsertNeverReplacesAStoredPoint)
     FigureRecord* made = figures->GetFirstFigure();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(Ids(made), (std::vector<std::string> { "I", "101", "102", "I" }));
+}
+
+// The points a placed template stores reach the raw file: a project rebuilt
+// from it alone holds them where the template put them.
+TEST_F(PointTemplateTest, InsertedPointsComeBackFromARebuild)
+{
+    WriteText("placed.tpl", kPlacedTemplate);
+    Point("I", 700, 500, 60);
+    SetCurrentPointId("100");
+    const CString rawPath = Path("placed.raw");
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath, 1));
+    CPointTemplate t(1);
+    ASSERT_EQ(t.ReadFile(Path("placed.tpl")), 1);
+    t.Transform(points->FindPoint("I"), 90);
+    ASSERT_EQ(t.Insert(points->FindPoint("I")), 3);
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(points.get());
+    ASSERT_TRUE(processed);
+    for (const char* id : { "100", "101", "102" }) {
+        SCOPED_TRACE(id);
+        const CCgPoint* placed = points->FindPoint(id);
+        const CCgPoint* back = rebuilt.FindPoint(id);
+        ASSERT_NE(placed, nullptr);
+        ASSERT_NE(back, nullptr);
+        EXPECT_NEAR(back->GetY(), placed->GetY(), 1e-4);
+        EXPECT_NEAR(back->GetX(), placed->GetX(), 1e-4);
+        EXPECT_EQ(cogo_is_valid(back->GetZ()), cogo_is_valid(placed->GetZ()));
+        EXPECT_EQ(std::string(back->GetCode()), std::string(placed->GetCode()));
+        EXPECT_EQ(back->GetRole(), placed->GetRole());
+    }
 }
 
 TEST_F(PointTemplateTest, PreviewMarkersChooseTheOrigin)

@@ -442,6 +442,65 @@ TEST_F(GpsMeasurement, AutomaticStatisticsAndStoringNeedNoDialogAndKeepToTheIdRa
     EXPECT_EQ(std::count(types.begin(), types.end(), "GS"), 2);
 }
 
+// Automatic storing under the ID of a point observed from a station: the
+// project holds the GNSS position, and so does a project rebuilt from the
+// raw file alone (a GNSS record replaces no observed point by itself).
+TEST_F(GpsMeasurement, AnAutomaticStoreOverAnObservedPointComesBackFromARebuild)
+{
+    CRawFile* raw = app->GetRawFile();
+    auto record = [](const char* id, double north, double east, const char* code) {
+        cogo_point_rec point;
+        cogo_point_init(&point);
+        std::snprintf(point.id, sizeof point.id, "%s", id);
+        std::snprintf(point.code, sizeof point.code, "%s", code);
+        point.north = north;
+        point.east = east;
+        point.elevation = 100.0;
+        return point;
+    };
+    // The current ID, then station 1, backsight 2 due north and 7 observed
+    // due east, 10 m, stored after the ID was chosen.
+    app->GetSetupManager()->SetNextPointIdText("7");
+    cogo_point_rec station = record("1", 1000.0, 1000.0, "CP");
+    cogo_point_rec backsight = record("2", 1100.0, 1000.0, "CP");
+    cogo_point_rec observed = record("7", 1000.0, 1010.0, "EAST");
+    for (cogo_point_rec* point : { &station, &backsight })
+        ASSERT_EQ(database.StorePoint(point, 0, 0, 7, 0, 0, 1, 0, 0, 0), 1);
+    ASSERT_EQ(database.StorePoint(&observed, 0, 0, 1, 0, CRawFile::kPointSurveySideShot, 1, 0, 0, 0), 1);
+    ASSERT_EQ(raw->WriteStorePoint(&station), 1);
+    ASSERT_EQ(raw->WriteStorePoint(&backsight), 1);
+    ASSERT_EQ(raw->WriteOccupyBacksight(&station, &backsight, 0.0, 0.0, 90.0, 100.0, 0.0, 0), 1);
+    cogo_obs_rec shot { 90.0, 90.0, 10.0, 0.0 };
+    ASSERT_EQ(raw->WriteSideShot(&station, &observed, &shot), 1);
+
+    controller->SetAutoStartStats(1);
+    controller->SetAutoStartStore(1);
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 2;
+    ASSERT_EQ(CurrentPointId(), "7");
+    FeedGood(2, [] {});
+    controller->Measure(2);
+    CCgPoint* stored = database.FindPoint("7");
+    ASSERT_NE(stored, nullptr);
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(kLatitude, kLongitude, 100.0, &north, &east));
+    ASSERT_NEAR(stored->GetY(), north, 0.001);
+
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(&database);
+    ASSERT_TRUE(processed);
+    CCgPoint* back = rebuilt.FindPoint("7");
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->GetY(), stored->GetY(), 1e-4);
+    EXPECT_NEAR(back->GetX(), stored->GetX(), 1e-4);
+    EXPECT_NEAR(back->GetZ(), stored->GetZ(), 1e-4);
+    EXPECT_EQ(std::string(back->GetCode()), std::string(stored->GetCode()));
+    EXPECT_EQ(back->GetRole(), stored->GetRole());
+    EXPECT_EQ(back->GetPntSurv(), stored->GetPntSurv());
+}
+
 TEST_F(GpsMeasurement, AProjectInAUsSurveyFeetSystemStoresItsPointInMetres)
 {
     // The raw file names NAD83 / California zone 3 (ftUS); the point is

@@ -169,6 +169,28 @@ TEST_F(RefLine, CompleteSetupStoresFivePointsUnderConsecutiveFreeIds)
     EXPECT_NEAR(shot.north, 5000.0, 0.001);
 }
 
+// The five points reach the raw file: a project rebuilt from it alone holds
+// them where the setup stored them.
+TEST_F(RefLine, TheStoredPointsComeBackFromARebuild)
+{
+    CRefLineDlg dialog;
+    RunSetup(dialog);
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(database.get());
+    ASSERT_TRUE(processed);
+    for (const char* id : { "200", "201", "202", "203", "204" }) {
+        const CCgPoint* held = database->FindPoint(id);
+        const CCgPoint* back = rebuilt.FindPoint(id);
+        ASSERT_NE(held, nullptr) << id;
+        ASSERT_NE(back, nullptr) << id << " is not in the rebuilt project";
+        EXPECT_NEAR(back->GetX(), held->GetX(), 1e-4) << id;
+        EXPECT_NEAR(back->GetY(), held->GetY(), 1e-4) << id;
+        EXPECT_EQ(back->GetRole(), held->GetRole()) << id;
+    }
+}
+
 TEST_F(RefLine, AnIdStoredMeanwhileIsSkippedNeverTakenOver)
 {
     CRefLineDlg dialog;

@@ -681,8 +681,9 @@ TEST_F(ProjectPoints, StakeOrdersOfThreeDigitsSurviveTheTable)
 // Another program's point table whose values are no point's: a coordinate
 // that is no number, an elevation that is neither blank nor a number, an ID
 // longer than a point ID (cut, it would name another point), a role or
-// survey type no point has. Each such record is left out and named in one
-// message; a record with a blank elevation loads without one.
+// survey type no point has, a fraction where a role or survey type stands,
+// a GNSS position that is no number. Each such record is left out and named
+// in one message; a record with a blank elevation loads without one.
 TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
 {
     m_db.AttachCollection(nullptr);
@@ -696,6 +697,9 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
         const char* elevation;
         const char* role;
         const char* survey;
+        const char* lat = "";
+        const char* lon = "";
+        const char* hgt = "";
     } rows[] = {
         { "G1", "100.5", "200.25", "", "2", "3" },
         { "N1", "nan", "200", "1", "", "" },
@@ -705,12 +709,23 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
         { "N5", "1,5", "200", "1", "", "" },
         { "N6", "100", "12abc", "1", "", "" },
         { "N7", "100", "-", "1", "", "" },
+        // The X cases sort after the ten records the message names.
+        { "XN8", "+-5", "200", "1", "", "" },
         { "E1", "100", "200", "abc", "", "" },
+        { "XE2", "100", "200", "+-7", "", "" },
         { "R1", "100", "200", "1", "99", "" },
         { "R2", "100", "200", "1", "-1", "" },
+        { "XR3", "100", "200", "1", "2.5", "" },
         { "S1", "100", "200", "1", "", "9" },
+        { "XS2", "100", "200", "1", "", "1.5" },
         { "LONG_ID_OF_THIRTY_THREE_CHARACTER", "100", "200", "1", "", "" },
+        { "G2", "100", "200", "1", "", "", "52.5", "13.25", "100.5" },
+        { "XL1", "100", "200", "1", "", "", "abc", "13.25", "100.5" },
+        { "XL2", "100", "200", "1", "", "", "nan", "13.25", "100.5" },
+        { "XL3", "100", "200", "1", "", "", "52.5", "1e400", "100.5" },
+        { "XH1", "100", "200", "1", "", "", "52.5", "13.25", "*****" },
     };
+    const std::vector<std::string> loads { "G1", "G2" };
     {
         Code4& cb = m_app.GetDbfContext()->GetCode4();
         cb.errOpen = cb.errCreate = 0;
@@ -719,6 +734,9 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
         for (FIELD4INFO& f : fields)
             if (f.name != nullptr && std::strcmp(f.name, "NAME") == 0)
                 f.len = 40;
+        // The GNSS fields, before the end mark.
+        for (const char* gnss : { "LAT", "LON", "HGT", "LATSTDDEV", "LONSTDDEV", "HGTSTDDEV" })
+            fields.insert(fields.end() - 1, FIELD4INFO { gnss, 'N', 16, 6 });
         Data4 data;
         ASSERT_EQ(data.create(cb, path.c_str(), fields.data()), r4success);
         Field4 name(data, "NAME");
@@ -727,6 +745,9 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
         Field4 elevation(data, "ELEVATION");
         Field4 role(data, "ROLE");
         Field4 survey(data, "PNTSURV");
+        Field4 lat(data, "LAT");
+        Field4 lon(data, "LON");
+        Field4 hgt(data, "HGT");
         // The engine writes a number into a numeric field: each value is
         // written as a marker number and its text put in the file after.
         int marker = 0;
@@ -734,7 +755,8 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
             data.appendStart();
             name.assign(row.id);
             for (auto [field, text] : { std::pair { &north, row.north }, std::pair { &east, row.east },
-                     std::pair { &elevation, row.elevation } }) {
+                     std::pair { &elevation, row.elevation }, std::pair { &lat, row.lat },
+                     std::pair { &lon, row.lon }, std::pair { &hgt, row.hgt } }) {
                 if (*text != '\0')
                     field->assignDouble(700000.0 + ++marker);
             }
@@ -748,7 +770,7 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
         std::string bytes = ReadBytes(path);
         int marker = 0;
         for (const Row& row : rows)
-            for (const char* text : { row.north, row.east, row.elevation }) {
+            for (const char* text : { row.north, row.east, row.elevation, row.lat, row.lon, row.hgt }) {
                 if (*text == '\0')
                     continue;
                 char written[32];
@@ -764,7 +786,16 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
     ASSERT_EQ(points.OpenOrCreate(path.c_str()), 1);
     ASSERT_EQ(points.LoadFromTable(), 1);
     m_db.AttachCollection(&points);
-    EXPECT_EQ(m_db.GetPointCount(), 1);
+    EXPECT_EQ(m_db.GetPointCount(), static_cast<int>(loads.size()));
+    for (const Row& row : rows)
+        EXPECT_EQ(m_db.FindPoint(row.id) != nullptr,
+            std::find(loads.begin(), loads.end(), std::string(row.id)) != loads.end())
+            << row.id;
+    CCgPoint* gnss = m_db.FindPoint("G2");
+    ASSERT_NE(gnss, nullptr);
+    EXPECT_EQ(gnss->HasGnssData(), 1);
+    EXPECT_DOUBLE_EQ(gnss->GetLatitude(), 52.5);
+    EXPECT_DOUBLE_EQ(gnss->GetLongitude(), 13.25);
     CCgPoint* good = m_db.FindPoint("G1");
     ASSERT_NE(good, nullptr);
     EXPECT_DOUBLE_EQ(good->GetY(), 100.5);
@@ -773,7 +804,8 @@ TEST_F(ProjectPoints, AForeignTablesRecordsThatAreNoPointsAreRefusedAndNamed)
     EXPECT_EQ(good->GetRole(), 2);
     EXPECT_EQ(good->GetPntSurv(), 3);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0].rfind("12 point table records were not loaded: ", 0), 0u) << m_messages[0];
+    const std::string count = std::to_string(std::size(rows) - loads.size());
+    EXPECT_EQ(m_messages[0].rfind(count + " point table records were not loaded: ", 0), 0u) << m_messages[0];
     for (const char* named : { "N1 (a coordinate is no number)", "E1 (the elevation is no number)",
              "R1 (the role is not one of 1 to 7)" })
         EXPECT_NE(m_messages[0].find(named), std::string::npos) << named << "\n" << m_messages[0];
@@ -842,9 +874,12 @@ TEST_F(ProjectPoints, ATableWithoutPointFieldsIsRefusedNamedAndLeftAsItIs)
     struct Case {
         std::vector<const char*> without;
         std::string named;
+        // A field of another type than a number (a date, 'D').
+        const char* dated = nullptr;
     } cases[] = {
         { { "NOTE" }, "it lacks the field(s) NOTE." },
         { { "PNTSURV", "ROLE" }, "it lacks the field(s) ROLE, PNTSURV." },
+        { {}, "it lacks the field(s) NORTH (as a number).", "NORTH" },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -856,6 +891,9 @@ TEST_F(ProjectPoints, ATableWithoutPointFieldsIsRefusedNamedAndLeftAsItIs)
             if (f.name == nullptr
                 || std::none_of(c.without.begin(), c.without.end(), [&](const char* name) { return std::strcmp(f.name, name) == 0; }))
                 fields.push_back(f);
+        for (FIELD4INFO& f : fields)
+            if (f.name != nullptr && c.dated != nullptr && std::strcmp(f.name, c.dated) == 0)
+                f = { f.name, 'D', 8, 0 };
         MakeForeignTable(path, fields, { { "P1", "TREE", 1.0, 2.0, 3.0, "", 6, false } });
         const std::string before = ReadBytes(path);
         m_messages.clear();

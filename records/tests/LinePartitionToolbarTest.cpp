@@ -5,6 +5,7 @@
 
 #include "records/CLineCmdBar.h"
 #include "records/CLinePartitionToolbar.h"
+#include "records/CRawFile.h"
 
 #include "foundation/UnitsSettings.h"
 #include "platform/base/FileIo.h"
@@ -278,6 +279,35 @@ TEST_F(LinePartitionTest, PartitionStoresPointsAndRebuildsTheFigureAsANewOne)
     EXPECT_EQ(std::string(rows[1].pointId), "500");
 }
 
+// The dividing points reach the raw file: a project rebuilt from it alone
+// holds them where the partition put them.
+TEST_F(LinePartitionTest, DividingPointsComeBackFromARebuild)
+{
+    const CString rawPath(PathOf("partition.raw").c_str());
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath, 1));
+    FigureRecord* figure = StraightFigure();
+    SetCurrentPointId("500");
+    Open(figure->first_node);
+    TypeValue("3");
+    Bar()->Partition();
+    ASSERT_NE(points->FindPoint("501"), nullptr);
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(points.get());
+    ASSERT_TRUE(processed);
+    // 30 m in three: E 10 and E 20 on the line north 0.
+    const double easts[] = { 10.0, 20.0 };
+    const char* ids[] = { "500", "501" };
+    for (int i = 0; i < 2; ++i) {
+        const CCgPoint* back = rebuilt.FindPoint(ids[i]);
+        ASSERT_NE(back, nullptr) << ids[i];
+        EXPECT_NEAR(back->GetX(), easts[i], 1e-4) << ids[i];
+        EXPECT_NEAR(back->GetY(), 0.0, 1e-4) << ids[i];
+        EXPECT_EQ(back->GetRole(), points->FindPoint(ids[i])->GetRole()) << ids[i];
+    }
+}
+
 TEST_F(LinePartitionTest, ATakenPointIdIsSkippedNotJoined)
 {
     FigureRecord* figure = StraightFigure();
@@ -349,6 +379,8 @@ bool FillTheDiskSoon(const std::string& path)
 
 TEST_F(LinePartitionTest, AFiguresTableThatRefusesRowsHalfWayLeavesTheLineAlone)
 {
+    // The project's raw file, which takes the dividing points.
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(CString(PathOf("partition.raw").c_str()), 1));
     FigureRecord* figure = StraightFigure();
     const int number = figure->number;
     g_tableWritesLeft = 2;

@@ -6,8 +6,14 @@
 
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/cogo_values.h"
+#include "gnss/CGnssController.h"
+#include "gnss/CGnssData.h"
+#include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "measure/CTraverseDefDlg.h"
+#include "measure/MeasureModeSupport.h"
+#include "platform/win/UiDriver.h"
+#include "platform/win/tests/ModalSteps.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 
@@ -541,6 +547,80 @@ TEST_F(RawProcessing, ARebuildGivesEveryPointBackAsItWas)
     ASSERT_EQ(before.size(), 19u);
     ExpectRebuildGives(before, "rebuild.raw");
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A point stored over an observed point of its ID by the field program's
+// own storing paths comes back from a rebuild as the table holds it: a GNSS
+// measurement (whose GS record processing lets replace no side shot) and a
+// measure mode's solution stored with the overwrite question answered Yes.
+TEST_F(RawProcessing, APointStoredOverAnObservedPointComesBackFromARebuild)
+{
+    UiUseHeadless(1024, 768);
+    UiSetManualClock(true);
+    UiSetStallTimeout(1500);
+    app->SetLayout(1151);
+    app->SetLandscape(true);
+    app->SetEmulatedScreenSize(320, 240);
+    app->SetAlphanumericIds(1);
+    app->SetPromptNewDesc(0);
+    enum Path { GnssMeasurement, MeasureModeSolution };
+    struct Case {
+        Path path;
+        const char* name;
+        double north, east, elevation;
+    } cases[] = {
+        { GnssMeasurement, "gnss.raw", 1500.0, 2500.0, 120.0 },
+        { MeasureModeSolution, "solution.raw", 1200.0, 1300.0, 101.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database = std::make_unique<CPointDatabase>();
+        app->SetPointDatabase(database.get());
+        UseRawFile(c.name);
+        // Station 1, backsight 2 due north; 10 observed due east, 10 m.
+        cogo_point_rec station = Point("1", 1000.0, 1000.0, 100.0, "CP");
+        cogo_point_rec backsight = Point("2", 1100.0, 1000.0, 100.0, "CP");
+        Keep(station, "", 7, 0);
+        Keep(backsight, "", 7, 0);
+        ASSERT_EQ(raw->WriteStorePoint(&station), 1);
+        ASSERT_EQ(raw->WriteStorePoint(&backsight), 1);
+        ASSERT_EQ(raw->WriteOccupyBacksight(&station, &backsight, 0.0, 0.0, 90.0, 100.0, 0.0, 0), 1);
+        cogo_point_rec observed = Point("10", 1000.0, 1010.0, 100.0, "EAST");
+        Keep(observed, "", 1, CRawFile::kPointSurveySideShot);
+        cogo_obs_rec shot { 90.0, 90.0, 10.0, 0.0 };
+        ASSERT_EQ(raw->WriteSideShot(&station, &observed, &shot), 1);
+
+        cogo_point_rec point = Point("10", c.north, c.east, c.elevation, "NEW");
+        if (c.path == GnssMeasurement) {
+            ASSERT_EQ(CGnssController::StoreGnssPoint(&point, 1), 1);
+            CGnssData record;
+            CGnssController::GnssShot measured;
+            measured.latitude = 52.5;
+            measured.longitude = 13.4;
+            measured.height = c.elevation;
+            measured.replaced = 1;
+            CGnssController::WriteGnssShotRecords(&point, record, measured);
+        } else {
+            MessageBoxRecorder yes(IDYES);
+            RunSteps({ [] {
+                CDlgEditPnts* page = ActiveDialog<CDlgEditPnts>();
+                ASSERT_NE(page, nullptr);
+                // The crew types the observed point's ID.
+                CWnd* box = page->GetDlgItem(CDlgEditPnts::IdPointId);
+                box->SetFocus();
+                box->SetWindowText("");
+                UiTypeText("10");
+                UiPumpUntilIdle();
+                page->GetButton1()->SendMessage(BM_CLICK);
+            } });
+            ASSERT_EQ(measuremode::StoreSolution(&point, CString("Two Line Intersection"), nullptr), 1);
+        }
+        ASSERT_NEAR(database->FindPoint("10")->GetY(), c.north, 1e-9);
+        ExpectRebuildGives(TableNow(), c.name);
+    }
+    UiDestroyAllWindows();
+    UiPumpUntilIdle();
+    UiSetManualClock(false);
 }
 
 // Points stored through an observation come back whole from the raw file:
