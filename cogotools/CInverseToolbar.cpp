@@ -687,6 +687,25 @@ void CInverseToolbar::OnReport()
     viewer.Run(LoadStr(29987, "Inverse Tool"), m_lastReport, 0);
 }
 
+void CInverseToolbar::ForgetProject()
+{
+    // The frame lets go of the picks itself.
+    DrawSketch(1);
+    m_nodes.clear();
+    m_start = m_end = m_arc = nullptr;
+    m_startText = m_arcText = m_endText = CString();
+    m_directionText = m_distanceText = CString();
+    m_direction = m_distance = 0.0;
+    m_previousDirection = 180.0;
+    m_totalDistance = 0.0;
+    m_lastReport = CString();
+    m_infoText = LoadStr(29987, "Inverse Tool");
+    WriteBoxes();
+    UpdateButtons();
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
 void CInverseToolbar::OnClose()
 {
     StopPicking();

@@ -81,6 +81,7 @@ public:
     void RebuildReport();
     void DrawSketch(int closing);
     void OnNotify(UINT code, void* object, WPARAM word1, LPARAM word2) override;
+    void ForgetProject() override;
 
     // The last straight course's direction and horizontal distance.
     const CString& GetDistanceText() const { return m_distanceText; }

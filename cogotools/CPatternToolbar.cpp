@@ -113,6 +113,12 @@ void CPatternToolbar::ReadPattern()
         CMessageDlg(LoadStr(0, "Point Patterns"), this).ShowOk(error);
 }
 
+void CPatternToolbar::ForgetProject()
+{
+    m_insertText.Empty();
+    m_insertPoint = nullptr;
+}
+
 void CPatternToolbar::Refresh()
 {
     CUnitsSettings* units = GetAppUnitsSettings();

@@ -43,6 +43,7 @@ public:
     void ReadPattern();
     void DrawPattern(int clearOnly);
     void OnNotify(UINT code, void* object, WPARAM word1, LPARAM word2) override;
+    void ForgetProject() override;
     void OnInsertPattern();
     void OnLoadPattern();
     void OnEditPattern();

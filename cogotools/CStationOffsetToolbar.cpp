@@ -218,6 +218,20 @@ void CStationOffsetToolbar::RebuildAlignment()
     }
 }
 
+void CStationOffsetToolbar::ForgetProject()
+{
+    // The frame lets go of the picks itself.
+    FreeOffsetLines();
+    m_line = nullptr;
+    m_chosen = nullptr;
+    m_solutionValid = 0;
+    m_pointText.Empty();
+    m_offset = m_station = m_startStation = 0.0;
+    m_alignment->GetCoordGeomCollection()->DeleteAll();
+    if (m_initialised != 0)
+        RefreshFields();
+}
+
 bool CStationOffsetToolbar::LineStillStored()
 {
     if (m_line == nullptr)

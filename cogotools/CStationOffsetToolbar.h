@@ -57,6 +57,7 @@ public:
     // Recomputes and redraws; closing 1 only removes the tool's sketch.
     void Compute(int closing);
     void OnNotify(UINT code, void* object, WPARAM word1, LPARAM word2) override;
+    void ForgetProject() override;
 
     void OnModeChanged();
     void OnSide(int side);

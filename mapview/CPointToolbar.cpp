@@ -146,6 +146,17 @@ bool CPointToolbar::OpenDxfMarker(CDxfAttach* layer, int32_t key)
     return true;
 }
 
+void CPointToolbar::ForgetProject()
+{
+    m_pointValid = 0;
+    m_current = nullptr;
+    // A point made from a marker of the project's drawing goes with it.
+    delete m_ownedPoint;
+    m_ownedPoint = nullptr;
+    m_pointId = CString();
+    cogo_point_init(&m_record);
+}
+
 void CPointToolbar::Open(CCgPoint* point)
 {
     m_pointValid = 0;

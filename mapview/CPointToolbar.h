@@ -51,6 +51,7 @@ public:
     // Re-reads the state; answers the point-valid flag.
     int Refresh();
     void OnNotify(UINT code, void* object, WPARAM word1, LPARAM word2) override;
+    void ForgetProject() override;
 
     void OnClose();
     void OnDrawing();

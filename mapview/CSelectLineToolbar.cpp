@@ -133,6 +133,17 @@ void CSelectLineToolbar::ReleaseLine(FigureRecord* figure)
     FreeOwnFigure(figure);
 }
 
+void CSelectLineToolbar::ForgetProject()
+{
+    // The bar's own figures are copies and stay with it; a figure of the
+    // project's database and the points go.
+    m_chosenLine = nullptr;
+    m_pickedSegment = nullptr;
+    m_startId = m_endId = m_arcId = CString();
+    m_startPoint = m_endPoint = m_arcPoint = nullptr;
+    DropPreview();
+}
+
 void CSelectLineToolbar::Open()
 {
     if (m_keyboardHandling == 0 && GetSafeHwnd()) {

@@ -70,6 +70,7 @@ public:
     // Map picks: code 2382 with a figure node (modes 1 and 2, in `object`)
     // or a point element (mode 3).
     void OnNotify(UINT code, void* object, WPARAM word1, LPARAM word2) override;
+    void ForgetProject() override;
 
     void OnModeChange();
     void OnLineTypeChange();

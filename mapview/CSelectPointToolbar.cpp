@@ -113,6 +113,17 @@ void CSelectPointToolbar::SetHud(const CString& text)
         view->SetHudText(text.c_str(), 0);
 }
 
+void CSelectPointToolbar::ForgetProject()
+{
+    // The caller waiting for a point was the closing project's.
+    m_callback = nullptr;
+    m_selected = nullptr;
+    m_foreignPoint.reset();
+    m_pointId = m_startText = m_description = CString();
+    for (CString& value : m_values)
+        value = CString();
+}
+
 void CSelectPointToolbar::Open(const CString& prompt, const CString& startText, Callback callback, int saveFirst)
 {
     SetHud(prompt);

@@ -53,6 +53,7 @@ public:
     // The map pick relay: code 2382 with the picked element (and, for a DXF
     // layer, the picked item's key in `word1`).
     void OnNotify(UINT code, void* object, WPARAM word1, LPARAM word2) override;
+    void ForgetProject() override;
 
     void OnAccept();
     void OnClose();

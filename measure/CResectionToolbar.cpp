@@ -90,6 +90,13 @@ void CResectionToolbar::DoDataExchange(CDataExchange* dx)
 
 // ------------------------------------------------------------- lifecycle
 
+void CResectionToolbar::ForgetProject()
+{
+    m_solver.ClearObservations();
+    m_selected = nullptr;
+    m_pointText.Empty();
+}
+
 void CResectionToolbar::Open()
 {
     if (m_prepared == 0) {

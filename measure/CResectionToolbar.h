@@ -52,6 +52,7 @@ public:
     void AddMeasurement(cogo_obs_rec observation);
     const cogo_obs_rec& GetLastMeasurement() const { return m_lastMeasurement; }
     void OnNotify(UINT code, void* object, WPARAM word1, LPARAM word2) override;
+    void ForgetProject() override;
 
     void SolveAndShow();
     // Redraws the "resection" sketch; `closing` 1 only removes it.

@@ -219,6 +219,9 @@ public:
     CTrilaterationDlg* GetTrilaterationDlg();
     // The Tape Layout dialog, made on first use and kept.
     CTapeLayoutDlg* StartTapeLayout();
+    // The project is closing: Tape Layout and Trilateration, which hold its
+    // points, go; the next use makes them anew.
+    void ForgetProjectTools();
     void SetOccupyRoomDlg(std::unique_ptr<COccupyRoomDlg> dialog);
     void SetMultiSetListDlg(std::unique_ptr<CMultiSetListDlg> dialog);
     void SetTrilaterationDlg(std::unique_ptr<CTrilaterationDlg> dialog);

@@ -159,6 +159,14 @@ CTapeLayoutDlg* CSetupManager::StartTapeLayout()
     return Modes().tapeLayout.get();
 }
 
+void CSetupManager::ForgetProjectTools()
+{
+    if (!m_modeDialogs)
+        return;
+    Modes().tapeLayout.reset();
+    Modes().trilateration.reset();
+}
+
 CTrilaterationDlg* CSetupManager::GetTrilaterationDlg()
 {
     if (!Modes().trilateration)

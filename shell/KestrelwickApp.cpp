@@ -381,18 +381,43 @@ void CKestrelwickApp::ShowKeyPad(CWnd* window, int numeric, int password)
     char parentClass[101] = "";
     if (::GetClassName(window->GetSafeHwnd(), className, 100) > 0 && ::GetParent(window->GetSafeHwnd()) != nullptr)
         ::GetClassName(::GetParent(window->GetSafeHwnd()), parentClass, 100);
+    // The key pad runs modally and takes the focus: a grid cell's editor
+    // ends (and deletes itself) on losing it, and any window may close
+    // meanwhile. So only handles are kept across it, and the windows are
+    // looked up again afterwards.
+    const HWND target = window->GetSafeHwnd();
     // A grid cell: the key pad edits the grid's focused cell.
     const bool parentIsGrid = std::strcmp(parentClass, GRIDCTRL_CLASSNAME) == 0;
     if (parentIsGrid || std::strcmp(className, GRIDCTRL_CLASSNAME) == 0) {
         CGridCtrl* grid = dynamic_cast<CGridCtrl*>(parentIsGrid ? window->GetParent() : window);
         if (grid == nullptr)
             return;
+        const HWND gridHandle = grid->GetSafeHwnd();
         const CCellID cell = grid->GetFocusCell();
         if (!grid->IsValid(cell))
             return;
         if (m_keyPadDlg->Run(grid->GetItemText(cell.row, cell.col), numeric, 0, -1, password) != IDOK)
             return;
-        if (CGridCellEdit* editor = dynamic_cast<CGridCellEdit*>(window)) {
+        grid = ::IsWindow(gridHandle) ? dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(gridHandle)) : nullptr;
+        if (grid == nullptr || !grid->IsValid(cell))
+            return;
+        CGridCellEdit* editor = parentIsGrid && ::IsWindow(target)
+            ? dynamic_cast<CGridCellEdit*>(CWnd::FromHandlePermanent(target))
+            : nullptr;
+        // An editor that ended while the key pad ran is opened again on its
+        // cell, so that the text goes through the editor's end as typed
+        // text does (the owner checks and formats it there).
+        if (editor == nullptr && parentIsGrid && grid->EditCell(cell.row, cell.col, VK_LBUTTON)) {
+            editor = dynamic_cast<CGridCellEdit*>(grid->GetEditWnd());
+            if (editor == nullptr && grid->GetEditWnd() != nullptr) {
+                // A plain editor: it reports its text as it ends.
+                grid->GetEditWnd()->SetWindowText(m_keyPadDlg->GetText());
+                grid->EndEditing();
+                grid->SetFocus();
+                return;
+            }
+        }
+        if (editor != nullptr) {
             // The cell's editor takes the text and ends on the Enter key.
             editor->SetWindowText(m_keyPadDlg->GetText());
             editor->SetFocus();
@@ -412,7 +437,12 @@ void CKestrelwickApp::ShowKeyPad(CWnd* window, int numeric, int password)
         return;
     CString text;
     window->GetWindowText(text);
-    if (m_keyPadDlg->Run(text, numeric, 0, -1, password) == IDOK) {
+    const int answer = m_keyPadDlg->Run(text, numeric, 0, -1, password);
+    // The box may have closed with its dialog while the key pad ran.
+    if (!::IsWindow(target))
+        return;
+    window = CWnd::FromHandle(target);
+    if (answer == IDOK) {
         window->SetFocus();
         window->SetWindowText(m_keyPadDlg->GetText());
         window->SendMessage(EM_SETMODIFY, TRUE, 0);

@@ -6,6 +6,7 @@
 #include "cogotools/CRotateTranslateScaleDlg.h"
 #include "cogotools/CTriangleDlg.h"
 #include "mapview/CLayerManagerDlg.h"
+#include "measure/CSetupManager.h"
 #include "shell/MainFrame.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "surfaces/CVolumeCalcDlg.h"
@@ -39,8 +40,14 @@ void CKestrelwickApp::ForgetProjectWindows()
     // anew for the open project.
     m_areaCalcDlg.reset();
     m_rotateTranslateScaleDlg.reset();
-    if (CMainFrame* frame = GetMainFrame())
+    // Tool bars and tool windows hold the project's points, figures and
+    // roads; none may show or use them once they are freed.
+    if (m_setupManager)
+        m_setupManager->ForgetProjectTools();
+    if (CMainFrame* frame = GetMainFrame()) {
         frame->ForgetPointDatabaseWindow();
+        frame->ForgetProjectTools();
+    }
 }
 
 CTriangleDlg* CKestrelwickApp::GetTriangleDlg()

@@ -1223,6 +1223,30 @@ void CMainFrame::ForgetPointDatabaseWindow()
     m_pointDatabaseDlg.reset();
 }
 
+void CMainFrame::ForgetProjectTools()
+{
+    for (CControlBar* bar : m_bars)
+        if (auto* tool = dynamic_cast<CXGToolbar*>(bar))
+            tool->ForgetProject();
+    m_requester = nullptr;
+    m_requesterOwnerMode = 3;
+    m_selectLineRequester = nullptr;
+    m_stationOffsetWaitsForLine = 0;
+    m_stationOffsetPointId = CString();
+    m_selectedPoint = nullptr;
+    m_toolFigure = nullptr;
+    m_saved.fill(3);
+    const bool toolOpen = m_mode != 3 && m_mode != 4;
+    if (m_pickListener != nullptr || toolOpen) {
+        m_pickListener = nullptr;
+        ClearPickListener();
+    }
+    if (toolOpen) {
+        m_mode = 3;
+        ApplyToolbarMode();
+    }
+}
+
 void CMainFrame::OnRoadsManager()
 {
     if (CKestrelwickApp* app = GetApp())

@@ -276,6 +276,9 @@ public:
     CCgPointDBFDlg* GetPointDatabaseDlg() const { return m_pointDatabaseDlg.get(); }
     // The Point Database window of a project that is closing goes.
     void ForgetPointDatabaseWindow();
+    // The project is closing: every tool bar lets go of its points,
+    // figures and roads, and an open tool closes to the coding bar.
+    void ForgetProjectTools();
     // The project's point list, modally; the chosen point, or none.
     virtual CCgPoint* PickPointFromDatabase();
 

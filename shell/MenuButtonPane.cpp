@@ -88,6 +88,9 @@ void CMenuButtonPane::CreateButtons()
         if (button) {
             button->SetWindowText(m_owner->GetEntryText(i));
             button->SetAlign(CImageButton::AlignIconLeft, TRUE);
+            // The pane hears of the focus coming to an entry (by Tab or an
+            // arrow key) and scrolls it into view: Enter picks what is seen.
+            button->ModifyStyle(0, BS_NOTIFY);
         }
         m_buttons.push_back(std::move(button));
     }
@@ -234,6 +237,18 @@ void CMenuButtonPane::ScrollTo(int position)
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+void CMenuButtonPane::ScrollIntoView(int position)
+{
+    if (m_scrolling != 1 || position < 0 || position >= static_cast<int>(m_restingTops.size()))
+        return;
+    const int top = m_restingTops[static_cast<size_t>(position)];
+    // A row rests one pixel below the area's top, as the first does.
+    if (top - m_lastScrollPos < m_scrollArea.top + 1)
+        ScrollTo(top - m_scrollArea.top - 1);
+    else if (top - m_lastScrollPos + ButtonHeight + 1 > m_scrollArea.bottom)
+        ScrollTo(top + ButtonHeight + 1 - m_scrollArea.bottom);
+}
+
 BOOL CMenuButtonPane::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
     (void)flags;
@@ -274,7 +289,12 @@ BOOL CMenuButtonPane::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     const int count = m_owner->GetEntryCount();
     if (id >= CMenuDlg::IdFirstEntry && id < CMenuDlg::IdFirstEntry + static_cast<UINT>(count)) {
-        m_owner->PickEntry(MapPosition(static_cast<int>(id - CMenuDlg::IdFirstEntry)));
+        const int position = static_cast<int>(id - CMenuDlg::IdFirstEntry);
+        // The focus coming to an entry or leaving it picks nothing.
+        if (HIWORD(wParam) == BN_SETFOCUS)
+            ScrollIntoView(position);
+        else if (HIWORD(wParam) != BN_KILLFOCUS)
+            m_owner->PickEntry(MapPosition(position));
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);

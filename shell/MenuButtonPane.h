@@ -40,6 +40,8 @@ public:
     int GetLastScrollPos() const { return m_lastScrollPos; }
     // Scrolls the buttons to `position` (clamped to the scroll range).
     void ScrollTo(int position);
+    // Scrolls the least that shows the whole button at `position`.
+    void ScrollIntoView(int position);
     // A notch of the wheel (120) is one row; the page forwards the wheel.
     afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
 

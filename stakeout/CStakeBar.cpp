@@ -464,6 +464,16 @@ void CStakeBar::OnSettled()
     }
 }
 
+void CStakeBar::ForgetProject()
+{
+    // Staking ends with the project; the frame returns to the coding bar.
+    ClearStakeGraphics();
+    m_nKind = StakingNone;
+    m_bReady = 0;
+    m_pLine = m_pRoad = nullptr;
+    m_bHasAlignment = 0;
+}
+
 void CStakeBar::CloseStaking()
 {
     if (m_closing)

@@ -74,6 +74,7 @@ public:
     void StartElevationStaking(double elevation);
     void InitStaking();
     void CloseStaking();
+    void ForgetProject() override;
     // Ends the settling time (timer 4): the bar takes positions.
     void OnSettled();
     // From the Options dialog opened by the Settings button: 1 after OK.

@@ -19,6 +19,11 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // The open project is closing: a bar that holds its points, figures or
+    // roads lets go of them and of what it shows of them (they are freed
+    // next). The bar's next opening starts afresh.
+    virtual void ForgetProject() { }
+
     // Set when the bar's controls have to be laid out again (initially and
     // after every WM_SIZE); derived bars clear it when they lay out.
     int m_rearrange = 1;

@@ -309,6 +309,58 @@ TEST_F(MenuPageTest, AScrolledPageShowsWhatAClickPicksDownToTheLastEntry)
             }
 }
 
+// Tab or the Down key from the first entry of a long page on to the last:
+// each entry that takes the focus is scrolled wholly into the pane, and
+// Enter on the last picks it.
+TEST_F(MenuPageTest, TheFocusedEntryOfAScrolledPageIsInView)
+{
+    struct Layout {
+        int layout;
+        int width, height;
+    };
+    const Layout layouts[] = {
+        { CKestrelwickApp::kLayoutDesktop, 320, 240 },
+        { CKestrelwickApp::kLayoutAllegro, 320, 240 },
+        { CKestrelwickApp::kLayoutArcher, 240, 320 },
+    };
+    const int count = 22;
+    for (const Layout& layout : layouts)
+        for (UINT key : { static_cast<UINT>(VK_TAB), static_cast<UINT>(VK_DOWN) }) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout.layout << ", key " << key);
+            app->SetLayout(layout.layout);
+            app->SetEmulatedScreenSize(layout.width, layout.height);
+            int scrolling = -1;
+            bool reachedLast = false;
+            std::vector<std::string> outOfView;
+            const int answer = RunPage(count, 1, 0, [&](CMenuDlg& page) {
+                CMenuButtonPane* pane = page.GetPane();
+                scrolling = pane->IsScrolling();
+                CToolButton* last = page.GetEntryButton(count - 1);
+                pane->GetButtonAt(0)->SetFocus();
+                for (int i = 0; i < 3 * count && !reachedLast; ++i) {
+                    UiKeyPress(key);
+                    UiPumpUntilIdle();
+                    CWnd* focus = CWnd::GetFocus();
+                    if (focus == nullptr || focus->GetParent() != pane)
+                        continue;
+                    CRect client;
+                    pane->GetClientRect(&client);
+                    const CRect r = RectOf(focus);
+                    if (r.top < client.top || r.bottom > client.bottom)
+                        outOfView.emplace_back(focus->GetWindowTextString());
+                    reachedLast = focus == last;
+                }
+                UiKeyPress(VK_RETURN);
+            });
+            if (scrolling != 1)
+                continue;
+            EXPECT_TRUE(reachedLast);
+            EXPECT_TRUE(outOfView.empty()) << outOfView.size() << " out of view, first " << outOfView.front();
+            EXPECT_EQ(answer, CMenuDlg::Picked);
+            EXPECT_EQ(picked, 100 + count - 1);
+        }
+}
+
 TEST_F(MenuPageTest, APickedButtonEndsThePageAfterItsHandler)
 {
     // The pane (and the button whose command picks) outlive the pick: the

@@ -4,6 +4,15 @@
 // The window is rendered in the desktop and the hand-held layouts.
 #include "ProjectFixture.h"
 
+#include "cogotools/CInverseToolbar.h"
+#include "cogotools/CStationOffsetToolbar.h"
+#include "cogotools/CTrilaterationDlg.h"
+#include "foundation/cogo_point.h"
+#include "mapview/CPointToolbar.h"
+#include "measure/CInstrumentSelectDlg.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
 #include "platform/base/PathUtil.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/WinLayer.h"
@@ -13,6 +22,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/MenuMain.h"
+#include "stakeout/CTapeLayoutDlg.h"
 #include "ui/FileBrowserDlg.h"
 
 #include <sys/time.h>
@@ -556,6 +566,158 @@ TEST_F(ProjectManagerTest, ANewProjectFromTheMenuClosesTheMenuOverIt)
     EXPECT_TRUE(FolderExists((data + "North Lot").c_str()));
     app->ExitInstance();
 }
+
+// Another project opened from the project manager while a tool holds
+// points of the one open: the tool lets go of them, the frame is back on
+// the coding bar, and nothing of the closed project is shown or used.
+class ProjectSwitchTest : public ProjectTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        ASSERT_TRUE(Create("Other"));
+        doc->OnNewDocument();
+        StartProgramWithProject("-desktop");
+        frame = app->GetMainFrame();
+        // 1 to 2 runs 100 m north; 3 lies 40 m east of their middle.
+        const struct {
+            const char* id;
+            double north, east;
+        } points[] = { { "1", 5000.0, 1000.0 }, { "2", 5100.0, 1000.0 }, { "3", 5050.0, 1040.0 } };
+        for (const auto& p : points) {
+            cogo_point_rec record;
+            cogo_point_init(&record);
+            std::snprintf(record.id, sizeof record.id, "%s", p.id);
+            record.north = p.north;
+            record.east = p.east;
+            record.elevation = 100.0;
+            ASSERT_EQ(app->GetPointDatabase()->StorePoint(&record, 1, 1, 7, 0, 0, 1, 0, 0, 1), 1);
+        }
+        UiPumpUntilIdle();
+    }
+
+    void SwitchToOther()
+    {
+        app->SetRecentProject("Other");
+        DriveActiveWindow(
+            [](CWnd* active) {
+                if (auto* manager = dynamic_cast<CDlgStart*>(active))
+                    manager->OnOpen();
+                else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
+                    review->OnOK();
+                else if (auto* selection = dynamic_cast<CInstrumentSelectDlg*>(active))
+                    selection->GetButton2()->SendMessage(BM_CLICK);
+            },
+            30);
+        app->RunProjectManager(0);
+        UiPumpUntilIdle();
+        ASSERT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "Other");
+        ASSERT_EQ(app->GetPointDatabase()->GetPointCount(), 0);
+    }
+
+    // Types `text` into `box` and leaves it with Tab, as the user does.
+    static void TypeAndLeave(CWnd& box, const char* text)
+    {
+        UiClickCenter(box.GetSafeHwnd());
+        ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
+        UiTypeText(text);
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_P(ProjectSwitchTest, NoToolKeepsThePointsOfTheClosedProject)
+{
+    CSetupManager* setups = app->GetSetupManager();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        // Whether the tool still holds or shows anything of the project.
+        std::function<bool()> holds;
+    } cases[] = {
+        { "inverse",
+            [&] {
+                frame->ShowInverseToolbar(1, nullptr, nullptr, 0);
+                UiPumpUntilIdle();
+                CInverseToolbar* bar = frame->GetInverseToolbar();
+                TypeAndLeave(bar->GetBox(0), "1");
+                TypeAndLeave(bar->GetBox(1), "2");
+                ASSERT_NEAR(bar->GetDistance(), 100.0, 0.001);
+            },
+            [&] {
+                CInverseToolbar* bar = frame->GetInverseToolbar();
+                return bar->GetCourseCount() != 0 || !bar->GetLastReport().IsEmpty()
+                    || !bar->GetDistanceText().IsEmpty();
+            } },
+        { "station/offset",
+            [&] {
+                frame->ShowStationOffsetToolbar(1, nullptr, 0, nullptr, 0);
+                UiPumpUntilIdle();
+                CStationOffsetToolbar* bar = frame->GetStationOffsetToolbar();
+                // "Station Pnt": the station and offset of a chosen point.
+                CWnd* mode = bar->GetDlgItem(CStationOffsetToolbar::IdMode);
+                mode->SendMessage(CB_SETCURSEL, 1, 0);
+                bar->SendMessage(WM_COMMAND, MAKEWPARAM(CStationOffsetToolbar::IdMode, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(mode->GetSafeHwnd()));
+                UiPumpUntilIdle();
+                TypeAndLeave(*bar->GetDlgItem(CStationOffsetToolbar::IdPoint), "3");
+                ASSERT_NE(bar->GetPoint(), nullptr);
+            },
+            [&] { return frame->GetStationOffsetToolbar()->GetPoint() != nullptr; } },
+        { "point tool bar",
+            [&] {
+                frame->ShowPointToolbar(1, app->GetPointDatabase()->FindPoint("1"));
+                UiPumpUntilIdle();
+                ASSERT_NE(frame->GetPointToolbar()->GetCurrentPoint(), nullptr);
+            },
+            [&] { return frame->GetPointToolbar()->GetCurrentPoint() != nullptr; } },
+        { "tape layout",
+            [&] {
+                CTapeLayoutDlg* tape = setups->StartTapeLayout();
+                tape->Show();
+                UiPumpUntilIdle();
+                TypeAndLeave(*tape->GetDlgItem(CTapeLayoutDlg::IdPointA), "1");
+                TypeAndLeave(*tape->GetDlgItem(CTapeLayoutDlg::IdPointB), "2");
+                ASSERT_NE(tape->GetPointB(), nullptr);
+            },
+            [&] {
+                CTapeLayoutDlg* tape = setups->StartTapeLayout();
+                return tape->GetPointA() != nullptr || tape->GetPointB() != nullptr
+                    || (tape->GetSafeHwnd() != nullptr && tape->IsWindowVisible());
+            } },
+        { "trilateration",
+            [&] {
+                setups->StartTrilateration();
+                UiPumpUntilIdle();
+                CTrilaterationDlg* tri = setups->GetTrilaterationDlg();
+                TypeAndLeave(tri->GetPoint1Box(), "1");
+                TypeAndLeave(tri->GetPoint2Box(), "2");
+                ASSERT_NE(tri->GetPoint2(), nullptr);
+            },
+            [&] {
+                CTrilaterationDlg* tri = setups->GetTrilaterationDlg();
+                return tri->GetPoint1() != nullptr || tri->GetPoint2() != nullptr
+                    || (tri->GetSafeHwnd() != nullptr && tri->IsWindowVisible());
+            } },
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) != GetParam())
+            continue;
+        c.open();
+        if (HasFatalFailure())
+            return;
+        SwitchToOther();
+        EXPECT_FALSE(c.holds());
+        EXPECT_EQ(frame->GetToolbarMode(), 3);
+        return;
+    }
+    FAIL() << "no case " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ProjectSwitchTest,
+    ::testing::Values("inverse", "station/offset", "point tool bar", "tape layout", "trilateration"));
 
 } // namespace kw_project_manager_test
 using namespace kw_project_manager_test;

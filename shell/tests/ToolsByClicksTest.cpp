@@ -2,14 +2,18 @@
 // baseline offset tool from "Select Measure Mode", Tape Layout from the
 // Calculations page, and elevation staking from the coding bar's Layout
 // page.
+#include "KeyPadDriving.h"
 #include "ProjectFixture.h"
 
 #include "measure/CSetupManager.h"
+#include "platform/grid/GridCtrl.h"
+#include "roadui/CCurveEditorDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/TopoToolbar1.h"
 #include "stakeout/CElevStakeDlg.h"
 #include "stakeout/CStakeBar.h"
+#include "stakeout/CStakeController.h"
 #include "stakeout/CTapeLayoutDlg.h"
 #include "ui/ToolButton.h"
 
@@ -121,6 +125,33 @@ TEST_F(ToolsByClicksTest, ElevationStakingFromTheCodingBarsLayoutPage)
     CStakeBar* bar = frame->GetStakeBar();
     EXPECT_EQ(bar->GetKind(), CStakeBar::StakingElevation);
     EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+TEST_F(ToolsByClicksTest, TheCaptionsKeyPadFillsTheCellWhoseEditorIsOpen)
+{
+    app->SetSipType(1);
+    app->GetStakeController()->ShowCurveCalculator();
+    UiPumpUntilIdle();
+    auto* curve = ActiveDialog<CCurveEditorDlg>();
+    ASSERT_NE(curve, nullptr);
+    CGridCtrl* grid = curve->GetGrid();
+    ClickCell(*grid, 1, 1);
+    UiPumpUntilIdle();
+    ASSERT_TRUE(grid->IsEditing());
+    ASSERT_EQ(::GetParent(::GetFocus()), grid->GetSafeHwnd());
+    // The key pad takes the focus, which ends the cell's editor; its OK
+    // still fills that cell.
+    Script(KeyPadEntry("25"));
+    CRect client;
+    curve->GetClientRect(&client);
+    UiClick(curve->GetSafeHwnd(), client.right - 17 * 3 + 8, 10);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(ActiveDialog<CCurveEditorDlg>(), curve);
+    EXPECT_STREQ(grid->GetItemText(1, 1), "25.000m");
+    EXPECT_FALSE(grid->IsEditing());
+    curve->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    UiPumpUntilIdle();
 }
 
 } // namespace kw_tools_by_clicks_test
