@@ -3,7 +3,9 @@
 // correction link set-ups through each radio family and the modems, and the
 // Radio dialog's read and write.
 #include "gnss/CJavadReceiver.h"
+#include "DriverProbe.h"
 #include "GrilTestRig.h"
+#include "PacedClock.h"
 
 #include "platform/sync/SyncClock.h"
 
@@ -195,9 +197,13 @@ TEST(CJavadReceiverTest, NoLinkConfiguresNothingButReportsSuccess)
 
 TEST(CJavadReceiverTest, RoverThroughPacificCrestRadioReadsWritesAndSetsUp)
 {
-    Rig rig;
+    griltest::Rig<DriverProbe<CJavadReceiver>> rig;
     fakeradio::PacificCrest radio;
     rig.Behind(radio);
+    // The radio answers nothing to its escape "+++": its time-out is run
+    // out at once, every other wait keeps real time.
+    pacedclock::PacedClock clock;
+    clock.RunAheadWhile([&rig] { return rig.driver.PendingStartsWith("+++"); });
     GnssProfile& p = rig.ConnectRadioLink(2, 1);
     p.CorrectionBaud = 38400;
     p.CorrectionDataBits = 8;

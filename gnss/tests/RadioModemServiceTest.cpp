@@ -5,7 +5,9 @@
 #include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
+#include "DriverProbe.h"
 #include "FakeRadios.h"
+#include "PacedClock.h"
 #include "SerialPortTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +47,17 @@ struct RadioRig {
 
     CGnssProfileStore store;
     CGPSSerial port;
-    CGnssReceiver driver { &store };
+    DriverProbe<CGnssReceiver> driver { &store };
     PtyDevice device;
 };
+
+// A Pacific Crest radio answers nothing to its escape "+++": the driver
+// waits out the escape's time-out, which the paced clock runs out at once
+// while keeping real time for every packet the radio answers.
+void RunOutTheEscapes(pacedclock::PacedClock& clock, RadioRig& rig)
+{
+    clock.RunAheadWhile([&rig] { return rig.driver.PendingStartsWith("+++"); });
+}
 
 template <class Radio>
 PtyDevice::Handler Serve(Radio& radio)
@@ -60,6 +70,8 @@ TEST(RadioModemServiceTest, PacificCrestReadsSettingsAndChannelTable)
     fakeradio::PacificCrest radio;
     radio.channels = 6;
     RadioRig rig(Serve(radio));
+    pacedclock::PacedClock clock;
+    RunOutTheEscapes(clock, rig);
     RadioRecord record;
     ASSERT_EQ(rig.driver.QueryRadio(2, "", &record), 1);
     EXPECT_EQ(record.Family, 2);
@@ -90,6 +102,8 @@ TEST(RadioModemServiceTest, PacificCrestWritesChannelProtocolAndSettings)
 {
     fakeradio::PacificCrest radio;
     RadioRig rig(Serve(radio));
+    pacedclock::PacedClock clock;
+    RunOutTheEscapes(clock, rig);
     RadioRecord record;
     InitRadioRecord(record);
     record.Scrambling = 0;
