@@ -619,7 +619,10 @@ protected:
     static void TypeAndLeave(CWnd& box, const char* text)
     {
         UiClickCenter(box.GetSafeHwnd());
-        ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
+        // Ctrl+A after the click, in the queue behind it: a selection sent at
+        // once would reach the box before the click does, which then puts
+        // the caret at the end and the text typed after the old one.
+        UiKeyChord(VK_CONTROL, 'A');
         UiTypeText(text);
         UiKeyPress(VK_TAB);
         UiPumpUntilIdle();

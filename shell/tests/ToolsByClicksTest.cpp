@@ -113,7 +113,10 @@ TEST_F(ToolsByClicksTest, ElevationStakingFromTheCodingBarsLayoutPage)
             auto* dialog = dynamic_cast<CElevStakeDlg*>(CWnd::FromHandle(::GetActiveWindow()));
             ASSERT_NE(dialog, nullptr);
             UiClickCenter(dialog->GetDlgItem(CElevStakeDlg::IdElevation)->GetSafeHwnd());
-            ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
+            // Ctrl+A after the click, in the queue behind it: a selection sent at
+            // once would reach the box before the click does, which then puts
+            // the caret at the end and the text typed after the old one.
+            UiKeyChord(VK_CONTROL, 'A');
             UiTypeText("101.25");
             UiClickCenter(dialog->GetButton1()->GetSafeHwnd());
         } });
