@@ -42,8 +42,9 @@ TemplateProject& TheTemplateProject()
 
 std::string Coordinate(double value)
 {
+    // As the file writes it: a value that shows as zero carries no sign.
     char text[400];
-    std::snprintf(text, sizeof text, "%.4f", value);
+    std::snprintf(text, sizeof text, "%.4f", cogo_shown_value(value, 4));
     return text;
 }
 
