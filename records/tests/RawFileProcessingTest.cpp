@@ -88,6 +88,21 @@ protected:
         return stored;
     }
 
+    // Control points 1 (N 1000, E 1000) and 2 due north of it, stored and
+    // recorded, and the instrument set up on 1 with 2 as backsight at a
+    // circle reading of 0: the station, for the shots that follow.
+    cogo_point_rec OccupyOneBacksightTwo()
+    {
+        cogo_point_rec station = Point("1", 1000.0, 1000.0, 100.0, "CP");
+        cogo_point_rec backsight = Point("2", 1100.0, 1000.0, 100.0, "CP");
+        Keep(station, "", 7, 0);
+        Keep(backsight, "", 7, 0);
+        EXPECT_EQ(raw->WriteStorePoint(&station), 1);
+        EXPECT_EQ(raw->WriteStorePoint(&backsight), 1);
+        EXPECT_EQ(raw->WriteOccupyBacksight(&station, &backsight, 0.0, 0.0, 90.0, 100.0, 0.0, 0), 1);
+        return station;
+    }
+
     // Rebuilds the project from the raw file alone, into an empty table, and
     // compares every point with what the table held.
     void ExpectRebuildGives(const std::vector<Kept>& before, const char* name)
@@ -578,13 +593,7 @@ TEST_F(RawProcessing, APointStoredOverAnObservedPointComesBackFromARebuild)
         app->SetPointDatabase(database.get());
         UseRawFile(c.name);
         // Station 1, backsight 2 due north; 10 observed due east, 10 m.
-        cogo_point_rec station = Point("1", 1000.0, 1000.0, 100.0, "CP");
-        cogo_point_rec backsight = Point("2", 1100.0, 1000.0, 100.0, "CP");
-        Keep(station, "", 7, 0);
-        Keep(backsight, "", 7, 0);
-        ASSERT_EQ(raw->WriteStorePoint(&station), 1);
-        ASSERT_EQ(raw->WriteStorePoint(&backsight), 1);
-        ASSERT_EQ(raw->WriteOccupyBacksight(&station, &backsight, 0.0, 0.0, 90.0, 100.0, 0.0, 0), 1);
+        cogo_point_rec station = OccupyOneBacksightTwo();
         cogo_point_rec observed = Point("10", 1000.0, 1010.0, 100.0, "EAST");
         Keep(observed, "", 1, CRawFile::kPointSurveySideShot);
         cogo_obs_rec shot { 90.0, 90.0, 10.0, 0.0 };
@@ -653,13 +662,7 @@ TEST_F(RawProcessing, PointsStoredByShotsAndStakeStoresComeBack)
         { GnssStake, "23", 0.0, 0.0, "RTK:FIX", "staked by GNSS", 2, false },
     };
     UseRawFile("shots.raw");
-    cogo_point_rec station = Point("1", 1000.0, 1000.0, 100.0, "CP");
-    cogo_point_rec backsight = Point("2", 1100.0, 1000.0, 100.0, "CP");
-    Keep(station, "", 7, 0);
-    Keep(backsight, "", 7, 0);
-    ASSERT_EQ(raw->WriteStorePoint(&station), 1);
-    ASSERT_EQ(raw->WriteStorePoint(&backsight), 1);
-    ASSERT_EQ(raw->WriteOccupyBacksight(&station, &backsight, 0.0, 0.0, 90.0, 100.0, 0.0, 0), 1);
+    cogo_point_rec station = OccupyOneBacksightTwo();
     // A stake shot that stored no point stores none again.
     cogo_obs_rec bare { 30.0, 90.0, 5.0, 0.0 };
     ASSERT_EQ(raw->WriteStakeShot(&station, nullptr, &bare), 1);

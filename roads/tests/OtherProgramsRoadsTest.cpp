@@ -214,17 +214,17 @@ protected:
         }
     }
 
-    // Every 5 m along the road, on the centre line and 3.5 to either side,
-    // against the walk by curvature.
-    static void ExpectStationsOnTheWalk(CAlignment* road, const std::vector<FileElement>& file, double tolerance)
+    // Every `step` metres of the walk from `from` to `to`, on the centre line
+    // and 3.5 to either side: the road places each point where the walk by
+    // curvature puts it, and takes it back to its station and offset.
+    // `start` is the road's station at the walk's start; `mode` the form in
+    // which the station and offset are asked for.
+    static void ExpectLocatedOnTheWalk(CAlignment* road, const CurvatureWalk& walk, double from, double to,
+        double step, double start, int mode, double tolerance)
     {
-        const CurvatureWalk walk(file);
-        double total = 0.0;
-        for (const FileElement& e : file)
-            total += e.Number("length");
-        for (double d = 0.0; d <= total; d += 5.0) {
+        for (double d = from; d <= to + 1e-9; d += step) {
             SCOPED_TRACE(d);
-            const double station = road->GetStaStart() + d;
+            const double station = start + d;
             double azimuth = 0.0;
             const Plane on = walk.At(d, &azimuth);
             for (double offset : { -3.5, 0.0, 3.5 }) {
@@ -233,11 +233,20 @@ protected:
                 EXPECT_NEAR(p.east, on.east + offset * std::cos(azimuth), tolerance) << offset;
                 EXPECT_NEAR(p.north, on.north - offset * std::sin(azimuth), tolerance) << offset;
                 double s = 0, o = 0;
-                ASSERT_EQ(road->StationOffsetAtPoint(&s, &o, &p, 0), 1);
+                ASSERT_EQ(road->StationOffsetAtPoint(&s, &o, &p, mode), 1);
                 EXPECT_NEAR(s, station, 1e-3);
                 EXPECT_NEAR(o, offset, 1e-3);
             }
         }
+    }
+
+    // Every 5 m along the whole road.
+    static void ExpectStationsOnTheWalk(CAlignment* road, const std::vector<FileElement>& file, double tolerance)
+    {
+        double total = 0.0;
+        for (const FileElement& e : file)
+            total += e.Number("length");
+        ExpectLocatedOnTheWalk(road, CurvatureWalk(file), 0.0, total, 5.0, road->GetStaStart(), 0, tolerance);
     }
 };
 
@@ -749,22 +758,7 @@ TEST_F(OtherProgramsRoadsTest, ACompoundSpiralLocatesAlongItsIntegratedCurve)
     EXPECT_EQ(compound->WhyLocatesNothing(), "");
     ExpectTheFilesElements(road, file, 1e-3);
 
-    const CurvatureWalk walk(file);
-    for (double d = 0.0; d <= 1493.644781 + 1e-9; d += 10.0) {
-        SCOPED_TRACE(d);
-        double azimuth = 0.0;
-        const Plane on = walk.At(d, &azimuth);
-        for (double offset : { -3.5, 0.0, 3.5 }) {
-            cogo_point_rec p = CogoPointAt(0, 0);
-            ASSERT_EQ(road->PointAtStation(&p, d, offset, 1), 1);
-            EXPECT_NEAR(p.east, on.east + offset * std::cos(azimuth), 1e-3) << offset;
-            EXPECT_NEAR(p.north, on.north - offset * std::sin(azimuth), 1e-3) << offset;
-            double s = 0, o = 0;
-            ASSERT_EQ(road->StationOffsetAtPoint(&s, &o, &p, 1), 1);
-            EXPECT_NEAR(s, d, 1e-3);
-            EXPECT_NEAR(o, offset, 1e-3);
-        }
-    }
+    ExpectLocatedOnTheWalk(road, CurvatureWalk(file), 0.0, 1493.644781, 10.0, 0.0, 1, 1e-3);
     // Drawn along its length like any spiral.
     app.SetViewRes(16);
     const Drawn drawn = DrawnBy([&] { compound->Draw(); });
@@ -1078,22 +1072,7 @@ TEST_F(OtherProgramsRoadsTest, ACompoundSpiralWithoutItsPILocatesOnItsIntegrated
         EXPECT_NEAR(compound->GetPI()->GetEasting(), filePI.east, 1e-3);
         EXPECT_NEAR(compound->GetPI()->GetNorthing(), filePI.north, 1e-3);
 
-        const CurvatureWalk walk(file);
-        for (double d = 210.0; d <= 860.0; d += 10.0) {
-            SCOPED_TRACE(d);
-            double azimuth = 0.0;
-            const Plane on = walk.At(d, &azimuth);
-            for (double offset : { -3.5, 0.0, 3.5 }) {
-                cogo_point_rec p = CogoPointAt(0, 0);
-                ASSERT_EQ(road->PointAtStation(&p, d, offset, 1), 1);
-                EXPECT_NEAR(p.east, on.east + offset * std::cos(azimuth), 1e-3) << offset;
-                EXPECT_NEAR(p.north, on.north - offset * std::sin(azimuth), 1e-3) << offset;
-                double s = 0, o = 0;
-                ASSERT_EQ(road->StationOffsetAtPoint(&s, &o, &p, 1), 1);
-                EXPECT_NEAR(s, d, 1e-3);
-                EXPECT_NEAR(o, offset, 1e-3);
-            }
-        }
+        ExpectLocatedOnTheWalk(road, CurvatureWalk(file), 210.0, 860.0, 10.0, 0.0, 1, 1e-3);
         LandXmlSaveRequest request;
         request.writeAlignments = 1;
         const std::string saved = SaveWithoutTime("saved.xml", request);
