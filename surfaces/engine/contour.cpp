@@ -11,6 +11,7 @@
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <cctype>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +87,11 @@ struct ContourSegment {
     lf_point at[2];
 };
 
+// The pieces of one level crossing the triangles of a TIN (those filed for
+// the level when the run filed them), its hidden triangles left out. Reads
+// the TIN alone, so that levels may be traced side by side.
+std::vector<ContourSegment> TinContourPieces(const surf* s, double level, bool hides);
+
 // One contour through the pen, with the DXF output's end text after it.
 void ContourPolyline(const std::vector<lf_point>& line, double level, bool closed)
 {
@@ -97,10 +104,18 @@ void ContourPolyline(const std::vector<lf_point>& line, double level, bool close
         pen.dxf += pen.dxf_end;
 }
 
+// One chained contour of a level: its points, and whether it is a ring.
+struct ContourTrace {
+    std::vector<lf_point> points;
+    bool closed = false;
+};
+
 // Chains the pieces of one level into polylines by their shared edges: open
-// ones from an edge that only one piece crosses, then the rings.
-void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
+// ones from an edge that only one piece crosses, then the rings. Touches no
+// shared state, so that levels may be chained side by side.
+std::vector<ContourTrace> ContourChain(const std::vector<ContourSegment>& pieces)
 {
+    std::vector<ContourTrace> traces;
     // Every piece end by its edge, sorted: the pieces at an edge are found
     // by a binary search.
     std::vector<std::pair<uint64_t, size_t>> ends;
@@ -135,7 +150,7 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
             entry = pieces[next].edge[0] == edge ? 0 : 1;
             current = next;
         }
-        ContourPolyline(line, level, closed);
+        traces.push_back({ std::move(line), closed });
     };
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (used[i])
@@ -147,6 +162,18 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
     for (size_t i = 0; i < pieces.size(); ++i)
         if (!used[i])
             follow(i, 0, true);
+    return traces;
+}
+
+void ContourEmitTraces(const std::vector<ContourTrace>& traces, double level)
+{
+    for (const ContourTrace& trace : traces)
+        ContourPolyline(trace.points, level, trace.closed);
+}
+
+void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
+{
+    ContourEmitTraces(ContourChain(pieces), level);
 }
 
 // Closed-polygon output of one grid level. The pieces are oriented with the
@@ -450,6 +477,23 @@ void ContourGrid()
     contour_cells = nullptr;
 }
 
+// Calls `task(i)` for each i below `count`, on up to `threads` threads
+// (this one among them), each taking the next i as it finishes one.
+void ContourSideBySide(size_t count, size_t threads, const std::function<void(size_t)>& task)
+{
+    std::atomic<size_t> next { 0 };
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < count;)
+            task(i);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min(threads, count); ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 void ContourTin(surf* s)
 {
     if (s->np < 3)
@@ -489,28 +533,65 @@ void ContourTin(surf* s)
         return std::make_pair(static_cast<size_t>(from - index.levels.begin()),
             static_cast<size_t>(to - index.levels.begin()));
     };
+    // The work is shared by the machine's threads (a small TIN keeps to
+    // one): the triangles in runs of nodes, then the levels.
+    const size_t machine = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t parts = s->linex[s->np - 1] < (uint32_t(1) << 16) ? 1 : machine;
+    auto first_node = [&](size_t part) { return static_cast<uint32_t>(1 + (s->np - 1) * part / parts); };
     // Steep triangles against a close interval could file more than the
     // index is worth: then each level looks at every triangle.
+    std::vector<size_t> part_filed(parts, 0), part_triangles(parts, 0);
+    ContourSideBySide(parts, parts, [&](size_t part) {
+        for (uint32_t i = first_node(part); i < first_node(part + 1); ++i)
+            for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k, ++part_triangles[part]) {
+                const auto [from, to] = crossed(i, k);
+                part_filed[part] += to - from;
+            }
+    });
     size_t filed = 0, triangles = 0;
-    for (uint32_t i = 1; i < s->np; ++i)
-        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k, ++triangles) {
-            const auto [from, to] = crossed(i, k);
-            filed += to - from;
-        }
+    for (size_t part = 0; part < parts; ++part) {
+        filed += part_filed[part];
+        triangles += part_triangles[part];
+    }
     if (filed > 16 * triangles + (size_t(1) << 22)) {
         ContourWithColours(levels, colours, [s](double level) { tin_contour_level(s, level); });
         return;
     }
+    // Each run files its triangles by level, in the TIN's order; the runs'
+    // lists are joined in their order.
+    std::vector<std::vector<std::vector<uint32_t>>> part_lists(parts);
+    ContourSideBySide(parts, parts, [&](size_t part) {
+        std::vector<std::vector<uint32_t>>& lists = part_lists[part];
+        lists.resize(index.levels.size());
+        for (uint32_t i = first_node(part); i < first_node(part + 1); ++i)
+            for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
+                const auto [from, to] = crossed(i, k);
+                for (size_t level = from; level < to; ++level)
+                    lists[level].push_back(k);
+            }
+    });
     index.triangles.resize(index.levels.size());
-    for (uint32_t i = 1; i < s->np; ++i)
-        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
-            const auto [from, to] = crossed(i, k);
-            for (size_t level = from; level < to; ++level)
-                index.triangles[level].push_back(k);
+    for (size_t level = 0; level < index.levels.size(); ++level) {
+        size_t count = 0;
+        for (const auto& lists : part_lists)
+            count += lists[level].size();
+        index.triangles[level].reserve(count);
+        for (auto& lists : part_lists) {
+            index.triangles[level].insert(index.triangles[level].end(), lists[level].begin(), lists[level].end());
+            std::vector<uint32_t>().swap(lists[level]);
         }
+    }
     contour_triangles = &index;
-    ContourWithColours(levels, colours, [s](double level) { tin_contour_level(s, level); });
+    // Each level is traced and chained apart, and the levels are drawn
+    // after, in their order, through the one pen.
+    const bool hides = own_hides_triangles(s);
+    std::vector<std::vector<ContourTrace>> traced(levels.size());
+    ContourSideBySide(levels.size(), parts, [&](size_t i) {
+        traced[i] = ContourChain(TinContourPieces(s, levels[i], hides));
+    });
     contour_triangles = nullptr;
+    size_t drawn = 0;
+    ContourWithColours(levels, colours, [&](double level) { ContourEmitTraces(traced[drawn++], level); });
 }
 
 } // namespace
@@ -705,11 +786,13 @@ void ContourGridLevel(double level, const std::vector<uint32_t>* listed, bool li
 
 } // namespace
 
-void tin_contour_level(const surf* s, double level)
+namespace {
+
+std::vector<ContourSegment> TinContourPieces(const surf* s, double level, bool hides)
 {
-    if (s->linex == nullptr || s->line == nullptr || s->point == nullptr)
-        return;
     std::vector<ContourSegment> pieces;
+    if (s->linex == nullptr || s->line == nullptr || s->point == nullptr)
+        return pieces;
     auto key = [](uint32_t a, uint32_t b) {
         if (a > b)
             std::swap(a, b);
@@ -717,7 +800,6 @@ void tin_contour_level(const surf* s, double level)
     };
     // A hidden triangle (off the stored faces, or outside a boundary) is
     // no part of the surface and has no contour.
-    const bool hides = own_hides_triangles(s);
     auto trace = [&](uint32_t i, uint32_t k) {
         if (hides && tin_triangle_hidden(s, i, k + 1))
             return;
@@ -753,7 +835,14 @@ void tin_contour_level(const surf* s, double level)
             for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k)
                 trace(i, k);
     }
-    ContourEmit(pieces, level);
+    return pieces;
+}
+
+} // namespace
+
+void tin_contour_level(const surf* s, double level)
+{
+    ContourEmit(TinContourPieces(s, level, own_hides_triangles(s)), level);
 }
 
 void contour_output(int closed, int method)

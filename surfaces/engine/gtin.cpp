@@ -8,6 +8,7 @@
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_derivatives.h"
+#include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_draw.h"
 #include "surfaces/engine/tin_retin.h"
 
@@ -44,39 +45,146 @@ T* gtin_copy_array(const T* source, size_t count)
     return out;
 }
 
+// The hull of `s` as its two chains from the highest point down to point 0,
+// as the point lists link them: both chains, one after the other, each
+// from the highest point to point 0; `second` is where the second starts.
+std::vector<uint32_t> gtin_hull_chains(const surf* s, size_t& second)
+{
+    std::vector<uint32_t> chains;
+    const uint32_t top = s->np - 1;
+    second = 0;
+    for (int side = 0; side < 2; ++side) {
+        if (side == 1)
+            second = chains.size();
+        uint32_t v = top;
+        chains.push_back(v);
+        while (v != 0) {
+            const uint32_t begin = s->linex[v - 1], end = s->linex[v];
+            if (begin == end)
+                break;
+            v = side == 0 ? s->line[begin] : s->line[end - 1];
+            chains.push_back(v);
+        }
+    }
+    return chains;
+}
+
+uint64_t gtin_edge_key(uint32_t a, uint32_t b)
+{
+    return (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+}
+
 // The edges between a shown and a hidden triangle of `s`: the outline of
-// the surface where it stops inside its hull, holes included.
+// the surface where it stops inside its hull, holes included. Only the
+// hidden triangles' sides are looked at: one that no other hidden triangle
+// shares has a shown triangle on its other side, unless it lies on the
+// hull, where nothing is on its other side. A TIN of a million faces with
+// a few gaps is thus outlined in the time its gaps take, not in a sort of
+// every side.
 std::vector<std::pair<uint32_t, uint32_t>> gtin_outline(const surf* s)
 {
-    // Each side of an edge: the edge, and whether its triangle is hidden.
-    std::vector<std::pair<uint64_t, bool>> sides;
-    // Three sides a triangle, filed in room made once: grown as it fills, a
-    // large TIN's 100 MB of them would be moved to new memory again and
-    // again.
-    size_t triangles = 0;
-    for (uint32_t h = 1; h < s->np; ++h)
-        if (s->linex[h] > s->linex[h - 1] + 1)
-            triangles += s->linex[h] - s->linex[h - 1] - 1;
-    lf_reserve_huge(sides, triangles * 3);
+    std::vector<uint64_t> sides;
     for (uint32_t h = 1; h < s->np; ++h)
         for (uint32_t k = s->linex[h - 1] + 1; k < s->linex[h]; ++k) {
-            const bool hidden = tin_triangle_hidden(s, h, k);
+            if (!tin_triangle_hidden(s, h, k))
+                continue;
             const uint32_t v[3] = { h, s->line[k - 1], s->line[k] };
-            for (int j = 0; j < 3; ++j) {
-                const uint32_t a = v[j], b = v[(j + 1) % 3];
-                sides.emplace_back((uint64_t(std::min(a, b)) << 32) | std::max(a, b), hidden);
-            }
+            for (int j = 0; j < 3; ++j)
+                sides.push_back(gtin_edge_key(v[j], v[(j + 1) % 3]));
         }
     std::sort(sides.begin(), sides.end());
+    size_t second = 0;
+    const std::vector<uint32_t> chains = gtin_hull_chains(s, second);
+    std::vector<uint64_t> hull;
+    for (size_t i = 0; i + 1 < chains.size(); ++i)
+        if (i + 1 != second)
+            hull.push_back(gtin_edge_key(chains[i], chains[i + 1]));
+    std::sort(hull.begin(), hull.end());
     std::vector<std::pair<uint32_t, uint32_t>> outline;
-    for (size_t i = 0; i + 1 < sides.size(); ++i)
-        if (sides[i].first == sides[i + 1].first) {
-            if (sides[i].second != sides[i + 1].second)
-                outline.emplace_back(
-                    static_cast<uint32_t>(sides[i].first >> 32), static_cast<uint32_t>(sides[i].first));
-            ++i;
-        }
+    for (size_t i = 0; i < sides.size();) {
+        size_t j = i + 1;
+        while (j < sides.size() && sides[j] == sides[i])
+            ++j;
+        if (j - i == 1 && !std::binary_search(hull.begin(), hull.end(), sides[i]))
+            outline.emplace_back(static_cast<uint32_t>(sides[i] >> 32), static_cast<uint32_t>(sides[i]));
+        i = j;
+    }
     return outline;
+}
+
+// Hides each triangle of the gridded TIN `work` that lies over a hidden
+// triangle of `source`. The gridded TIN covers the source's hull and keeps
+// the source's outline as its edges, so each of its triangles lies wholly
+// on the source or wholly over a gap, and its centroid tells which; the
+// centroids are looked up among the hidden triangles alone, filed by cell,
+// so that a large TIN with few gaps is not indexed whole for it.
+void gtin_hide_over_gaps(surf* work, const surf* source)
+{
+    if (work->linex == nullptr || work->line == nullptr || !own_hides_triangles(source))
+        return;
+    if (work->own == nullptr && own_build(work) != 0)
+        return;
+    struct gap {
+        lf_point a, b, c;
+    };
+    std::vector<gap> gaps;
+    lf_point low { HUGE_VAL, HUGE_VAL, 0 }, high { -HUGE_VAL, -HUGE_VAL, 0 };
+    for (uint32_t h = 1; h < source->np; ++h)
+        for (uint32_t k = source->linex[h - 1] + 1; k < source->linex[h]; ++k) {
+            if (!tin_triangle_hidden(source, h, k))
+                continue;
+            const gap g { source->point[source->line[k - 1]], source->point[source->line[k]], source->point[h] };
+            // A triangle without area covers no centroid.
+            if (tin_orient(g.a, g.b, g.c) <= 0)
+                continue;
+            gaps.push_back(g);
+            low = { std::min({ low.x, g.a.x, g.b.x, g.c.x }), std::min({ low.y, g.a.y, g.b.y, g.c.y }), 0 };
+            high = { std::max({ high.x, g.a.x, g.b.x, g.c.x }), std::max({ high.y, g.a.y, g.b.y, g.c.y }), 0 };
+        }
+    if (gaps.empty())
+        return;
+    // About one gap a cell, each gap filed in every cell its box touches.
+    const int cells = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(gaps.size()))), 1, 2048);
+    const double width = std::max(high.x - low.x, 1e-9) / cells, height = std::max(high.y - low.y, 1e-9) / cells;
+    auto column = [&](double x) { return std::clamp(static_cast<int>((x - low.x) / width), 0, cells - 1); };
+    auto row = [&](double y) { return std::clamp(static_cast<int>((y - low.y) / height), 0, cells - 1); };
+    std::vector<uint32_t> start(size_t(cells) * cells + 1, 0);
+    auto each_cell = [&](const gap& g, auto&& visit) {
+        const int c0 = column(std::min({ g.a.x, g.b.x, g.c.x })), c1 = column(std::max({ g.a.x, g.b.x, g.c.x }));
+        const int r0 = row(std::min({ g.a.y, g.b.y, g.c.y })), r1 = row(std::max({ g.a.y, g.b.y, g.c.y }));
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                visit(size_t(r) * cells + c);
+    };
+    for (const gap& g : gaps)
+        each_cell(g, [&](size_t cell) { ++start[cell + 1]; });
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<uint32_t> filed(start.back());
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < gaps.size(); ++i)
+        each_cell(gaps[i], [&](size_t cell) { filed[next[cell]++] = i; });
+    uint32_t t = 0;
+    for (uint32_t i = 1; i < work->np; ++i)
+        for (uint32_t k = work->linex[i - 1] + 1; k < work->linex[i] && t < work->nt; ++k, ++t) {
+            const lf_point& p = work->point[i];
+            const lf_point& q = work->point[work->line[k - 1]];
+            const lf_point& r = work->point[work->line[k]];
+            const lf_point at { (p.x + q.x + r.x) / 3, (p.y + q.y + r.y) / 3, 0 };
+            if (at.x < low.x || at.x > high.x || at.y < low.y || at.y > high.y)
+                continue;
+            const size_t cell = size_t(row(at.y)) * cells + column(at.x);
+            for (uint32_t f = start[cell]; f < start[cell + 1]; ++f) {
+                const gap& g = gaps[filed[f]];
+                // Strictly inside: a centroid on a side shared with a shown
+                // triangle is on the surface.
+                if (tin_orient(at, g.a, g.b) > 0 && tin_orient(at, g.b, g.c) > 0 && tin_orient(at, g.c, g.a) > 0) {
+                    work->own[t].flag |= 1u;
+                    break;
+                }
+            }
+        }
+    work->flags |= SURF_OWN_VISIBILITY;
 }
 
 void gtin_empty(surf* work)
@@ -233,20 +341,14 @@ int gtin_build()
                         gtin_marker(node);
                 }
         }
-    // Hull: both chains from the highest point down to point 0.
+    // The hull's points, each once: the chains share their ends.
     const size_t first_hull = points.size();
-    const uint32_t top = s->np - 1;
-    points.push_back(s->point[top]);
-    for (int side = 0; side < 2; ++side) {
-        uint32_t v = top;
-        while (v != 0) {
-            const uint32_t begin = s->linex[v - 1], end = s->linex[v];
-            if (begin == end)
-                break;
-            v = side == 0 ? s->line[begin] : s->line[end - 1];
-            if (v != 0 || side == 0)
-                points.push_back(s->point[v]);
-        }
+    {
+        size_t second = 0;
+        const std::vector<uint32_t> chains = gtin_hull_chains(s, second);
+        for (size_t i = 0; i < chains.size(); ++i)
+            if (i != second && !(i + 1 == chains.size() && chains[i] == 0))
+                points.push_back(s->point[chains[i]]);
     }
     gtin_places lattice, vertices;
     for (size_t i = first_node; i < first_hull; ++i)
@@ -307,7 +409,7 @@ void gtin_attach()
     tin_lowest_neighbours_free();
     csrf = source;
     // Its triangles over the source's gaps are hidden, as the source's are.
-    own_hide_outside(work, source, nullptr);
+    gtin_hide_over_gaps(work, source);
     surf* sub = static_cast<surf*>(std::calloc(1, sizeof(surf)));
     if (sub == nullptr || surf_copy(sub, work, nullptr) == 0) {
         std::free(sub);

@@ -174,30 +174,39 @@ TEST_F(ContourTest, TinContoursOfAWholeRunMatchEachLevelTracedOverEveryTriangle)
 {
     // Rolling random ground, some corners exactly on levels. The run over
     // the TIN gives, level by level, the lines of a trace that looks at
-    // every triangle.
-    std::vector<lf_point> points;
-    std::srand(7);
-    for (int i = 0; i < 400; ++i) {
-        const double x = std::rand() % 1000 / 10.0, y = std::rand() % 1000 / 10.0;
-        const double z = i % 17 == 0 ? 4.0 * (i % 5) : 10 + 8 * std::sin(x / 13) * std::cos(y / 17);
-        points.push_back({ x, y, z });
+    // every triangle: on a small TIN, and on one large enough that the run
+    // shares its triangles and levels among threads.
+    for (const int count : { 400, 40000 }) {
+        SCOPED_TRACE(count);
+        std::vector<lf_point> points;
+        std::srand(7);
+        const double side = count / 4.0;
+        for (int i = 0; i < count; ++i) {
+            const double x = std::rand() % 10000 * side / 10000, y = std::rand() % 10000 * side / 10000;
+            const double z = i % 17 == 0 ? 4.0 * (i % 5) : 10 + 8 * std::sin(x / 13) * std::cos(y / 17);
+            points.push_back({ x, y, z });
+        }
+        UsePoints(points);
+        ASSERT_EQ(retin(), 0);
+        if (count > 400) {
+            ASSERT_GT(csrf->linex[csrf->np - 1], 1u << 16) << "the run shares its work";
+        }
+        lf_opt.interval = 1;
+        lf_state.pen.dxf.clear();
+        contour_output(0, 0);
+        const std::string run = lf_state.pen.dxf;
+        lf_state.pen.dxf.clear();
+        std::vector<double> levels;
+        std::vector<int> colours;
+        ASSERT_TRUE(contour_levels(csrf->min.z, csrf->max.z, levels, colours));
+        ASSERT_GT(levels.size(), 10u);
+        lf_state.pen.mode = 2;
+        pen_run_start();
+        for (double level : levels)
+            tin_contour_level(csrf, level);
+        EXPECT_GT(Lines().size(), 20u);
+        EXPECT_EQ(run, lf_state.pen.dxf);
     }
-    UsePoints(points);
-    ASSERT_EQ(retin(), 0);
-    lf_opt.interval = 1;
-    contour_output(0, 0);
-    const std::string run = lf_state.pen.dxf;
-    lf_state.pen.dxf.clear();
-    std::vector<double> levels;
-    std::vector<int> colours;
-    ASSERT_TRUE(contour_levels(csrf->min.z, csrf->max.z, levels, colours));
-    ASSERT_GT(levels.size(), 10u);
-    lf_state.pen.mode = 2;
-    pen_run_start();
-    for (double level : levels)
-        tin_contour_level(csrf, level);
-    EXPECT_GT(Lines().size(), 20u);
-    EXPECT_EQ(run, lf_state.pen.dxf);
 }
 
 TEST_F(ContourTest, Levels)
