@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,12 @@ template <class Work> FreshResult RunInFreshProcess(Work work)
     if (::pipe(fds) != 0)
         std::abort();
     std::fflush(nullptr);
+    // The memory this process freed goes back to the system first: left in
+    // its heap, the child would be handed those pages shared with this
+    // process and copy each on its first write, a 4 KB fault at a time,
+    // where a started program is given fresh pages (and huge pages where
+    // it asks for them).
+    ::malloc_trim(0);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);

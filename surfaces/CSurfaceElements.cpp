@@ -143,8 +143,14 @@ void CPnts::Add(uint32_t id, double northing, double easting, double elevation)
     m_ids.push_back(id);
     m_positions.push_back(position);
     if (size_t(id) < 4 * (m_ids.size() + 1024)) {
-        if (id >= m_slotOfId.size())
-            m_slotOfId.resize(std::max(size_t(id) + 1, m_slotOfId.size() * 2), kNoSlot);
+        if (id >= m_slotOfId.size()) {
+            // Grown within the room reserved for the points while it holds
+            // the id, so that the table is not moved to new memory.
+            size_t size = std::max(size_t(id) + 1, m_slotOfId.size() * 2);
+            if (id < m_slotOfId.capacity())
+                size = std::min(size, m_slotOfId.capacity());
+            m_slotOfId.resize(size, kNoSlot);
+        }
         m_slotOfId[id] = slot;
     } else {
         m_slotOfSparseId.emplace(id, slot);
@@ -156,6 +162,8 @@ void CPnts::Reserve(size_t count)
     try {
         lf_reserve_huge(m_ids, count);
         lf_reserve_huge(m_positions, count);
+        // Ids mostly run from 1 to about the count.
+        lf_reserve_huge(m_slotOfId, count + 1);
     } catch (const std::exception&) {
         // Without the room the points are filed as they come.
     }
