@@ -30,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -353,6 +354,15 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_fileSize = static_cast<long>(status.st_size);
     m_filePosition = 0;
     m_eventLine = 1;
+    // A large file is read from the system in large pieces: the parser is
+    // fed a chunk at a time, and a system call for each would cost more
+    // than the copy out of the file's buffer.
+    std::unique_ptr<char[]> fileBuffer;
+    if (UsesParseThread(m_fileSize)) {
+        constexpr size_t kFileBufferBytes = size_t(1) << 20;
+        fileBuffer = std::make_unique<char[]>(kFileBufferBytes);
+        std::setvbuf(file, fileBuffer.get(), _IOFBF, kFileBufferBytes);
+    }
 
     int result = 1;
     try {
