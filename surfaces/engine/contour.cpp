@@ -17,11 +17,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <strings.h>
 #include <thread>
 #include <vector>
@@ -478,20 +481,38 @@ void ContourGrid()
 }
 
 // Calls `task(i)` for each i below `count`, on up to `threads` threads
-// (this one among them), each taking the next i as it finishes one.
+// (this one among them), each taking the next i as it finishes one. What a
+// task throws (running out of memory) is thrown here once all have stopped.
 void ContourSideBySide(size_t count, size_t threads, const std::function<void(size_t)>& task)
 {
     std::atomic<size_t> next { 0 };
+    std::mutex failed_lock;
+    std::exception_ptr failed;
     auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;)
-            task(i);
+        try {
+            for (size_t i; (i = next.fetch_add(1)) < count;)
+                task(i);
+        } catch (...) {
+            next = count;
+            std::lock_guard<std::mutex> lock(failed_lock);
+            if (failed == nullptr)
+                failed = std::current_exception();
+        }
     };
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < std::min(threads, count); ++t)
-        helpers.emplace_back(work);
+    for (size_t t = 1; t < std::min(threads, count); ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones started do the rest.
+            break;
+        }
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    if (failed != nullptr)
+        std::rethrow_exception(failed);
 }
 
 void ContourTin(surf* s)
@@ -581,14 +602,19 @@ void ContourTin(surf* s)
             std::vector<uint32_t>().swap(lists[level]);
         }
     }
-    contour_triangles = &index;
     // Each level is traced and chained apart, and the levels are drawn
     // after, in their order, through the one pen.
     const bool hides = own_hides_triangles(s);
     std::vector<std::vector<ContourTrace>> traced(levels.size());
-    ContourSideBySide(levels.size(), parts, [&](size_t i) {
-        traced[i] = ContourChain(TinContourPieces(s, levels[i], hides));
-    });
+    contour_triangles = &index;
+    try {
+        ContourSideBySide(levels.size(), parts, [&](size_t i) {
+            traced[i] = ContourChain(TinContourPieces(s, levels[i], hides));
+        });
+    } catch (...) {
+        contour_triangles = nullptr;
+        throw;
+    }
     contour_triangles = nullptr;
     size_t drawn = 0;
     ContourWithColours(levels, colours, [&](double level) { ContourEmitTraces(traced[drawn++], level); });
