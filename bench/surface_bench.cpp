@@ -914,7 +914,8 @@ struct BenchProgram {
 
 // Each pair runs in fresh processes of its own (the expat parse, then the
 // read with its load and show), as a user's first open of the file meets
-// it: three pairs, "vs_baseline" their median. The load must keep every
+// it: nine pairs, "vs_baseline" their median, with the lowest and highest
+// ratio beside it (a shared machine's speed swings by half within a run). The load must keep every
 // face as a shown triangle, but for the few a fold sets apart (and then
 // say so in its message; the other files bring no message at all).
 void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
@@ -993,25 +994,29 @@ void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
         ratios.push_back(shown.seconds / baseline.seconds);
     }
     Median(state, ratios);
+    if (!ratios.empty()) {
+        state.counters["vs_baseline_low"] = ratios.front();
+        state.counters["vs_baseline_high"] = ratios.back();
+    }
 }
 
 void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
 {
     TinShownAgainstExpat(state, TinFile::Delaunay);
 }
-BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(9);
 
 void BM_LandXmlTinWithAFoldShownAgainstExpat(benchmark::State& state)
 {
     TinShownAgainstExpat(state, TinFile::Folded);
 }
-BENCHMARK(BM_LandXmlTinWithAFoldShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_LandXmlTinWithAFoldShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(9);
 
 void BM_LandXmlDesignTinShownAgainstExpat(benchmark::State& state)
 {
     TinShownAgainstExpat(state, TinFile::Design);
 }
-BENCHMARK(BM_LandXmlDesignTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_LandXmlDesignTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(9);
 
 // Contours at 1 m of a TIN of 10,000 random points on rolling ground,
 // traced through the pen, against matplotlib's tricontour of the

@@ -7,26 +7,22 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_pen.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
 #include <strings.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -480,41 +476,6 @@ void ContourGrid()
     contour_cells = nullptr;
 }
 
-// Calls `task(i)` for each i below `count`, on up to `threads` threads
-// (this one among them), each taking the next i as it finishes one. What a
-// task throws (running out of memory) is thrown here once all have stopped.
-void ContourSideBySide(size_t count, size_t threads, const std::function<void(size_t)>& task)
-{
-    std::atomic<size_t> next { 0 };
-    std::mutex failed_lock;
-    std::exception_ptr failed;
-    auto work = [&] {
-        try {
-            for (size_t i; (i = next.fetch_add(1)) < count;)
-                task(i);
-        } catch (...) {
-            next = count;
-            std::lock_guard<std::mutex> lock(failed_lock);
-            if (failed == nullptr)
-                failed = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < std::min(threads, count); ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // No more threads to be had: the ones started do the rest.
-            break;
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failed != nullptr)
-        std::rethrow_exception(failed);
-}
-
 void ContourTin(surf* s)
 {
     if (s->np < 3)
@@ -556,13 +517,12 @@ void ContourTin(surf* s)
     };
     // The work is shared by the machine's threads (a small TIN keeps to
     // one): the triangles in runs of nodes, then the levels.
-    const size_t machine = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const size_t parts = s->linex[s->np - 1] < (uint32_t(1) << 16) ? 1 : machine;
+    const size_t parts = s->linex[s->np - 1] < (uint32_t(1) << 16) ? 1 : lf_work_threads();
     auto first_node = [&](size_t part) { return static_cast<uint32_t>(1 + (s->np - 1) * part / parts); };
     // Steep triangles against a close interval could file more than the
     // index is worth: then each level looks at every triangle.
     std::vector<size_t> part_filed(parts, 0), part_triangles(parts, 0);
-    ContourSideBySide(parts, parts, [&](size_t part) {
+    lf_side_by_side(parts, parts, [&](size_t part) {
         for (uint32_t i = first_node(part); i < first_node(part + 1); ++i)
             for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k, ++part_triangles[part]) {
                 const auto [from, to] = crossed(i, k);
@@ -581,7 +541,7 @@ void ContourTin(surf* s)
     // Each run files its triangles by level, in the TIN's order; the runs'
     // lists are joined in their order.
     std::vector<std::vector<std::vector<uint32_t>>> part_lists(parts);
-    ContourSideBySide(parts, parts, [&](size_t part) {
+    lf_side_by_side(parts, parts, [&](size_t part) {
         std::vector<std::vector<uint32_t>>& lists = part_lists[part];
         lists.resize(index.levels.size());
         for (uint32_t i = first_node(part); i < first_node(part + 1); ++i)
@@ -608,7 +568,7 @@ void ContourTin(surf* s)
     std::vector<std::vector<ContourTrace>> traced(levels.size());
     contour_triangles = &index;
     try {
-        ContourSideBySide(levels.size(), parts, [&](size_t i) {
+        lf_side_by_side(levels.size(), parts, [&](size_t i) {
             traced[i] = ContourChain(TinContourPieces(s, levels[i], hides));
         });
     } catch (...) {

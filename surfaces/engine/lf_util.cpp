@@ -4,11 +4,18 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/mman.h>
 
 namespace {
@@ -137,4 +144,41 @@ void lf_huge_pages(void* block, size_t bytes)
     const uintptr_t end = (start + bytes) & ~(kHugePage - 1);
     if (end > first)
         ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+size_t lf_work_threads()
+{
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+void lf_side_by_side(size_t count, size_t threads, const std::function<void(size_t)>& task)
+{
+    std::atomic<size_t> next { 0 };
+    std::mutex failed_lock;
+    std::exception_ptr failed;
+    auto work = [&] {
+        try {
+            for (size_t i; (i = next.fetch_add(1)) < count;)
+                task(i);
+        } catch (...) {
+            next = count;
+            std::lock_guard<std::mutex> lock(failed_lock);
+            if (failed == nullptr)
+                failed = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min(threads, count); ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones started do the rest.
+            break;
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed != nullptr)
+        std::rethrow_exception(failed);
 }

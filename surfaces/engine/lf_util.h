@@ -1,9 +1,11 @@
 // Small services the surface library's parts share: numbers as text, text
-// copies, the error report, the cross-section layer names, and the rule for
-// the library's own dialogs, which this system does not have.
+// copies, the error report, the cross-section layer names, the rule for
+// the library's own dialogs, which this system does not have, huge pages
+// for big arrays, and work shared among the machine's threads.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,3 +46,12 @@ void lf_reserve_huge(std::vector<Item>& items, size_t count)
     items.reserve(count);
     lf_huge_pages(items.data(), items.capacity() * sizeof(Item));
 }
+
+// The threads a large piece of the library's work is shared among: the
+// machine's, at most 8.
+size_t lf_work_threads();
+// Calls `task(i)` for each i below `count`, on up to `threads` threads
+// (the calling one among them), each taking the next i as it finishes one;
+// the tasks must touch nothing another may touch. What a task throws
+// (running out of memory) is thrown here once every thread has stopped.
+void lf_side_by_side(size_t count, size_t threads, const std::function<void(size_t)>& task);

@@ -61,26 +61,32 @@ struct FaceSides {
                 const uint32_t a = faces[f][size_t(j)], b = faces[f][size_t((j + 1) % 3)];
                 side[fill[std::max(a, b)]++] = (uint64_t(std::min(a, b)) << 33) | (uint64_t(a > b ? 1 : 0) << 32) | f;
             }
-        // A node has six edges or so: sorted in place by insertion.
-        for (uint32_t u = 0; u < n; ++u) {
-            uint64_t* const begin = side.data() + first[u];
-            uint64_t* const end = side.data() + first[size_t(u) + 1];
-            // Nothing to sort; and without any face begin is null, so
-            // begin + 1 must not be formed.
-            if (end - begin < 2)
-                continue;
-            if (end - begin > 32) {
-                std::sort(begin, end);
-                continue;
+        // A node has six edges or so: sorted in place by insertion, the
+        // nodes in runs on the machine's threads.
+        const size_t runs = faces.size() < (size_t(1) << 16) ? 1 : lf_work_threads();
+        lf_side_by_side(runs, runs, [&](size_t r) {
+            const auto from = static_cast<uint32_t>(size_t(n) * r / runs);
+            const auto to = static_cast<uint32_t>(size_t(n) * (r + 1) / runs);
+            for (uint32_t u = from; u < to; ++u) {
+                uint64_t* const begin = side.data() + first[u];
+                uint64_t* const end = side.data() + first[size_t(u) + 1];
+                // Nothing to sort; and without any face begin is null, so
+                // begin + 1 must not be formed.
+                if (end - begin < 2)
+                    continue;
+                if (end - begin > 32) {
+                    std::sort(begin, end);
+                    continue;
+                }
+                for (uint64_t* at = begin + 1; at < end; ++at) {
+                    const uint64_t key = *at;
+                    uint64_t* to_slot = at;
+                    for (; to_slot > begin && *(to_slot - 1) > key; --to_slot)
+                        *to_slot = *(to_slot - 1);
+                    *to_slot = key;
+                }
             }
-            for (uint64_t* at = begin + 1; at < end; ++at) {
-                const uint64_t key = *at;
-                uint64_t* to = at;
-                for (; to > begin && *(to - 1) > key; --to)
-                    *to = *(to - 1);
-                *to = key;
-            }
-        }
+        });
     }
     // Calls visit(u, w, begin, end) for each edge u-w (w below u) with its
     // sides.
@@ -539,6 +545,18 @@ uint32_t corner_number(const std::vector<uint32_t>& number, uint32_t corner)
     return corner < number.size() ? number[corner] : kNoPoint;
 }
 
+// A face's three corners as the surface's point numbers; false when one of
+// them is no point of the surface.
+bool face_corner_numbers(const std::vector<uint32_t>& number, const uint32_t* face, std::array<uint32_t, 3>& corner)
+{
+    for (int j = 0; j < 3; ++j) {
+        corner[size_t(j)] = corner_number(number, face[j]);
+        if (corner[size_t(j)] == kNoPoint)
+            return false;
+    }
+    return true;
+}
+
 // A file's faces as the surface's point numbers: each with area turned
 // counter-clockwise, with the file's number of the face; those without
 // area apart; faces naming no point counted.
@@ -561,31 +579,60 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
         if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
             return false;
     const std::vector<uint32_t> number = places_numbers(s, places);
+    // The faces are numbered in runs on the machine's threads (a few faces
+    // keep to one), each run filing the faces it keeps where its own faces
+    // start; the runs are then closed up in the file's order.
+    struct Run {
+        std::vector<std::array<uint32_t, 3>> flat;
+        size_t kept = 0, no_point = 0;
+    };
+    const size_t runs = count < (size_t(1) << 16) ? 1 : lf_work_threads();
+    std::vector<Run> run(runs);
     lf_reserve_huge(out.corner, count);
     lf_reserve_huge(out.file, count);
-    for (size_t f = 0; f < count; ++f) {
-        std::array<uint32_t, 3> corner {};
-        bool found = true;
-        for (int j = 0; j < 3 && found; ++j) {
-            corner[size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
-            found = corner[size_t(j)] != kNoPoint;
+    out.corner.resize(count);
+    out.file.resize(count);
+    const lf_point* const point = s->point;
+    auto first_face = [&](size_t r) { return count * r / runs; };
+    lf_side_by_side(runs, runs, [&](size_t r) {
+        Run& mine = run[r];
+        size_t at = first_face(r);
+        for (size_t f = first_face(r); f < first_face(r + 1); ++f) {
+            std::array<uint32_t, 3> corner {};
+            // A face naming a point the file does not have is no face of
+            // its surface, and is counted as left out.
+            if (!face_corner_numbers(number, faces + f * 3, corner)) {
+                ++mine.no_point;
+                continue;
+            }
+            const int turn = tin_orient(point[corner[0]], point[corner[1]], point[corner[2]]);
+            if (turn == 0) {
+                mine.flat.push_back(corner);
+                continue;
+            }
+            if (turn < 0)
+                std::swap(corner[1], corner[2]);
+            out.corner[at] = corner;
+            out.file[at] = static_cast<uint32_t>(f);
+            ++at;
         }
-        // A face naming a point the file does not have is no face of its
-        // surface, and is counted as left out.
-        if (!found) {
-            ++out.no_point;
-            continue;
+        mine.kept = at - first_face(r);
+    });
+    size_t end = 0;
+    for (size_t r = 0; r < runs; ++r) {
+        const size_t from = first_face(r);
+        if (end != from) {
+            std::copy(out.corner.begin() + long(from), out.corner.begin() + long(from + run[r].kept),
+                out.corner.begin() + long(end));
+            std::copy(
+                out.file.begin() + long(from), out.file.begin() + long(from + run[r].kept), out.file.begin() + long(end));
         }
-        const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
-        if (turn == 0) {
-            out.flat.push_back(corner);
-            continue;
-        }
-        if (turn < 0)
-            std::swap(corner[1], corner[2]);
-        out.corner.push_back(corner);
-        out.file.push_back(static_cast<uint32_t>(f));
+        end += run[r].kept;
+        out.flat.insert(out.flat.end(), run[r].flat.begin(), run[r].flat.end());
+        out.no_point += run[r].no_point;
     }
+    out.corner.resize(end);
+    out.file.resize(end);
     return true;
 }
 
@@ -1118,12 +1165,7 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
             const std::vector<uint32_t> number = places_numbers(s, places);
             for (size_t f = 0; f < count; ++f) {
                 std::array<uint32_t, 3> corner {};
-                bool found = true;
-                for (int j = 0; j < 3 && found; ++j) {
-                    corner[size_t(j)] = corner_number(number, faces[f * 3 + size_t(j)]);
-                    found = corner[size_t(j)] != kNoPoint;
-                }
-                if (!found) {
+                if (!face_corner_numbers(number, faces + f * 3, corner)) {
                     ++out.no_point;
                     continue;
                 }

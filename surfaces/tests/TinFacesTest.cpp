@@ -526,3 +526,62 @@ TEST_F(TinFacesTest, FaultyFacesAreSetApartAndEveryOtherFaceIsKeptAsItStands)
         EXPECT_EQ(wrong, 0);
     }
 }
+
+TEST_F(TinFacesTest, AFileOfManyFacesKeepsEachGoodFaceWhereverItsFaultsLie)
+{
+    // Enough faces that the load numbers them in runs: faults spread from
+    // the first face to the last (faces naming no point, which leave gaps;
+    // faces listed clockwise; faces without area between them) must each be
+    // counted once, and every other face kept as its own triangle.
+    const uint32_t side = 200;
+    std::vector<lf_point> points;
+    for (uint32_t r = 0; r < side; ++r)
+        for (uint32_t c = 0; c < side; ++c)
+            points.push_back({ c * 2.0 + 0.3 * ((r * 7 + c * 3) % 5), r * 2.0 + 0.2 * ((r * 3 + c * 5) % 7),
+                100 + 0.01 * (r * c % 101) });
+    std::vector<uint32_t> corners;
+    auto id = [side](uint32_t c, uint32_t r) { return r * side + c; };
+    for (uint32_t r = 0; r + 1 < side; ++r)
+        for (uint32_t c = 0; c + 1 < side; ++c)
+            corners.insert(corners.end(),
+                { id(c, r), id(c + 1, r), id(c + 1, r + 1), id(c, r), id(c + 1, r + 1), id(c, r + 1) });
+    const size_t lattice = corners.size() / 3;
+    ASSERT_GT(lattice, size_t(1) << 16);
+    std::set<std::array<std::pair<double, double>, 3>> good;
+    size_t missing = 0;
+    for (size_t f = 0; f < lattice; ++f) {
+        uint32_t* face = &corners[f * 3];
+        if (f % 9973 == 5) {
+            face[1] = static_cast<uint32_t>(points.size() + 7);
+            ++missing;
+            continue;
+        }
+        if (f % 1009 == 0)
+            std::swap(face[0], face[1]);
+        std::array<std::pair<double, double>, 3> key;
+        for (int j = 0; j < 3; ++j)
+            key[size_t(j)] = { points[face[j]].x, points[face[j]].y };
+        std::sort(key.begin(), key.end());
+        good.insert(key);
+    }
+    // Faces without area, each on three points of one row of straight
+    // points (the lattice's bottom row has none): one near the start, in
+    // the middle and at the end of the file.
+    const uint32_t line = static_cast<uint32_t>(points.size());
+    for (int k = 0; k < 3; ++k)
+        points.push_back({ -10.0 - k, -5.0 - k, 100 });
+    for (const size_t at : { size_t(3), lattice / 2, lattice })
+        corners.insert(corners.begin() + long(at * 3), { line, line + 1, line + 2 });
+    const std::vector<unsigned char> hidden(corners.size() / 3, 0);
+    UsePoints(points);
+    lf_face_report report;
+    ASSERT_EQ(tin_build_faces_indexed(points.data(), points.size(), corners.data(), hidden.data(),
+                  corners.size() / 3, &report),
+        0);
+    EXPECT_TRUE(report.as_faces);
+    EXPECT_EQ(report.no_point, missing);
+    EXPECT_EQ(report.flat, 3u);
+    EXPECT_EQ(report.overlapping, 0u);
+    EXPECT_EQ(report.kept, good.size());
+    EXPECT_TRUE(Shown() == good);
+}
