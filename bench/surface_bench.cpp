@@ -914,8 +914,9 @@ struct BenchProgram {
 
 // Each pair runs in fresh processes of its own (the expat parse, then the
 // read with its load and show), as a user's first open of the file meets
-// it: nine pairs, "vs_baseline" their median, with the lowest and highest
-// ratio beside it (a shared machine's speed swings by half within a run). The load must keep every
+// it: nine pairs, the expat parse timed before and after the load and show,
+// "vs_baseline" their median, with the lowest and highest ratio beside it
+// (a shared machine's speed swings by half within a run). The load must keep every
 // face as a shown triangle, but for the few a fold sets apart (and then
 // say so in its message; the other files bring no message at all).
 void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
@@ -924,14 +925,17 @@ void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
     const auto [path, faces] = WriteTinFile(count, kind);
     BenchProgram program;
     std::vector<double> ratios;
-    for (auto _ : state) {
-        const FreshResult baseline = RunInFreshProcess([&path, &state] {
+    auto expat = [&path, &state] {
+        return RunInFreshProcess([&path, &state] {
             FreshResult result;
             const long faults = PageFaultsSoFar();
             result.seconds = expat_baseline::ExpatParseSeconds(path, state);
             result.pageFaults = PageFaultsSoFar() - faults;
             return result;
         });
+    };
+    for (auto _ : state) {
+        const FreshResult baseline = expat();
         const FreshResult shown = RunInFreshProcess([&path, &program, kind, faces = faces] {
             FreshResult result;
             auto fail = [&result](const std::string& why) {
@@ -977,10 +981,15 @@ void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
             result.extra = std::lround(read * 1e6);
             return result;
         });
-        if (baseline.error[0] != 0 || shown.error[0] != 0) {
-            state.SkipWithError(shown.error[0] != 0 ? shown.error : baseline.error);
+        // The baseline is parsed again after the load: the pair's baseline
+        // is the mean of the two, so that a machine whose speed drifts
+        // during the pair does not tilt its ratio.
+        const FreshResult after = expat();
+        if (baseline.error[0] != 0 || shown.error[0] != 0 || after.error[0] != 0) {
+            state.SkipWithError(shown.error[0] != 0 ? shown.error : baseline.error[0] != 0 ? baseline.error : after.error);
             return;
         }
+        const double expatSeconds = (baseline.seconds + after.seconds) / 2;
         if (shown.count < static_cast<long>(kind == TinFile::Design ? count * 0.7 : count * 0.99)) {
             state.SkipWithError("the library lacks the points");
             return;
@@ -988,10 +997,10 @@ void TinShownAgainstExpat(benchmark::State& state, TinFile kind)
         state.counters["points"] = static_cast<double>(shown.count);
         state.counters["read_s"] = static_cast<double>(shown.extra) / 1e6;
         state.counters["load_and_show_s"] = shown.seconds - static_cast<double>(shown.extra) / 1e6;
-        state.counters["expat_s"] = baseline.seconds;
+        state.counters["expat_s"] = expatSeconds;
         state.counters["page_faults"] = static_cast<double>(shown.pageFaults);
         state.counters["expat_page_faults"] = static_cast<double>(baseline.pageFaults);
-        ratios.push_back(shown.seconds / baseline.seconds);
+        ratios.push_back(shown.seconds / expatSeconds);
     }
     Median(state, ratios);
     if (!ratios.empty()) {
