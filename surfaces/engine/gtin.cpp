@@ -176,9 +176,10 @@ void gtin_hide_over_gaps(surf* work, const surf* source)
             const size_t cell = size_t(row(at.y)) * cells + column(at.x);
             for (uint32_t f = start[cell]; f < start[cell + 1]; ++f) {
                 const gap& g = gaps[filed[f]];
-                // Strictly inside: a centroid on a side shared with a shown
-                // triangle is on the surface.
-                if (tin_orient(at, g.a, g.b) > 0 && tin_orient(at, g.b, g.c) > 0 && tin_orient(at, g.c, g.a) > 0) {
+                // Sides included: a centroid lies inside its own triangle,
+                // which no outline edge crosses, so one on a gap's side is
+                // on a side between two gaps.
+                if (tin_orient(at, g.a, g.b) >= 0 && tin_orient(at, g.b, g.c) >= 0 && tin_orient(at, g.c, g.a) >= 0) {
                     work->own[t].flag |= 1u;
                     break;
                 }

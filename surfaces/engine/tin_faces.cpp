@@ -875,6 +875,9 @@ bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSi
         // order along a line.
         std::array<uint32_t, 3> c = flat;
         std::sort(c.begin(), c.end());
+        // A face that names a point twice has no third point on its edge.
+        if (c[1] == c[0] || c[1] == c[2])
+            continue;
         const uint32_t upper = c[2], lower = c[0];
         for (uint32_t k = sides.first[upper]; k < sides.first[size_t(upper) + 1]; ++k)
             if (sides.side[k] >> 33 == lower)

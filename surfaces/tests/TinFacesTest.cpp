@@ -416,6 +416,14 @@ TEST_F(TinFacesTest, FaultyFacesAreSetApartAndEveryOtherFaceIsKeptAsItStands)
                 f.hidden.insert(f.hidden.end(), { 0, 0 });
             },
             2, 1 },
+        // A face that names one corner twice has no area, and the face
+        // beside its edge keeps its own.
+        { "a face naming one point twice",
+            [&](FaultyLattice& f) {
+                f.corners.insert(f.corners.end(), { a, b, a });
+                f.hidden.push_back(0);
+            },
+            1, 1 },
         // A face on the west edge with a point of its own, folded over
         // onto the face beside it: the point lies in that face.
         { "a folded pair",
