@@ -5,6 +5,7 @@
 // and nowhere off them.
 #include "FaceCorners.h"
 #include "LandXmlSurfaceFixture.h"
+#include "ShownTriangles.h"
 
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
@@ -28,15 +29,6 @@
 #include <vector>
 
 namespace kw_gridded_gaps_test {
-
-using GriddedPlanKey = std::array<std::pair<double, double>, 3>;
-
-GriddedPlanKey GriddedKeyOf(const Corner& a, const Corner& b, const Corner& c)
-{
-    GriddedPlanKey key { { { a.x, a.y }, { b.x, b.y }, { c.x, c.y } } };
-    std::sort(key.begin(), key.end());
-    return key;
-}
 
 std::array<double, 3> GriddedWeights(const Face& f, double x, double y)
 {
@@ -200,23 +192,6 @@ protected:
     }
 };
 
-// The shown triangles of a surface's TIN, as faces.
-std::vector<Face> GriddedShownFaces(const surf* s)
-{
-    std::vector<Face> shown;
-    uint32_t t = 0;
-    for (uint32_t i = 1; i < s->np; ++i)
-        for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k, ++t) {
-            if (s->own != nullptr && (s->own[t].flag & 1u) != 0)
-                continue;
-            const lf_point& a = s->point[i];
-            const lf_point& b = s->point[s->line[k - 1]];
-            const lf_point& c = s->point[s->line[k]];
-            shown.push_back({ Corner { a.x, a.y, a.z }, Corner { b.x, b.y, b.z }, Corner { c.x, c.y, c.z } });
-        }
-    return shown;
-}
-
 } // namespace kw_gridded_gaps_test
 using namespace kw_gridded_gaps_test;
 
@@ -236,13 +211,13 @@ TEST_F(GriddedGapsTest, TheGriddedTinCoversExactlyTheFacesForEveryGapLayout)
             // Which of the folded faces the load sets apart is its choice:
             // what it shows must be file faces, every face away from the
             // moved point among them; the reference is then what it shows.
-            const std::vector<Face> shown = GriddedShownFaces(held);
-            std::set<GriddedPlanKey> files, shown_keys;
+            const std::vector<Face> shown = ShownFacesOf(held);
+            std::set<PlanTriangle> files, shown_keys;
             for (const Face& f : faces)
-                files.insert(GriddedKeyOf(f[0], f[1], f[2]));
+                files.insert(PlanTriangleOf(f[0], f[1], f[2]));
             for (const Face& f : shown) {
-                shown_keys.insert(GriddedKeyOf(f[0], f[1], f[2]));
-                EXPECT_EQ(files.count(GriddedKeyOf(f[0], f[1], f[2])), 1u);
+                shown_keys.insert(PlanTriangleOf(f[0], f[1], f[2]));
+                EXPECT_EQ(files.count(PlanTriangleOf(f[0], f[1], f[2])), 1u);
             }
             const Corner& moved = file.points.at(GriddedLatticeId(5, 5));
             int missing_far = 0;
@@ -250,7 +225,7 @@ TEST_F(GriddedGapsTest, TheGriddedTinCoversExactlyTheFacesForEveryGapLayout)
                 bool near = false;
                 for (const Corner& c : f)
                     near = near || std::hypot(c.x - moved.x, c.y - moved.y) < 25;
-                if (!near && shown_keys.count(GriddedKeyOf(f[0], f[1], f[2])) == 0)
+                if (!near && shown_keys.count(PlanTriangleOf(f[0], f[1], f[2])) == 0)
                     ++missing_far;
             }
             EXPECT_EQ(missing_far, 0);

@@ -7,6 +7,7 @@
 #include "ContourLines.h"
 #include "FaceCorners.h"
 #include "LandXmlSurfaceFixture.h"
+#include "ShownTriangles.h"
 
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
@@ -297,29 +298,12 @@ TEST_F(KeptFacesTest, TheVolumeBetweenTwoShownSurfacesWithGapsCoversTheirFaces)
 
 namespace kw_kept_faces_test {
 
-using PlanTriangle = std::array<std::pair<double, double>, 3>;
-
-PlanTriangle PlanKey(const Corner& a, const Corner& b, const Corner& c)
-{
-    PlanTriangle key { { { a.x, a.y }, { b.x, b.y }, { c.x, c.y } } };
-    std::sort(key.begin(), key.end());
-    return key;
-}
-
 // The shown triangles of a surface, as plan positions.
 std::set<PlanTriangle> ShownTriangles(const surf* s)
 {
     std::set<PlanTriangle> shown;
-    uint32_t t = 0;
-    for (uint32_t i = 1; i < s->np; ++i)
-        for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k, ++t) {
-            if ((s->own[t].flag & 1u) != 0)
-                continue;
-            const lf_point& a = s->point[i];
-            const lf_point& b = s->point[s->line[k - 1]];
-            const lf_point& c = s->point[s->line[k]];
-            shown.insert(PlanKey({ a.x, a.y, a.z }, { b.x, b.y, b.z }, { c.x, c.y, c.z }));
-        }
+    for (const Face& f : ShownFacesOf(s))
+        shown.insert(PlanTriangleOf(f[0], f[1], f[2]));
     return shown;
 }
 
@@ -351,7 +335,7 @@ void ExpectFaces(const surf* held, const std::vector<Face>& expected)
 {
     std::set<PlanTriangle> keys;
     for (const Face& f : expected)
-        keys.insert(PlanKey(f[0], f[1], f[2]));
+        keys.insert(PlanTriangleOf(f[0], f[1], f[2]));
     EXPECT_EQ(ShownTriangles(held), keys);
     int wrong = 0;
     for (const Face& f : expected) {
