@@ -17,7 +17,7 @@ namespace {
 lf_int_list face_list;
 lf_int_list colour_list;
 int draw_mode = 1;
-uint32_t hidden_mask = 0;
+uint32_t hidden_mask = kTinHiddenBySurface;
 // Set while the program itself asks for the drawing.
 bool draw_from_program = false;
 

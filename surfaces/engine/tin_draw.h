@@ -28,7 +28,10 @@ int tin_draw_mode();
 // Sets the drawing mode to temporary vectors; RTNORM.
 int draw_mode_vectors();
 // The library's hidden-bits mask, tested against each triangle record's
-// visibility bits.
+// visibility bits. It starts with the bit the library sets on the
+// triangles it hides itself (off stored faces, outside a boundary), so
+// that what is drawn is what the surface's numbers cover.
+constexpr uint32_t kTinHiddenBySurface = 1u;
 void tin_hidden_mask_set(uint32_t mask);
 
 // Makes the surface current and draws it: mode 1 vectors, mode 2 faces;

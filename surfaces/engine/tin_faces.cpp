@@ -1274,8 +1274,8 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
             static_cast<long>(left_out), static_cast<long>(out.no_point), static_cast<long>(out.flat),
             static_cast<long>(out.overlapping));
     if (out.unnamed > 0)
-        text += lf_format("%s%ld points that no face names were left out.", text.empty() ? "" : "\n",
-            static_cast<long>(out.unnamed));
+        text += lf_format("%s%ld %s that no face names %s left out.", text.empty() ? "" : "\n",
+            static_cast<long>(out.unnamed), out.unnamed == 1 ? "point" : "points", out.unnamed == 1 ? "was" : "were");
     out.merged = lf_state.merged_heights;
     if (out.merged > 0)
         text += lf_format("%s%ld points at the plan position of another point of another height were merged "

@@ -26,6 +26,7 @@ protected:
     void TearDown() override
     {
         tin_draw_mode_set(1);
+        tin_hidden_mask_set(kTinHiddenBySurface);
         SurfaceEngineFixture::TearDown();
     }
     // A unit square of four points, triangulated: two triangles, five edges.

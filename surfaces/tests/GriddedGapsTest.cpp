@@ -246,6 +246,27 @@ TEST_F(GriddedGapsTest, TheGriddedTinCoversExactlyTheFacesForEveryGapLayout)
         ASSERT_NE(held->tgrid->stat, nullptr);
         EXPECT_NEAR(stats.planArea, area, 1e-3);
         EXPECT_NEAR(held->tgrid->stat->planarea, area, 1e-3);
+        // What the map draws is what the numbers cover: the shell's faces,
+        // from the gridded TIN and from the TIN itself, have the faces' area.
+        for (const int method : { 3, 0 }) {
+            lf_opt.cmethod = static_cast<int16_t>(method);
+            ASSERT_EQ(lf_build_display_shell(layout.name), 1);
+            int count = 0, length = 0;
+            const float* v = nullptr;
+            const int* list = nullptr;
+            lf_get_shell_arrays(&count, &v, &length, &list);
+            double drawn = 0;
+            for (int f = 0; f + 3 < length; f += 4) {
+                ASSERT_EQ(list[f], 3);
+                const int a = std::abs(list[f + 1]), b = std::abs(list[f + 2]), c = std::abs(list[f + 3]);
+                ASSERT_LT(std::max({ a, b, c }), count);
+                drawn += std::fabs(double(v[3 * b] - v[3 * a]) * double(v[3 * c + 1] - v[3 * a + 1])
+                             - double(v[3 * b + 1] - v[3 * a + 1]) * double(v[3 * c] - v[3 * a]))
+                    / 2;
+            }
+            EXPECT_NEAR(drawn, area, 1e-3 * area) << "cmethod " << method;
+        }
+        lf_opt.cmethod = 3;
 
         // Positions: each face's centroid; beside each side that no other
         // face shares, 0.5 m in (on the face) and 0.5 m out; each gap

@@ -537,7 +537,7 @@ TEST_F(SurfaceOneAnswerTest, APointNoFaceNamesIsLeftOutWithAMessageAndEveryFaceS
                     ADD_FAILURE() << x << " " << y << ": " << z << " for " << plane;
             }
         EXPECT_EQ(wrong, 0);
-        EXPECT_NE(BoxesText(boxes).find("1 points that no face names were left out"), std::string::npos)
+        EXPECT_NE(BoxesText(boxes).find("1 point that no face names was left out"), std::string::npos)
             << BoxesText(boxes);
     }
 }
