@@ -186,6 +186,17 @@ TEST_F(MenuPageTest, ManyEntriesScrollAndOnlyTheFirstTwelveHaveKeys)
 
 namespace menu_page_scrolling {
 
+// The layouts a scrolled page is tried on, each at its screen size.
+struct ScrollLayout {
+    int layout;
+    int width, height;
+};
+const ScrollLayout kScrollLayouts[] = {
+    { CKestrelwickApp::kLayoutDesktop, 320, 240 },
+    { CKestrelwickApp::kLayoutAllegro, 320, 240 },
+    { CKestrelwickApp::kLayoutArcher, 240, 320 },
+};
+
 // The pane's client area as painted now.
 std::vector<COLORREF> PanePicture(CMenuButtonPane* pane)
 {
@@ -223,16 +234,7 @@ TEST_F(MenuPageTest, AScrolledPageShowsWhatAClickPicksDownToTheLastEntry)
 {
     using namespace menu_page_scrolling;
     enum Route { ArrowOnce, Wheel, Thumb };
-    struct Layout {
-        int layout;
-        int width, height;
-    };
-    const Layout layouts[] = {
-        { CKestrelwickApp::kLayoutDesktop, 320, 240 },
-        { CKestrelwickApp::kLayoutAllegro, 320, 240 },
-        { CKestrelwickApp::kLayoutArcher, 240, 320 },
-    };
-    for (const Layout& layout : layouts)
+    for (const menu_page_scrolling::ScrollLayout& layout : menu_page_scrolling::kScrollLayouts)
         for (int count : { 11, 22 })
             for (Route route : { ArrowOnce, Wheel, Thumb }) {
                 SCOPED_TRACE(testing::Message() << "layout " << layout.layout << ", " << count << " entries, route "
@@ -314,17 +316,8 @@ TEST_F(MenuPageTest, AScrolledPageShowsWhatAClickPicksDownToTheLastEntry)
 // Enter on the last picks it.
 TEST_F(MenuPageTest, TheFocusedEntryOfAScrolledPageIsInView)
 {
-    struct Layout {
-        int layout;
-        int width, height;
-    };
-    const Layout layouts[] = {
-        { CKestrelwickApp::kLayoutDesktop, 320, 240 },
-        { CKestrelwickApp::kLayoutAllegro, 320, 240 },
-        { CKestrelwickApp::kLayoutArcher, 240, 320 },
-    };
     const int count = 22;
-    for (const Layout& layout : layouts)
+    for (const menu_page_scrolling::ScrollLayout& layout : menu_page_scrolling::kScrollLayouts)
         for (UINT key : { static_cast<UINT>(VK_TAB), static_cast<UINT>(VK_DOWN) }) {
             SCOPED_TRACE(testing::Message() << "layout " << layout.layout << ", key " << key);
             app->SetLayout(layout.layout);

@@ -5,6 +5,7 @@
 // and nowhere off them.
 #include "FaceCorners.h"
 #include "LandXmlSurfaceFixture.h"
+#include "LatticeFaces.h"
 #include "ShownTriangles.h"
 
 #include "surfaces/CSurface.h"
@@ -73,19 +74,12 @@ GriddedFacesFile GriddedLatticeFile(const std::function<bool(int, int, int)>& ga
     };
     for (int r = 0; r < kGriddedCells; ++r)
         for (int c = 0; c < kGriddedCells; ++c) {
-            std::array<std::array<int, 2>, 3> half[2];
-            if ((c + r) % 2 == 0) {
-                half[0] = { { { c, r }, { c + 1, r }, { c + 1, r + 1 } } };
-                half[1] = { { { c, r }, { c + 1, r + 1 }, { c, r + 1 } } };
-            } else {
-                half[0] = { { { c, r }, { c + 1, r }, { c, r + 1 } } };
-                half[1] = { { { c + 1, r }, { c + 1, r + 1 }, { c, r + 1 } } };
-            }
+            const std::array<LatticeFace, 2> half = LatticeCellFaces(c, r);
             for (int h = 0; h < 2; ++h) {
                 if (gap(c, r, h))
                     continue;
-                file.faces.push_back({ add(half[h][0][0], half[h][0][1]), add(half[h][1][0], half[h][1][1]),
-                    add(half[h][2][0], half[h][2][1]) });
+                file.faces.push_back({ add(half[h][0].first, half[h][0].second),
+                    add(half[h][1].first, half[h][1].second), add(half[h][2].first, half[h][2].second) });
             }
         }
     return file;
@@ -313,16 +307,10 @@ TEST_F(GriddedGapsTest, TheGriddedTinCoversExactlyTheFacesForEveryGapLayout)
                 for (int c = 0; c < kGriddedCells; ++c)
                     for (int h = 0; h < 2; ++h)
                         if (layout.gap(c, r, h)) {
-                            // The centroid of the half: its corners as in
-                            // GriddedLatticeFile.
-                            const bool even = (c + r) % 2 == 0;
                             double x = 0, y = 0;
-                            const int corners[2][2][3][2] = { { { { c, r }, { c + 1, r }, { c, r + 1 } },
-                                                                   { { c + 1, r }, { c + 1, r + 1 }, { c, r + 1 } } },
-                                { { { c, r }, { c + 1, r }, { c + 1, r + 1 } }, { { c, r }, { c + 1, r + 1 }, { c, r + 1 } } } };
-                            for (int k = 0; k < 3; ++k) {
-                                x += corners[even][h][k][0] * kGriddedStep / 3;
-                                y += corners[even][h][k][1] * kGriddedStep / 3;
+                            for (const auto& [corner_c, corner_r] : LatticeCellFaces(c, r)[size_t(h)]) {
+                                x += corner_c * kGriddedStep / 3;
+                                y += corner_r * kGriddedStep / 3;
                             }
                             off.push_back({ x, y });
                         }

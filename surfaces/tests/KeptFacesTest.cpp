@@ -7,6 +7,7 @@
 #include "ContourLines.h"
 #include "FaceCorners.h"
 #include "LandXmlSurfaceFixture.h"
+#include "LatticeFaces.h"
 #include "ShownTriangles.h"
 
 #include "surfaces/CSurface.h"
@@ -61,23 +62,10 @@ int GapPointId(int c, int r)
     return r * (kGapCells + 1) + c + 1;
 }
 
-// Two faces a cell outside the gaps, the diagonals alternating.
-std::vector<std::array<std::pair<int, int>, 3>> GapFaceCells()
+// Two faces a cell outside the gaps.
+std::vector<LatticeFace> GapFaceCells()
 {
-    std::vector<std::array<std::pair<int, int>, 3>> out;
-    for (int r = 0; r < kGapCells; ++r)
-        for (int c = 0; c < kGapCells; ++c) {
-            if (InTheGaps(c, r))
-                continue;
-            if ((c + r) % 2 == 0) {
-                out.push_back({ { { c, r }, { c + 1, r }, { c + 1, r + 1 } } });
-                out.push_back({ { { c, r }, { c + 1, r + 1 }, { c, r + 1 } } });
-            } else {
-                out.push_back({ { { c, r }, { c + 1, r }, { c, r + 1 } } });
-                out.push_back({ { { c + 1, r }, { c + 1, r + 1 }, { c, r + 1 } } });
-            }
-        }
-    return out;
+    return LatticeFaces(kGapCells, InTheGaps);
 }
 
 // A corner of a face: the lattice's points, none in the notch that no face

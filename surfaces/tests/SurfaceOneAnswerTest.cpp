@@ -5,6 +5,7 @@
 // reference is computed here from the faces or lines themselves.
 #include "ContourLines.h"
 #include "FaceCorners.h"
+#include "LatticeFaces.h"
 #include "SurfaceEngineFixture.h"
 
 #include "surfaces/CSurfaceManager.h"
@@ -158,22 +159,9 @@ bool InHole(int c, int r)
 {
     return c >= 1 && c <= 3 && r >= 1 && r <= 3;
 }
-std::vector<std::array<std::pair<int, int>, 3>> LatticeFaceCells()
+std::vector<LatticeFace> LatticeFaceCells()
 {
-    std::vector<std::array<std::pair<int, int>, 3>> out;
-    for (int r = 0; r < kCells; ++r)
-        for (int c = 0; c < kCells; ++c) {
-            if (InHole(c, r))
-                continue;
-            if ((c + r) % 2 == 0) {
-                out.push_back({ { { c, r }, { c + 1, r }, { c + 1, r + 1 } } });
-                out.push_back({ { { c, r }, { c + 1, r + 1 }, { c, r + 1 } } });
-            } else {
-                out.push_back({ { { c, r }, { c + 1, r }, { c, r + 1 } } });
-                out.push_back({ { { c + 1, r }, { c + 1, r + 1 }, { c, r + 1 } } });
-            }
-        }
-    return out;
+    return LatticeFaces(kCells, InHole);
 }
 
 // The lattice into the surface `name` as its stored faces (the corners

@@ -2,6 +2,7 @@
 // covers only where both have faces, and on the faces both share it is the
 // prism sum of their difference.
 #include "LandXmlSurfaceFixture.h"
+#include "LatticeFaces.h"
 
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
@@ -20,23 +21,10 @@ namespace kw_surface_to_surface_volume_test {
 
 // Cells of a 5 x 5 lattice of 10 m cells, by column and row.
 using Cells = std::set<std::pair<int, int>>;
-// Two faces a cell outside the gaps, the diagonals alternating.
-std::vector<std::array<std::pair<int, int>, 3>> Tris(const Cells& gaps)
+// Two faces a cell outside the gaps.
+std::vector<LatticeFace> Tris(const Cells& gaps)
 {
-    std::vector<std::array<std::pair<int, int>, 3>> out;
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 5; ++c) {
-            if (gaps.count({ c, r }))
-                continue;
-            if ((c + r) % 2 == 0) {
-                out.push_back({ { { c, r }, { c + 1, r }, { c + 1, r + 1 } } });
-                out.push_back({ { { c, r }, { c + 1, r + 1 }, { c, r + 1 } } });
-            } else {
-                out.push_back({ { { c, r }, { c + 1, r }, { c, r + 1 } } });
-                out.push_back({ { { c + 1, r }, { c + 1, r + 1 }, { c, r + 1 } } });
-            }
-        }
-    return out;
+    return LatticeFaces(5, [&gaps](int c, int r) { return gaps.count({ c, r }) > 0; });
 }
 // A surface of those faces, its points at (10 c, 10 r) with heights z(c, r).
 std::string Xml(const char* name, const Cells& gaps, const std::function<double(int, int)>& z)
