@@ -308,7 +308,8 @@ TEST_F(GriddedGapsTest, TheGriddedTinCoversExactlyTheFacesForEveryGapLayout)
                     for (int h = 0; h < 2; ++h)
                         if (layout.gap(c, r, h)) {
                             double x = 0, y = 0;
-                            for (const auto& [corner_c, corner_r] : LatticeCellFaces(c, r)[size_t(h)]) {
+                            const std::array<LatticeFace, 2> halves = LatticeCellFaces(c, r);
+                            for (const auto& [corner_c, corner_r] : halves[size_t(h)]) {
                                 x += corner_c * kGriddedStep / 3;
                                 y += corner_r * kGriddedStep / 3;
                             }
