@@ -2,7 +2,7 @@
 # Sets up a Debian 12 machine for Kestrelwick, builds it, and then either
 # starts the field program or runs the tests.
 #
-#   ./setup.sh run        install, build, start Kestrelwick
+#   ./setup.sh run        install, build the two programs, start Kestrelwick
 #   ./setup.sh test       install, build, run every test (each fuzz target's
 #                         seeds and saved crash inputs among them)
 #   ./setup.sh build      install and build only
@@ -66,7 +66,14 @@ if [ "${KW_SANITIZE:-0}" = 1 ]; then
 fi
 
 cmake -S . -B "$build_dir" "${cmake_flags[@]}"
-cmake --build "$build_dir" --parallel "$(nproc)"
+# The program needs only itself and Quorrin beside it; the tests need every
+# test program and, since each benchmark also runs once as a test, the
+# benchmarks: that is the whole build.
+if [ "$action" = run ]; then
+  cmake --build "$build_dir" --parallel "$(nproc)" --target kestrelwick quorrin
+else
+  cmake --build "$build_dir" --parallel "$(nproc)"
+fi
 
 case "$action" in
   run)

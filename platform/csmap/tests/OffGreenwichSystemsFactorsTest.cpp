@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace cs_review_step_test {
+namespace cs_off_greenwich_systems_test {
 
 // The prime meridian's longitude (degrees from Greenwich) of a system, or
 // 0 where PROJ cannot say.
@@ -33,15 +33,15 @@ double PrimeMeridianOf(PJ_CONTEXT* context, const std::string& definition)
     return longitude;
 }
 
-class CsReviewStep : public ::testing::Test {
+class CsOffGreenwichSystems : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(CsDictionary::SetFolder(KW_MAPPING_DIR)); }
 };
 
-} // namespace cs_review_step_test
-using namespace cs_review_step_test;
+} // namespace cs_off_greenwich_systems_test
+using namespace cs_off_greenwich_systems_test;
 
-TEST_F(CsReviewStep, EveryOfferedSystemOffGreenwichGivesPROJsConvergenceAndScale)
+TEST_F(CsOffGreenwichSystems, EveryOfferedSystemOffGreenwichGivesPROJsConvergenceAndScale)
 {
     std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
     PJ_CONTEXT* context = proj_context_create();
@@ -89,7 +89,7 @@ TEST_F(CsReviewStep, EveryOfferedSystemOffGreenwichGivesPROJsConvergenceAndScale
     RecordProperty("systems", listed);
 }
 
-namespace cs_review_step_test {
+namespace cs_off_greenwich_systems_test {
 
 // The angular unit of a system's base geographic system, in radians.
 double BaseUnitOf(PJ_CONTEXT* context, const std::string& definition)
@@ -107,11 +107,11 @@ double BaseUnitOf(PJ_CONTEXT* context, const std::string& definition)
     return unit;
 }
 
-} // namespace cs_review_step_test
+} // namespace cs_off_greenwich_systems_test
 
 // Every offered system whose base geographic system is not counted in
 // degrees (grads, on any meridian), at its area's centre.
-TEST_F(CsReviewStep, EveryOfferedSystemOnABaseNotInDegrees)
+TEST_F(CsOffGreenwichSystems, EveryOfferedSystemOnABaseNotInDegrees)
 {
     std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
     PJ_CONTEXT* context = proj_context_create();
@@ -151,7 +151,7 @@ TEST_F(CsReviewStep, EveryOfferedSystemOnABaseNotInDegrees)
 // position on ATF is the same numbers and the convergence is
 // n (lon - lon_0) with n = sin 49.5. The base system re-expressed in
 // degrees is no longer the one PROJ knows and got a Helmert 124 m away.
-TEST_F(CsReviewStep, AtfParisConvergenceFromWgs84)
+TEST_F(CsOffGreenwichSystems, AtfParisConvergenceFromWgs84)
 {
     const double n = std::sin(49.5 * M_PI / 180.0);
     const double expected = n * (7.535 - (2.33720833333333 + 5.4));
@@ -160,7 +160,7 @@ TEST_F(CsReviewStep, AtfParisConvergenceFromWgs84)
     EXPECT_NEAR(CsGridScale("EPSG:27500", 7.535, 48.245), reference.AtWgs84(7.535, 48.245).scale, 1e-8);
 }
 
-namespace cs_review_step_test {
+namespace cs_off_greenwich_systems_test {
 
 // PROJ's own operation between two definitions, longitude first, at a
 // position in the source's own units; the answer in the target's.
@@ -179,7 +179,7 @@ bool ProjOwn(PJ_CONTEXT* context, const std::string& from, const std::string& to
     return std::isfinite(r.v[0]) && r.v[0] != HUGE_VAL;
 }
 
-} // namespace cs_review_step_test
+} // namespace cs_off_greenwich_systems_test
 
 // Every offered geographic system counted in grads (NTF, ATF, Tananarive,
 // Voirol, Carthage, all on Paris), at its area's centre: from WGS84 and
@@ -187,7 +187,7 @@ bool ProjOwn(PJ_CONTEXT* context, const std::string& from, const std::string& to
 // that system (in degrees), and the convergence on a grid of that system
 // is the one of the grid position the program shows. ATF (Paris) got the
 // Helmert of its degree copy here too (1.6" off).
-TEST_F(CsReviewStep, GeographicSystemsInGradsTakePROJsOwnOperation)
+TEST_F(CsOffGreenwichSystems, GeographicSystemsInGradsTakePROJsOwnOperation)
 {
     std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
     PJ_CONTEXT* context = proj_context_create();
@@ -238,7 +238,7 @@ TEST_F(CsReviewStep, GeographicSystemsInGradsTakePROJsOwnOperation)
 // the longitude counted from Paris as that system counts it) converted to Nord de Guerre is PROJ's own ATF-to-grid
 // conversion, the projection alone (no datum step between a system and its
 // own grid).
-TEST_F(CsReviewStep, AtfParisToItsOwnGridIsTheProjectionAlone)
+TEST_F(CsOffGreenwichSystems, AtfParisToItsOwnGridIsTheProjectionAlone)
 {
     PJ_CONTEXT* context = proj_context_create();
     proj_log_level(context, PJ_LOG_NONE);

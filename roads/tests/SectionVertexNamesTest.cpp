@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace kw_roads_review_step_test {
+namespace kw_roads_section_vertex_names_test {
 
 std::string Swapped(std::string text, const std::string& from, const std::string& to)
 {
@@ -38,7 +38,7 @@ std::vector<std::string> Surfaces(const std::string& xml)
     return out;
 }
 
-class RoadsReviewStep : public road_test::RoadTest {
+class RoadsSectionVertexNames : public road_test::RoadTest {
 protected:
     void NameTheProject()
     {
@@ -50,10 +50,10 @@ protected:
     }
 };
 
-} // namespace kw_roads_review_step_test
-using namespace kw_roads_review_step_test;
+} // namespace kw_roads_section_vertex_names_test
+using namespace kw_roads_section_vertex_names_test;
 
-TEST_F(RoadsReviewStep, VertexNamesWithAnyCharacterSurviveTwoSaves)
+TEST_F(RoadsSectionVertexNames, VertexNamesWithAnyCharacterSurviveTwoSaves)
 {
     std::string xml = ReadBytes(std::string(KW_TESTDATA) + "/landxml/roads/design_export_us_feet.xml");
     // "Bordüre <3> "A" 'B'" in UTF-8, "Ø Rand" and an empty value.

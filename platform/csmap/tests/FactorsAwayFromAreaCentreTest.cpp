@@ -17,7 +17,7 @@
 #include <cmath>
 #include <string>
 
-namespace cs_review_step3_test {
+namespace cs_factors_away_from_centre_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -152,7 +152,7 @@ bool ProjOwnOperation(const std::string& from, const std::string& to, double xyz
     return ok;
 }
 
-class CsReviewStep3 : public ::testing::Test {
+class CsFactorsAwayFromAreaCentre : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(CsDictionary::SetFolder(KW_MAPPING_DIR)); }
 };
@@ -188,12 +188,12 @@ const Place kPlaces[] = {
     { "EPSG:21780", "Geneva", 6.143, 46.204 },
 };
 
-} // namespace cs_review_step3_test
-using namespace cs_review_step3_test;
+} // namespace cs_factors_away_from_centre_test
+using namespace cs_factors_away_from_centre_test;
 
 // The factors from WGS84 belong to the grid position the coordinate
 // conversion gives, and the grid position's own factors are the same.
-TEST_F(CsReviewStep3, FactorsAwayFromTheCentreOnGridsOffGreenwich)
+TEST_F(CsFactorsAwayFromAreaCentre, FactorsAwayFromTheCentreOnGridsOffGreenwich)
 {
     for (const Place& p : kPlaces) {
         SCOPED_TRACE(std::string(p.key) + " at " + p.town);
@@ -215,7 +215,7 @@ TEST_F(CsReviewStep3, FactorsAwayFromTheCentreOnGridsOffGreenwich)
 // WGS84 and from the earth-centred system the program gives PROJ's own
 // operation (in degrees); typed on NTF (Paris) itself and converted to
 // Lambert II étendu, the projection alone; and back from the grid.
-TEST_F(CsReviewStep3, NtfParisInGradsFromWgs84EarthCentredAndTypedOnItself)
+TEST_F(CsFactorsAwayFromAreaCentre, NtfParisInGradsFromWgs84EarthCentredAndTypedOnItself)
 {
     constexpr double kDegreesPerGrad = 0.9;
     const struct {
