@@ -25,12 +25,12 @@
 // 50,000-point surface with the shell built again for the redraw (goal:
 // under 50 ms).
 //
-// Volumes between two 100,000-point surfaces, whole and inside a 500-vertex
-// boundary, against the same difference TIN built independently (each
-// surface's points with the other's elevation by CGAL's locate and
-// interpolate, CGAL's triangulation of them) and summed by the closed
-// formula for the positive part of a linear function (goal: within 3
-// times); and the statistics of a 1,000,000-point TIN.
+// The volume between a survey and a design of roads, 100,000 stored faces
+// each, against CGAL's constrained Delaunay triangulation of both surfaces'
+// face edges with their crossings inserted by exact constructions, summed
+// by the closed formula for the positive part of a linear function (goal:
+// within 3 times, the volumes the same to 1e-9); and the statistics of a
+// 1,000,000-point TIN.
 //
 // The program's side: a LandXML TIN of 1,000,000 points (its faces the
 // Delaunay triangulation of its points, as surveying software writes them)
@@ -80,6 +80,7 @@
 #include "surfaces/engine/surf_stats.h"
 #include "surfaces/engine/surf_volume.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_faces.h"
 #include "surfaces/engine/tin_retin.h"
 #include "surfaces/lf_data_entry.h"
 
@@ -617,114 +618,150 @@ void BM_AddSinglePointWithRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddSinglePointWithRedraw)->Unit(benchmark::kMillisecond)->Iterations(20);
-//
-// Points of a rolling surface over the benchmarks' square, its corners
-// included so that two such surfaces cover the same ground.
-std::vector<lf_point> RollingPoints(size_t n, unsigned seed, double phase)
-{
-    std::vector<lf_point> out;
-    for (double x : { 0.0, 10000.0 })
-        for (double y : { 0.0, 10000.0 })
-            out.push_back({ 500000 + x, 400000 + y, 0 });
-    const std::vector<lf_point> inside = RandomPoints(n - out.size(), seed);
-    out.insert(out.end(), inside.begin(), inside.end());
-    for (lf_point& p : out)
-        p.z = 10 + 3 * std::sin((p.x - 500000) / 700 + phase) + 2 * std::cos((p.y - 400000) / 500 + phase);
-    return out;
-}
 
-void RegisterTin(const char* name, const std::vector<lf_point>& points)
+// A surface of stored faces: its points and three corners a face.
+struct StoredFaces {
+    std::vector<lf_point> points;
+    std::vector<uint32_t> corners;
+    std::vector<cgal_triangle_z> Triangles() const
+    {
+        std::vector<cgal_triangle_z> out;
+        out.reserve(corners.size() / 3);
+        for (size_t f = 0; f + 2 < corners.size(); f += 3) {
+            cgal_triangle_z t;
+            for (size_t k = 0; k < 3; ++k) {
+                const lf_point& p = points[corners[f + k]];
+                t[k] = { p.x, p.y, p.z };
+            }
+            out.push_back(t);
+        }
+        return out;
+    }
+};
+
+void RegisterFaces(const char* name, const StoredFaces& faces)
 {
     surf record {};
     record.name = strdup(name);
-    record.np = record.npi = static_cast<uint32_t>(points.size());
-    record.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * points.size()));
-    std::copy(points.begin(), points.end(), record.point);
+    record.np = record.npi = static_cast<uint32_t>(faces.points.size());
+    record.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * faces.points.size()));
+    std::copy(faces.points.begin(), faces.points.end(), record.point);
     surf_extents(&record);
     csrf = &record;
-    retin();
+    lf_face_report report;
+    tin_build_faces_indexed(faces.points.data(), faces.points.size(), faces.corners.data(), nullptr,
+        faces.corners.size() / 3, &report);
     csrf = &surf_root;
     tin_lowest_neighbours_free();
     surf_insert(&record, name);
 }
 
-bool InsidePolygon(const std::vector<lf_point>& polygon, double x, double y)
+double SurveyGround(double x, double y)
 {
-    bool inside = false;
-    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const lf_point& a = polygon[i];
-        const lf_point& b = polygon[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
+    x -= 500000, y -= 400000;
+    return 100 + 0.01 * x + 0.004 * y + 4 * std::sin(x / 130) * std::cos(y / 170) + 0.5 * std::sin(x * y / 9000);
 }
 
-void BM_VolumeAgainstPrismSum(benchmark::State& state)
+// A survey of natural relief: a lattice of `cells` x `cells` cells of 5 m,
+// its inner points shaken, two faces a cell.
+StoredFaces Survey(int cells)
+{
+    StoredFaces s;
+    for (int r = 0; r <= cells; ++r)
+        for (int c = 0; c <= cells; ++c) {
+            const bool inner = c > 0 && r > 0 && c < cells && r < cells;
+            const double x = 500000 + 5.0 * c + (inner ? 1.2 * std::sin(7.1 * c + 3.3 * r) : 0);
+            const double y = 400000 + 5.0 * r + (inner ? 1.2 * std::cos(5.7 * c - 2.9 * r) : 0);
+            s.points.push_back({ x, y, SurveyGround(x, y) });
+        }
+    auto id = [cells](int c, int r) { return uint32_t(r * (cells + 1) + c); };
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c)
+            for (uint32_t v : { id(c, r), id(c + 1, r), id(c, r + 1), id(c + 1, r), id(c + 1, r + 1), id(c, r + 1) })
+                s.corners.push_back(v);
+    return s;
+}
+
+// Roads as a designer's program writes them: cross sections every 2 m
+// square to a winding centre line, 19 offsets each (carriageway with
+// crossfall, verges, 1:2 batters to 25 m), each section joined to the
+// next; one road for every 224 m of the survey's width, each running its
+// length.
+StoredFaces Roads(int cells)
+{
+    StoredFaces s;
+    const double length = 5.0 * cells;
+    const int roads = std::max(1, cells / 45);
+    const double offsets[] = { -25, -20, -15, -10, -7, -5.5, -4.5, -3.5, -1.75, 0, 1.75, 3.5, 4.5, 5.5, 7, 10, 15,
+        20, 25 };
+    const int across = static_cast<int>(std::size(offsets));
+    for (int road = 0; road < roads; ++road) {
+        const double middle = length * (road + 0.5) / roads;
+        auto centre = [&](double x) { return 400000 + middle + 30 * std::sin(x / 90 + road); };
+        auto slope = [&](double x) { return 30 * std::cos(x / 90 + road) / 90; };
+        const uint32_t first = static_cast<uint32_t>(s.points.size());
+        int sections = 0;
+        for (double t = 30; t <= length - 30; t += 2, ++sections) {
+            const double cx = 500000 + t, cy = centre(t);
+            const double n = std::hypot(slope(t), 1.0), nx = -slope(t) / n, ny = 1 / n;
+            const double level = SurveyGround(cx, cy) + 1.5 * std::sin(t / 110 + road);
+            for (double o : offsets) {
+                const double a = std::fabs(o), x = cx + o * nx, y = cy + o * ny;
+                double z = level - 0.02 * std::min(a, 3.5) - (a > 3.5 ? 0.05 : 0);
+                if (a > 4.5)
+                    z += (SurveyGround(x, y) > z ? 1 : -1) * (a - 4.5) / 2;
+                s.points.push_back({ x, y, z });
+            }
+        }
+        for (int k = 0; k + 1 < sections; ++k)
+            for (int j = 0; j + 1 < across; ++j) {
+                const uint32_t a = first + uint32_t(k * across + j), b = a + 1, c = a + uint32_t(across), d = c + 1;
+                for (uint32_t v : { a, c, d, a, d, b })
+                    s.corners.push_back(v);
+            }
+    }
+    return s;
+}
+
+void BM_VolumeBetweenSurfacesAgainstCgalOverlay(benchmark::State& state)
 {
     TheFolder();
     lf_settings_reset();
     surf_registry_reset();
-    const std::vector<lf_point> a = RollingPoints(Sized(100000, 10), 12, 0.0);
-    const std::vector<lf_point> b = RollingPoints(Sized(100000, 10), 13, 1.0);
-    RegisterTin("UPPER", a);
-    RegisterTin("LOWER", b);
-    const cgal_locator la(cgal_points(a)), lb(cgal_points(b));
-    std::vector<lf_point> boundary;
-    if (state.range(0) != 0) {
-        // A star of 500 vertices round the middle, closed by its first.
-        for (int i = 0; i < 500; ++i) {
-            const double angle = 2 * M_PI * i / 500, radius = 3000 + 800 * std::sin(7 * angle);
-            boundary.push_back({ 505000 + radius * std::cos(angle), 405000 + radius * std::sin(angle), 0 });
-        }
-        boundary.push_back(boundary.front());
-    }
+    // 224 x 224 cells and five roads: 100,352 and 98,800 faces.
+    const int cells = SmallRun() ? 45 : 224;
+    const StoredFaces survey = Survey(cells), roads = Roads(cells);
+    RegisterFaces("SURVEY", survey);
+    RegisterFaces("ROADS", roads);
+    const std::vector<cgal_triangle_z> upper = survey.Triangles(), lower = roads.Triangles();
     std::vector<double> ratios;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        std::vector<std::array<double, 3>> difference;
-        difference.reserve(a.size() + b.size());
-        for (const lf_point& p : a) {
-            double z;
-            if (lb.interpolate(p.x, p.y, z))
-                difference.push_back({ p.x, p.y, p.z - z });
-        }
-        for (const lf_point& p : b) {
-            double z;
-            if (la.interpolate(p.x, p.y, z))
-                difference.push_back({ p.x, p.y, z - p.z });
-        }
-        std::vector<cgal_triangle_z> triangles = cgal_delaunay_z(difference);
-        if (!boundary.empty())
-            std::erase_if(triangles, [&](const cgal_triangle_z& t) {
-                return !InsidePolygon(
-                    boundary, (t[0][0] + t[1][0] + t[2][0]) / 3, (t[0][1] + t[1][1] + t[2][1]) / 3);
-            });
-        const reference_volumes reference = reference_prism_sum(triangles);
+        const reference_volumes reference = cgal_overlay_volumes(upper, lower);
         const double theirs = Seconds(start);
         double positive = 0, negative = 0, area = 0;
         start = std::chrono::steady_clock::now();
-        const int answer = boundary.empty()
-            ? vol_surface("UPPER", "LOWER", 0.0, &positive, &negative, nullptr, nullptr, &area)
-            : vol_area(boundary.data(), static_cast<int>(boundary.size()), "UPPER", "LOWER", 0.0, &positive,
-                &negative, nullptr, nullptr, &area);
+        const int answer = vol_surface("SURVEY", "ROADS", 0.0, &positive, &negative, nullptr, nullptr, &area);
         const double ours = Seconds(start);
-        // Whole, the two sums are over the same triangles; inside the
-        // boundary ours cuts the triangles at it, the reference does not.
-        const double tolerance = boundary.empty() ? 1e-9 : 1e-2;
-        if (answer != 1 || std::fabs(positive - reference.positive) > tolerance * reference.positive
-            || std::fabs(negative - reference.negative) > tolerance * -reference.negative)
+        const double scale = reference.positive - reference.negative;
+        if (answer != 1 || std::fabs(positive - reference.positive) > 1e-9 * scale
+            || std::fabs(negative - reference.negative) > 1e-9 * scale
+            || std::fabs(area - reference.area) > 1e-9 * reference.area)
             state.SkipWithError("the volumes disagree");
+        state.counters["faces_first"] = double(upper.size());
+        state.counters["faces_second"] = double(lower.size());
         state.counters["positive"] = positive;
         state.counters["reference_positive"] = reference.positive;
-        state.counters["cgal_sum_s"] = theirs;
+        state.counters["negative"] = negative;
+        state.counters["reference_negative"] = reference.negative;
+        state.counters["cgal_overlay_s"] = theirs;
         state.counters["ours_s"] = ours;
         ratios.push_back(ours / theirs);
     }
     Median(state, ratios);
     surf_registry_reset();
 }
-BENCHMARK(BM_VolumeAgainstPrismSum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VolumeBetweenSurfacesAgainstCgalOverlay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StatisticsOfAMillionPointTin(benchmark::State& state)
 {

@@ -9,6 +9,7 @@
 #include "surfaces/engine/surf_drape.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_index.h"
 #include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_retin.h"
 
@@ -35,6 +36,11 @@ bool vol_labels = false;
 std::string vol_report_file = "_volume.txt";
 // Why the last run stopped.
 std::string vol_failure_text;
+// Whether the side limit hides long triangles of the surface summed.
+bool vol_limit_sides = false;
+
+int vol_between(const lf_point* boundary, int count, double* positive, double* negative, double* net,
+    double* thickness, double* area);
 
 // One boundary's sums; index -1: no polygon.
 struct vol_record {
@@ -445,49 +451,36 @@ private:
     std::vector<uint32_t> m_edge;
 };
 
-vol_piece vol_piece_inside(const lf_point tri[3], const std::vector<lf_bvertex>& boundary, double orientation,
-    const vol_record& box, const vol_boundary_index& index)
+// A plane z = z0 + gx (x - x0) + gy (y - y0).
+struct vol_plane {
+    double x0 = 0, y0 = 0, z0 = 0, gx = 0, gy = 0;
+    double at(double x, double y) const { return z0 + gx * (x - x0) + gy * (y - y0); }
+};
+
+// The plan area and the prisms above and below zero of a polygon whose z
+// is linear over it, split where z changes sign; `orientation` makes a
+// clockwise polygon's area positive.
+vol_piece vol_split(const std::vector<lf_point>& polygon, double orientation)
 {
+    static thread_local std::vector<lf_point> part, scratch;
     vol_piece piece;
-    const double low_x = std::min({ tri[0].x, tri[1].x, tri[2].x });
-    const double high_x = std::max({ tri[0].x, tri[1].x, tri[2].x });
-    const double low_y = std::min({ tri[0].y, tri[1].y, tri[2].y });
-    const double high_y = std::max({ tri[0].y, tri[1].y, tri[2].y });
-    if (high_x < box.min_x || low_x > box.max_x || high_y < box.min_y || low_y > box.max_y)
-        return piece;
-    if (!index.Near(low_x, high_x, low_y, high_y)) {
-        if (!index.Inside((tri[0].x + tri[1].x + tri[2].x) / 3, (tri[0].y + tri[1].y + tri[2].y) / 3))
-            return piece;
-        piece.area = tri_plan_area(tri);
-        prism_volume(tri, true, &piece.positive, &piece.negative);
-        return piece;
-    }
-    lf_point t[3] = { tri[0], tri[1], tri[2] };
-    const double det = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
-    if (det == 0)
-        return piece;
-    if (det < 0)
-        std::swap(t[1], t[2]);
-    // The plane through the corners, carried to the boundary's vertices.
-    const double d = std::fabs(det);
-    const double ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
-    const double vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
-    const double gx = (uz * vy - vz * uy) / d, gy = (vz * ux - uz * vx) / d;
-    static thread_local std::vector<lf_point> polygon, scratch, part;
-    polygon.clear();
-    for (const lf_bvertex& v : boundary)
-        polygon.push_back({ v.x, v.y, t[0].z + gx * (v.x - t[0].x) + gy * (v.y - t[0].y) });
-    for (int e = 0; e < 3 && polygon.size() >= 3; ++e) {
-        const lf_point& a = t[e];
-        const lf_point& b = t[(e + 1) % 3];
-        vol_clip(polygon, scratch,
-            [&](const lf_point& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); });
-    }
-    if (polygon.size() < 3)
-        return piece;
-    piece.area = std::max(0.0, orientation * vol_fan(polygon).first);
+    const std::pair<double, double> whole = vol_fan(polygon);
+    piece.area = std::max(0.0, orientation * whole.first);
     if (!(piece.area > 0))
         return piece;
+    bool above = false, below = false;
+    for (const lf_point& p : polygon) {
+        above = above || p.z > 0;
+        below = below || p.z < 0;
+    }
+    if (!below) {
+        piece.positive = std::max(0.0, orientation * whole.second);
+        return piece;
+    }
+    if (!above) {
+        piece.negative = std::min(0.0, orientation * whole.second);
+        return piece;
+    }
     part = polygon;
     vol_clip(part, scratch, [](const lf_point& p) { return p.z; });
     if (part.size() >= 3)
@@ -497,6 +490,226 @@ vol_piece vol_piece_inside(const lf_point tri[3], const std::vector<lf_bvertex>&
     if (part.size() >= 3)
         piece.negative = std::min(0.0, orientation * vol_fan(part).second);
     return piece;
+}
+
+// The part inside the boundary polygon of a convex piece (corners
+// counter-clockwise, z on `plane`): its prisms above and below zero and
+// its plan area. The plane is exact over the part, so the sums are the
+// overlay's, not an approximation by centroids.
+vol_piece vol_piece_inside(const std::vector<lf_point>& convex, const vol_plane& plane,
+    const std::vector<lf_bvertex>& boundary, double orientation, const vol_record& box,
+    const vol_boundary_index& index)
+{
+    vol_piece piece;
+    double low_x = convex[0].x, high_x = convex[0].x, low_y = convex[0].y, high_y = convex[0].y;
+    double mean_x = 0, mean_y = 0;
+    for (const lf_point& p : convex) {
+        low_x = std::min(low_x, p.x), high_x = std::max(high_x, p.x);
+        low_y = std::min(low_y, p.y), high_y = std::max(high_y, p.y);
+        mean_x += p.x, mean_y += p.y;
+    }
+    if (high_x < box.min_x || low_x > box.max_x || high_y < box.min_y || low_y > box.max_y)
+        return piece;
+    if (!index.Near(low_x, high_x, low_y, high_y)) {
+        const double n = double(convex.size());
+        if (!index.Inside(mean_x / n, mean_y / n))
+            return piece;
+        return vol_split(convex, 1);
+    }
+    static thread_local std::vector<lf_point> polygon, scratch;
+    polygon.clear();
+    for (const lf_bvertex& v : boundary)
+        polygon.push_back({ v.x, v.y, plane.at(v.x, v.y) });
+    for (size_t e = 0; e < convex.size() && polygon.size() >= 3; ++e) {
+        const lf_point& a = convex[e];
+        const lf_point& b = convex[(e + 1) % convex.size()];
+        vol_clip(polygon, scratch,
+            [&](const lf_point& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); });
+    }
+    if (polygon.size() < 3)
+        return piece;
+    return vol_split(polygon, orientation);
+}
+
+// The same for one triangle of the work surface.
+vol_piece vol_piece_inside(const lf_point tri[3], const std::vector<lf_bvertex>& boundary, double orientation,
+    const vol_record& box, const vol_boundary_index& index)
+{
+    const double low_x = std::min({ tri[0].x, tri[1].x, tri[2].x });
+    const double high_x = std::max({ tri[0].x, tri[1].x, tri[2].x });
+    const double low_y = std::min({ tri[0].y, tri[1].y, tri[2].y });
+    const double high_y = std::max({ tri[0].y, tri[1].y, tri[2].y });
+    if (high_x < box.min_x || low_x > box.max_x || high_y < box.min_y || low_y > box.max_y)
+        return vol_piece();
+    if (!index.Near(low_x, high_x, low_y, high_y)) {
+        vol_piece piece;
+        if (!index.Inside((tri[0].x + tri[1].x + tri[2].x) / 3, (tri[0].y + tri[1].y + tri[2].y) / 3))
+            return piece;
+        piece.area = tri_plan_area(tri);
+        prism_volume(tri, true, &piece.positive, &piece.negative);
+        return piece;
+    }
+    lf_point t[3] = { tri[0], tri[1], tri[2] };
+    const double det = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+    if (det == 0)
+        return vol_piece();
+    if (det < 0)
+        std::swap(t[1], t[2]);
+    const double d = std::fabs(det);
+    const double ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
+    const double vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
+    const vol_plane plane { t[0].x, t[0].y, t[0].z, (uz * vy - vz * uy) / d, (vz * ux - uz * vx) / d };
+    static thread_local std::vector<lf_point> convex;
+    convex.assign(t, t + 3);
+    return vol_piece_inside(convex, plane, boundary, orientation, box, index);
+}
+
+// One face of a surface: its corners counter-clockwise, its box and its
+// plane.
+struct vol_face {
+    lf_point c[3];
+    double low_x, high_x, low_y, high_y;
+    vol_plane plane;
+};
+
+// The face (i, a, b) of `s`; false for a face of no area, or one with a
+// side over the side limit when `limit` is set.
+bool vol_face_of(const surf* s, uint32_t i, uint32_t a, uint32_t b, bool limit, vol_face& face)
+{
+    face.c[0] = s->point[i];
+    face.c[1] = s->point[a];
+    face.c[2] = s->point[b];
+    lf_point* t = face.c;
+    double det = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+    if (det == 0 || !std::isfinite(det))
+        return false;
+    if (det < 0) {
+        std::swap(t[1], t[2]);
+        det = -det;
+    }
+    if (limit) {
+        const double most = lf_opt.maxside * lf_opt.maxside;
+        for (int e = 0; e < 3; ++e) {
+            const double dx = t[e].x - t[(e + 1) % 3].x, dy = t[e].y - t[(e + 1) % 3].y;
+            if (dx * dx + dy * dy > most)
+                return false;
+        }
+    }
+    const double ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
+    const double vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
+    face.plane = { t[0].x, t[0].y, t[0].z, (uz * vy - vz * uy) / det, (vz * ux - uz * vx) / det };
+    face.low_x = std::min({ t[0].x, t[1].x, t[2].x });
+    face.high_x = std::max({ t[0].x, t[1].x, t[2].x });
+    face.low_y = std::min({ t[0].y, t[1].y, t[2].y });
+    face.high_y = std::max({ t[0].y, t[1].y, t[2].y });
+    return true;
+}
+
+// Calls visit(position, face) for every face of `s` a volume counts: not
+// hidden (a gap between stored faces, a face set apart) and, for a TIN the
+// program made from points, within the side limit. Faces a file stored are
+// the design itself, so the side limit leaves them all in.
+template <class Visit> void vol_each_face(const surf* s, Visit visit)
+{
+    const bool visibility = (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
+    const bool limit = lf_opt.triwatch != 0 && (s->flags & SURF_FACES_KEPT) == 0;
+    vol_face face;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k)
+            if ((!visibility || !tin_triangle_hidden(s, i, k)) && vol_face_of(s, i, s->line[k - 1], s->line[k], limit, face))
+                visit(k, face);
+}
+
+// The volume between two TINs: the integral of the first's height minus
+// the second's over the overlay of their faces. Each face of the first is
+// cut by every face of the second it overlaps (found through a cell
+// filing of the second's faces), so each piece is convex and the
+// difference is linear on it; a piece is split where the difference
+// changes sign. The pieces cover exactly where both surfaces have faces.
+// `add` is given each piece (counter-clockwise, z the difference) with its
+// plane; answers false when memory ran out.
+template <class Add> bool vol_overlay(const surf* first, const surf* second, Add add)
+{
+    try {
+        tin_index filed;
+        filed.build(second, true);
+        const size_t positions = second->linex[second->np - 1];
+        std::vector<uint32_t> face_at(positions, UINT32_MAX);
+        std::vector<vol_face> faces;
+        faces.reserve(second->nt);
+        vol_each_face(second, [&](uint32_t position, const vol_face& face) {
+            face_at[position] = static_cast<uint32_t>(faces.size());
+            faces.push_back(face);
+        });
+        std::vector<uint32_t> seen(faces.size(), UINT32_MAX);
+        std::vector<lf_point> piece, scratch;
+        uint32_t count = 0;
+        vol_each_face(first, [&](uint32_t, const vol_face& upper) {
+            const uint32_t stamp = count++;
+            filed.in_box(upper.low_x, upper.low_y, upper.high_x, upper.high_y, [&](const tin_triangle_ref& ref) {
+                const uint32_t f = face_at[ref.position];
+                if (f == UINT32_MAX || seen[f] == stamp)
+                    return;
+                seen[f] = stamp;
+                const vol_face& lower = faces[f];
+                if (lower.high_x < upper.low_x || lower.low_x > upper.high_x || lower.high_y < upper.low_y
+                    || lower.low_y > upper.high_y)
+                    return;
+                piece.clear();
+                for (const lf_point& c : upper.c)
+                    piece.push_back({ c.x, c.y, c.z - lower.plane.at(c.x, c.y) });
+                for (int e = 0; e < 3 && piece.size() >= 3; ++e) {
+                    const lf_point& a = lower.c[e];
+                    const lf_point& b = lower.c[(e + 1) % 3];
+                    vol_clip(piece, scratch,
+                        [&](const lf_point& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); });
+                }
+                if (piece.size() < 3)
+                    return;
+                const lf_point& o = upper.c[0];
+                const vol_plane difference { o.x, o.y, o.z - lower.plane.at(o.x, o.y),
+                    upper.plane.gx - lower.plane.gx, upper.plane.gy - lower.plane.gy };
+                add(piece, difference);
+            });
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// The boundary's own vertices (repeats dropped) into `polygon`, their box
+// into `record` and the sense they run in (-1 clockwise); false when
+// memory ran out.
+bool vol_boundary_polygon(const lf_point* boundary, int count, std::vector<lf_bvertex>& polygon,
+    vol_record& record, double& orientation)
+{
+    try {
+        for (int i = 0; i < count; ++i) {
+            const lf_point& v = boundary[i];
+            if (!polygon.empty() && polygon.back().x == v.x && polygon.back().y == v.y)
+                continue;
+            polygon.push_back({ v.x, v.y, 0 });
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    while (polygon.size() > 1 && polygon.front().x == polygon.back().x && polygon.front().y == polygon.back().y)
+        polygon.pop_back();
+    record.min_x = record.max_x = polygon.front().x;
+    record.min_y = record.max_y = polygon.front().y;
+    double twice = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const lf_bvertex& a = polygon[i];
+        const lf_bvertex& b = polygon[(i + 1) % polygon.size()];
+        record.min_x = std::min(record.min_x, a.x);
+        record.max_x = std::max(record.max_x, a.x);
+        record.min_y = std::min(record.min_y, a.y);
+        record.max_y = std::max(record.max_y, a.y);
+        twice += a.x * b.y - b.x * a.y;
+    }
+    orientation = twice < 0 ? -1 : 1;
+    return true;
 }
 
 // A grid-only surface as a point surface of its valid nodes.
@@ -684,6 +897,9 @@ int vol_setup()
         return vol_fail("There is no first surface."), 1;
     if (vol_kind == 2 && vol_second == nullptr)
         return vol_fail("There is no second surface."), 1;
+    // The side limit hides long triangles the program made from points;
+    // faces a file stored are the design and all count.
+    vol_limit_sides = lf_opt.triwatch != 0 && (vol_first->flags & SURF_FACES_KEPT) == 0;
     const vol_saved_settings saved;
     lf_opt.maxsop = 1;
     lf_opt.dorder = 0;
@@ -730,8 +946,13 @@ int vol_setup()
             : lf_format(lf_msg(1262), vol_short_name(vol_first), vol_short_name(vol_second), method);
         if (surf_arith(ARITH_SUBTRACT, ARITH_SECOND_REQUIRED, vol_first, vol_second, vol_kind == 1, vol_datum)
             != 0) {
-            if (vol_kind == 2 && surf_root.np == 0 && surf_root.grid == nullptr)
-                return vol_fail("The two surfaces do not overlap."), 1;
+            // Between two surfaces the volume is the overlay of their
+            // faces, not this surface's: it is kept for the map where it
+            // can be made.
+            if (vol_kind == 2) {
+                vol_make_current(&surf_root);
+                return 0;
+            }
             return vol_fail("The difference surface could not be built."), 1;
         }
     }
@@ -742,13 +963,11 @@ int vol_setup()
         std::memcpy(surf_root.name, title.c_str(), title.size() + 1);
     if (surf_root.tgrid == nullptr && !vol_has_tin(&surf_root) && surf_root.grid == nullptr) {
         if (surf_root.np < 3)
-            return vol_fail(vol_kind == 2 ? "The two surfaces do not overlap."
-                                          : "The difference surface has fewer than 3 points."),
-                   1;
-        if (retin() != 0)
+            return vol_kind == 2 ? 0 : (vol_fail("The difference surface has fewer than 3 points."), 1);
+        if (retin() != 0 && vol_kind != 2)
             return vol_fail("No TIN could be built from the difference surface."), 1;
     }
-    if (lf_opt.triwatch != 0 && surf_root.own == nullptr)
+    if (vol_limit_sides && surf_root.own == nullptr)
         tin_trim_long(&surf_root);
     return 0;
 }
@@ -760,6 +979,8 @@ int vol_run(double* positive, double* negative, double* net, double* thickness, 
             *out = 0.0;
     if (vol_setup() != 0)
         return 0;
+    if (vol_kind == 2)
+        return vol_between(nullptr, 0, positive, negative, net, thickness, area);
     if (!vol_has_tin(csrf) && csrf->grid == nullptr && csrf->tgrid == nullptr) {
         cad_printf(lf_msg(156));
         return vol_fail("The difference surface has no TIN and no grid.");
@@ -777,7 +998,7 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
     const bool with_boundary = boundary != nullptr && count > 0;
     const size_t boundaries = with_boundary ? 1 : 0;
     uint32_t skip_mask = 1;
-    if (lf_opt.triwatch != 0) {
+    if (vol_limit_sides) {
         skip_mask |= 0x80000000u;
         if ((csrf->flags & SURF_LONG_MARKS) == 0)
             tin_trim_long(csrf);
@@ -887,33 +1108,10 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
         // The boundary cuts the triangles exactly where it crosses them: a
         // TIN rebuilt with the boundary draped as breaklines would lose the
         // faces the surface keeps and bridge its gaps.
-        try {
-            for (int i = 0; i < count; ++i) {
-                const lf_point& v = boundary[i];
-                if (!polygon.empty() && polygon.back().x == v.x && polygon.back().y == v.y)
-                    continue;
-                polygon.push_back({ v.x, v.y, 0 });
-            }
-        } catch (const std::bad_alloc&) {
+        if (!vol_boundary_polygon(boundary, count, polygon, record, orientation)) {
             lf_no_memory();
             return vol_fail("Out of memory.");
         }
-        while (polygon.size() > 1 && polygon.front().x == polygon.back().x
-            && polygon.front().y == polygon.back().y)
-            polygon.pop_back();
-        record.min_x = record.max_x = polygon.front().x;
-        record.min_y = record.max_y = polygon.front().y;
-        double twice = 0;
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            const lf_bvertex& a = polygon[i];
-            const lf_bvertex& b = polygon[(i + 1) % polygon.size()];
-            record.min_x = std::min(record.min_x, a.x);
-            record.max_x = std::max(record.max_x, a.x);
-            record.min_y = std::min(record.min_y, a.y);
-            record.max_y = std::max(record.max_y, a.y);
-            twice += a.x * b.y - b.x * a.y;
-        }
-        orientation = twice < 0 ? -1 : 1;
         boundary_set(polygon.data(), static_cast<int>(polygon.size()), 1);
     }
 
@@ -1014,6 +1212,134 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
     return 1;
 }
 
+namespace {
+
+// A surface's faces for the overlay: its own TIN, or for a grid alone a
+// TIN of its valid nodes made in `made`; null when none can be had.
+const surf* vol_faces_of(const surf* s, surf& made)
+{
+    if (vol_has_tin(s))
+        return s;
+    if (s->grid == nullptr || !vol_points_from_grid(&made, s))
+        return nullptr;
+    surf* const current = csrf;
+    vol_make_current(&made);
+    const int built = retin();
+    vol_make_current(current);
+    return built == 0 && vol_has_tin(&made) ? &made : nullptr;
+}
+
+// The volume between the two surfaces of the run, whole or inside one
+// boundary: the overlay of their faces, summed piece by piece.
+int vol_between(const lf_point* boundary, int count, double* positive, double* negative, double* net,
+    double* thickness, double* area)
+{
+    vol_failure_text.clear();
+    for (double* out : { positive, negative, net, thickness, area })
+        if (out != nullptr)
+            *out = 0.0;
+    struct made_surfaces {
+        surf first {};
+        surf second {};
+        ~made_surfaces()
+        {
+            surf_free(&first);
+            surf_free(&second);
+        }
+    } made;
+    const surf* upper = vol_faces_of(vol_first, made.first);
+    const surf* lower = vol_faces_of(vol_second, made.second);
+    for (const auto& [faces, s] : { std::pair { upper, vol_first }, std::pair { lower, vol_second } })
+        if (faces == nullptr)
+            return vol_fail(lf_format("No TIN could be built from the grid of %s.", vol_short_name(s)));
+    const bool with_boundary = boundary != nullptr && count > 0;
+    const size_t boundaries = with_boundary ? 1 : 0;
+    const size_t outside = boundaries, all = boundaries + 1;
+    std::vector<vol_record> records;
+    std::vector<lf_bvertex> polygon;
+    double orientation = 1;
+    std::unique_ptr<vol_boundary_index> index;
+    try {
+        records.assign(boundaries + 2, vol_record());
+        if (with_boundary) {
+            records[0].index = 1;
+            if (!vol_boundary_polygon(boundary, count, polygon, records[0], orientation))
+                throw std::bad_alloc();
+            index = std::make_unique<vol_boundary_index>(polygon, records[0]);
+        }
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return vol_fail("Out of memory.");
+    }
+    const std::string status = std::string(lf_msg(157)) + " "
+        + lf_format(lf_msg(159), static_cast<int>(boundaries), lf_msg(boundaries == 1 ? 66 : 67));
+    cad_grtext(-1, status.c_str(), 0);
+    cad_grtext(-1, lf_msg(36), 0);
+    cad_grtext(-1, (std::string(lf_msg(165)) + " ").c_str(), 0);
+    auto add = [](vol_record& r, const vol_piece& p) {
+        if (p.positive > 0)
+            r.positive += p.positive;
+        if (p.negative < 0)
+            r.negative += p.negative;
+        r.area += p.area;
+    };
+    bool overlap = false;
+    size_t pieces = 0, inside_pieces = 0;
+    const bool summed = vol_overlay(upper, lower, [&](const std::vector<lf_point>& piece, const vol_plane& plane) {
+        const vol_piece whole = vol_split(piece, 1);
+        overlap = overlap || whole.area > 0;
+        // Where the two surfaces meet, the plan area has no volume to add.
+        if (whole.positive == 0 && whole.negative == 0)
+            return;
+        add(records[all], whole);
+        if (++pieces % 16384 == 0) {
+            char text[340];
+            vol_format(records[all].positive, text);
+            cad_grtext(-1, lf_format(lf_msg(165), text).c_str(), 0);
+        }
+        vol_piece inside;
+        if (with_boundary) {
+            inside = vol_piece_inside(piece, plane, polygon, orientation, records[0], *index);
+            if (inside.area > 0) {
+                ++inside_pieces;
+                if (inside.positive != 0 || inside.negative != 0)
+                    add(records[0], inside);
+            }
+        }
+        vol_piece rest;
+        rest.positive = std::max(0.0, whole.positive - inside.positive);
+        rest.negative = std::min(0.0, whole.negative - inside.negative);
+        rest.area = std::max(0.0, whole.area - inside.area);
+        add(records[outside], rest);
+    });
+    if (!summed) {
+        lf_no_memory();
+        return vol_fail("Out of memory.");
+    }
+    if (!overlap)
+        return vol_fail("The two surfaces do not overlap.");
+    if (with_boundary && inside_pieces == 0)
+        return vol_fail("The boundary does not overlap the surface.");
+    const vol_record& sum = records[0];
+    const double net_volume = sum.positive + sum.negative;
+    if (positive != nullptr)
+        *positive = sum.positive;
+    if (negative != nullptr)
+        *negative = sum.negative;
+    if (net != nullptr)
+        *net = net_volume;
+    if (area != nullptr)
+        *area = sum.area * lf_opt.arconv;
+    if (thickness != nullptr)
+        *thickness = sum.area > 0 ? net_volume / sum.area : 0.0;
+    const std::string title
+        = lf_format(lf_msg(1262), vol_short_name(vol_first), vol_short_name(vol_second), lf_msg(1257));
+    vol_write_report(records, boundaries, title.c_str());
+    return 1;
+}
+
+} // namespace
+
 int vol_surface(const char* first_name, const char* second_name, double datum, double* positive,
     double* negative, double* net, double* thickness, double* area)
 {
@@ -1050,6 +1376,10 @@ int vol_area(const lf_point* vertices, int count, const char* first_name, const 
         return 0;
     if (vol_setup() != 0)
         return 0;
+    if (vol_kind == 2) {
+        cad_printf(lf_msg(1312));
+        return vol_between(vertices, count, positive, negative, net, thickness, area);
+    }
     if (!vol_has_tin(csrf) && csrf->grid == nullptr && csrf->tgrid == nullptr) {
         cad_printf(lf_msg(156));
         return vol_fail("The difference surface has no TIN and no grid.");

@@ -1,9 +1,14 @@
 // Earthwork volumes by the prism method: the difference surface (first
 // surface minus second surface, or minus a datum) is built in the root
-// surface, re-triangulated with a boundary as breaklines when one is given,
-// and the vertical prisms between its triangles and the zero plane are
-// summed, triangles that cross zero split at it. A run answers 1 only when
-// it ran to its end; a run that stops answers 0 and says why.
+// surface, and the vertical prisms between its triangles and the zero
+// plane are summed, triangles that cross zero split at it and a boundary
+// cutting them where it crosses them. Between two surfaces the volume is
+// summed over the overlay of both surfaces' faces instead (each face of
+// the first cut by the faces of the second it overlaps), where the
+// difference is linear on every piece: a difference surface triangulated
+// anew from both surfaces' points would not keep either surface's faces.
+// A run answers 1 only when it ran to its end; a run that stops answers 0
+// and says why.
 #pragma once
 
 #include "surfaces/engine/lf_surf.h"

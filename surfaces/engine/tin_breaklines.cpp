@@ -805,6 +805,10 @@ void tin_trim_long(surf* s)
 {
     if (s == nullptr || s->point == nullptr || s->np == 0 || s->linex == nullptr || lf_opt.triwatch == 0)
         return;
+    // Faces a file stored are the design, not triangles this program made
+    // from points: the side limit leaves them as they are.
+    if ((s->flags & SURF_FACES_KEPT) != 0)
+        return;
     if (s->own == nullptr) {
         s->own = static_cast<lf_own*>(std::calloc(std::max<uint32_t>(1, s->nt), sizeof(lf_own)));
         if (s->own == nullptr)

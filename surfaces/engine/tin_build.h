@@ -48,7 +48,7 @@ int brk_from_surface(const surf* s);
 bool edge_cross_brk(const lf_point& h_edge, const lf_point& m_edge, const lf_point& h, double ux, double uy,
     double length, double dz, lf_point& crossing);
 // With `triwatch` on, hides every triangle of `s` with a side longer than
-// `maxside`.
+// `maxside`; a surface of stored faces is left as it is.
 void tin_trim_long(surf* s);
 // Shows every triangle of every surface again.
 void tin_trim_reset();

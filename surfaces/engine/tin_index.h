@@ -7,6 +7,7 @@
 
 #include "surfaces/engine/lf_surf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -58,6 +59,23 @@ public:
         for (uint32_t c : cells)
             for (uint32_t r = m_start[c]; r < m_start[c + 1]; ++r)
                 visit(m_refs[r]);
+    }
+
+    // Calls visit(ref) for the triangles filed in the cells the box
+    // [x0, x1] x [y0, y1] meets; a triangle may come more than once.
+    template <class Visit>
+    void in_box(double x0, double y0, double x1, double y1, Visit visit) const
+    {
+        if (m_start.empty())
+            return;
+        const int cx0 = std::max(0, cell_x(x0)), cx1 = std::min(m_nx - 1, cell_x(x1));
+        const int cy0 = std::max(0, cell_y(y0)), cy1 = std::min(m_ny - 1, cell_y(y1));
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                const size_t c = size_t(cy) * m_nx + cx;
+                for (uint32_t r = m_start[c]; r < m_start[c + 1]; ++r)
+                    visit(m_refs[r]);
+            }
     }
 
 private:

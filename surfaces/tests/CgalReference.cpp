@@ -2,7 +2,9 @@
 
 #include "surfaces/engine/lf_surf.h"
 
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
@@ -241,4 +243,124 @@ std::vector<std::array<double, 3>> cgal_points(const std::vector<lf_point>& poin
     for (const lf_point& p : points)
         out.push_back({ p.x, p.y, p.z });
     return out;
+}
+
+namespace kw_cgal_overlay {
+
+using ExactKernel = CGAL::Exact_predicates_exact_constructions_kernel;
+using OverlayVb = CGAL::Triangulation_vertex_base_2<ExactKernel>;
+using OverlayFb = CGAL::Constrained_triangulation_face_base_2<ExactKernel>;
+using OverlayTds = CGAL::Triangulation_data_structure_2<OverlayVb, OverlayFb>;
+using OverlayCdt = CGAL::Constrained_Delaunay_triangulation_2<ExactKernel, OverlayTds, CGAL::Exact_intersections_tag>;
+
+// The faces of one set filed in a bucket grid, to find the face a point
+// lies in.
+class face_finder {
+public:
+    explicit face_finder(const std::vector<cgal_triangle_z>& faces)
+        : m_faces(faces)
+    {
+        for (const cgal_triangle_z& f : faces)
+            for (const auto& c : f) {
+                m_x0 = std::min(m_x0, c[0]), m_x1 = std::max(m_x1, c[0]);
+                m_y0 = std::min(m_y0, c[1]), m_y1 = std::max(m_y1, c[1]);
+            }
+        m_n = std::max(1, static_cast<int>(std::sqrt(double(faces.size()) / 2)));
+        m_w = (m_x1 - m_x0) / m_n * (1 + 1e-12) + 1e-300;
+        m_h = (m_y1 - m_y0) / m_n * (1 + 1e-12) + 1e-300;
+        m_cells.resize(size_t(m_n) * size_t(m_n));
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const cgal_triangle_z& f = faces[i];
+            const int cx0 = Cell(std::min({ f[0][0], f[1][0], f[2][0] }), m_x0, m_w);
+            const int cx1 = Cell(std::max({ f[0][0], f[1][0], f[2][0] }), m_x0, m_w);
+            const int cy0 = Cell(std::min({ f[0][1], f[1][1], f[2][1] }), m_y0, m_h);
+            const int cy1 = Cell(std::max({ f[0][1], f[1][1], f[2][1] }), m_y0, m_h);
+            for (int cy = cy0; cy <= cy1; ++cy)
+                for (int cx = cx0; cx <= cx1; ++cx)
+                    m_cells[size_t(cy) * size_t(m_n) + size_t(cx)].push_back(static_cast<uint32_t>(i));
+        }
+    }
+    // The height at (x, y) of the face that holds it; false off the faces.
+    bool height(double x, double y, const std::array<double, 2>* at, size_t count, double* z) const
+    {
+        if (x < m_x0 || x > m_x1 || y < m_y0 || y > m_y1)
+            return false;
+        for (uint32_t i : m_cells[size_t(Cell(y, m_y0, m_h)) * size_t(m_n) + size_t(Cell(x, m_x0, m_w))]) {
+            const cgal_triangle_z& f = m_faces[i];
+            const double d = Cross(f[0], f[1], f[2][0], f[2][1]);
+            const double u = Cross(f[1], f[2], x, y) / d, v = Cross(f[2], f[0], x, y) / d, w = Cross(f[0], f[1], x, y) / d;
+            if (d == 0 || u < 0 || v < 0 || w < 0)
+                continue;
+            for (size_t k = 0; k < count; ++k) {
+                const double x1 = at[k][0], y1 = at[k][1];
+                const double a = Cross(f[1], f[2], x1, y1) / d, b = Cross(f[2], f[0], x1, y1) / d;
+                z[k] = a * f[0][2] + b * f[1][2] + (1 - a - b) * f[2][2];
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static int Cell(double v, double origin, double size)
+    {
+        return static_cast<int>((v - origin) / size);
+    }
+    static double Cross(const std::array<double, 3>& a, const std::array<double, 3>& b, double x, double y)
+    {
+        return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+    }
+    const std::vector<cgal_triangle_z>& m_faces;
+    double m_x0 = HUGE_VAL, m_x1 = -HUGE_VAL, m_y0 = HUGE_VAL, m_y1 = -HUGE_VAL, m_w = 1, m_h = 1;
+    int m_n = 1;
+    std::vector<std::vector<uint32_t>> m_cells;
+};
+
+} // namespace kw_cgal_overlay
+
+reference_volumes cgal_overlay_volumes(
+    const std::vector<cgal_triangle_z>& first, const std::vector<cgal_triangle_z>& second)
+{
+    using namespace kw_cgal_overlay;
+    OverlayCdt cdt;
+    for (const std::vector<cgal_triangle_z>* set : { &first, &second }) {
+        // Each set's corners inserted at once, then its edges, each once.
+        std::vector<ExactKernel::Point_2> corners;
+        corners.reserve(set->size() * 3);
+        for (const cgal_triangle_z& f : *set)
+            for (const auto& c : f)
+                corners.emplace_back(c[0], c[1]);
+        cdt.insert(corners.begin(), corners.end());
+        std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> edges;
+        edges.reserve(set->size() * 3);
+        for (const cgal_triangle_z& f : *set)
+            for (int k = 0; k < 3; ++k) {
+                std::pair<double, double> a { f[size_t(k)][0], f[size_t(k)][1] };
+                std::pair<double, double> b { f[size_t((k + 1) % 3)][0], f[size_t((k + 1) % 3)][1] };
+                if (b < a)
+                    std::swap(a, b);
+                edges.push_back({ a, b });
+            }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        for (const auto& [a, b] : edges)
+            cdt.insert_constraint(
+                ExactKernel::Point_2(a.first, a.second), ExactKernel::Point_2(b.first, b.second));
+    }
+    const face_finder upper(first), lower(second);
+    std::vector<cgal_triangle_z> pieces;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+        std::array<std::array<double, 2>, 3> at;
+        for (int k = 0; k < 3; ++k) {
+            const ExactKernel::Point_2& p = f->vertex(k)->point();
+            at[size_t(k)] = { CGAL::to_double(p.x()), CGAL::to_double(p.y()) };
+        }
+        const double cx = (at[0][0] + at[1][0] + at[2][0]) / 3, cy = (at[0][1] + at[1][1] + at[2][1]) / 3;
+        double za[3], zb[3];
+        if (!upper.height(cx, cy, at.data(), 3, za) || !lower.height(cx, cy, at.data(), 3, zb))
+            continue;
+        pieces.push_back({ { { at[0][0], at[0][1], za[0] - zb[0] }, { at[1][0], at[1][1], za[1] - zb[1] },
+            { at[2][0], at[2][1], za[2] - zb[2] } } });
+    }
+    return reference_prism_sum(pieces);
 }

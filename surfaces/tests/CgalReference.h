@@ -67,3 +67,11 @@ struct reference_volumes {
     double area = 0;
 };
 reference_volumes reference_prism_sum(const std::vector<cgal_triangle_z>& triangles);
+
+// The volume between two sets of faces by CGAL's constrained Delaunay
+// triangulation of both sets' face edges, their crossings inserted by exact
+// constructions: every triangle of it lies in one face of each set or
+// outside one, so the first's height less the second's is linear on it and
+// is summed by the closed formula over the triangles inside both sets.
+reference_volumes cgal_overlay_volumes(
+    const std::vector<cgal_triangle_z>& first, const std::vector<cgal_triangle_z>& second);

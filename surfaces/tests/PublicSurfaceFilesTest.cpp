@@ -6,6 +6,7 @@
 // volume between the two grounds that an exact overlay of their faces
 // gives.
 #include "FaceCorners.h"
+#include "FaceOverlay.h"
 #include "LandXmlSurfaceFixture.h"
 
 #include "surfaces/CDefinition.h"
@@ -31,132 +32,7 @@ using namespace landxml_test;
 
 namespace kw_public_surface_files_test {
 
-// The plane of a face as z = p + q x + r y.
-struct Plane {
-    double p = 0, q = 0, r = 0;
-    explicit Plane(const Face& f)
-    {
-        const double d = Cross(f[0], f[1], f[2]);
-        q = ((f[1].z - f[0].z) * (f[2].y - f[0].y) - (f[2].z - f[0].z) * (f[1].y - f[0].y)) / d;
-        r = ((f[2].z - f[0].z) * (f[1].x - f[0].x) - (f[1].z - f[0].z) * (f[2].x - f[0].x)) / d;
-        p = f[0].z - q * f[0].x - r * f[0].y;
-    }
-    double At(double x, double y) const { return p + q * x + r * y; }
-};
-
-using Polygon = std::vector<Corner>;
-
-// The part of a convex polygon where a x + b y + c >= 0.
-Polygon ClipHalf(const Polygon& in, double a, double b, double c)
-{
-    Polygon out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const Corner& s = in[i];
-        const Corner& e = in[(i + 1) % in.size()];
-        const double ds = a * s.x + b * s.y + c, de = a * e.x + b * e.y + c;
-        if (ds >= 0)
-            out.push_back(s);
-        if ((ds >= 0) != (de >= 0)) {
-            const double t = ds / (ds - de);
-            out.push_back({ s.x + t * (e.x - s.x), s.y + t * (e.y - s.y), 0 });
-        }
-    }
-    return out;
-}
-
-// Area and centroid of a polygon.
-double PolygonIntegral(const Polygon& poly, const Plane& difference)
-{
-    double area = 0, cx = 0, cy = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const Corner& a = poly[i];
-        const Corner& b = poly[(i + 1) % poly.size()];
-        const double w = a.x * b.y - b.x * a.y;
-        area += w;
-        cx += (a.x + b.x) * w;
-        cy += (a.y + b.y) * w;
-    }
-    if (area == 0)
-        return 0;
-    cx /= 3 * area;
-    cy /= 3 * area;
-    return area / 2 * difference.At(cx, cy);
-}
-
-// Cut and fill between two sets of faces by their exact overlay: each pair
-// of overlapping faces meets in a convex polygon, on which the difference
-// of their planes is linear and is split where it is zero.
-struct Overlay {
-    double positive = 0, negative = 0, area = 0;
-};
-
-Overlay ExactOverlay(const std::vector<Face>& first, const std::vector<Face>& second)
-{
-    // Candidates through a bucket grid of the second set's boxes.
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-    for (const Face& f : second)
-        for (const Corner& c : f) {
-            x0 = std::min(x0, c.x), y0 = std::min(y0, c.y), x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
-        }
-    const int cells = 128;
-    const double w = (x1 - x0) / cells * (1 + 1e-12), h = (y1 - y0) / cells * (1 + 1e-12);
-    std::vector<std::vector<size_t>> bucket(cells * cells);
-    auto cell = [&](double v, double origin, double size) {
-        return std::clamp(static_cast<int>((v - origin) / size), 0, cells - 1);
-    };
-    for (size_t j = 0; j < second.size(); ++j) {
-        const Face& f = second[j];
-        const int cx0 = cell(std::min({ f[0].x, f[1].x, f[2].x }), x0, w);
-        const int cx1 = cell(std::max({ f[0].x, f[1].x, f[2].x }), x0, w);
-        const int cy0 = cell(std::min({ f[0].y, f[1].y, f[2].y }), y0, h);
-        const int cy1 = cell(std::max({ f[0].y, f[1].y, f[2].y }), y0, h);
-        for (int cx = cx0; cx <= cx1; ++cx)
-            for (int cy = cy0; cy <= cy1; ++cy)
-                bucket[size_t(cy * cells + cx)].push_back(j);
-    }
-    Overlay result;
-    std::vector<size_t> seen;
-    for (const Face& a : first) {
-        Polygon base(a.begin(), a.end());
-        if (Cross(a[0], a[1], a[2]) < 0)
-            std::reverse(base.begin(), base.end());
-        const Plane pa(a);
-        seen.clear();
-        const double ax0 = std::min({ a[0].x, a[1].x, a[2].x }), ax1 = std::max({ a[0].x, a[1].x, a[2].x });
-        const double ay0 = std::min({ a[0].y, a[1].y, a[2].y }), ay1 = std::max({ a[0].y, a[1].y, a[2].y });
-        if (ax1 < x0 || ax0 > x1 || ay1 < y0 || ay0 > y1)
-            continue;
-        for (int cx = cell(ax0, x0, w); cx <= cell(ax1, x0, w); ++cx)
-            for (int cy = cell(ay0, y0, h); cy <= cell(ay1, y0, h); ++cy)
-                seen.insert(seen.end(), bucket[size_t(cy * cells + cx)].begin(), bucket[size_t(cy * cells + cx)].end());
-        std::sort(seen.begin(), seen.end());
-        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-        for (size_t j : seen) {
-            Face b = second[j];
-            if (Cross(b[0], b[1], b[2]) < 0)
-                std::swap(b[1], b[2]);
-            Polygon piece = base;
-            for (int k = 0; k < 3 && piece.size() >= 3; ++k) {
-                const Corner& s = b[size_t(k)];
-                const Corner& e = b[size_t((k + 1) % 3)];
-                piece = ClipHalf(piece, -(e.y - s.y), e.x - s.x, (e.y - s.y) * s.x - (e.x - s.x) * s.y);
-            }
-            if (piece.size() < 3)
-                continue;
-            const Plane pb(b);
-            Plane difference = pa;
-            difference.p -= pb.p, difference.q -= pb.q, difference.r -= pb.r;
-            double whole = 0;
-            for (size_t i = 0; i < piece.size(); ++i)
-                whole += piece[i].x * piece[(i + 1) % piece.size()].y - piece[(i + 1) % piece.size()].x * piece[i].y;
-            result.area += whole / 2;
-            result.positive += PolygonIntegral(ClipHalf(piece, difference.q, difference.r, difference.p), difference);
-            result.negative
-                += PolygonIntegral(ClipHalf(piece, -difference.q, -difference.r, -difference.p), difference);
-        }
-    }
-    return result;
-}
+using namespace face_overlay;
 
 class PublicSurfaceFilesTest : public LandXmlSurfaceFixture {
 protected:
@@ -338,12 +214,11 @@ TEST_F(PublicSurfaceFilesTest, TheVolumeBetweenFinishedAndExistingGroundIsTheOve
                   &negative, &net, &thickness, &area),
         1);
     std::printf("library: cut %.3f fill %.3f over %.3f\n", positive, negative, area);
-    // The difference surface's triangles join the two grounds' points, so
-    // within them it is not the overlay's exact difference; over the site
-    // the sums agree to a fraction of a percent.
-    EXPECT_NEAR(area, exact.area, 0.005 * exact.area);
-    EXPECT_NEAR(positive, exact.positive, 0.01 * (exact.positive - exact.negative));
-    EXPECT_NEAR(negative, exact.negative, 0.01 * (exact.positive - exact.negative));
+    // Where both grounds have faces, the difference of their planes on
+    // every piece of the overlay, also where one outline is concave.
+    EXPECT_NEAR(area, exact.area, 1e-9 * exact.area);
+    EXPECT_NEAR(positive, exact.positive, 1e-9 * (exact.positive - exact.negative));
+    EXPECT_NEAR(negative, exact.negative, 1e-9 * (exact.positive - exact.negative));
 
     // The finished ground against a level through it: cut and fill over the
     // faces alone, exactly.
