@@ -135,14 +135,19 @@ inline Overlay ExactOverlay(const std::vector<Face>& first, const std::vector<Fa
                 piece = ClipLeftOf(piece, b[size_t(k)], b[size_t((k + 1) % 3)]);
             if (piece.size() < 3)
                 continue;
+            const Plane difference = pa.Minus(Plane(b));
+            double area, integral;
+            // Two faces that only touch meet in no area, and such a piece
+            // would cut nothing off the boundary.
+            Integrate(piece, difference, area, integral);
+            if (!(area > 1e-12 * std::fabs(Cross(a[0], a[1], a[2]))))
+                continue;
             if (!boundary.empty()) {
                 Polygon inside = boundary;
                 for (size_t k = 0; k < piece.size() && inside.size() >= 3; ++k)
                     inside = ClipLeftOf(inside, piece[k], piece[(k + 1) % piece.size()]);
                 piece = inside;
             }
-            const Plane difference = pa.Minus(Plane(b));
-            double area, integral;
             Integrate(piece, difference, area, integral);
             result.area += area;
             const auto side = [&](const Corner& c) { return difference.At(c.x, c.y); };

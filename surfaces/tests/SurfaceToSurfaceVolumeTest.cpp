@@ -7,6 +7,7 @@
 
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
+#include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/lf_support.h"
 #include "surfaces/engine/surf_volume.h"
@@ -16,7 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -234,18 +235,17 @@ Volumes Between(const std::string& first, const std::string& second, const std::
     return v;
 }
 
-// Reads the shipped "lf.qcf" as the program's start does.
+// Reads the shipped "lf.qcf" as the program's start does, from a support
+// folder of the shipped files.
 void UseShippedSettings()
 {
-    lf_settings_reset();
+    const std::string folder = testing::TempDir() + "/surface-to-surface-support";
+    std::filesystem::create_directories(folder);
     for (const lf_support_file& file : lf_support_files())
-        if (std::strcmp(file.name, "lf.qcf") == 0) {
-            const std::string path = testing::TempDir() + "/shipped-lf.qcf";
-            std::ofstream(path, std::ios::binary).write(file.bytes, std::streamsize(file.size));
-            ASSERT_EQ(lf_settings_read(path.c_str()), 0);
-            return;
-        }
-    FAIL() << "lf.qcf is not built in";
+        std::ofstream(folder + "/" + file.name, std::ios::binary).write(file.bytes, std::streamsize(file.size));
+    cad_set_support_folder(folder.c_str());
+    lf_settings_reset();
+    ASSERT_EQ(lf_settings_read("lf.qcf"), 0);
 }
 
 } // namespace kw_surface_to_surface_volume_test
@@ -315,7 +315,7 @@ TEST_F(SurfaceToSurfaceVolumeTest, TheVolumeBetweenTwoSurfacesIsTheOverlayOfThei
     const std::string settings[] = { "shipped", "shipped, sides limited to 3 m", "library defaults" };
     for (const std::string& setting : settings) {
         if (setting == "library defaults") {
-            lf_opt = lf_options {};
+            lf_settings_reset();
         } else {
             UseShippedSettings();
             if (setting != "shipped")
