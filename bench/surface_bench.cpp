@@ -683,17 +683,17 @@ StoredFaces Survey(int cells)
 }
 
 // Roads as a designer's program writes them: cross sections every 2 m
-// square to a winding centre line, 19 offsets each (carriageway with
+// square to a winding centre line, 20 offsets each (carriageway with
 // crossfall, verges, 1:2 batters to 25 m), each section joined to the
-// next; one road for every 224 m of the survey's width, each running its
+// next; one road for every 200 m of the survey's width, each running its
 // length.
 StoredFaces Roads(int cells)
 {
     StoredFaces s;
     const double length = 5.0 * cells;
-    const int roads = std::max(1, cells / 45);
-    const double offsets[] = { -25, -20, -15, -10, -7, -5.5, -4.5, -3.5, -1.75, 0, 1.75, 3.5, 4.5, 5.5, 7, 10, 15,
-        20, 25 };
+    const int roads = std::max(1, cells / 40);
+    const double offsets[] = { -25, -20, -15, -10, -7, -5.5, -4.5, -3.5, -1.75, 0, 1.75, 3.5, 4.5, 5.5, 7, 10, 12.5,
+        15, 20, 25 };
     const int across = static_cast<int>(std::size(offsets));
     for (int road = 0; road < roads; ++road) {
         const double middle = length * (road + 0.5) / roads;
@@ -728,7 +728,7 @@ void BM_VolumeBetweenSurfacesAgainstCgalOverlay(benchmark::State& state)
     TheFolder();
     lf_settings_reset();
     surf_registry_reset();
-    // 224 x 224 cells and five roads: 100,352 and 98,800 faces.
+    // 224 x 224 cells and five roads: 100,352 and 100,700 faces.
     const int cells = SmallRun() ? 45 : 224;
     const StoredFaces survey = Survey(cells), roads = Roads(cells);
     RegisterFaces("SURVEY", survey);
