@@ -349,5 +349,22 @@ TEST_F(SurfaceToSurfaceVolumeTest, TheVolumeBetweenTwoSurfacesIsTheOverlayOfThei
                 EXPECT_NEAR(back.negative, -exact.positive, 1e-9 * scale);
                 EXPECT_NEAR(back.area, exact.area, 1e-9 * exact.area);
             }
+        // Against a level, too, every stored face counts.
+        const double datum = 101, far = 1e6;
+        const std::vector<Face> level = { { { { -far, -far, datum }, { far, -far, datum }, { far, far, datum } } },
+            { { { -far, -far, datum }, { far, far, datum }, { -far, far, datum } } } };
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            SCOPED_TRACE(std::string(pairs[i].what) + ", the first against a level, " + setting);
+            const face_overlay::Overlay exact = face_overlay::ExactOverlay(pairs[i].first.Faces(), level);
+            Volumes v;
+            ASSERT_EQ(lf_volume_surfaces(("P" + std::to_string(i) + "A").c_str(), "", datum, &v.positive, &v.negative,
+                          &v.net, &v.thickness, &v.area),
+                1)
+                << vol_failure();
+            const double scale = exact.positive - exact.negative;
+            EXPECT_NEAR(v.positive, exact.positive, 1e-9 * scale);
+            EXPECT_NEAR(v.negative, exact.negative, 1e-9 * scale);
+            EXPECT_NEAR(v.area, exact.area, 1e-9 * exact.area);
+        }
     }
 }
