@@ -24,7 +24,9 @@ int vol_surface(const char* first_name, const char* second_name, double datum, d
 // the first.
 int vol_area(const lf_point* vertices, int count, const char* first_name, const char* second_name,
     double datum, double* positive, double* negative, double* net, double* thickness, double* area);
-// The set-up of the work surface: 0, or 1 on failure.
+// The set-up of the work surface: 0, or 1 on failure. Between two
+// surfaces a difference surface that cannot be made is no failure: the
+// volume is summed over the overlay of their faces.
 int vol_setup();
 // Set-up and the prism sum without a boundary; 1, or 0 when it stopped.
 int vol_run(double* positive, double* negative, double* net, double* thickness, double* area);
