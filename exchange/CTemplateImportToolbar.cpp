@@ -102,6 +102,12 @@ void CTemplateImportToolbar::ShowMessage(const CString& text)
     CMessageDlg(LoadStr(21051, "Template Import"), this).ShowOk(text);
 }
 
+void CTemplateImportToolbar::ForgetProject()
+{
+    m_insertPoint = nullptr;
+    m_insertText.Empty();
+}
+
 void CTemplateImportToolbar::Start()
 {
     PrepareControls();

@@ -36,6 +36,8 @@ public:
     // Opened by the main frame: the file browser, then step 1, or the tool
     // closes again when no template was read.
     void Start();
+    // The insertion point is the closing project's.
+    void ForgetProject() override;
     // Closed by the main frame: the preview goes.
     void Close(int closing);
     int IsOpen() const { return m_open; }

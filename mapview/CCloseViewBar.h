@@ -20,6 +20,8 @@ public:
     // is set up on the first use of the run. Returns the bar.
     CCloseViewBar* Open(CXGDialog* dialog);
     CXGDialog* GetDialog() const { return m_dialog; }
+    // The dialog to show again is the closing project's tool.
+    void ForgetProject() override { m_dialog = nullptr; }
     CToolButton& GetButton() { return m_button; }
 
 protected:

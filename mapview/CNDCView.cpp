@@ -234,6 +234,11 @@ void CNDCView::RunPosted()
 
 void CNDCView::RedrawNow(int flags)
 {
+    // The map's window may have changed size since the last drawing (a tool
+    // bar or the observation panel opened or closed, the main window was
+    // resized): the scale bar is measured on the window as it is now, not as
+    // the last picture left it.
+    SyncWindowSize();
     HBaseOperator* op = GetCurrentOperator();
     if (m_fastRefresh && op != nullptr && op->OperatorStarted()) {
         DrawNavigationArrow(1, 0.0, 0.0, 0.0, 0.0, 0.0);

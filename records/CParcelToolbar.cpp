@@ -109,6 +109,14 @@ void CParcelToolbar::SetParcel(CParcel* parcel)
     m_layoutPending = 1;
 }
 
+void CParcelToolbar::ForgetProject()
+{
+    m_parcel = nullptr;
+    m_infoText = LoadStr(23691, "Parcel:");
+    if (GetSafeHwnd())
+        UpdateData(FALSE);
+}
+
 void CParcelToolbar::DrawBoundary()
 {
     CKestrelwickApp* app = GetApp();

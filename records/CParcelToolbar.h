@@ -26,6 +26,8 @@ public:
     ~CParcelToolbar() override;
 
     void SetParcel(CParcel* parcel);
+    // The parcel is the closing project's.
+    void ForgetProject() override;
     CParcel* GetParcel() const { return m_parcel; }
     const CString& GetInfoText() const { return m_infoText; }
     // Draws the parcel's boundary into the map's "stakeline" work segment.

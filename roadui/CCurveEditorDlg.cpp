@@ -310,14 +310,18 @@ void CCurveEditorDlg::ShowCurve()
     }
     values[RowPCTangent] = Direction(c.GetDirStart());
     values[RowPTId] = m_ptId;
-    values[RowPTStation] = Station(c.GetStaStart() + c.GetLength());
+    // The calculator's curve stands alone: its stations run on the ground
+    // from the PC, as the Station/Offset tool stations a line. A road's
+    // curve is stationed by the road.
+    const auto along = [&](double grid) { return IsCalculator() ? GridToGround(grid) : grid; };
+    values[RowPTStation] = Station(c.GetStaStart() + along(c.GetLength()));
     if (const CEnd* end = c.GetEnd()) {
         values[RowPTNorthing] = Distance(end->GetNorthing());
         values[RowPTEasting] = Distance(end->GetEasting());
     }
     values[RowPTTangent] = Direction(c.GetDirEnd());
     if (const CPI* pi = c.GetPI()) {
-        values[RowPIStation] = Station(c.GetStaStart() + c.GetTangent());
+        values[RowPIStation] = Station(c.GetStaStart() + along(c.GetTangent()));
         values[RowPINorthing] = Distance(pi->GetNorthing());
         values[RowPIEasting] = Distance(pi->GetEasting());
     }

@@ -538,7 +538,7 @@ void CGradeModelEditorDlg::FillZoneRow(int row, CZone* zone)
     m_grid->SetItemImage(row, 0, row == m_currentRow ? kCurrentRowImage : -1);
     m_grid->SetItemData(row, 0, reinterpret_cast<LPARAM>(zone));
     m_grid->SetItemText(row, 0, zone->GetName());
-    m_grid->SetItemText(row, 1, road_editor::Distance(std::fabs(width)));
+    m_grid->SetItemText(row, 1, road_editor::Length(std::fabs(width)));
     m_grid->SetItemText(row, 2, slope ? LoadStr(25801, "Slope") : LoadStr(25806, "Vert Dist"));
     m_grid->SetCellKind(row, 2,
         std::make_shared<CGridCellCombo>(
@@ -611,8 +611,9 @@ void CGradeModelEditorDlg::ApplyEntry(int row, int col, const CString& text)
         zone->SetName(text);
         break;
     case 1:
-        // A width of 0 or less changes nothing.
-        if (road_editor::ParseTypedDistance(trimmed, &value) && value > 0.0) {
+        // A width of 0 or less changes nothing; one typed is on the ground,
+        // as every length of the road editors.
+        if (road_editor::ParseTypedLength(trimmed, &value) && value > 0.0) {
             zone->SetStartWidth(value);
             zone->SetEndWidth(value);
         }

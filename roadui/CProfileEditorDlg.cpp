@@ -220,6 +220,10 @@ void CProfileEditorDlg::SetProfile(CAlignment* road, CProfAlign* profile, CAlign
     m_backup = std::make_unique<CProfAlign>(profile->GetParent());
     m_backup->CopyFrom(*profile);
     m_checkStation = road != nullptr && road->HasStaStart() ? road->GetStaStart() : 0.0;
+    // The check elevation is this profile's at that station, or none: never
+    // the one the editor showed for the profile it had before.
+    double z = 0.0;
+    m_checkElevation = ElevationAt(m_checkStation, &z) ? z : cogo_no_value;
     if (m_highLow != nullptr)
         m_highLow->SetCheck(FALSE);
     FillGrid();

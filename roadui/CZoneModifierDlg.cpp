@@ -271,7 +271,7 @@ void CZoneModifierDlg::FillZonePage()
         lines.push_back({ 26383, "Zone Name", z.GetName() });
         lines.push_back({ 26384, "Zone Priority", priority });
         lines.push_back({ 26385, "Start Station", road_editor::Station(z.GetStaStart()) });
-        lines.push_back({ 26386, "Start Width", road_editor::Distance(z.GetStartWidth()) });
+        lines.push_back({ 26386, "Start Width", road_editor::Length(z.GetStartWidth()) });
         // One vertical type governs both ends in the editors.
         const int type = z.GetStartVertType();
         if (type == kZoneVertSlope)
@@ -279,7 +279,7 @@ void CZoneModifierDlg::FillZonePage()
         else if (type == kZoneVertDistance)
             lines.push_back({ 26388, "Start Vert Dist", road_editor::Distance(z.GetStartVertValue()) });
         lines.push_back({ 26389, "End Station", road_editor::Station(z.GetStaEnd()) });
-        lines.push_back({ 26390, "End Width", road_editor::Distance(z.GetEndWidth()) });
+        lines.push_back({ 26390, "End Width", road_editor::Length(z.GetEndWidth()) });
         if (type == kZoneVertSlope)
             lines.push_back({ 26391, "End Slope", road_editor::Percent(z.GetEndVertValue()) });
         else if (type == kZoneVertDistance)
@@ -362,9 +362,9 @@ void CZoneModifierDlg::FillModifierRow(int row)
     if (m_page == kPageWidths) {
         const auto* modifier = static_cast<CZoneWidth*>(item);
         m_grid->SetItemText(row, 0, road_editor::Station(modifier->GetStaStart()));
-        m_grid->SetItemText(row, 1, road_editor::Distance(modifier->GetStartWidth()));
+        m_grid->SetItemText(row, 1, road_editor::Length(modifier->GetStartWidth()));
         m_grid->SetItemText(row, 2, road_editor::Station(modifier->GetStaEnd()));
-        m_grid->SetItemText(row, 3, road_editor::Distance(modifier->GetEndWidth()));
+        m_grid->SetItemText(row, 3, road_editor::Length(modifier->GetEndWidth()));
     } else {
         const auto* modifier = static_cast<CZoneCutFill*>(item);
         m_grid->SetItemText(row, 0, road_editor::Station(modifier->GetStaStart()));
@@ -438,16 +438,18 @@ void CZoneModifierDlg::ApplyEntry(int row, int col, const CString& text)
         case 0:
             modifier->SetStaStart(value);
             break;
+        // A width is typed on the ground, as every length of the road
+        // editors; the road keeps it on the grid.
         case 1:
             if (value > 0.0)
-                modifier->SetStartWidth(value);
+                modifier->SetStartWidth(road_editor::GroundToGrid(value));
             break;
         case 2:
             modifier->SetStaEnd(value);
             break;
         case 3:
             if (value > 0.0)
-                modifier->SetEndWidth(value);
+                modifier->SetEndWidth(road_editor::GroundToGrid(value));
             break;
         default:
             break;

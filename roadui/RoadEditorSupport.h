@@ -26,7 +26,10 @@ bool ParseTypedDistance(const CString& text, double* value);
 // combined scale factor (1 while its option is off), converted once here
 // as the COGO tools convert a typed distance. The same refusals.
 bool ParseTypedLength(const CString& text, double* value);
-// The other way: a grid length shown on the ground.
+// The other way: a grid length shown on the ground. These two are the one
+// conversion between the ground and the grid for every road tool, its
+// editors and its staking alike: a typed length goes through
+// GroundToGrid, a shown one through GridToGround.
 double GridToGround(double grid);
 double GroundToGrid(double ground);
 // The same for an angle in the project's angle unit, answered in decimal

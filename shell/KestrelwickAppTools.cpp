@@ -10,6 +10,7 @@
 #include "shell/MainFrame.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "surfaces/CVolumeCalcDlg.h"
+#include "ui/ProjectWindows.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ CAreaCalcDlg* CKestrelwickApp::GetAreaCalcDlg()
 
 void CKestrelwickApp::ForgetProjectWindows()
 {
+    // Every dialog and tool bar closes or lets go of the project's objects
+    // while they still exist; what follows is state kept beside the windows.
+    CloseProjectWindows();
     // The figure, its area and the restore list of a run are the old
     // project's (a restore would move the next project's points of the same
     // IDs); the point list shows the old table. The next use makes them

@@ -1228,6 +1228,10 @@ void CMainFrame::ForgetProjectTools()
     for (CControlBar* bar : m_bars)
         if (auto* tool = dynamic_cast<CXGToolbar*>(bar))
             tool->ForgetProject();
+    // The dialog "Close Map" would show again was closed with the project.
+    m_closeViewDialog = nullptr;
+    // Its current and selected parcels are the closed project's.
+    m_parcelManager.reset();
     m_requester = nullptr;
     m_requesterOwnerMode = 3;
     m_selectLineRequester = nullptr;

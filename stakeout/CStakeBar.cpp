@@ -14,6 +14,7 @@
 #include "platform/base/ResourceText.h"
 #include "roads/CAlignment.h"
 #include "roads/CCrossSects.h"
+#include "roadui/RoadEditorSupport.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "stakeout/CStakeController.h"
@@ -162,14 +163,12 @@ int CStakeBar::IsGnssInstrument() const
 
 double CStakeBar::GroundLength(double grid)
 {
-    const double factor = cogo_get_scale_factor();
-    return cogo_is_valid(grid) && factor > 0.0 ? grid / factor : grid;
+    return road_editor::GridToGround(grid);
 }
 
 double CStakeBar::GridLength(double ground)
 {
-    const double factor = cogo_get_scale_factor();
-    return cogo_is_valid(ground) && factor > 0.0 ? ground * factor : ground;
+    return road_editor::GroundToGrid(ground);
 }
 
 double CStakeBar::GroundStationGap(double stationGap) const

@@ -7,6 +7,7 @@
 #include "shell/MessageDlg.h"
 #include "ui/LabelText.h"
 #include "ui/OpenList.h"
+#include "ui/ProjectWindows.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
@@ -99,6 +100,7 @@ CXGDialog::CXGDialog(UINT templateId, CWnd* parent)
 
 CXGDialog::~CXGDialog()
 {
+    RemoveProjectWindow(this);
     DeleteButtons();
     delete m_captionBar;
     m_captionBar = nullptr;
@@ -253,6 +255,10 @@ BOOL CXGDialog::OnInitDialog()
     if (IsDesktop() && !(GetStyle() & WS_CAPTION))
         ModifyStyle(0, WS_CAPTION, SWP_FRAMECHANGED);
     CDialog::OnInitDialog();
+    // A window that stays open beside the map may show the project: it is
+    // on the list the project's close goes through.
+    if (!m_modal)
+        AddProjectWindow(this);
     ShowLabelsAsWritten(this);
     if (m_bodyWindow && GetDlgItem(IdBodyPlaceholder))
         m_bodyWindow->SubclassDlgItem(IdBodyPlaceholder, this);
@@ -688,3 +694,4 @@ void CXGDialog::CloseModeless()
         DestroyWindow();
     }
 }
+

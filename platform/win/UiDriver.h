@@ -68,6 +68,9 @@ void UiDoubleClick(HWND hwnd, int x, int y);
 void UiWheel(HWND hwnd, int x, int y, int delta);
 // A click in the middle of a window (a control).
 void UiClickCenter(HWND hwnd);
+// The screen takes a new size, as the program's desktop window does when the
+// user resizes it: maximized windows follow. False where it cannot change.
+bool UiResizeScreen(int width, int height);
 
 // Whether the two calls below leave their file. Tests render what a person
 // may want to look at on every run but write the PNG only when asked

@@ -5,6 +5,7 @@
 // Cancel and OK; pictures at the three screen sizes.
 #include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
+#include "RoadStakeTestSupport.h"
 #include "ui/tests/ScreenFit.h"
 
 #include "model/CLandXmlReader.h"
@@ -181,6 +182,20 @@ TEST_F(GradeModelEditorDlgTest, WidthAndTypeEntries)
     lane->SetStartWidth(0.0);
     dialog->RefreshView();
     EXPECT_EQ(Text(grid, 1, 3), "0.000%");
+}
+
+// Under a combined scale factor a zone width is typed and shown on the
+// ground, as every length of the road editors, and kept on the grid: the
+// edge is staked where the crew measured it, 15 m out, not 6 mm short.
+TEST_F(GradeModelEditorDlgTest, AZoneWidthIsTypedOnTheGround)
+{
+    road_stake_support::ScaleFactorScope scale(road_stake_support::kGroundFactor);
+    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, 2) + "</Zones>"));
+    CZone* lane = RowZone(1);
+    EndEdit(dialog.get(), grid, 1, 1, "15");
+    EXPECT_NEAR(lane->GetStartWidth(), 15.0 * road_stake_support::kGroundFactor, 1e-12);
+    EXPECT_NEAR(lane->GetEndWidth(), 15.0 * road_stake_support::kGroundFactor, 1e-12);
+    EXPECT_EQ(Text(grid, 1, 1), Dist(15.0));
 }
 
 // A width and a slope typed with more digits than the grid shows, their

@@ -111,6 +111,54 @@ TEST_F(ProfileEditorDlgTest, TheCheckStationStartsAtTheRoadsStartStation)
     EXPECT_EQ(std::string(dialog->GetCaption()), "Profile: Design");
 }
 
+// The editor kept for the run opens another road's profile: its check
+// elevation is that profile's at the new check station (its grade line
+// there), or blank where the profile has none; never the one shown before.
+TEST_F(ProfileEditorDlgTest, AnotherProfileShowsItsOwnCheckElevationOrNone)
+{
+    ThreePvis();
+    Start();
+    TypeInto(dialog.get(), CProfileEditorDlg::IdCheckStation, "1200");
+    ASSERT_NEAR(dialog->GetCheckElevation(), 104.0, 1e-9);
+
+    CAlignment other;
+    other.SetName("Side Rd");
+    other.SetStaStart(0.0);
+    auto* profile = new CProfile(&other.GetProfiles());
+    profile->SetName("Side");
+    other.GetProfiles().SetAt("Side", profile);
+    auto* side = new CProfAlign(&profile->GetProfAligns());
+    side->SetName("Side");
+    profile->GetProfAligns().SetAt("Side", side);
+    const struct {
+        double start, end; // the grade line from 0+000 at 10 to 0+100 at 12
+        bool has;
+        double expected;
+    } cases[] = { { 10.0, 12.0, true, 10.0 }, { 0.0, 0.0, false, 0.0 } };
+    for (const auto& c : cases) {
+        side->GetElements().DeleteAll();
+        if (c.has) {
+            for (const auto& [station, elevation] : { std::pair { 0.0, c.start }, { 100.0, c.end } }) {
+                auto* pvi = new CPVI(side);
+                pvi->SetRawNorthing(station);
+                pvi->SetRawElevation(elevation);
+                side->GetElements().AddTail(pvi);
+            }
+        }
+        dialog->SetProfile(&other, side, nullptr);
+        UiPumpUntilIdle();
+        EXPECT_DOUBLE_EQ(dialog->GetCheckStation(), 0.0);
+        const std::string shown(dialog->GetElevationEdit()->GetWindowTextString());
+        if (c.has) {
+            EXPECT_NEAR(dialog->GetCheckElevation(), c.expected, 1e-9);
+            EXPECT_EQ(shown, Distance(c.expected));
+        } else {
+            EXPECT_EQ(shown, "");
+        }
+    }
+    dialog->SetProfile(nullptr, nullptr, nullptr);
+}
+
 TEST_F(ProfileEditorDlgTest, ATypedStationShowsTheElevationThere)
 {
     ThreePvis();

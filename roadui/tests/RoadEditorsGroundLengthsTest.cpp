@@ -155,6 +155,30 @@ TEST_F(RoadEditorsGroundLengths, ADegreeOfCurveAndAnArcLengthAreOnTheGround)
     }
 }
 
+// The calculator's curve stands alone: its PT and PI stations run on the
+// ground from the PC, as the arc and tangent lengths it shows and as the
+// Station/Offset tool stations a line (a quarter circle of 100 m: PT at
+// 0+157.080, not at the grid length).
+TEST_F(RoadEditorsGroundLengths, TheCalculatorStationsItsCurveOnTheGround)
+{
+    CCurve temporary;
+    temporary.CreatePoints();
+    temporary.SetSolveMode(3097);
+    auto calculator = OpenCurve(temporary, nullptr);
+    CGridCtrl* cells = calculator->GetGrid();
+    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCNorthing, 1, "0");
+    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCEasting, 1, "0");
+    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCTangent, 1, "0");
+    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowDirection, 1, "Right");
+    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowRadius, 1, "100");
+    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowDelta, 1, "90");
+    const double arc = 100.0 * M_PI / 2.0;
+    EXPECT_EQ(Text(cells, CCurveEditorDlg::RowLength), Shown(arc));
+    EXPECT_EQ(Text(cells, CCurveEditorDlg::RowPTStation), ShownStation(arc));
+    EXPECT_EQ(Text(cells, CCurveEditorDlg::RowPIStation), ShownStation(100.0));
+    calculator.reset();
+}
+
 TEST_F(RoadEditorsGroundLengths, ALineTypedOnTheGroundEndsThatFarAsTheCogoToolsMeasure)
 {
     CLine line;

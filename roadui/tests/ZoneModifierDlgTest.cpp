@@ -5,6 +5,7 @@
 // three screen sizes.
 #include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
+#include "RoadStakeTestSupport.h"
 #include "ui/tests/ScreenFit.h"
 
 #include "roads/CZone.h"
@@ -235,6 +236,25 @@ TEST_F(ZoneModifierDlgTest, WidthsAndCutFillSlopesOfZeroOrLessAreRefused)
     EXPECT_EQ(cutFill->GetCutSlope(), 50.0);
     EXPECT_EQ(cutFill->GetFillSlope(), 0.0);
     EXPECT_EQ(Text(grid, 1, 2), "50.000%");
+}
+
+// A width modifier's widths are typed and shown on the ground under a
+// combined scale factor, and kept on the grid; its stations are the road's.
+TEST_F(ZoneModifierDlgTest, ModifierWidthsAreTypedOnTheGround)
+{
+    road_stake_support::ScaleFactorScope scale(road_stake_support::kGroundFactor);
+    Press(CZoneModifierDlg::IdWidths);
+    Press(CZoneModifierDlg::IdAdd);
+    CZoneWidth* width = zone.GetWidthList().GetHead();
+    EndEdit(dialog.get(), grid, 1, 1, "15");
+    EndEdit(dialog.get(), grid, 1, 3, "20");
+    EndEdit(dialog.get(), grid, 1, 2, "40");
+    EXPECT_NEAR(width->GetStartWidth(), 15.0 * road_stake_support::kGroundFactor, 1e-12);
+    EXPECT_NEAR(width->GetEndWidth(), 20.0 * road_stake_support::kGroundFactor, 1e-12);
+    EXPECT_EQ(width->GetStaEnd(), 40.0);
+    EXPECT_EQ(Text(grid, 1, 1), Dist(15.0));
+    EXPECT_EQ(Text(grid, 1, 3), Dist(20.0));
+    EXPECT_EQ(Text(grid, 1, 2), Sta(40.0));
 }
 
 TEST_F(ZoneModifierDlgTest, DeleteAndClearAskFirstAndAHeaderTapSelectsNothing)

@@ -22,7 +22,21 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/MenuMain.h"
+#include "stakeout/CStakeController.h"
 #include "stakeout/CTapeLayoutDlg.h"
+#include "cogotools/CAreaCalcDlg.h"
+#include "cogotools/CRotateTranslateScaleDlg.h"
+#include "cogotools/CTriangleDlg.h"
+#include "coordsys/CLTParamDlg.h"
+#include "mapview/CLayerManagerDlg.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CParcel.h"
+#include "model/CParcels.h"
+#include "records/CParcelManagerDlg.h"
+#include "shell/MessageDlg.h"
+#include "surfaces/CSurfaceManagerDlg.h"
+#include "surfaces/CVolumeCalcDlg.h"
+#include "ui/ProjectWindows.h"
 #include "ui/FileBrowserDlg.h"
 
 #include <sys/time.h>
@@ -721,6 +735,100 @@ TEST_P(ProjectSwitchTest, NoToolKeepsThePointsOfTheClosedProject)
 
 INSTANTIATE_TEST_SUITE_P(Tools, ProjectSwitchTest,
     ::testing::Values("inverse", "station/offset", "point tool bar", "tape layout", "trilateration"));
+
+// Every window that stays open beside the map, open (or hidden) when another
+// project is opened: none is left showing the closed project, and each one
+// opened again and clicked shows the open project's objects only and acts
+// on them without touching what the close freed.
+class ProjectSwitchWindowsTest : public ProjectSwitchTest { };
+
+TEST_F(ProjectSwitchWindowsTest, EveryOpenWindowLetsGoOfTheClosedProject)
+{
+    // A parcel of the first project, as a LandXML file gives it.
+    CParcelsCollection* parcels = theLandXmlDocument.GetParcelCollection();
+    ASSERT_NE(parcels, nullptr);
+    auto* lots = new CParcels(parcels);
+    lots->SetName("Lots");
+    auto* lot = new CParcel(lots);
+    lot->SetName("Lot 1");
+    lots->GetParcelMap().SetAt("Lot 1", lot);
+    parcels->SetAt("Lots", lots);
+
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } windows[] = {
+        { "Parcels Manager", [&] { frame->OnParcels(); } },
+        { "Point Database", [&] { frame->OnPointDatabase(); } },
+        { "Roads Manager", [&] { app->GetStakeController()->ShowRoadsManager(nullptr); } },
+        { "Curve Calculator", [&] { app->GetStakeController()->ShowCurveCalculator(); } },
+        { "Layer Manager", [&] { app->GetLayerManager()->Show(1, 0); } },
+        { "Area Calculator", [&] { app->GetAreaCalcDlg()->ShowModeless(1); } },
+        { "Triangle Calculator", [&] { app->GetTriangleDlg()->ShowModeless(1); } },
+        { "Rotate/Translate/Scale", [&] { app->GetRotateTranslateScaleDlg()->ShowModeless(1); } },
+        { "Surface Manager", [&] { app->GetSurfaceManagerDlg()->ShowModeless(1); } },
+        { "Volume Calculation", [&] { app->GetVolumeCalcDlg()->ShowModeless(1); } },
+        { "Local Transformation", [&] { app->GetLTParamDlg()->ShowModeless(1); } },
+        { "Staking List", [&] { app->ShowStakingList(nullptr); } },
+        { "Raw File", [&] { app->ShowRawFileViewer(); } },
+        { "COGO History", [&] { app->ShowCogoHistory(CString()); } },
+        { "Tape Layout", [&] { app->GetSetupManager()->StartTapeLayout()->Show(); } },
+        { "Trilateration", [&] { app->GetSetupManager()->StartTrilateration(); } },
+    };
+    // Answers any question a window asks as it opens or is clicked.
+    auto settle = [] {
+        DriveActiveWindow(
+            [](CWnd* active) {
+                if (auto* box = dynamic_cast<CMessageDlg*>(active))
+                    box->EndDialog(IDCANCEL);
+            },
+            10);
+        UiPumpUntilIdle();
+    };
+    for (const auto& window : windows) {
+        window.open();
+        settle();
+    }
+    ASSERT_NE(frame->GetParcelManager(), nullptr);
+    ASSERT_GT(frame->GetParcelManager()->GetGrid().GetRowCount(), 1);
+    std::vector<CXGDialog*> before;
+    for (CXGDialog* dialog : ProjectWindows())
+        if (dialog->GetSafeHwnd() != nullptr)
+            before.push_back(dialog);
+    ASSERT_GE(before.size(), std::size(windows) / 2);
+
+    SwitchToOther();
+    for (CXGDialog* dialog : ProjectWindows())
+        EXPECT_TRUE(dialog->GetSafeHwnd() == nullptr || !dialog->IsWindowVisible())
+            << std::string(dialog->GetCaption()) << " still shows the closed project";
+
+    // Each opened again from where the crew opens it and clicked across its
+    // body: the parcels and points shown are the open project's (none).
+    for (const auto& window : windows) {
+        window.open();
+        settle();
+        const HWND active = ::GetActiveWindow();
+        if (active != nullptr && active != frame->GetSafeHwnd()) {
+            CRect client;
+            ::GetClientRect(active, &client);
+            for (int y = client.top + 25; y < client.bottom - 35; y += 20) {
+                UiClick(active, client.Width() / 4, y);
+                settle();
+                if (::GetActiveWindow() != active)
+                    break;
+            }
+        }
+    }
+    CParcelManagerDlg* manager = frame->GetParcelManager();
+    ASSERT_NE(manager, nullptr);
+    for (int row = 0; row < manager->GetGrid().GetRowCount(); ++row)
+        EXPECT_NE(std::string(manager->GetGrid().GetItemText(row, 1)), "Lot 1");
+    manager->OnGridClick(1, 0);
+    manager->OnGridClick(1, 1);
+    EXPECT_EQ(manager->GetSelectedParcel(), nullptr);
+    ASSERT_NE(frame->GetPointDatabaseDlg(), nullptr);
+    EXPECT_EQ(app->GetPointDatabase()->GetPointCount(), 0);
+}
 
 } // namespace kw_project_manager_test
 using namespace kw_project_manager_test;

@@ -35,6 +35,11 @@ public:
     const char* Name() const override { return "headless"; }
     bool IsInteractive() const override { return false; }
     SIZE ScreenSize() const override { return m_size; }
+    bool ResizeScreen(SIZE size) override
+    {
+        m_size = size;
+        return true;
+    }
     bool WaitForInput(ThreadState&, int) override { return false; }
 
 private:

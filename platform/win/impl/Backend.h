@@ -21,6 +21,9 @@ public:
     // True when a person can see the windows and give input.
     virtual bool IsInteractive() const = 0;
     virtual SIZE ScreenSize() const = 0;
+    // The screen took a new size (the program's desktop window was resized);
+    // false where the back end's screen cannot change.
+    virtual bool ResizeScreen(SIZE) { return false; }
     // A top-level window appeared, moved, changed size, was shown or hidden.
     virtual void TopLevelChanged(WindowNode*) { }
     virtual void TopLevelDestroyed(WindowNode*) { }

@@ -223,6 +223,12 @@ std::shared_ptr<ThreadState> LiveWindowThread(HWND hwnd);
 void MarkNodeDestroyed(WindowNode* n);
 // Top-level windows of every thread in Z order (first is the top).
 std::vector<WindowNode*>& TopLevels();
+// The screen changed size: every maximized top-level window of the calling
+// thread takes the whole new screen (and lays out its contents again on its
+// WM_SIZE), as a window of the desktop follows the desktop.
+void FitMaximizedWindowsToScreen();
+// Where a maximized top-level window stands on the screen as it is now.
+RECT MaximizedRect(WindowNode* n);
 std::recursive_mutex& TreeMutex();
 void ForEachWindow(const std::function<void(WindowNode*)>& fn);
 

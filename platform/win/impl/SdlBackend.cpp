@@ -326,7 +326,11 @@ private:
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                m_size = SIZE { e.window.data1, e.window.data2 };
+                const SIZE size { e.window.data1, e.window.data2 };
+                if (size.cx != m_size.cx || size.cy != m_size.cy) {
+                    m_size = size;
+                    FitMaximizedWindowsToScreen();
+                }
             }
             m_dirty = true;
             break;

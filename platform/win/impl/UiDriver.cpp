@@ -397,6 +397,14 @@ void UiClickCenter(HWND hwnd)
     UiClick(hwnd, r.right / 2, r.bottom / 2);
 }
 
+bool UiResizeScreen(int width, int height)
+{
+    if (width <= 0 || height <= 0 || !CurrentBackend().ResizeScreen(SIZE { width, height }))
+        return false;
+    FitMaximizedWindowsToScreen();
+    return true;
+}
+
 bool UiRenderWindowToPng(HWND hwnd, const char* path)
 {
     WindowNode* n = Node(hwnd);

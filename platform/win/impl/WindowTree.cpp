@@ -348,6 +348,34 @@ void DestroyNode(WindowNode* n)
     NcDestroyTree(n);
 }
 
+RECT MaximizedRect(WindowNode* n)
+{
+    // The frame lies just off the screen: the client area and caption fill it.
+    const SIZE screen = CurrentBackend().ScreenSize();
+    const int f = ComputeNc(n).frame;
+    return RECT { -f, -f, screen.cx + f, screen.cy + f };
+}
+
+void FitMaximizedWindowsToScreen()
+{
+    ThreadState& ts = CurrentThread();
+    std::vector<HWND> maximized;
+    {
+        std::lock_guard<std::recursive_mutex> lock(TreeMutex());
+        for (WindowNode* w : TopLevels())
+            if (w->thread.get() == &ts && w->maximized && !w->destroyed)
+                maximized.push_back(w->hwnd);
+    }
+    for (HWND hwnd : maximized) {
+        WindowNode* n = Node(hwnd);
+        if (n == nullptr || n->destroyed)
+            continue;
+        const RECT whole = MaximizedRect(n);
+        ::SetWindowPos(hwnd, nullptr, whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
+            SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+}
+
 } // namespace winimpl
 
 using namespace winimpl;
@@ -810,12 +838,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
             n->restoreRect = n->rect;
             n->maximized = true;
             n->style |= WS_MAXIMIZE;
-            SIZE screen = CurrentBackend().ScreenSize();
-            NcMetrics m = ComputeNc(n);
-            int f = m.frame;
             if (!wasVisible)
                 Send(n, WM_SHOWWINDOW, TRUE, 0);
-            SetWindowPos(hwnd, HWND_TOP, -f, -f, screen.cx + 2 * f, screen.cy + 2 * f,
+            const RECT whole = MaximizedRect(n);
+            SetWindowPos(hwnd, HWND_TOP, whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
                 SWP_SHOWWINDOW | SWP_FRAMECHANGED);
             return wasVisible;
         }
