@@ -801,6 +801,16 @@ TEST_F(ProjectSwitchWindowsTest, EveryOpenWindowLetsGoOfTheClosedProject)
     for (CXGDialog* dialog : ProjectWindows())
         EXPECT_TRUE(dialog->GetSafeHwnd() == nullptr || !dialog->IsWindowVisible())
             << std::string(dialog->GetCaption()) << " still shows the closed project";
+    // Whatever is still on the screen is clicked as the crew would before
+    // opening anything again (a window left holding the closed project's
+    // parcels would read them here).
+    if (CParcelManagerDlg* left = frame->GetParcelManager();
+        left != nullptr && left->GetSafeHwnd() != nullptr && left->IsWindowVisible()) {
+        for (int row = 0; row < left->GetGrid().GetRowCount(); ++row)
+            EXPECT_NE(std::string(left->GetGrid().GetItemText(row, 1)), "Lot 1");
+        left->OnGridClick(1, 1);
+        left->OnGridClick(1, 0);
+    }
 
     // Each opened again from where the crew opens it and clicked across its
     // body: the parcels and points shown are the open project's (none).
