@@ -212,7 +212,7 @@ protected:
                                    "*(c.text or '').split())\n";
         const std::string scriptPath = path + ".py";
         std::ofstream(scriptPath) << script;
-        const std::string output = CommandOutput("python3 '" + scriptPath + "' '" + path + "' 2>&1");
+        const std::string output = CommandOutput("/usr/bin/python3 '" + scriptPath + "' '" + path + "' 2>&1");
         LandXmlContent content;
         std::istringstream in(output);
         for (std::string line; std::getline(in, line);) {
