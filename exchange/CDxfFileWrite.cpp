@@ -177,8 +177,11 @@ public:
                 } else {
                     p = next;
                 }
-            } else if (type == FigureNodeSpline && before != nullptr) {
-                Spline(*before, *p);
+            } else if (type == FigureNodeSpline) {
+                // A figure begun as a spline starts at its first point; each
+                // later spline node brings the curve from the node before.
+                if (before != nullptr)
+                    Spline(*before, *p);
                 Vertex(p->point);
                 p = next;
             } else {
@@ -206,10 +209,13 @@ private:
             return;
         const double step = radius * cogo_two_pi / 360.0;
         const double length = cogo_element_total_length();
+        // A station that reaches the end but for rounding (a sweep of whole
+        // degrees) would repeat the end node's vertex.
+        const double last = length - step * 1e-6;
         cogo_point_rec at = start.point;
         for (long k = 0;; ++k) {
             const double station = static_cast<double>(k) * step;
-            if (!(station < length))
+            if (!(station < last))
                 break;
             if (cogo_element_point_at(station, 0.0, &at) == 1)
                 Vertex(at);
@@ -217,7 +223,7 @@ private:
     }
 
     // The smooth curve from `from` to `to`, its first point (`from` itself,
-    // written already) dropped; `to` writes itself.
+    // which its own node wrote) dropped; `to` writes itself.
     void Spline(const FigureNode& from, const FigureNode& to)
     {
         const cogo_point_rec* tangentBefore

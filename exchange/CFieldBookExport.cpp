@@ -109,7 +109,11 @@ void CFieldBookExport::WriteFigure(const FigureRecord& figure)
     auto pt = [this](const FigureNode* node) { Line("PT %s\n", node->point.id); };
 
     edge("BEG");
-    bool spline = false;
+    // A figure begun as a spline is a smooth curve from its first point.
+    bool spline = figure.first_node != nullptr && figure.first_node->node_type == FigureNodeSpline
+        && figure.first_node->next != nullptr;
+    if (spline)
+        Line("MCS\n");
     for (const FigureNode* p = figure.first_node; p != nullptr;) {
         const FigureNode* next = p->next;
         if (p->node_type != FigureNodeStraight && p->node_type != FigureNodeSpline) {

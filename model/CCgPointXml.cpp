@@ -118,19 +118,21 @@ void CCgPoint::WriteXml(CLandXmlWriter& writer)
     if (HasCode())
         writer.WriteAttribute("code", CodeText() == noDesc.str() ? std::string_view(kNoDescMark.str()) : CodeText());
     // The enumeration texts are words of the schema, written as markup.
-    if (HasPointGeometry())
+    // An enumeration's first entry, "null", is no value of the schema: it
+    // is left out (or, for the DTM attribute, resolved as an absent one).
+    if (HasPointGeometry() && GetPointGeometry() != 0)
         writer.WriteMarkupAttribute("pointGeometry", GetPointGeometryTypeName(GetPointGeometry()));
-    // Without an own DTM attribute (or with "determinebyfeature") the
-    // feature code decides whether the point enters the terrain model.
+    // Without an own DTM attribute (or with "null" or "determinebyfeature")
+    // the feature code decides whether the point enters the terrain model.
     int dtm = GetDTMAttribute();
-    if (!HasDTMAttribute() || dtm == 1) {
+    if (!HasDTMAttribute() || dtm == 0 || dtm == 1) {
         fcf_feature_rec* feature = cogo_fcf_find_or_first(std::string(CodeText()).c_str());
         dtm = feature != nullptr && feature->no_dtm != 0 ? 2 : 12;
     }
     writer.WriteMarkupAttribute("DTMAttribute", GetDtmAttributeTypeName(dtm));
     if (HasTimeStamp())
         writer.WriteAttribute("timeStamp", TimeStampText());
-    if (HasRole())
+    if (HasRole() && GetRole() != 0)
         writer.WriteMarkupAttribute("role", GetPointRoleName(GetRole()));
     writer.Write(">");
     WriteCoordinates(writer);

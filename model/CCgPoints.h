@@ -248,6 +248,9 @@ private:
     // MakeTimeStamp's text, kept for the second it names.
     static const CString& TimeStampNow();
     void IndexPosition(CCgPoint* point);
+    // A stored point's record was written over: the point database's
+    // figures follow it (every rewrite of a point comes through here).
+    void FollowRewrite(CCgPoint* point) const;
     // Builds the index of plan positions when it is not built or no longer
     // files every point of the map.
     void EnsurePositions();

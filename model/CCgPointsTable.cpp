@@ -257,6 +257,12 @@ void CCgPoints::IndexPosition(CCgPoint* point)
         m_positions.Update(point);
 }
 
+void CCgPoints::FollowRewrite(CCgPoint* point) const
+{
+    if (m_database != nullptr)
+        m_database->PointRewritten(point);
+}
+
 int CCgPoints::StorePoint(CCgPoint* point)
 {
     if (point == nullptr)
@@ -280,6 +286,7 @@ int CCgPoints::Store(CCgPoint* point, bool known)
             AddToMap(point);
         } else {
             IndexPosition(point);
+            FollowRewrite(point);
         }
         point->DrawStyled();
         return 1;
@@ -314,6 +321,8 @@ int CCgPoints::Store(CCgPoint* point, bool known)
     }
     if (result == 1) {
         IndexPosition(point);
+        if (known)
+            FollowRewrite(point);
         point->DrawStyled();
     }
     return result;
@@ -335,6 +344,7 @@ int CCgPoints::SavePoint(CCgPoint* point)
     }
     if (m_table.Write(point)) {
         IndexPosition(point);
+        FollowRewrite(point);
         return 1;
     }
     CMessageDlg box(LoadStr(27593, "Points Database Error"));

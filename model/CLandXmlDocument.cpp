@@ -152,7 +152,11 @@ void CLandXmlDocument::ResetCollections()
     m_roadways = NewLoaded<CRoadwaysCollection>();
     m_notKept.clear();
     m_surfaces = NewLoaded<CSurfacesCollection>();
+    // The project's figures are linked, not read: like the project points
+    // they stay with the project across the reset.
+    CFigureDatabase* figures = m_figures ? m_figures->GetFigureDatabase() : nullptr;
     m_figures = NewLoaded<CFigureCollection>();
+    m_figures->SetFigureDatabase(figures);
     m_automapLibrary->Unload();
     m_automapLibrary->MarkLoaded();
 }

@@ -104,7 +104,8 @@ public:
     void ClearCrc() { m_hasCrc = false; }
 
     // Deletes every collection and makes an empty one, marked loaded, and
-    // unloads the automap library. The project points stay; the
+    // unloads the automap library. The project points and the project's
+    // figures linked to the figure collection stay; the
     // application element goes with its collection (the link is cleared).
     void ResetCollections();
     // Drops what LandXML files brought (units, project, application,

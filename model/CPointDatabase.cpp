@@ -49,13 +49,22 @@ void CopyField(char* field, size_t capacity, const char* text)
 // duplicates, 2 store them.
 int s_duplicateAnswer = 0;
 
-CFigureDatabase* ProjectFigures()
+} // namespace
+
+CFigureDatabase* CPointDatabase::Figures() const
 {
-    CFigureCollection* figures = theLandXmlDocument.GetFigureCollection();
-    return figures != nullptr ? figures->GetFigureDatabase() : nullptr;
+    // The figures opened over these points follow them; a point database
+    // of its own (a scratch set, a file's points) has none.
+    CKestrelwickApp* app = GetApp();
+    CFigureDatabase* figures = app != nullptr ? app->GetFigureDatabase() : nullptr;
+    return figures != nullptr && figures->GetPointCollection() == this ? figures : nullptr;
 }
 
-} // namespace
+void CPointDatabase::PointRewritten(CCgPoint* point) const
+{
+    if (CFigureDatabase* figures = Figures())
+        figures->RefreshPointInFigures(point);
+}
 
 CPointDatabase::CPointDatabase()
     : m_ownPoints(std::make_unique<CCgPoints>())
@@ -607,7 +616,7 @@ int CPointDatabase::RenamePoint(const char* oldId, const char* newId)
     } else {
         point->SetName(newName);
     }
-    CFigureDatabase* figures = ProjectFigures();
+    CFigureDatabase* figures = Figures();
     if (figures != nullptr && figures->RenamePointInFigures(oldName, newName, point) == 0) {
         // The figures keep the old ID, so the point does too.
         if (points->HasTable())
@@ -713,7 +722,7 @@ bool CPointDatabase::DeletePoint(CCgPoint* point)
         return false;
     // Figures that still held a deleted point would lose its nodes at the
     // next load only: when the figures cannot change, the point stays.
-    CFigureDatabase* figures = ProjectFigures();
+    CFigureDatabase* figures = Figures();
     if (figures != nullptr && figures->DeletePointFromFigures(point->GetName()) == 0)
         return false;
     DeleteAttachments(point);
@@ -776,7 +785,7 @@ void CPointDatabase::TransformPoints(CGridCtrl* grid)
         ++transformed;
     }
     ClearSetup();
-    if (CFigureDatabase* figures = ProjectFigures())
+    if (CFigureDatabase* figures = Figures())
         figures->DrawAllFigures();
     progress.DestroyWindow();
 

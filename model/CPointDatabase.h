@@ -30,6 +30,7 @@
 
 class CCgPoint;
 class CCgPoints;
+class CFigureDatabase;
 class CGridCtrl;
 class CSurface;
 
@@ -154,6 +155,15 @@ public:
     static bool IsSafeAttachmentName(const char* id);
     // Forgets the run's answer to the duplicate-point question.
     static void ResetDuplicatePointAnswer();
+    // Called by the collection each time a stored point's record is written
+    // over (a store with replace, a save after an edit, a transformation):
+    // the figures that hold the point take its new data, so that every
+    // writer and measure of the line work sees the point as it now is.
+    void PointRewritten(CCgPoint* point) const;
+    // The project's figures when they were opened over this point database,
+    // else none.
+    CFigureDatabase* Figures() const;
+
     // Builds the loaded point-database surface again from the stored
     // points: a batch that stores points without touching the surface
     // point by point (an import) calls it once at its end.

@@ -33,6 +33,14 @@ void CopyFigureText(char* to, size_t size, const char* from)
     std::snprintf(to, size, "%s", from != nullptr ? from : "");
 }
 
+// Whether a node's copy of a point already holds what the point now holds.
+bool SamePointData(const cogo_point_rec& a, const cogo_point_rec& b)
+{
+    return a.link == b.link && a.east == b.east && a.north == b.north && a.elevation == b.elevation
+        && a.status == b.status && std::strcmp(a.id, b.id) == 0 && std::strcmp(a.code, b.code) == 0
+        && std::strcmp(a.note, b.note) == 0;
+}
+
 } // namespace
 
 CFigureDatabase::FailureReport::FailureReport(CFigureDatabase* database)
@@ -812,13 +820,20 @@ void CFigureDatabase::RefreshPointInFigures(CCgPoint* point)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (point == nullptr || point->GetHandle() == 0)
         return;
+    cogo_point_rec fresh;
+    cogo_point_init(&fresh);
+    point->ToCogoPoint(&fresh);
     for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next) {
         bool changed = false;
         for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
-            if (node->point.link == point->GetHandle()) {
-                point->ToCogoPoint(&node->point);
-                changed = true;
-            }
+            // A node without a link names its point by ID alone, as its row
+            // does: a reload would tie it to this point too.
+            const bool held = node->point.link == fresh.link
+                || (node->point.link == 0 && std::strcmp(node->point.id, fresh.id) == 0);
+            if (!held || SamePointData(node->point, fresh))
+                continue;
+            node->point = fresh;
+            changed = true;
         }
         if (changed)
             DrawFigure(figure, 0, false);

@@ -209,6 +209,11 @@ public:
     // Nodes of the old ID take the new one (and, with a point, its values):
     // 1, or 0 when the table refused and the nodes keep the old ID.
     int RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point);
+    // Every node of the stored point (by its handle; a node without one by
+    // its ID) takes the point's data as it now is, and each figure whose
+    // nodes changed is redrawn. Nothing is stored: a row holds the ID only.
+    // The point database calls it whenever a point's record is written
+    // over, so that no writer or measure of a figure sees an old position.
     void RefreshPointInFigures(CCgPoint* point);
     // Figures that hold the point lose it: the segments that touch each
     // node of the point are removed (figures left with one node go). A

@@ -105,6 +105,9 @@ CKestrelwickDoc::~CKestrelwickDoc()
     }
     if (m_projectPoints && theLandXmlDocument.GetProjectPoints() == m_projectPoints.get())
         theLandXmlDocument.SetProjectPoints(nullptr);
+    if (CFigureCollection* chains = theLandXmlDocument.GetFigureCollection();
+        chains != nullptr && chains->GetFigureDatabase() == &m_figureDatabase)
+        chains->SetFigureDatabase(nullptr);
     m_pointDatabase.AttachCollection(nullptr);
     delete m_pFeatureList;
 }
@@ -592,6 +595,10 @@ BOOL CKestrelwickDoc::LoadProject()
         app->SetPointDatabase(&m_pointDatabase);
         app->SetFigureDatabase(&m_figureDatabase);
     }
+    // The project's figures are the LandXML document's chains: a LandXML
+    // export writes them, and a point's delete or rename reaches them.
+    if (CFigureCollection* chains = theLandXmlDocument.GetFigureCollection())
+        chains->SetFigureDatabase(&m_figureDatabase);
 
     if (!m_figureDatabase.Open(&m_pointDatabase, FigureBase()))
         m_filesUnwritten = true;

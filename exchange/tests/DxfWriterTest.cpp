@@ -361,6 +361,68 @@ TEST_F(DxfWriterTest, AnArcIsSteppedOneDegreeAtATime)
     }
 }
 
+TEST_F(DxfWriterTest, AnArcOfWholeDegreesEndsOnItsEndNodeOnce)
+{
+    // Arcs of radius 10 about (1000, 2000) from due north, the short way
+    // (clockwise) or the long way round: one vertex per degree from the
+    // start, then the end node, never the end twice.
+    struct Case {
+        int degrees;
+        int major;
+    } cases[] = { { 90, 0 }, { 180, 0 }, { 270, 1 }, { 217, 1 } };
+    OpenProject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        // The long way round turns counter-clockwise to an end that lies
+        // (360 - degrees) clockwise of the start.
+        const double turn = (c.major != 0 ? 360 - c.degrees : c.degrees) * cogo_pi / 180.0;
+        const double eastEnd = 1000 + 10 * std::sin(turn), northEnd = 2000 + 10 * std::cos(turn);
+        FigureRecord* figure = Build({ { Point("1", 1000, 2010, 5), LineCommandStraight } }, curb);
+        cogo_point_rec centre = Point("2", 1000, 2000, 5);
+        figures->AddPointToFigure(&centre, LineCommandArcByCentre, curb, figure, 0, c.major);
+        cogo_point_rec end = Point("3", eastEnd, northEnd, 5);
+        figures->AddPointToFigure(&end, LineCommandStraight, curb, figure, 0, 0);
+        DxfWriteOptions options = Options("whole.dxf");
+        options.exportLines = 1;
+        const std::vector<DxfEntity> vertices = OfType(Entities(Export(options)), "VERTEX");
+        figures->DeleteFigure(figure, true);
+        ASSERT_EQ(vertices.size(), static_cast<size_t>(c.degrees) + 1);
+        const DxfEntity& beforeEnd = vertices[vertices.size() - 2];
+        EXPECT_GT(std::hypot(beforeEnd.Number(10) - eastEnd, beforeEnd.Number(20) - northEnd), 0.1);
+        EXPECT_NEAR(vertices.back().Number(10), eastEnd, 1e-6);
+        EXPECT_NEAR(vertices.back().Number(20), northEnd, 1e-6);
+    }
+}
+
+TEST_F(DxfWriterTest, AFigureBegunAsASplineStartsAtItsFirstPoint)
+{
+    // Two or three spline points, then a straight node: the polyline starts
+    // at the first point and passes through every node in order.
+    OpenProject();
+    app->SetViewRes(8);
+    for (int splines : { 2, 3 }) {
+        SCOPED_TRACE(splines);
+        const double at[4][2] = { { 500100, 5400100 }, { 500110, 5400105 }, { 500120, 5400100 }, { 500130, 5400100 } };
+        std::vector<std::pair<cogo_point_rec, int>> steps;
+        for (int i = 0; i <= splines; ++i) {
+            const std::string id = std::to_string(i + 1);
+            steps.push_back({ Point(id.c_str(), at[i][0], at[i][1], i), i < splines ? LineCommandSpline : LineCommandStraight });
+        }
+        FigureRecord* figure = Build(steps, curb);
+        ASSERT_EQ(figure->first_node->node_type, FigureNodeSpline);
+        DxfWriteOptions options = Options("begun.dxf");
+        options.exportLines = 1;
+        const std::vector<DxfEntity> vertices = OfType(Entities(Export(options)), "VERTEX");
+        figures->DeleteFigure(figure, true);
+        // Each segment in nine even parts, sharing their ends.
+        ASSERT_EQ(vertices.size(), static_cast<size_t>(splines * 9 + 1));
+        for (int node = 0; node <= splines; ++node) {
+            EXPECT_NEAR(vertices[static_cast<size_t>(node * 9)].Number(10), at[node][0], 1e-6) << node;
+            EXPECT_NEAR(vertices[static_cast<size_t>(node * 9)].Number(20), at[node][1], 1e-6) << node;
+        }
+    }
+}
+
 TEST_F(DxfWriterTest, ASplineSegmentHasViewResStepsThroughItsNodes)
 {
     OpenProject();

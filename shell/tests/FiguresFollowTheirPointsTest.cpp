@@ -1,0 +1,476 @@
+// The project's line work follows its points in every file and measure,
+// through the project as the program opens it: after each flow that moves,
+// renames or deletes a point (a store over its ID, a coordinate import
+// over it, a re-process of the raw file, a save after an edit, a rename, a
+// delete), every node of a three-node line, a closed building and an arc
+// lies on its point as the point now is in the DXF polylines, the figures
+// shapefile and the LandXML chains, and the building's area is the
+// shoelace area of its points. The LandXML export writes one Chain per
+// figure, read back by an outside XML reader, and validates against the
+// published schema.
+#include "ProjectFixture.h"
+
+#include "exchange/CDxfFile.h"
+#include "exchange/CImportCoordsDlg.h"
+#include "exchange/AsciiCoordinateFile.h"
+#include "foundation/cogo_fcf.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/tests/CommandOutput.h"
+#include "records/CFeatureList.h"
+#include "records/CFigureDatabase.h"
+#include "records/CFigureTable.h"
+#include "records/CRawFile.h"
+#include "surfaces/CDxfLayers.h"
+
+#include <shapefil.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace kw_figures_follow_points_test {
+
+struct Position {
+    double east;
+    double north;
+};
+
+class FiguresFollowTheirPointsTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        ASSERT_TRUE(Create("Site")) << BoxTexts();
+        project = data + "Site/";
+        points = &doc->m_pointDatabase;
+        figures = app->GetFigureDatabase();
+        ASSERT_EQ(figures, &doc->m_figureDatabase);
+        kerb = Code("KERB");
+        building = Code("BLDG");
+        edge = Code("EDGE");
+
+        // A kerb of three nodes, a closed 50 x 50 m building and a half
+        // circle through a point, at coordinates of UTM size.
+        Store("1", 500100, 5400100);
+        Store("2", 500150, 5400100);
+        Store("3", 500150, 5400150);
+        kerbLine = Line({ { "1", LineCommandStraight }, { "2", LineCommandStraight }, { "3", LineCommandStraight } },
+            kerb);
+        Store("11", 500200, 5400100);
+        Store("12", 500250, 5400100);
+        Store("13", 500250, 5400150);
+        Store("14", 500200, 5400150);
+        buildingLine = Line({ { "11", LineCommandStraight }, { "12", LineCommandStraight },
+                                { "13", LineCommandStraight }, { "14", LineCommandStraight } },
+            building);
+        figures->CloseFigure(buildingLine);
+        Store("21", 500300, 5400100);
+        Store("22", 500310, 5400110);
+        Store("23", 500320, 5400100);
+        arcLine = Line({ { "21", LineCommandStraight }, { "22", LineCommandArcThroughPoint },
+                           { "23", LineCommandStraight } },
+            edge);
+    }
+
+    fcf_feature_rec* Code(const char* name)
+    {
+        fcf_feature_rec* last = cogo_fcf_first();
+        while (last != nullptr && last->next != nullptr)
+            last = last->next;
+        fcf_feature_rec* entry = cogo_fcf_insert(last, nullptr);
+        std::snprintf(entry->name, sizeof entry->name, "%s", name);
+        std::snprintf(entry->summary, sizeof entry->summary, "%s line", name);
+        return entry;
+    }
+
+    // Stores (or stores over) a point as the crew's store does, with its
+    // record in the raw file.
+    void Store(const char* id, double east, double north, double elevation = 10.0)
+    {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        std::snprintf(record.id, sizeof record.id, "%s", id);
+        record.east = east;
+        record.north = north;
+        record.elevation = elevation;
+        ASSERT_EQ(points->StorePoint(&record, 1, 1, cogo_role_measured(), 0, 0, 1, 0, 0, 1), 1) << id;
+        app->GetRawFile()->WriteStorePoint(&record);
+    }
+
+    FigureRecord* Line(const std::vector<std::pair<const char*, int>>& steps, fcf_feature_rec* code)
+    {
+        FigureRecord* figure = nullptr;
+        for (const auto& [id, command] : steps) {
+            cogo_point_rec record;
+            cogo_point_init(&record);
+            EXPECT_EQ(points->GetPointRecord(&record, id), 1) << id;
+            FigureRecord* made = figures->AddPointToFigure(&record, command, code, figure, 0, 0);
+            if (figure == nullptr)
+                figure = made;
+        }
+        return figure;
+    }
+
+    Position Now(const char* id) const
+    {
+        const CCgPoint* point = points->FindPoint(id);
+        EXPECT_NE(point, nullptr) << id;
+        return point != nullptr ? Position { point->GetX(), point->GetY() } : Position { 0, 0 };
+    }
+
+    // The nodes that lie on the line (an arc's middle point does not), in
+    // order, by the figures as they are after the flow.
+    static std::vector<std::string> NodeIds(const FigureRecord* figure)
+    {
+        std::vector<std::string> ids;
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            if (node->node_type != FigureNodeOnArc && node->node_type != FigureNodeArcCentre
+                && node->node_type != FigureNodeArcCentreMajor)
+                ids.push_back(node->point.id);
+        return ids;
+    }
+    static std::vector<std::string> AllIds(const FigureRecord* figure)
+    {
+        std::vector<std::string> ids;
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            ids.push_back(node->point.id);
+        return ids;
+    }
+
+    // The polylines of a DXF file, each its vertices in order.
+    static std::vector<std::vector<Position>> DxfPolylines(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        std::vector<std::vector<Position>> polylines;
+        bool inVertex = false;
+        for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+            const std::string& code = lines[i];
+            const std::string& value = lines[i + 1];
+            if (code == " 0") {
+                inVertex = value == "VERTEX";
+                if (value == "POLYLINE")
+                    polylines.emplace_back();
+                if (inVertex && !polylines.empty())
+                    polylines.back().push_back({ 0, 0 });
+            } else if (inVertex && code == " 10") {
+                polylines.back().back().east = std::stod(value);
+            } else if (inVertex && code == " 20") {
+                polylines.back().back().north = std::stod(value);
+            }
+        }
+        return polylines;
+    }
+
+    static std::vector<std::vector<Position>> ShapeLines(const std::string& base)
+    {
+        std::vector<std::vector<Position>> shapes;
+        SHPHandle file = SHPOpen(base.c_str(), "rb");
+        if (file == nullptr)
+            return shapes;
+        int count = 0, type = 0;
+        double minimum[4], maximum[4];
+        SHPGetInfo(file, &count, &type, minimum, maximum);
+        for (int i = 0; i < count; ++i) {
+            SHPObject* shape = SHPReadObject(file, i);
+            std::vector<Position> vertices;
+            for (int v = 0; v < shape->nVertices; ++v)
+                vertices.push_back({ shape->padfX[v], shape->padfY[v] });
+            SHPDestroyObject(shape);
+            shapes.push_back(vertices);
+        }
+        SHPClose(file);
+        return shapes;
+    }
+
+    struct LandXmlContent {
+        std::map<std::string, Position> points;
+        // name, code, DTMAttribute and IDs of each chain, in file order.
+        std::vector<std::vector<std::string>> chains;
+    };
+    // The LandXML file as Python's own XML reader sees it.
+    static LandXmlContent ReadLandXml(const std::string& path)
+    {
+        const std::string script = "import sys, xml.etree.ElementTree as E\n"
+                                   "ns = {'x': E.parse(sys.argv[1]).getroot().tag[1:].split('}')[0]}\n"
+                                   "r = E.parse(sys.argv[1]).getroot()\n"
+                                   "for p in r.iter('{%s}CgPoint' % ns['x']):\n"
+                                   "    n, e = p.text.split()[:2]\n"
+                                   "    print('P', p.get('name'), e, n)\n"
+                                   "for c in r.iter('{%s}Chain' % ns['x']):\n"
+                                   "    print('C', c.get('name'), c.get('code'), c.get('DTMAttribute'), "
+                                   "*(c.text or '').split())\n";
+        const std::string scriptPath = path + ".py";
+        std::ofstream(scriptPath) << script;
+        const std::string output = CommandOutput("/usr/bin/python3 '" + scriptPath + "' '" + path + "' 2>&1");
+        LandXmlContent content;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (kind == "P") {
+                std::string id;
+                Position at {};
+                words >> id >> at.east >> at.north;
+                content.points[id] = at;
+            } else if (kind == "C") {
+                std::vector<std::string> chain;
+                for (std::string word; words >> word;)
+                    chain.push_back(word);
+                content.chains.push_back(chain);
+            } else {
+                ADD_FAILURE() << "the XML reader says: " << output;
+                break;
+            }
+        }
+        return content;
+    }
+
+    std::string SchemaErrors(const std::string& path) const
+    {
+        // The file declares LandXML 1.0; its content is checked against the
+        // 1.0 schema and, under the 1.2 namespace, against the 1.2 schema.
+        std::string errors;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string as12 = s.str();
+        for (size_t at; (at = as12.find("LandXML-1.0")) != std::string::npos;)
+            as12.replace(at, 11, "LandXML-1.2");
+        const std::string path12 = path + ".12.xml";
+        std::ofstream(path12, std::ios::binary) << as12;
+        for (const auto& [file, schema] : { std::pair { path, "LandXML-1.0.xsd" }, { path12, "LandXML-1.2.xsd" } }) {
+            const std::string output = CommandOutput("xmllint --noout --schema '" + std::string(KW_TESTDATA)
+                + "/landxml/" + schema + "' '" + file + "' 2>&1; echo \"<exit $?>\"");
+            if (output.find("<exit 0>") == std::string::npos)
+                errors += output;
+        }
+        return errors;
+    }
+
+    static bool HasArc(const FigureRecord* figure)
+    {
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            if (node->node_type == FigureNodeOnArc || node->node_type == FigureNodeArcCentre
+                || node->node_type == FigureNodeArcCentreMajor)
+                return true;
+        return false;
+    }
+
+    // Every writer and measure of the line work against the points as they
+    // now are, for every figure of two nodes or more.
+    void ExpectEveryConsumerFollows(const std::string& flow, bool validate = false)
+    {
+        SCOPED_TRACE(flow);
+        // The figure list runs from the newest figure: the DXF, the
+        // shapefile and the LandXML file write them in that order.
+        std::vector<const FigureRecord*> listed;
+        {
+            std::lock_guard<std::recursive_mutex> lock(figures->GetLock());
+            for (const FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next)
+                if (CFigureDatabase::CountNodes(f) >= 2)
+                    listed.push_back(f);
+        }
+        ASSERT_GE(listed.size(), 3u);
+
+        DxfWriteOptions options;
+        options.path = (project + "day.dxf").c_str();
+        options.exportLines = 1;
+        options.textHeight = "0.2";
+        ASSERT_EQ(theLandXmlDocument.GetDxfLayers()->GetDxfFile().Write(options), 1);
+        const auto polylines = DxfPolylines(project + "day.dxf");
+        ASSERT_EQ(polylines.size(), listed.size());
+
+        CFeatureList list;
+        list.ExportShapefiles();
+        const auto shapes = ShapeLines(project + "Site_PolyLine");
+        ASSERT_EQ(shapes.size(), listed.size());
+
+        for (size_t i = 0; i < listed.size(); ++i) {
+            const std::vector<std::string> ids = NodeIds(listed[i]);
+            const bool arc = HasArc(listed[i]);
+            for (const auto* drawn : { &polylines[i], &shapes[i] }) {
+                const char* writer = drawn == &polylines[i] ? "DXF" : "shapefile";
+                // A straight line has a vertex per node; an arc starts and
+                // ends on its end nodes.
+                if (!arc) {
+                    ASSERT_EQ(drawn->size(), ids.size()) << writer << " figure " << i;
+                }
+                ASSERT_FALSE(drawn->empty()) << writer << " figure " << i;
+                std::vector<std::pair<size_t, std::string>> nodes;
+                if (arc)
+                    nodes = { { 0, ids.front() }, { drawn->size() - 1, ids.back() } };
+                else
+                    for (size_t k = 0; k < ids.size(); ++k)
+                        nodes.push_back({ k, ids[k] });
+                for (const auto& [vertex, id] : nodes) {
+                    const Position point = Now(id.c_str());
+                    EXPECT_NEAR((*drawn)[vertex].east, point.east, 1e-6) << writer << " node " << id;
+                    EXPECT_NEAR((*drawn)[vertex].north, point.north, 1e-6) << writer << " node " << id;
+                }
+            }
+        }
+
+        LandXmlSaveRequest request;
+        request.fileName = (project + "day.xml").c_str();
+        request.writeProjectPoints = 1;
+        request.writeFigures = 1;
+        ASSERT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
+        if (validate) {
+            EXPECT_EQ(SchemaErrors(project + "day.xml"), "");
+        }
+        const LandXmlContent xml = ReadLandXml(project + "day.xml");
+        std::vector<const FigureRecord*> all;
+        for (const FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next)
+            all.push_back(f);
+        ASSERT_EQ(xml.chains.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            const std::vector<std::string>& chain = xml.chains[i];
+            const std::vector<std::string> ids = AllIds(all[i]);
+            ASSERT_EQ(chain.size(), 3 + ids.size());
+            const char* code = all[i]->code->name;
+            EXPECT_EQ(chain[0], std::string(code) + std::to_string(all[i]->sequence));
+            EXPECT_EQ(chain[1], code);
+            EXPECT_EQ(chain[2], "ground");
+            EXPECT_EQ(std::vector<std::string>(chain.begin() + 3, chain.end()), ids);
+            for (const std::string& id : ids) {
+                auto found = xml.points.find(id);
+                ASSERT_NE(found, xml.points.end()) << "chain point " << id;
+                EXPECT_NEAR(found->second.east, Now(id.c_str()).east, 1e-6) << id;
+                EXPECT_NEAR(found->second.north, Now(id.c_str()).north, 1e-6) << id;
+            }
+        }
+
+        // A closed figure's area and perimeter from its points as they are.
+        for (const FigureRecord* figure : listed) {
+            if (figure->closed == 0)
+                continue;
+            const std::vector<std::string> corners = NodeIds(figure);
+            double twice = 0.0, around = 0.0;
+            for (size_t k = 0; k + 1 < corners.size(); ++k) {
+                const Position a = Now(corners[k].c_str());
+                const Position b = Now(corners[k + 1].c_str());
+                twice += (a.east - 500000) * (b.north - 5400000) - (b.east - 500000) * (a.north - 5400000);
+                around += std::hypot(b.east - a.east, b.north - a.north);
+            }
+            double area = 0.0, perimeter = 0.0;
+            ASSERT_TRUE(CFigureDatabase::GetFigureArea(figure, &area, &perimeter));
+            EXPECT_NEAR(area, std::fabs(twice) / 2.0, 1e-6);
+            EXPECT_NEAR(perimeter, around, 1e-6);
+        }
+    }
+
+    std::string project;
+    CPointDatabase* points = nullptr;
+    CFigureDatabase* figures = nullptr;
+    fcf_feature_rec* kerb = nullptr;
+    fcf_feature_rec* building = nullptr;
+    fcf_feature_rec* edge = nullptr;
+    FigureRecord* kerbLine = nullptr;
+    FigureRecord* buildingLine = nullptr;
+    FigureRecord* arcLine = nullptr;
+};
+
+} // namespace kw_figures_follow_points_test
+using namespace kw_figures_follow_points_test;
+
+TEST_F(FiguresFollowTheirPointsTest, EveryWriterAndTheAreaFollowEachFlowThatMovesAPoint)
+{
+    ExpectEveryConsumerFollows("as measured");
+    // One node of each figure moves in each flow: the kerb's middle, the
+    // building's third corner, the arc's end.
+    struct Flow {
+        const char* name;
+        std::function<void(const char* id, Position to)> move;
+    };
+    const std::vector<Flow> flows = {
+        { "a store over the point's ID",
+            [this](const char* id, Position to) { Store(id, to.east, to.north); } },
+        { "a coordinate import over the point",
+            [this](const char* id, Position to) {
+                const std::string file = project + "moved.csv";
+                std::ofstream(file) << id << "," << std::fixed << to.north << "," << to.east << ",10,,,,,,,,\r\n";
+                CImportCoordsDlg import;
+                import.SetInputPath(file.c_str());
+                import.SetLayout(AsciiCoordinateFormat::kExtended);
+                import.SetDelimiter(',');
+                import.SetOverwrite(1);
+                import.SetWriteRawRecords(1);
+                ASSERT_EQ(import.ReadCoordinateFile(), 1);
+            } },
+        { "a re-process of the raw file",
+            [this](const char* id, Position to) {
+                // The raw file says where the point lies; the project's
+                // table does not know yet.
+                cogo_point_rec record;
+                cogo_point_init(&record);
+                std::snprintf(record.id, sizeof record.id, "%s", id);
+                record.east = to.east;
+                record.north = to.north;
+                record.elevation = 10.0;
+                app->GetRawFile()->WriteStorePoint(&record);
+                ASSERT_EQ(app->GetRawFile()->Process(CRawFile::kModeRecomputeUpdate, CString(), 1), 1);
+            } },
+        { "a save after an edit or a transformation",
+            [this](const char* id, Position to) {
+                CCgPoint* point = points->FindPoint(id);
+                point->SetX(to.east);
+                point->SetY(to.north);
+                ASSERT_EQ(points->GetCollection()->SavePoint(point), 1);
+            } },
+    };
+    for (const Flow& flow : flows) {
+        for (const char* id : { "2", "13", "23" }) {
+            const Position from = Now(id);
+            flow.move(id, { from.east + 0.25, from.north + 0.5 });
+            const Position to = Now(id);
+            EXPECT_NEAR(to.east, from.east + 0.25, 1e-9) << flow.name << " " << id;
+            EXPECT_NEAR(to.north, from.north + 0.5, 1e-9) << flow.name << " " << id;
+        }
+        ExpectEveryConsumerFollows(flow.name, &flow == &flows.back());
+    }
+    // The 50 x 50 m building no longer has the area it had.
+    double area = 0.0, perimeter = 0.0;
+    ASSERT_TRUE(CFigureDatabase::GetFigureArea(buildingLine, &area, &perimeter));
+    EXPECT_GT(std::fabs(area - 2500.0), 1.0);
+}
+
+TEST_F(FiguresFollowTheirPointsTest, ARenameAndADeleteReachTheFiguresAndTheirTable)
+{
+    ASSERT_EQ(points->RenamePoint("2", "2A"), 1);
+    EXPECT_EQ(AllIds(kerbLine), (std::vector<std::string> { "1", "2A", "3" }));
+    ASSERT_TRUE(points->DeletePoint(points->FindPoint("13")));
+    ExpectEveryConsumerFollows("after the rename and the delete", true);
+
+    // The table on disk says what the figures in memory say: the project
+    // opened again has the same line work.
+    std::vector<std::vector<std::string>> before;
+    for (const FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next)
+        before.push_back(AllIds(f));
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->OnOpenDocument(project.c_str())) << BoxTexts();
+    std::vector<std::vector<std::string>> after;
+    for (const FigureRecord* f = app->GetFigureDatabase()->GetFirstFigure(); f != nullptr; f = f->next)
+        after.push_back(AllIds(f));
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    bool renamed = false;
+    for (const auto& ids : after) {
+        renamed |= std::find(ids.begin(), ids.end(), "2A") != ids.end();
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), "13"), ids.end());
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), "2"), ids.end());
+    }
+    EXPECT_TRUE(renamed);
+}
