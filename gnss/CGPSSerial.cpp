@@ -11,6 +11,20 @@
 namespace {
 
 const char kComDead[] = "COM_DEAD";
+
+// Copies at most 7 characters of `text` (none for null) with a zero after
+// them; answers how many.
+int CopyShortText(char (&out)[8], const char* text)
+{
+    int n = 0;
+    if (text != nullptr)
+        while (n < 7 && text[n] != '\0') {
+            out[n] = text[n];
+            ++n;
+        }
+    out[n] = '\0';
+    return n;
+}
 const char kOverrunBuffer[] = "COM_OVERRUN_BUFFER";
 
 std::atomic<DWORD> g_settleMs { 500 };
@@ -196,14 +210,7 @@ int CGPSSerial::SetFramingMode(int mode)
 int CGPSSerial::SetTerminators(const char* text)
 {
     std::lock_guard<std::mutex> lock(m_settingsLock);
-    int n = 0;
-    if (text != nullptr)
-        while (n < 7 && text[n] != '\0') {
-            m_terminators[n] = text[n];
-            ++n;
-        }
-    m_terminators[n] = '\0';
-    return n + 1;
+    return CopyShortText(m_terminators, text) + 1;
 }
 
 int CGPSSerial::GetTerminators(char* buffer) const
@@ -218,13 +225,7 @@ void CGPSSerial::SetLineControls(bool on, const char* controls)
 {
     std::lock_guard<std::mutex> lock(m_settingsLock);
     m_checkLines = on;
-    int n = 0;
-    if (controls != nullptr)
-        while (n < 7 && controls[n] != '\0') {
-            m_lineControls[n] = controls[n];
-            ++n;
-        }
-    m_lineControls[n] = '\0';
+    CopyShortText(m_lineControls, controls);
 }
 
 void CGPSSerial::DiscardReceived()

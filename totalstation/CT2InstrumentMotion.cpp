@@ -693,14 +693,28 @@ void CT2Instrument::ShowTrackedObservation(
     });
 }
 
-bool CT2Instrument::IsUserInterfaceThread()
+namespace {
+
+// The thread of the main window is the user-interface thread; before that
+// window exists (or after it went) it is the thread that runs the
+// application. 0 when there is neither.
+DWORD UserInterfaceThreadId()
 {
+    // Read without making a frame: any thread may ask.
     CKestrelwickApp* app = GetApp();
-    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
-    const HWND window = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+    CWnd* main = app != nullptr ? app->m_pMainWnd : nullptr;
+    const HWND window = main != nullptr ? main->GetSafeHwnd() : nullptr;
     DWORD ui = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
     if (ui == 0 && app != nullptr)
         ui = app->m_nThreadID;
+    return ui;
+}
+
+} // namespace
+
+bool CT2Instrument::IsUserInterfaceThread()
+{
+    const DWORD ui = UserInterfaceThreadId();
     return ui == 0 || ui == GetCurrentThreadId();
 }
 
@@ -723,15 +737,8 @@ void CT2Instrument::ReportWaitEnd(const CString& caption, int seconds)
 
 void CT2Instrument::RunOnUiThread(std::function<void()> work)
 {
-    // The thread of the main window is the user-interface thread; before
-    // that window exists (or after it went) it is the thread that runs the
-    // application. The work runs here only when there is neither.
-    CKestrelwickApp* app = GetApp();
-    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
-    const HWND window = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
-    DWORD ui = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
-    if (ui == 0 && app != nullptr)
-        ui = app->m_nThreadID;
+    // The work runs here when no user-interface thread is known.
+    const DWORD ui = UserInterfaceThreadId();
     if (ui == 0 || ui == GetCurrentThreadId() || !PostThreadWork(ui, work))
         work();
 }

@@ -251,6 +251,9 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                         CString text = message.IsEmpty() ? CString() : message + "\r\n";
                         text += LoadStr(65516, "Please wait...");
                         window->SetMessage("%s", static_cast<const char*>(text));
+                        // What was queued before the window came is handled
+                        // first; from then on input goes to the window only.
+                        window->PumpMessages(1);
                         window->Show();
                         window->SetForegroundWindow();
                         shown = true;
@@ -261,12 +264,11 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                     // second; the resends come at each whole second.
                     const uint64_t sliceEnd = std::min(limit, window != nullptr ? elapsed + 100 : nextSecond);
                     const bool set = m_responseEvent->Wait(static_cast<DWORD>(sliceEnd - elapsed));
-                    if (window != nullptr) {
+                    if (shown) {
                         // What the crew typed or tapped meanwhile is not kept
                         // for the windows that open after the wait.
                         DropInputDuringWait(*window);
-                        if (shown)
-                            window->PumpMessages(1);
+                        window->PumpMessages(1);
                         if (window->IsCancelled()) {
                             if (cancelled != nullptr)
                                 *cancelled = 1;

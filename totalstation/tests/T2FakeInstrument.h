@@ -73,6 +73,10 @@ private:
                     size_t at = received.find(e.script.trigger, e.from);
                     if (at == std::string::npos)
                         continue;
+                    // A GeoCOM answer echoes its request's id: it waits for
+                    // the whole request.
+                    if (e.script.trigger.rfind("%R1Q,", 0) == 0 && received.find('\n', at) == std::string::npos)
+                        continue;
                     const size_t lineStart = at == 0 ? 0 : received.rfind('\n', at - 1) + 1;
                     e.from = at + e.script.trigger.size();
                     if (!e.script.unless.empty() && received.compare(lineStart, e.from - lineStart, e.script.unless) == 0)

@@ -462,10 +462,17 @@ TEST_F(T2Robotic, ATurnThatNeverCompletesShowsItsWaitAndSaysWhy)
     {
         ManualClock clock;
         ClockDriver driver(clock, 50);
-        ::PostMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        ::PostMessage(target, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        ::PostMessage(target, WM_CHAR, 'x', 0);
+        // The crew taps and types while the instrument turns.
+        const size_t before = fake.Received().size();
+        std::thread crew([&] {
+            if (!fake.WaitForReceivedAfter(before, "C50070\x03", 5000))
+                return;
+            ::PostMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            ::PostMessage(target, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            ::PostMessage(target, WM_CHAR, 'x', 0);
+        });
         EXPECT_EQ(instrument.TurnTo(40.0, 90.0, 1), 0);
+        crew.join();
         EXPECT_EQ(instrument.GetLastWaitEnd(), T2WaitEnd::TimedOut);
     }
     EXPECT_FALSE(inputLeft()) << "input during the wait is kept for later";
