@@ -282,7 +282,7 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                         break;
                     }
                     elapsed = TickCountMs() - start;
-                    while (elapsed >= nextSecond && nextSecond < limit) {
+                    while (elapsed >= nextSecond && nextSecond <= limit) {
                         nextSecond += 1000;
                         if (std::strcmp(asTabled, m_model.Distance.text) == 0 && m_model.Distance.repeat == 1) {
                             port.Write(part, 0.0, 0.0, partLength);

@@ -343,6 +343,7 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
     const ModelCase& m = GetParam();
     if (m.kind != 0)
         GTEST_SKIP() << m.name << " takes no shot";
+    app.GetUnitsSettings()->SetDistanceUnits(m.projectUnit, 0);
     Script(m);
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);

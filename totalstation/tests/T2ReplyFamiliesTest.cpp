@@ -270,6 +270,7 @@ TEST_F(T2Replies, GeoComPairsByTransactionIdAndReadsRadians)
     EXPECT_NEAR(instrument.GetSlopeDist(), 12.345, 1e-12);
     EXPECT_EQ(Feed("%R1Q,2108,17:30000,1\r\n", "%R1P,0,17:0,0,1.5707963267949,201.0107"), 1);
     EXPECT_NEAR(instrument.GetSlopeDist(), 201.0107, 1e-12);
+    EXPECT_EQ(Feed("%R1Q,2108,2108:30000,1\r\n", "%R1P,0,2108:0,0,1.5707963267949,12.345"), 1);
     // A good return code over cut or damaged values: no half reading, and
     // the wait ends with the error of what was lost.
     ExpectReplies({

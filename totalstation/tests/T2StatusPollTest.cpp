@@ -69,6 +69,9 @@ TEST_F(T2StatusPoll, AnotherHolderOfThePortStillCostsTries)
     AnswerGeoComRobot(fake);
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
+    // The status thread reads the model in its passes: paused while the
+    // retries change.
+    instrument.SetStatusPaused(1);
     instrument.GetModel().retries = 2;
 
     // The other holder lets go 10 s on: a sender that waited on for free
