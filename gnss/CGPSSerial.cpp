@@ -11,6 +11,20 @@
 namespace {
 
 const char kComDead[] = "COM_DEAD";
+
+// Copies at most 7 characters of `text` (none for null) with a zero after
+// them; answers how many.
+int CopyShortText(char (&out)[8], const char* text)
+{
+    int n = 0;
+    if (text != nullptr)
+        while (n < 7 && text[n] != '\0') {
+            out[n] = text[n];
+            ++n;
+        }
+    out[n] = '\0';
+    return n;
+}
 const char kOverrunBuffer[] = "COM_OVERRUN_BUFFER";
 
 std::atomic<DWORD> g_settleMs { 500 };
@@ -23,6 +37,7 @@ CGPSSerial::CGPSSerial()
     for (int i = 0; i < kSlots; ++i) {
         m_slots[i].text[0] = 0;
         m_slots[i].length = -1;
+        m_slots[i].generation = 0;
     }
 }
 
@@ -45,11 +60,16 @@ UINT CGPSSerial::MessageId()
 
 SerialMessageCutter::Settings CGPSSerial::CurrentSettings(char* terminators) const
 {
+    // The caller's buffer holds the terminators, then the line controls.
+    bool checkLines = false;
     {
         std::lock_guard<std::mutex> lock(m_settingsLock);
         std::memcpy(terminators, m_terminators, sizeof m_terminators);
+        std::memcpy(terminators + sizeof m_terminators, m_lineControls, sizeof m_lineControls);
+        checkLines = m_checkLines;
     }
     SerialMessageCutter::Settings s;
+    s.lineControls = checkLines ? terminators + sizeof m_terminators : nullptr;
     s.mode = m_mode.load();
     s.terminators = terminators;
     s.inactivityCheck = m_inactivityCheck.load() != 0;
@@ -131,6 +151,7 @@ int CGPSSerial::Open(DWORD ownerThreadId, int portNumber, int baudRate, int data
             m_slots[i].length = -1;
         }
     }
+    m_readerDiscards = m_discards.load();
     m_writeIndex = 0;
     m_stop.Reset();
     m_handOff.Reset();
@@ -189,14 +210,7 @@ int CGPSSerial::SetFramingMode(int mode)
 int CGPSSerial::SetTerminators(const char* text)
 {
     std::lock_guard<std::mutex> lock(m_settingsLock);
-    int n = 0;
-    if (text != nullptr)
-        while (n < 7 && text[n] != '\0') {
-            m_terminators[n] = text[n];
-            ++n;
-        }
-    m_terminators[n] = '\0';
-    return n + 1;
+    return CopyShortText(m_terminators, text) + 1;
 }
 
 int CGPSSerial::GetTerminators(char* buffer) const
@@ -205,6 +219,29 @@ int CGPSSerial::GetTerminators(char* buffer) const
     int n = static_cast<int>(std::strlen(m_terminators)) + 1;
     std::memcpy(buffer, m_terminators, static_cast<size_t>(n));
     return n;
+}
+
+void CGPSSerial::SetLineControls(bool on, const char* controls)
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_checkLines = on;
+    CopyShortText(m_lineControls, controls);
+}
+
+void CGPSSerial::DiscardReceived()
+{
+    if (m_port.IsOpen())
+        m_port.DropInput();
+    m_discards.fetch_add(1);
+}
+
+void CGPSSerial::DropIfDiscarded()
+{
+    const uint32_t discards = m_discards.load();
+    if (discards == m_readerDiscards)
+        return;
+    m_cutter.DropLine();
+    m_readerDiscards = discards;
 }
 
 void CGPSSerial::SetBreak(int on)
@@ -247,7 +284,7 @@ int CGPSSerial::Write(const char* text, double preDelay, double postDelay, int l
     return result;
 }
 
-int CGPSSerial::ReadMessage(char* buffer, int* length, int slot)
+int CGPSSerial::ReadMessage(char* buffer, int* length, int slot, uint32_t* generation)
 {
     if (!m_port.IsOpen() && !m_replaying.load())
         return 0;
@@ -260,6 +297,16 @@ int CGPSSerial::ReadMessage(char* buffer, int* length, int slot)
         Slot& s = m_slots[slot];
         if (s.length < 0)
             return 0;
+        if (s.generation != m_discards.load() && std::strncmp(s.text, "COM_", 4) != 0) {
+            // Received before the owner's last discard: dropped unread (the
+            // port's own reports, a lost device among them, stay).
+            s.text[0] = 0;
+            s.length = -1;
+            m_handOff.Set();
+            return 0;
+        }
+        if (generation != nullptr)
+            *generation = s.generation;
         std::memcpy(buffer, s.text, static_cast<size_t>(s.length));
         buffer[s.length] = '\0';
         if (length != nullptr)
@@ -286,6 +333,7 @@ bool CGPSSerial::HandOff(const char* text, int length, bool traceIt)
         std::memcpy(s.text, text, static_cast<size_t>(length));
         s.text[length] = '\0';
         s.length = length;
+        s.generation = m_readerDiscards;
     }
     if (traceIt && IsTracedMode())
         m_trace.Line("RX", text, static_cast<size_t>(length), m_port.IsOpen());
@@ -325,7 +373,7 @@ bool CGPSSerial::AwaitFreeSlot(int slot)
 
 void CGPSSerial::ReaderLoop(bool blockReader)
 {
-    char terminators[8];
+    char terminators[16];
     // What waits is read in one call: a call per few bytes costs more than
     // the cutting. The block reader cuts it in pieces of kBlockRead bytes,
     // as if each had come by a read of its own.
@@ -364,6 +412,7 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         }
         // Settings as they are now, not as they were before the wait.
         s = CurrentSettings(terminators);
+        DropIfDiscarded();
         if (blockReader) {
             if (!CutBlocks(buffer, count, now, s, terminators))
                 return;
@@ -376,6 +425,7 @@ void CGPSSerial::ReaderLoop(bool blockReader)
             continue;
         }
         for (size_t i = 0; i < count; ++i) {
+            DropIfDiscarded();
             SerialMessageCutter::Output out = m_cutter.ByteCycle(&buffer[i], now, s);
             if (!out.IsMessage())
                 continue;

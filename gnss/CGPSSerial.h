@@ -20,6 +20,7 @@
 #include "platform/win/WinLayer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -75,8 +76,23 @@ public:
     int Write(const char* text, double preDelay, double postDelay, int length);
     // Copies slot `slot` out (with a zero after it; `buffer` holds 2000
     // bytes) and frees it. 0 when no port or replay is open or the slot is
-    // free.
-    int ReadMessage(char* buffer, int* length, int slot);
+    // free, and when DiscardReceived came after the message's first byte
+    // (the slot is freed all the same). `generation`, when given, gets the
+    // discard count the message belongs to (see IsCurrent).
+    int ReadMessage(char* buffer, int* length, int slot, uint32_t* generation = nullptr);
+
+    // Refuses damaged lines (SerialMessageCutter::Settings::lineControls):
+    // with `on`, a terminated line holding a byte other than printable
+    // ASCII, CR, LF, a terminator or one of `controls` (at most 7) comes as
+    // "COM_DAMAGED_LINE". Off unless set.
+    void SetLineControls(bool on, const char* controls);
+    // Drops everything received so far: what waits in the device, the line
+    // being collected and messages not yet read. An owner that pairs replies
+    // with its requests by order calls it before it sends a new request, so
+    // that an answer to an earlier one cannot be taken for it.
+    void DiscardReceived();
+    // Whether a message read with `generation` came after the last discard.
+    bool IsCurrent(uint32_t generation) const { return generation == m_discards.load(); }
 
     void SetInactivityCheck(int on) { m_inactivityCheck.store(on); }
     int IsInactivityCheckOn() const { return m_inactivityCheck.load(); }
@@ -101,6 +117,7 @@ private:
     struct Slot {
         char text[kSlotSize + 1];
         int length;
+        uint32_t generation;
     };
 
     int Configure(bool open, int portNumber, int baudRate, int dataBits, int stopBits, int parity,
@@ -140,6 +157,14 @@ private:
     std::atomic<int> m_inactivitySeconds { 4 };
     mutable std::mutex m_settingsLock;
     char m_terminators[8] = "\r";
+    bool m_checkLines = false;
+    char m_lineControls[8] = "";
+    // Counts DiscardReceived; the reader's copy is the count its line in
+    // collection belongs to.
+    std::atomic<uint32_t> m_discards { 0 };
+    uint32_t m_readerDiscards = 0;
+    // The reader's check before it cuts newly read bytes.
+    void DropIfDiscarded();
     double m_writeDelay = 0.0;
     int m_writeDelayAfter = 0;
 

@@ -6,6 +6,7 @@
 #include "platform/win/ThreadQueue.h"
 #include "platform/win/Wnd.h"
 #include "platform/win/WinLayer.h"
+#include "shell/KestrelwickApp.h"
 
 #include <chrono>
 #include <cctype>
@@ -161,9 +162,8 @@ void CGnssReceiver::PostToolbarRefresh()
 {
     // WM_MOVE does nothing where it lands; it wakes the main thread's loop,
     // whose idle update refreshes the tool bar's buttons.
-    if (CWnd* frame = AfxGetMainWnd())
-        if (HWND hwnd = frame->GetSafeHwnd())
-            ::PostMessage(hwnd, WM_MOVE, 0, 0);
+    if (CKestrelwickApp* app = GetApp())
+        app->PostToMainWindow(WM_MOVE, 0, 0);
 }
 
 bool CGnssReceiver::StartMonitor()

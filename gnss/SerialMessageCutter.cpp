@@ -33,11 +33,29 @@ bool IsBlockTerminator(unsigned char b, const char* terminators)
     return b != 0 && terminators[0] != '\0' && std::strchr(terminators, static_cast<char>(b)) != nullptr;
 }
 
+// Whether a terminated line may hold `b` when the owner refuses damaged
+// lines: printable ASCII, CR and LF (which frame lines around the
+// terminator), the terminators and the protocol's own control bytes.
+bool AllowedInLine(unsigned char b, const SerialMessageCutter::Settings& s)
+{
+    if ((b >= 0x20 && b < 0x7F) || b == '\r' || b == '\n')
+        return true;
+    if (b == 0)
+        return false;
+    return std::strchr(s.terminators, static_cast<char>(b)) != nullptr
+        || std::strchr(s.lineControls, static_cast<char>(b)) != nullptr;
+}
+
 // Lines (modes 1 and 2) end at a terminator; the other modes' messages do
 // not, and an overrun there drops nothing beyond the message.
 bool IsTerminatedLineMode(const SerialMessageCutter::Settings& s)
 {
     return (s.mode == 1 || s.mode == 2) && s.terminators[0] != '\0';
+}
+
+bool ChecksDamage(const SerialMessageCutter::Settings& s)
+{
+    return s.lineControls != nullptr && IsTerminatedLineMode(s);
 }
 
 } // namespace
@@ -47,6 +65,7 @@ void SerialMessageCutter::Start(uint64_t now)
     m_length = 0;
     m_dropping = false;
     m_binary = false;
+    m_damaged = false;
     m_lastByteMs = now;
     m_activityMs = now;
     m_reportedMs = 0;
@@ -54,8 +73,33 @@ void SerialMessageCutter::Start(uint64_t now)
     m_scanFrom = 0;
 }
 
+void SerialMessageCutter::DropLine()
+{
+    m_length = 0;
+    m_binary = false;
+    m_damaged = false;
+    m_accFill = 0;
+    m_scanFrom = 0;
+}
+
+SerialMessageCutter::Output SerialMessageCutter::Damaged(uint64_t now)
+{
+    m_damaged = false;
+    m_activityMs = now;
+    m_reportedMs = 0;
+    Output out;
+    out.text = kDamagedLine;
+    out.length = static_cast<int>(std::strlen(kDamagedLine));
+    return out;
+}
+
 SerialMessageCutter::Output SerialMessageCutter::Complete(uint64_t now)
 {
+    if (m_damaged) {
+        m_length = 0;
+        m_binary = false;
+        return Damaged(now);
+    }
     Output out;
     if (m_length >= kMessageSize) {
         out.text = kOverrunMessage;
@@ -89,6 +133,7 @@ SerialMessageCutter::Output SerialMessageCutter::Inactivity(
     if (discardPartial) {
         m_length = 0;
         m_binary = false;
+        m_damaged = false;
     }
     Output out;
     out.text = m_report;
@@ -108,6 +153,8 @@ void SerialMessageCutter::AddByte(unsigned char b, uint64_t now, const Settings&
             return;
         }
     }
+    if (ChecksDamage(s) && !AllowedInLine(b, s))
+        m_damaged = true;
     switch (s.mode) {
     case 1:
         if (Printable(b))
@@ -223,14 +270,19 @@ SerialMessageCutter::Output SerialMessageCutter::BlockCycle(
     }
     if (t < m_accFill) {
         int n = 0;
-        for (size_t i = 0; i < t; ++i)
+        for (size_t i = 0; i < t; ++i) {
+            if (ChecksDamage(s) && !AllowedInLine(m_acc[i], s))
+                m_damaged = true;
             if (Printable(m_acc[i]))
                 m_message[n++] = m_acc[i];
+        }
         m_message[n] = 0;
         std::memmove(m_acc, m_acc + t, m_accFill - t);
         m_accFill -= t;
         // The terminator opens the next message; look on after it.
         m_scanFrom = 1;
+        if (m_damaged)
+            return Damaged(now);
         m_activityMs = now;
         m_reportedMs = 0;
         Output out;

@@ -23,7 +23,16 @@ public:
         const char* terminators = "\r";
         bool inactivityCheck = true;
         int inactivitySeconds = 4;
+        // Null: a line keeps what the framing takes (mode 1 its printable
+        // bytes). Otherwise a terminated line (modes 1 and 2) that held a
+        // byte other than printable ASCII, CR, LF, a terminator or one of
+        // these control bytes is damaged: it comes out as the report
+        // kDamagedLine, never as a shortened line.
+        const char* lineControls = nullptr;
     };
+
+    // What a damaged line is handed off as.
+    static constexpr const char* kDamagedLine = "COM_DAMAGED_LINE";
 
     // What a cycle gave: nothing, or a text to hand off. Report texts are
     // the port's own ("COM_INACTIVE 8", "COM_OVERRUN_MESSAGE").
@@ -51,6 +60,10 @@ public:
     // idle flush or an inactivity report); UINT64_MAX when nothing is due.
     uint64_t NextDeadline(bool blockReader, const Settings& settings) const;
 
+    // Drops the message being collected and the bytes not yet scanned
+    // (what came before the owner's discard).
+    void DropLine();
+
     // For the byte reader's tests: the message being collected.
     int PendingLength() const { return m_length; }
 
@@ -59,6 +72,7 @@ private:
     Output Report(uint64_t now);
     Output Inactivity(uint64_t now, const Settings& settings, bool discardPartial);
     void AddByte(unsigned char b, uint64_t now, const Settings& settings, bool* complete);
+    Output Damaged(uint64_t now);
 
     unsigned char m_message[kMessageSize + 1] = {};
     int m_length = 0;
@@ -66,6 +80,8 @@ private:
     // dropped up to its terminator, so that the next line arrives whole.
     bool m_dropping = false;
     bool m_binary = false; // mode 32 after "$@"
+    // The line being collected held a byte its protocol does not allow.
+    bool m_damaged = false;
     uint64_t m_lastByteMs = 0;
     uint64_t m_activityMs = 0;
     uint64_t m_reportedMs = 0; // R: the silence at the last report

@@ -65,7 +65,10 @@ ON_UPDATE_COMMAND_UI(CObsToolbar::IdSmaller, OnUpdateSmaller)
 ON_REGISTERED_MESSAGE(g_obsToolbarUpdate, OnObsToolbarUpdate)
 END_MESSAGE_MAP()
 
-CObsToolbar::CObsToolbar() = default;
+CObsToolbar::CObsToolbar()
+    : m_madeOnThread(GetCurrentThreadId())
+{
+}
 CObsToolbar::~CObsToolbar() = default;
 
 UINT CObsToolbar::UpdateMessage()
@@ -215,7 +218,9 @@ bool CObsToolbar::OnUiThread() const
     if (ui == 0)
         if (CKestrelwickApp* app = GetApp())
             ui = app->m_nThreadID;
-    return ui == 0 || ui == GetCurrentThreadId();
+    if (ui == 0)
+        ui = m_madeOnThread;
+    return ui == GetCurrentThreadId();
 }
 
 void CObsToolbar::RefreshContext()

@@ -155,6 +155,11 @@ private:
     };
 
     bool OnUiThread() const;
+    // The thread that made the bar: the user-interface thread when neither
+    // a window nor the application names one. A receiver's thread is never
+    // taken for it, so it never reads the station setup or the points,
+    // which that thread changes.
+    const DWORD m_madeOnThread;
     // User-interface thread: takes a fresh copy of the units and the setup.
     void RefreshContext();
     Context CopyContext() const;

@@ -257,6 +257,13 @@ CFindPointDlg* CKestrelwickApp::GetFindPointDlg()
     return m_findPointDlg.get();
 }
 
+void CKestrelwickApp::PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd* main = m_pMainWnd)
+        if (HWND hwnd = main->GetSafeHwnd())
+            ::PostMessage(hwnd, message, wParam, lParam);
+}
+
 CMainFrame* CKestrelwickApp::GetMainFrame()
 {
     // The template's frame once it is the main window; before that (and

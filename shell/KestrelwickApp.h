@@ -226,6 +226,10 @@ public:
     // (its criteria persist between runs).
     CFindPointDlg* GetFindPointDlg();
     virtual CMainFrame* GetMainFrame();
+    // Posts to the main window from any thread (the instrument's and the
+    // receiver's threads have no main window of their own, so theirs is
+    // none); nothing before that window exists.
+    void PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
     // The one DBF engine context of the program; every table shares it.
     CDbfContext* GetDbfContext();
 

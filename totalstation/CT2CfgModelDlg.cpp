@@ -255,9 +255,12 @@ void CT2CfgModelDlg::OnMakeChange()
     const int make = m_make.GetSelectedValue();
     if (m_instrument == nullptr || make == CB_ERR)
         return;
+    const uint32_t previous = m_instrument->GetModelCode();
     m_modelCode = CT2Instrument::GetNextModelCode(static_cast<uint32_t>(make));
     m_instrument->SelectModel(m_modelCode, 1);
     m_instrument->Disconnect();
+    if (m_modelCode != previous)
+        TakeModelLine();
     Refresh();
     OnModelChange();
 }
@@ -267,13 +270,33 @@ void CT2CfgModelDlg::OnModelChange()
     const int model = m_model.GetSelectedValue();
     if (m_instrument == nullptr || model == CB_ERR)
         return;
+    const uint32_t previous = m_instrument->GetModelCode();
     m_modelCode = static_cast<uint32_t>(model);
     m_instrument->SelectModel(m_modelCode, 1);
     m_instrument->Disconnect();
+    if (m_modelCode != previous)
+        TakeModelLine();
     m_rcPort = m_instrument->GetPortSettings(1);
     m_rcPort.port = 0;
     m_instrument->SetPortSettings(1, m_rcPort);
     Refresh();
+}
+
+void CT2CfgModelDlg::TakeModelLine()
+{
+    // Another model speaks at its own speed and framing: the port takes
+    // them, and the crew may change them after. The internal radio's line
+    // is fixed and stays as it is.
+    T2PortSettings port = m_instrument->GetPortSettings(0);
+    if (T2IsPoweredRadioPort(port.port) == 1)
+        return;
+    const T2Model& model = m_instrument->GetModel();
+    port.baud = static_cast<int>(model.baud);
+    port.dataBits = static_cast<int>(model.dataBits);
+    port.stopBits = static_cast<int>(model.stopBits);
+    port.parity = static_cast<int>(model.parity);
+    m_instrument->SetPortSettings(0, port);
+    m_port = port;
 }
 
 void CT2CfgModelDlg::OnPortChange()

@@ -74,6 +74,9 @@ private:
     // The selected value of `list` into `field` of the instrument port.
     void StoreLine(CValueCombo& list, int T2PortSettings::*field);
     void SearchBluetooth(int index);
+    // The instrument port takes the selected model's line settings (after
+    // a change of model only, so reopening the page keeps the crew's own).
+    void TakeModelLine();
 
     uint32_t m_modelCode = 0;
     T2PortSettings m_port {};

@@ -62,6 +62,10 @@ struct T2FoifParameters {
 };
 
 
+// How the last wait of the crew's (not the status thread's) on the
+// instrument ended.
+enum class T2WaitEnd { Answered, TimedOut, Cancelled, LinkLost };
+
 class CT2Instrument {
 public:
     CT2Instrument();
@@ -370,6 +374,11 @@ public:
     // the lock the sender and the reader share.
     CString GetLastCommand() const;
     void SetShowWaitWindows(int on) { m_showWaitWindows = on; }
+    T2WaitEnd GetLastWaitEnd() const { return m_waitEnd.load(); }
+    // After a command of the crew's failed: tells why its wait ended
+    // (no reply within its time, cancelled, the link lost), under
+    // `caption`, while wait windows are shown.
+    void ReportWaitEnd(const CString& caption, int seconds);
     // The pauses the instrument and its radio need (time to wake before
     // the communication test, the break signal and the rest after it, the
     // pause before a distance, the prism constant's settling, a radio's
@@ -427,6 +436,14 @@ public:
     static int GetFieldInt(const char* text, char separator, int n, int* out);
     static int GetSubstring(const char* text, int start, int end, char* out);
     static int GetSubstringDouble(const char* text, int start, int end, double* out);
+    // Gives a GeoCOM request ("%R1Q,<rpc>,<id>:...") the transaction id
+    // `transaction` in place (`capacity` bytes); false, unchanged, for a
+    // text that is no such request or would not fit.
+    static bool StampTransaction(char* request, size_t capacity, int transaction);
+    // The control bytes a reply line of the model's family may hold beside
+    // printable ASCII, CR, LF and the model's terminators: any other byte
+    // marks the line damaged (see CGPSSerial::SetLineControls).
+    static const char* LineControls(uint32_t code);
     // Appends the XOR of all characters as three decimal digits and ETX;
     // `text` must have room for four more bytes.
     static void AppendBcc(char* text);
@@ -478,6 +495,8 @@ private:
         int cancellable, int* cancelled, const CString& caption, const CString& message, int send);
     int SendSlot(const T2Command& command, int timeout, int port);
     bool IsStatusThread() const;
+    // The thread of the main window (or of the application).
+    static bool IsUserInterfaceThread();
     // Takes the send mutex for a command of the user's within `timeoutMs`;
     // waiting while the status thread ends the transfer it has in hand
     // does not count against the time. The caller unlocks it.
@@ -538,8 +557,8 @@ private:
     // Set on the user-interface thread, read by the status thread.
     std::atomic<double> m_joystickHorz { 0.0 }, m_joystickVert { 0.0 };
     std::unique_ptr<CProgressWindow> m_waitWindow;
-    std::unique_ptr<CProgressWindow> m_waitWindowNoCancel;
     int m_showWaitWindows = 1;
+    std::atomic<T2WaitEnd> m_waitEnd { T2WaitEnd::Answered };
     int m_mapAutoCenter = 0;
     int m_searching = 0, m_turning = 0;
     uint64_t m_searchStartTick = 0;
@@ -594,6 +613,9 @@ private:
     // unknown unit letter is an angle error (the wait runs on as for a
     // robotic frame), a damaged reply is only ignored.
     int RefusedAngles(int read);
+    bool IsGeoComModel() const { return m_model.code == 0x10001 || m_model.code == 0x10010; }
+    // The next GeoCOM transaction id: 1 to 32767 in turn.
+    int NextTransaction();
     int SendPlain(const char* text, int timeout, int cancellable, const CString& caption, const CString& message,
         int* cancelled = nullptr);
     int SendFinal(const char* text, int timeout, const CString& caption);
@@ -603,6 +625,7 @@ private:
     void SwitchSrxSuffix(int on);
     int RobotHandshake();
 
+    std::atomic<int> m_transaction { 0 };
     // Per-family states of the reply parsers, kept for the whole run.
     int m_srxDistanceUnit = 1;
     CString m_srxBattery;

@@ -204,9 +204,7 @@ int CT2Instrument::Connect()
 
     if (!m_waitWindow) {
         m_waitWindow = std::make_unique<CProgressWindow>(nullptr, "", 0, 1);
-        m_waitWindowNoCancel = std::make_unique<CProgressWindow>(nullptr, "", 0, 0);
         m_waitWindow->Hide();
-        m_waitWindowNoCancel->Hide();
     }
     CProgressWindow progress(AfxGetMainWnd(), LoadStr(65515, "Connecting Instrument"), 0, 1);
     progress.SetRange(0, 4, 1);
@@ -247,6 +245,7 @@ int CT2Instrument::Connect()
     // which no answer ends.
     m_instrumentPort->SetWriteDelay(DevicePauseMs(m_model.writeDelay) / 1000.0, 0);
     m_instrumentPort->SetTerminators(m_model.terminators);
+    m_instrumentPort->SetLineControls(true, LineControls(m_model.code));
     m_instrumentPort->SetInactivitySeconds(m_model.timeout + 2);
     m_instrumentPort->SetInactivityCheck(0);
     if (result == 1 && m_instrumentPort->Open(m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits,
@@ -283,6 +282,7 @@ int CT2Instrument::Connect()
         m_rcPort->SetFramingMode(framing);
         m_rcPort->SetWriteDelay(m_model.writeDelay, 0);
         m_rcPort->SetTerminators(m_model.terminators);
+        m_rcPort->SetLineControls(true, LineControls(m_model.code));
         m_rcPort->SetInactivitySeconds(m_model.timeout + 2);
         m_rcPort->SetInactivityCheck(0);
         if (m_rcPort->Open(m_readerThreadId, port2.port, baud, dataBits, stopBits, parity, 0, 0, 1) != 1) {

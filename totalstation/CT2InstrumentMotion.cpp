@@ -369,9 +369,12 @@ int CT2Instrument::SendFinal(const char* text, int timeout, const CString& capti
 {
     m_turning = 1;
     m_measureStatus = 1;
-    int sent = SendCommand(text, 0, m_model.separator, timeout, 0, nullptr, caption, CString(), 1);
+    int sent = SendCommand(text, 0, m_model.separator, timeout, 1, nullptr, caption, CString(), 1);
     m_turning = 0;
-    return sent == 1 && m_measureStatus == 1 ? 1 : 0;
+    if (sent == 1 && m_measureStatus == 1)
+        return 1;
+    ReportWaitEnd(caption, timeout > 0 ? timeout : m_model.timeout);
+    return 0;
 }
 
 int CT2Instrument::TurnTo(double horizontal, double zenith, int precise)
@@ -423,8 +426,10 @@ int CT2Instrument::TurnTo(double horizontal, double zenith, int precise)
     case 0x20001:
     case 0x20008: {
         cogo_obs_rec now {};
-        if (Measure(&now, 2) != 1)
+        if (Measure(&now, 2) != 1) {
+            ReportWaitEnd(positioning, m_model.AngleRead.timeout > 0 ? m_model.AngleRead.timeout : m_model.timeout);
             return 0;
+        }
         double dh = h - now.horizontal_angle, dv = v - now.zenith_angle;
         if (dh > 180.0)
             dh -= 360.0;
@@ -530,7 +535,10 @@ int CT2Instrument::SetHorizontalAngle(double angle)
     default: return 0;
     }
     SetCommandText(m_model.SetAngle, text);
-    return SendPlain(text, 0, 0, CString(), CString());
+    if (SendPlain(text, 0, 1, CString(), CString()) == 1)
+        return 1;
+    ReportWaitEnd(CString(), m_model.timeout);
+    return 0;
 }
 
 // ---- tracking ----
@@ -685,17 +693,52 @@ void CT2Instrument::ShowTrackedObservation(
     });
 }
 
-void CT2Instrument::RunOnUiThread(std::function<void()> work)
+namespace {
+
+// The thread of the main window is the user-interface thread; before that
+// window exists (or after it went) it is the thread that runs the
+// application. 0 when there is neither.
+DWORD UserInterfaceThreadId()
 {
-    // The thread of the main window is the user-interface thread; before
-    // that window exists (or after it went) it is the thread that runs the
-    // application. The work runs here only when there is neither.
+    // Read without making a frame: any thread may ask.
     CKestrelwickApp* app = GetApp();
-    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
-    const HWND window = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+    CWnd* main = app != nullptr ? app->m_pMainWnd : nullptr;
+    const HWND window = main != nullptr ? main->GetSafeHwnd() : nullptr;
     DWORD ui = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
     if (ui == 0 && app != nullptr)
         ui = app->m_nThreadID;
+    return ui;
+}
+
+} // namespace
+
+bool CT2Instrument::IsUserInterfaceThread()
+{
+    const DWORD ui = UserInterfaceThreadId();
+    return ui == 0 || ui == GetCurrentThreadId();
+}
+
+void CT2Instrument::ReportWaitEnd(const CString& caption, int seconds)
+{
+    if (m_showWaitWindows != 1 || IsStatusThread() || !IsUserInterfaceThread())
+        return;
+    CString text;
+    switch (m_waitEnd.load()) {
+    case T2WaitEnd::TimedOut:
+        text.Format("No reply from the instrument within %d s: it may not have finished.", seconds);
+        break;
+    case T2WaitEnd::Cancelled: text = "The wait was cancelled: the instrument may not have finished."; break;
+    case T2WaitEnd::LinkLost: text = "The connection to the instrument was lost."; break;
+    default: text = "The instrument did not carry out the command."; break;
+    }
+    CMessageDlg box(caption.IsEmpty() ? LoadStr(65500, "Total Station") : caption);
+    box.ShowOk(text);
+}
+
+void CT2Instrument::RunOnUiThread(std::function<void()> work)
+{
+    // The work runs here when no user-interface thread is known.
+    const DWORD ui = UserInterfaceThreadId();
     if (ui == 0 || ui == GetCurrentThreadId() || !PostThreadWork(ui, work))
         work();
 }

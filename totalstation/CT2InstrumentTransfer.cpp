@@ -8,6 +8,7 @@
 #include "platform/sync/SyncClock.h"
 #include "platform/sync/SyncThread.h"
 #include "platform/win/WinLayer.h"
+#include "shell/KestrelwickApp.h"
 #include "ui/ProgressWindow.h"
 
 #include <algorithm>
@@ -19,6 +20,31 @@ constexpr DWORD kSendMutexWaitMs = 2000;
 // The status thread's rate: two passes a second.
 constexpr double kStatusRate = 2.0;
 constexpr int kBufferSize = 2000;
+// A wait nobody named shows its window once it lasts this long.
+constexpr uint64_t kQuietWaitMs = 1000;
+
+// Drops the keyboard and mouse input that came during a wait, except what
+// goes to the wait window; Escape anywhere presses its Cancel.
+void DropInputDuringWait(CProgressWindow& window)
+{
+    const HWND wait = window.GetSafeHwnd();
+    const UINT ranges[2][2] = { { WM_KEYFIRST, WM_KEYLAST }, { WM_MOUSEFIRST, WM_MOUSELAST } };
+    MSG msg {};
+    for (const auto& range : ranges) {
+        while (::PeekMessage(&msg, nullptr, range[0], range[1], PM_REMOVE)) {
+            if (wait == nullptr)
+                continue;
+            if (msg.message == WM_CHAR && msg.wParam == VK_ESCAPE) {
+                ::PostMessage(wait, WM_COMMAND, MAKEWPARAM(CProgressWindow::IdCancel, BN_CLICKED), 0);
+                continue;
+            }
+            if ((msg.hwnd == wait || ::IsChild(wait, msg.hwnd)) && window.IsWindowVisible()) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessage(&msg);
+            }
+        }
+    }
+}
 
 // Counts one holder for its life.
 class ScopedCount {
@@ -164,6 +190,18 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             part[n + 1] = '\0';
             from = end < text + textLength ? end + 1 : end;
         }
+        // The part as the model table has it, for the resends below.
+        char asTabled[kBufferSize];
+        std::memcpy(asTabled, part, std::strlen(part) + 1);
+        const bool pause = m_model.pauseCharacter != '\0' && part[0] == m_model.pauseCharacter;
+        if (send == 1 && !pause) {
+            // A GeoCOM request carries an id of its own, which only its
+            // answer carries back.
+            if (IsGeoComModel() && StampTransaction(part, sizeof part, NextTransaction()) && parts == 1)
+                partLength = static_cast<int>(std::strlen(part));
+            // What arrived before this request answers an earlier one.
+            port.DiscardReceived();
+        }
         {
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
@@ -180,58 +218,85 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
 
         bool answered = false;
         bool waited = true;
-        if (m_model.pauseCharacter != '\0' && part[0] == m_model.pauseCharacter) {
+        bool waitCancelled = false;
+        if (pause) {
             SleepMs(static_cast<DWORD>(std::max(m_model.pause, 0)));
             waited = false; // a pause awaits no reply
         } else {
             if (send == 1)
                 port.Write(part, 0.0, 0.0, partLength);
-            if (caption.IsEmpty()) {
+            const bool userWait = m_showWaitWindows == 1 && !IsStatusThread() && IsUserInterfaceThread();
+            if (caption.IsEmpty() && !userWait) {
                 answered = m_responseEvent->Wait(static_cast<DWORD>(timeout) * 1000u);
             } else {
-                CProgressWindow* window = nullptr;
-                if (m_showWaitWindows == 1)
-                    window = cancellable ? m_waitWindow.get() : m_waitWindowNoCancel.get();
-                if (window != nullptr) {
-                    window->SetTitle(caption);
+                // Every wait of the crew's shows the wait window with Cancel:
+                // one the caller named at once, any other once it lasts.
+                CProgressWindow* window = userWait ? m_waitWindow.get() : nullptr;
+                const uint64_t showAfter = caption.IsEmpty() ? kQuietWaitMs : 0;
+                bool shown = false;
+                if (window != nullptr)
                     window->Reset();
-                    window->SetPos(0);
-                    window->SetRange(0, timeout, 1);
-                    CString shown = message.IsEmpty() ? CString() : message + "\r\n";
-                    shown += LoadStr(65516, "Please wait...");
-                    window->SetMessage("%s", static_cast<const char*>(shown));
-                    window->PumpMessages(1);
-                    window->Show();
-                    window->SetForegroundWindow();
-                }
                 if (cancelled != nullptr)
                     *cancelled = 0;
-                for (int pass = 0; pass < timeout; ++pass) {
-                    bool set = m_responseEvent->Wait(1000);
-                    if (window != nullptr && window->IsCancelled()) {
-                        if (cancelled != nullptr)
-                            *cancelled = 1;
-                        answered = set;
+                const uint64_t limit = static_cast<uint64_t>(std::max(timeout, 0)) * 1000u;
+                const uint64_t start = TickCountMs();
+                uint64_t nextSecond = 1000;
+                for (;;) {
+                    uint64_t elapsed = TickCountMs() - start;
+                    if (window != nullptr && !shown && elapsed >= showAfter) {
+                        window->SetTitle(caption.IsEmpty() ? LoadStr(65500, "Total Station") : caption);
+                        window->SetPos(0);
+                        window->SetRange(0, timeout, 1);
+                        window->SetPos(static_cast<int>(elapsed / 1000));
+                        CString text = message.IsEmpty() ? CString() : message + "\r\n";
+                        text += LoadStr(65516, "Please wait...");
+                        window->SetMessage("%s", static_cast<const char*>(text));
+                        // What was queued before the window came is handled
+                        // first; from then on input goes to the window only.
+                        window->PumpMessages(1);
+                        window->Show();
+                        window->SetForegroundWindow();
+                        shown = true;
+                    }
+                    if (elapsed >= limit)
                         break;
+                    // The window answers its Cancel within a tenth of a
+                    // second; the resends come at each whole second.
+                    const uint64_t sliceEnd = std::min(limit, window != nullptr ? elapsed + 100 : nextSecond);
+                    const bool set = m_responseEvent->Wait(static_cast<DWORD>(sliceEnd - elapsed));
+                    if (shown) {
+                        // What the crew typed or tapped meanwhile is not kept
+                        // for the windows that open after the wait.
+                        DropInputDuringWait(*window);
+                        window->PumpMessages(1);
+                        if (window->IsCancelled()) {
+                            if (cancelled != nullptr)
+                                *cancelled = 1;
+                            answered = set;
+                            waitCancelled = !set;
+                            break;
+                        }
                     }
                     if (set) {
                         answered = true;
                         break;
                     }
-                    if (std::strcmp(part, m_model.Distance.text) == 0 && m_model.Distance.repeat == 1) {
-                        port.Write(part, 0.0, 0.0, partLength);
-                    } else if ((std::strcmp(part, m_model.Search.text) == 0 && m_model.Search.repeat == 1)
-                        || (std::strcmp(part, m_model.Turn.text) == 0 && m_model.Turn.repeat == 1)) {
-                        if (m_resendNow)
+                    elapsed = TickCountMs() - start;
+                    while (elapsed >= nextSecond && nextSecond <= limit) {
+                        nextSecond += 1000;
+                        if (std::strcmp(asTabled, m_model.Distance.text) == 0 && m_model.Distance.repeat == 1) {
                             port.Write(part, 0.0, 0.0, partLength);
-                        m_resendNow = !m_resendNow;
-                    }
-                    if (window != nullptr) {
-                        window->StepIt();
-                        window->PumpMessages(1);
+                        } else if ((std::strcmp(asTabled, m_model.Search.text) == 0 && m_model.Search.repeat == 1)
+                            || (std::strcmp(asTabled, m_model.Turn.text) == 0 && m_model.Turn.repeat == 1)) {
+                            if (m_resendNow)
+                                port.Write(part, 0.0, 0.0, partLength);
+                            m_resendNow = !m_resendNow;
+                        }
+                        if (shown)
+                            window->StepIt();
                     }
                 }
-                if (window != nullptr) {
+                if (shown) {
                     window->Hide();
                     window->SetTitle("");
                 }
@@ -244,6 +309,11 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         // The port died during the wait: what ended it was no answer.
         if (portDead.load())
             answered = false;
+        if (waited && !IsStatusThread())
+            m_waitEnd.store(answered ? T2WaitEnd::Answered
+                    : waitCancelled      ? T2WaitEnd::Cancelled
+                    : portDead.load()    ? T2WaitEnd::LinkLost
+                                         : T2WaitEnd::TimedOut);
         if (waited) {
             anyAnswered = anyAnswered || answered;
             allAnswered = allAnswered && answered;
@@ -257,9 +327,11 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
 
 void CT2Instrument::PostRefresh()
 {
-    if (CWnd* frame = AfxGetMainWnd())
-        if (HWND hwnd = frame->GetSafeHwnd())
-            ::PostMessage(hwnd, WM_MOVE, 0, 0);
+    // Called on the reader and status threads, which have no main window
+    // of their own: the application's is woken, whose idle update then
+    // shows the instrument's state (the lock label with each status reply).
+    if (CKestrelwickApp* app = GetApp())
+        app->PostToMainWindow(WM_MOVE, 0, 0);
 }
 
 void CT2Instrument::ReaderLoop()
@@ -280,9 +352,15 @@ void CT2Instrument::ReaderLoop()
         int port = static_cast<int>(msg.lParam);
         CGPSSerial& from = port == 1 ? *m_rcPort : *m_instrumentPort;
         int length = 0;
-        if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam)))
+        uint32_t generation = 0;
+        // A message received before the port's last discard is dropped here.
+        if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam), &generation))
             continue;
         buffer[std::min(std::max(length, 0), kBufferSize)] = '\0';
+        // A line that held a byte its protocol does not allow answers
+        // nothing: read with the byte gone, a distance could lose digits.
+        if (std::strcmp(buffer, SerialMessageCutter::kDamagedLine) == 0)
+            continue;
         const bool dead = std::strncmp(buffer, "COM_DEAD", 8) == 0;
         if (port == 1 && (dead || std::strncmp(buffer, "COM_INACTIVE", 12) == 0)) {
             // The remote control's port: the instrument is still there on
@@ -317,7 +395,20 @@ void CT2Instrument::ReaderLoop()
             PostRefresh();
         }
         // ParseResponse holds the pending command still for the whole parse.
-        if (ParseResponse(buffer, length, port) == 1) {
+        // A sender discards what came before its request and then sets the
+        // request pending: a message read before the discard but parsed
+        // after it would be taken for the new request, so whether it is
+        // still current is asked under the same lock.
+        std::unique_lock<std::recursive_mutex> pending(m_lastCommandLock);
+        if (!from.IsCurrent(generation))
+            continue;
+        const int lockBefore = m_lockState.load();
+        const int answered = ParseResponse(buffer, length, port);
+        pending.unlock();
+        // A reply that changed the lock shows at once, awaited or not.
+        if (answered != 1 && m_lockState.load() != lockBefore)
+            PostRefresh();
+        if (answered == 1) {
             if (m_responseEvent)
                 m_responseEvent->Set();
             PostRefresh();

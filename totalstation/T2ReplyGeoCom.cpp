@@ -1,7 +1,9 @@
 // GeoCOM replies ("%R1P,<com code>,<transaction id>:<return code>,<parameters>").
-// Every request uses its RPC number as transaction id, so a reply names the
-// RPC it answers and is paired with the pending request through it. Angles
-// come in radians, distances in metres.
+// Every request goes out with a transaction id of its own (the transfer
+// stamps it), and only the reply that carries the pending request's id
+// answers it: a late answer to an earlier request of the same procedure is
+// dropped whole. The reply does not name its procedure; the pending request
+// does. Angles come in radians, distances in metres.
 #include "totalstation/CT2Instrument.h"
 
 #include "foundation/LoadStr.h"
@@ -50,20 +52,23 @@ bool SplitTransaction(const ReplyFields& fields, int* id, int* code)
     return true;
 }
 
-// The RPC number of a request: its third field up to the colon.
-bool RequestId(const char* request, int* id)
+// The RPC number of a request ("%R1Q,<rpc>,<transaction id>:...") and
+// its transaction id.
+bool PendingRequest(const char* request, int* rpc, int* transaction)
 {
     // A request is short and whole: its commas are found directly.
     const char* first = std::strchr(request, ',');
-    const char* field = first != nullptr ? std::strchr(first + 1, ',') : nullptr;
-    if (field == nullptr)
+    const char* second = first != nullptr ? std::strchr(first + 1, ',') : nullptr;
+    if (second == nullptr)
         return false;
-    ++field;
-    size_t size = std::strcspn(field, ",:");
     double value = 0.0;
-    if (!StrictNumber(field, size, &value))
+    if (!StrictNumber(first + 1, static_cast<size_t>(second - first - 1), &value))
         return false;
-    *id = ToInt(value);
+    *rpc = ToInt(value);
+    const char* field = second + 1;
+    if (!StrictNumber(field, std::strcspn(field, ",:"), &value))
+        return false;
+    *transaction = ToInt(value);
     return true;
 }
 
@@ -73,8 +78,13 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
 {
     (void)length;
     const ReplyFields fields(line, static_cast<size_t>(CleanLine(line, false)), ',');
-    int id = 0, code = 0;
-    if (!SplitTransaction(fields, &id, &code))
+    int transaction = 0, code = 0;
+    if (!SplitTransaction(fields, &transaction, &code))
+        return 0;
+    // Anything but the answer to the pending request changes nothing, not
+    // even the measurement's status.
+    int id = 0, pendingTransaction = 0;
+    if (!PendingRequest(m_lastCommand, &id, &pendingTransaction) || pendingTransaction != transaction)
         return 0;
 
     switch (code) {
@@ -95,10 +105,6 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
     case kGrcDetectorError: m_measureStatus = 512; break;
     default: m_measureStatus = 2; break;
     }
-
-    int pendingId = 0;
-    if (!RequestId(m_lastCommand, &pendingId) || pendingId != id)
-        return 0;
 
     double p3 = 0.0, p4 = 0.0, p5 = 0.0;
     switch (id) {
@@ -256,4 +262,33 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
     default: break;
     }
     return 1;
+}
+
+bool CT2Instrument::StampTransaction(char* request, size_t capacity, int transaction)
+{
+    if (request == nullptr || std::strncmp(request, "%R1Q,", 5) != 0)
+        return false;
+    const char* second = std::strchr(request + 5, ',');
+    const char* colon = std::strchr(request + 5, ':');
+    if (second == nullptr || colon == nullptr || second > colon)
+        return false;
+    char id[16];
+    const int n = std::snprintf(id, sizeof id, "%d", transaction);
+    const size_t head = static_cast<size_t>(second - request) + 1;
+    const size_t tail = std::strlen(colon);
+    if (n <= 0 || head + static_cast<size_t>(n) + tail + 1 > capacity)
+        return false;
+    std::memmove(request + head + n, colon, tail + 1);
+    std::memcpy(request + head, id, static_cast<size_t>(n));
+    return true;
+}
+
+int CT2Instrument::NextTransaction()
+{
+    int current = m_transaction.load();
+    int next = 0;
+    do {
+        next = current >= 32767 ? 1 : current + 1;
+    } while (!m_transaction.compare_exchange_weak(current, next));
+    return next;
 }

@@ -147,3 +147,41 @@ void CT2Instrument::RemoveAtr()
     m_model.AtrOff.length = 0;
     m_model.AtrOn.length = 0;
 }
+
+const char* CT2Instrument::LineControls(uint32_t code)
+{
+    // ASCII's transmission controls, by the families whose replies hold
+    // them; every other family's replies are printable text.
+    switch (code) {
+    case 0x20001:
+    case 0x20008:
+    case 0x20002:
+    case 0x20004:
+    case 0x2000001:
+        // Topcon-style: STX opens a remote-control frame, ACK and NAK
+        // answer commands, ETX ends every frame.
+        return "\x02\x03\x06\x15";
+    case 0x400001:
+    case 0x400002:
+        // Nikon: SOH and STX open a frame, ETX and EOT close it.
+        return "\x01\x02\x03\x04\x06\x15";
+    case 0x40001:
+    case 0x40002:
+    case 0x40004:
+    case 0x1000001:
+    case 0x4000001:
+        // Sokkia-style: ACK and NAK answer commands.
+        return "\x06\x15";
+    case 0x200001:
+    case 0x200002:
+    case 0x200004:
+    case 0x200008:
+    case 0x80001:
+    case 0x80002:
+    case 0x100001:
+        // Geodimeter, 5600 and Pentax: EOT and ETX end replies.
+        return "\x03\x04\x06\x15";
+    default:
+        return "";
+    }
+}

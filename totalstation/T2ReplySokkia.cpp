@@ -9,6 +9,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
 #include "platform/win/WinLayer.h"
+#include "shell/KestrelwickApp.h"
 #include "totalstation/T2ReplyCommon.h"
 
 #include <atomic>
@@ -188,9 +189,8 @@ int CT2Instrument::ParseSrxReply(char* line, int length)
         // The remote key measures only as a press of the measure button
         // would: while connected and with no measurement running.
         if (m_connected.load() == 1 && m_measureBusy.load() == 0)
-            if (CWnd* frame = AfxGetMainWnd())
-                if (HWND hwnd = frame->GetSafeHwnd())
-                    ::PostMessage(hwnd, WM_COMMAND, kMeasureCommandId, 0);
+            if (CKestrelwickApp* app = GetApp())
+                app->PostToMainWindow(WM_COMMAND, kMeasureCommandId, 0);
         return 0;
     }
     return 0;

@@ -182,6 +182,75 @@ TEST(SerialMessageCutterTest, BlockReader)
 
 // An overlong line is reported as the byte reader reports it, and its tail
 // is dropped: the next line arrives whole, in any size of read.
+// A byte text with the zero bytes it holds.
+template <size_t N> std::string Bytes(const char (&text)[N]) { return std::string(text, N - 1); }
+
+// A line that refuses damage: a byte its protocol does not allow (a digit
+// turned into NUL, DEL, a high byte or another control) makes the whole line
+// the damage report, by both readers, so no shortened number is ever read;
+// the protocol's own controls, CR, LF and the terminators pass as before.
+TEST(SerialMessageCutterTest, ADamagedLineIsReportedNotShortened)
+{
+    const std::string damaged = SerialMessageCutter::kDamagedLine;
+    const struct {
+        const char* name;
+        int mode;
+        const char* terminators;
+        const char* controls;
+        std::string bytes;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { "GeoCOM distance with a NUL for a digit", 1, "\r", "",
+            Bytes("%R1P,0,7:0,1.1,1.5,\x00" "01.0107\r\n%R1P,0,8:0\r\n"), { damaged, "%R1P,0,8:0" } },
+        { "DEL and a high byte", 1, "\r", "", "12\x7F" "3\r45\xB6\r", { damaged, damaged } },
+        { "a control of another family", 1, "\r", "\x06", "*21.324+0000\x02" "0012345\r", { damaged } },
+        { "the family's own controls are dropped as before", 1, "\x03", "\x02\x06",
+            "\x02\x06" "08\x03" "Q123\x03", { "08", "Q123" } },
+        { "raw lines keep their controls and refuse others", 2, "\r\x06\x15", "",
+            "Ea,0,0,0,0,1\x01" "2.345\r\x06\r", { damaged, "\x06", "\r" } },
+        { "the next line after a damaged one is whole", 1, "\r", "", "\x10\r\n123\r", { damaged, "123" } },
+    };
+    for (const auto& c : cases) {
+        Settings s = Mode(c.mode, c.terminators);
+        s.lineControls = c.controls;
+        SerialMessageCutter cutter;
+        cutter.Start(1000);
+        EXPECT_EQ(Feed(cutter, c.bytes, s), c.expected) << c.name;
+        if (c.mode != 1)
+            continue;
+        // The block reader cuts the same line the same way (its messages
+        // start with the previous terminator, which it drops as a control).
+        SerialMessageCutter block;
+        block.Start(10);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < c.bytes.size(); i += 16) {
+            const std::string part = c.bytes.substr(i, 16);
+            SerialMessageCutter::Output o
+                = block.BlockCycle(reinterpret_cast<const unsigned char*>(part.data()), part.size(), 10, s);
+            for (;;) {
+                if (o.IsMessage())
+                    out.emplace_back(o.text, static_cast<size_t>(o.length));
+                if (!block.HasUnscannedBytes())
+                    break;
+                o = block.BlockCycle(nullptr, 0, 10, s);
+            }
+        }
+        EXPECT_EQ(out, c.expected) << c.name << " (block reader)";
+    }
+
+    // Without the owner's request the line framing stays as it was.
+    EXPECT_EQ(Cut(1, std::string("1\x00" "2\r", 4)), (std::vector<std::string> { "12" }));
+
+    // An owner's discard drops the line in collection.
+    Settings s = Mode(1, "\r");
+    s.lineControls = "";
+    SerialMessageCutter cutter;
+    cutter.Start(1000);
+    EXPECT_TRUE(Feed(cutter, "%R1P,0,5:0,201.0", s).empty());
+    cutter.DropLine();
+    EXPECT_EQ(Feed(cutter, "107\r%R1P,0,6:0\r", s), (std::vector<std::string> { "107", "%R1P,0,6:0" }));
+}
+
 TEST(SerialMessageCutterTest, BlockReaderOverlongLineIsOverrunAndNextLineIsWhole)
 {
     const std::vector<std::string> expected = { "$GPZDA,0", "COM_OVERRUN_MESSAGE", "$GPZDA,1", "$GPZDA,2" };

@@ -497,7 +497,7 @@ protected:
             Active()->GetButton1()->SendMessage(BM_CLICK);
         } });
         EXPECT_EQ(list.DoModal(), CMultiSetListDlg::kResultMeasure);
-        return fake.Received().substr(before);
+        return t2test::GeoComAsTabled(fake.Received().substr(before));
     }
     FakeSerialDevice fake;
 };

@@ -219,6 +219,12 @@ bool SerialPort::Purge()
     return tcflush(m_fd, TCOFLUSH) == 0 && tcflush(m_fd, TCIFLUSH) == 0;
 }
 
+bool SerialPort::DropInput()
+{
+    const int fd = m_fd.load();
+    return fd >= 0 && tcflush(fd, TCIFLUSH) == 0;
+}
+
 bool SerialPort::SetBreak(bool on)
 {
     if (m_fd < 0)

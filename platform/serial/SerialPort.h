@@ -56,6 +56,8 @@ public:
     bool Configure(const SerialLineSettings& settings, bool keepLineControl);
     // Drops what waits to be sent, then what was received and not read.
     bool Purge();
+    // Drops only what was received and not read.
+    bool DropInput();
     bool SetBreak(bool on);
 
     // Writes all bytes (waiting while the device takes them, at most

@@ -7,6 +7,19 @@
 namespace {
 
 std::atomic<ManualClock*> g_manual { nullptr };
+// How many threads are reading the manual clock now: a clock that goes
+// away waits until none is, so no thread reads it after it is gone.
+std::atomic<int> g_manualReaders { 0 };
+
+// Counts the holder as a reader of the manual clock for its life.
+class ManualReader {
+public:
+    ManualReader() { g_manualReaders.fetch_add(1); }
+    ~ManualReader() { g_manualReaders.fetch_sub(1); }
+    ManualReader(const ManualReader&) = delete;
+    ManualReader& operator=(const ManualReader&) = delete;
+    ManualClock* Clock() const { return g_manual.load(); }
+};
 
 // A manual clock is not watched: waiters look at it again this often.
 constexpr int kManualSliceMs = 2;
@@ -22,7 +35,8 @@ uint64_t SteadyMs()
 
 uint64_t TickCountMs()
 {
-    if (ManualClock* manual = g_manual.load())
+    const ManualReader reader;
+    if (ManualClock* manual = reader.Clock())
         return manual->Now();
     return SteadyMs() + 1000000;
 }
@@ -36,7 +50,8 @@ uint64_t DeadlineAfter(DWORD timeoutMs)
 
 int RealWaitSliceMs(uint64_t deadline)
 {
-    ManualClock* manual = g_manual.load();
+    const ManualReader reader;
+    ManualClock* manual = reader.Clock();
     uint64_t now = manual ? manual->Now() : TickCountMs();
     if (deadline != UINT64_MAX && now >= deadline)
         return 0;
@@ -63,6 +78,9 @@ ManualClock::~ManualClock()
 {
     ManualClock* self = this;
     g_manual.compare_exchange_strong(self, nullptr);
+    // A thread that took the clock before it was taken away ends its read.
+    while (g_manualReaders.load() != 0)
+        std::this_thread::yield();
 }
 
 void ManualClock::MoveTo(uint64_t ms)

@@ -117,7 +117,7 @@ TEST_F(ZeroPlateTest, ZeroPlateAimedAtTheDesignPoint)
     Connect(45.0);
     scripted.answers.push_back(IDYES);
     ZeroPlate();
-    EXPECT_NE(device->Received().find("%R1Q,2113,2113:" + SentRadians(0.0) + "\r\n"), std::string::npos);
+    EXPECT_NE(t2test::GeoComAsTabled(device->Received()).find("%R1Q,2113,2113:" + SentRadians(0.0) + "\r\n"), std::string::npos);
     EXPECT_NEAR(setup->GetCurrentSetup()->GetReferences().horizontal_angle, 315.0, 1e-9);
     EXPECT_EQ(Backsights(), (std::vector<std::string> { "BK,OP1,BP2,BS0.0000000,BC315.0000000" }));
     EXPECT_DOUBLE_EQ(turnAfter.horizontal_angle, 0.0);
@@ -133,7 +133,7 @@ TEST_F(ZeroPlateTest, ZeroPlateAimedElsewhereShiftsByTheSameAmount)
     Connect(55.0);
     scripted.answers.push_back(IDYES);
     ZeroPlate();
-    EXPECT_NE(device->Received().find("%R1Q,2113,2113:" + SentRadians(10.0) + "\r\n"), std::string::npos);
+    EXPECT_NE(t2test::GeoComAsTabled(device->Received()).find("%R1Q,2113,2113:" + SentRadians(10.0) + "\r\n"), std::string::npos);
     EXPECT_NEAR(setup->GetCurrentSetup()->GetReferences().horizontal_angle, 315.0, 1e-9);
 }
 
@@ -184,7 +184,7 @@ TEST_F(ZeroPlateTest, ContinueTurnsTheInstrument)
         ASSERT_EQ(dialog.GetAutoRotate(), 1);
         dialog.TurnInstrument();
         const std::string turn = "%R1Q,9027,9027:" + SentRadians(45.0) + "," + SentRadians(c.zenith) + ",1,0,0\r\n";
-        EXPECT_NE(device->Received().find(turn, before), std::string::npos) << device->Received().substr(before);
+        EXPECT_NE(t2test::GeoComAsTabled(device->Received().substr(before)).find(turn), std::string::npos) << device->Received().substr(before);
     }
 }
 

@@ -146,6 +146,73 @@ TEST_F(T2ModelPage, AOneModelMakeAnnouncesItsModelOnce)
     EXPECT_EQ(t2->IsConnected(), 0);
 }
 
+// A real cable only connects at the model's own line: choosing a model
+// sets the port to the model table's speed and framing, the crew may change
+// them after, and reopening the page keeps what the crew chose.
+TEST_F(T2ModelPage, ChoosingAModelSetsThePortToItsOwnLine)
+{
+    const struct {
+        uint32_t from;
+        uint32_t make;
+        uint32_t model;
+    } cases[] = { { 0x20002, 0x10000, 0x10004 }, { 0x10004, 0x40000, 0x40001 }, { 0x40001, 0x800000, 0x800001 },
+        { 0x40001, 0x20000, 0x20002 } };
+    for (const auto& c : cases) {
+        UseModel(c.from);
+        Profile().Ports[0].port = 1;
+        Profile().Ports[0].baud = 115200;
+        Profile().Ports[0].parity = 1;
+        Profile().Ports[0].dataBits = 8;
+        Profile().Ports[0].stopBits = 2;
+        std::string baud, parity, dataBits, stopBits;
+        Run([&](CT2CfgModelDlg& d) {
+            Pick(d, CT2CfgModelDlg::IDC_MAKE, static_cast<int>(c.make));
+            if (c.model != CT2Instrument::GetNextModelCode(c.make))
+                Pick(d, CT2CfgModelDlg::IDC_MODEL, static_cast<int>(c.model));
+            baud = Selected(d.GetList(CT2CfgModelDlg::IDC_BAUD));
+            parity = Selected(d.GetList(CT2CfgModelDlg::IDC_PARITY));
+            dataBits = Selected(d.GetList(CT2CfgModelDlg::IDC_DATABITS));
+            stopBits = Selected(d.GetList(CT2CfgModelDlg::IDC_STOPBITS));
+        });
+        const T2Model* row = nullptr;
+        for (int i = 0; i < kT2ModelCount; ++i)
+            if (T2ModelTable()[i].code == c.model)
+                row = &T2ModelTable()[i];
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(t2->GetModelCode(), c.model);
+        const T2PortSettings& port = Profile().Ports[0];
+        EXPECT_EQ(port.port, 1);
+        EXPECT_EQ(port.baud, static_cast<int>(row->baud)) << row->name;
+        EXPECT_EQ(port.parity, static_cast<int>(row->parity)) << row->name;
+        EXPECT_EQ(port.dataBits, static_cast<int>(row->dataBits)) << row->name;
+        EXPECT_EQ(port.stopBits, static_cast<int>(row->stopBits)) << row->name;
+        EXPECT_EQ(baud, std::to_string(row->baud)) << row->name;
+        EXPECT_EQ(dataBits, std::to_string(row->dataBits)) << row->name;
+        EXPECT_EQ(stopBits, std::to_string(row->stopBits)) << row->name;
+        EXPECT_FALSE(parity.empty());
+    }
+
+    // The GSI-8 at 2400 / even / 7: the crew sets 4800, and the page opened
+    // again keeps it.
+    UseModel(0x10004);
+    Profile().Ports[0].baud = 2400;
+    Run([&](CT2CfgModelDlg& d) { Pick(d, CT2CfgModelDlg::IDC_BAUD, 4800); });
+    Run([&](CT2CfgModelDlg&) { });
+    EXPECT_EQ(Profile().Ports[0].baud, 4800);
+}
+
+// A one-model make announces its model when the page opens: the crew's line
+// stays.
+TEST_F(T2ModelPage, ReopeningAOneModelMakeKeepsTheCrewsLine)
+{
+    UseModel(0x100001);
+    Profile().Ports[0].baud = 9600;
+    Profile().Ports[0].dataBits = 7;
+    Run([&](CT2CfgModelDlg&) { });
+    EXPECT_EQ(Profile().Ports[0].baud, 9600);
+    EXPECT_EQ(Profile().Ports[0].dataBits, 7);
+}
+
 TEST_F(T2ModelPage, ANegativePortShowsTheBluetoothDeviceInsteadOfTheLine)
 {
     UseModel(0x40001);

@@ -162,7 +162,7 @@ TEST_F(ToolbarTest, LockClicksReleaseThenSearchWithRelockOnceThenWithout)
     size_t before = fake.Received().size();
     bar->OnSearch();
     EXPECT_EQ(bar->GetLockReleased(), 1);
-    EXPECT_TRUE(fake.WaitForReceived(lockOff, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return GeoComAsTabled(fake.Received().substr(before)).find(lockOff) != std::string::npos; }));
     EXPECT_EQ(fake.Received().find("9029", before), std::string::npos);
 
     // The next search relocks first, the one after does not.
@@ -175,7 +175,7 @@ TEST_F(ToolbarTest, LockClicksReleaseThenSearchWithRelockOnceThenWithout)
         // The bytes reach the device through the pseudo-terminal after the
         // call returns: wait for the search command itself.
         ASSERT_TRUE(fake.WaitForReceivedAfter(before, "%R1Q,9029,", 2000)) << Printable(fake.Received().substr(before));
-        const std::string sent = fake.Received().substr(before);
+        const std::string sent = GeoComAsTabled(fake.Received().substr(before));
         const size_t search = sent.find("%R1Q,9029,");
         ASSERT_NE(search, std::string::npos) << Printable(sent);
         EXPECT_EQ(sent.substr(0, search).find(lockOn) != std::string::npos, relock == 1) << Printable(sent);

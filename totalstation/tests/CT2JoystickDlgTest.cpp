@@ -39,7 +39,7 @@ protected:
     // The moves sent since `from`: "h,v" for a move, "stop" for a stop.
     std::vector<std::string> Moves(size_t from) const
     {
-        const std::string sent = fake.Received().substr(from);
+        const std::string sent = t2test::GeoComAsTabled(fake.Received().substr(from));
         std::vector<std::string> moves;
         const std::regex move(R"(%R1Q,6004,6004:(-?[0-9.]+),(-?[0-9.]+)|%R1Q,6002,6002:0)");
         for (auto it = std::sregex_iterator(sent.begin(), sent.end(), move); it != std::sregex_iterator(); ++it)

@@ -40,7 +40,7 @@ protected:
     // The directions turned to since `from`, as "h/z" in whole tenths.
     std::vector<std::string> Turns(size_t from) const
     {
-        const std::string sent = fake.Received().substr(from);
+        const std::string sent = t2test::GeoComAsTabled(fake.Received().substr(from));
         std::vector<std::string> turns;
         const std::regex turn(R"(%R1Q,9027,9027:(-?[0-9.]+),(-?[0-9.]+))");
         for (auto it = std::sregex_iterator(sent.begin(), sent.end(), turn); it != std::sregex_iterator(); ++it) {

@@ -34,7 +34,7 @@ protected:
     {
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->GetSafeHwnd()));
     }
-    std::string SentSince(size_t from) const { return fake.Received().substr(from); }
+    std::string SentSince(size_t from) const { return GeoComAsTabled(fake.Received().substr(from)); }
 };
 
 TEST_F(SetAngleTest, MoveAbsoluteFillsEmptyBoxesWithTheCircleZeroAndTheHorizon)

@@ -73,6 +73,10 @@ private:
                     size_t at = received.find(e.script.trigger, e.from);
                     if (at == std::string::npos)
                         continue;
+                    // A GeoCOM answer echoes its request's id: it waits for
+                    // the whole request.
+                    if (e.script.trigger.rfind("%R1Q,", 0) == 0 && received.find('\n', at) == std::string::npos)
+                        continue;
                     const size_t lineStart = at == 0 ? 0 : received.rfind('\n', at - 1) + 1;
                     e.from = at + e.script.trigger.size();
                     if (!e.script.unless.empty() && received.compare(lineStart, e.from - lineStart, e.script.unless) == 0)
@@ -165,13 +169,17 @@ private:
                 if (rule->first == m_late) {
                     if (!lateTaken) {
                         lateTaken = true;
-                        held = rule->second;
+                        // A GeoCOM answer carries the id of the request it
+                        // answers, however late it comes.
+                        const size_t lineEnd = received.find('\n', first);
+                        held = EchoGeoComTransaction(
+                            received.substr(0, lineEnd == std::string::npos ? 0 : lineEnd + 1), rule->second);
                     }
                     if (!held.empty())
                         continue; // busy with it: the repeat is not heard
                 }
                 if (!held.empty()) {
-                    m_fake.Send(held);
+                    m_fake.SendAsIs(held);
                     held.clear();
                     m_lateSent = true;
                     // Then it measures what was asked next, which takes
@@ -236,8 +244,9 @@ public:
         : m_thread([this, &clock, &fake, commands = std::move(commands), pauseFirst,
                        quietUpTo = fake.Received().size()] {
             while (!m_stop) {
-                const std::string sent = fake.Received();
-                if (pauseFirst && sent.size() == quietUpTo) {
+                const std::string raw = fake.Received();
+                const std::string sent = GeoComAsTabled(raw);
+                if (pauseFirst && raw.size() == quietUpTo) {
                     clock.Advance(50);
                 } else if (sent.size() > 1 && sent.back() == '\n') {
                     const size_t before = sent.rfind('\n', sent.size() - 2);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,8 +267,9 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
     ASSERT_TRUE(fake.WaitUntilTaken(2000));
     // Connecting sent these texts in this order.
     if (!m.connectBytes.empty())
-        fake.WaitForReceived(m.connectBytes.back(), 2000);
-    std::string received = fake.Received();
+        for (int i = 0; i < 2000 && GeoComAsTabled(fake.Received()).find(m.connectBytes.back()) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::string received = GeoComAsTabled(fake.Received());
     size_t at = 0;
     for (const std::string& part : m.connectBytes) {
         size_t found = received.find(part, at);
@@ -330,6 +332,50 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
     }
     instrument.Disconnect();
     EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+}
+
+// A reply with one byte damaged into a control byte (DLE, which no family
+// sends) is refused whole, never read with the byte gone: the shot fails
+// and stores nothing. Once the line is clean again the shot stores the
+// truth.
+TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
+{
+    const ModelCase& m = GetParam();
+    if (m.kind != 0)
+        GTEST_SKIP() << m.name << " takes no shot";
+    app.GetUnitsSettings()->SetDistanceUnits(m.projectUnit, 0);
+    Script(m);
+    CloseLevelDialogOnConnect();
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.SetStatusPaused(1);
+    const bool geocom = IsGeoComCode(m.code);
+    // The first digit of every reply becomes the control byte.
+    fake.SetReplyShaper([geocom](const std::string& received, const std::string& reply) -> std::optional<std::string> {
+        std::optional<std::string> out = geocom ? ShapeGeoComReply(received, reply) : reply;
+        if (out) {
+            const size_t digit = out->find_first_of("0123456789");
+            if (digit != std::string::npos)
+                (*out)[digit] = '\x10';
+        }
+        return out;
+    });
+    {
+        ManualClock clock;
+        ClockDriver driver(clock, 20);
+        cogo_obs_rec obs {};
+        EXPECT_EQ(instrument.Measure(&obs, 1), 0) << m.name << " " << Printable(fake.Received());
+        EXPECT_EQ(obs.slope_distance, -99999999.0) << m.name;
+        EXPECT_EQ(obs.horizontal_angle, -99999999.0) << m.name;
+    }
+    if (geocom)
+        fake.SetReplyShaper(ShapeGeoComReply);
+    else
+        fake.SetReplyShaper(nullptr);
+    cogo_obs_rec clean {};
+    ASSERT_EQ(instrument.Measure(&clean, 1), 1) << m.name << " status " << instrument.GetMeasureStatus();
+    EXPECT_NEAR(instrument.GetSlopeDist(), m.metres, 1e-9) << m.name;
+    EXPECT_NEAR(clean.horizontal_angle, m.horizontal, 1e-9) << m.name;
+    instrument.Disconnect();
 }
 
 // A pulled cable: the wait under way ends at once, later commands fail at

@@ -5,6 +5,8 @@
 // port and the 5600 Robot's handshake and radio.
 #include "T2FakeInstrument.h"
 
+#include "ui/ProgressWindow.h"
+
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "gnss/CGPSSerial.h"
@@ -248,7 +250,7 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
     EXPECT_EQ(fake.Received().find("9029", before), std::string::npos);
     p.Search.SearchMode = 64;
     EXPECT_EQ(instrument.Search(0, nullptr), 1);
-    std::string sent = fake.Received().substr(before);
+    std::string sent = GeoComAsTabled(fake.Received().substr(before));
     EXPECT_NE(sent.find("%R1Q,18007,18007:1\r\n%R1Q,9047,9047:0,400\r\n%R1Q,9048,9048:1\r\n"), std::string::npos) << sent;
     EXPECT_NE(sent.find("%R1Q,9051,9051:1,1\r\n"), std::string::npos);
 
@@ -259,7 +261,7 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
     instrument.SetLockState(0);
     before = fake.Received().size();
     EXPECT_EQ(instrument.Search(0, nullptr), 1);
-    sent = fake.Received().substr(before);
+    sent = GeoComAsTabled(fake.Received().substr(before));
     EXPECT_NE(sent.find("%R1Q,9043,9043:10.000000,90.000000,30.000000,30.000000,1\r\n"), std::string::npos) << sent;
     EXPECT_NE(sent.find("%R1Q,9052,9052:\r\n"), std::string::npos);
 
@@ -273,7 +275,7 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
         ClockMovedOnUnanswered mover(clock, fake, { "%R1Q,9029,9029:30.000000,30.000000,0\r\n", "c\r\n" });
         EXPECT_EQ(instrument.Search(0, nullptr), 0);
     }
-    EXPECT_NE(fake.Received().find("%R1Q,9029,9029:30.000000,30.000000,0\r\n", before), std::string::npos);
+    EXPECT_NE(GeoComAsTabled(fake.Received().substr(before)).find("%R1Q,9029,9029:30.000000,30.000000,0\r\n"), std::string::npos);
     // The stop text was written before the search returned; it reaches the
     // device through the pseudo-terminal after.
     EXPECT_TRUE(fake.WaitForReceivedAfter(before, "c\r\n", 2000));
@@ -369,7 +371,7 @@ TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
             // search returned.
             EXPECT_TRUE(fake.WaitForReceivedAfter(before, "c\r\n", 2000)) << "the search is stopped";
         }
-        const std::string sent = fake.Received().substr(before);
+        const std::string sent = GeoComAsTabled(fake.Received().substr(before));
         const size_t search = sent.find(c.search);
         EXPECT_NE(sent.find(std::string("%R1Q,18007,18007:1\r\n") + c.range + "%R1Q,9048,9048:1\r\n"), std::string::npos)
             << Printable(sent);
@@ -421,7 +423,7 @@ protected:
         AnswerRemoteControlConnection();
     }
 
-    void ConnectRobotic(const std::string& horizontal)
+    void ConnectRobotic(const std::string& horizontal, bool completes = true)
     {
         AimAt(instrument, fake, 0x20001);
         AnswerRoboticConnection(fake);
@@ -433,11 +435,78 @@ protected:
         angles[30] = 'd';
         angles[31] = ' ';
         fake.Answer("C32066\x03", angles + "\x03");
-        fake.Answer("C50070\x03", "Q1;;;;;\x03");
+        if (completes)
+            fake.Answer("C50070\x03", "Q1;;;;;\x03");
         fake.Answer("\x03", "006\x03");
         ASSERT_EQ(Connect(), 1);
     }
 };
+
+// A turn whose completion reply never comes (Move Absolute on a robotic
+// Topcon): the wait has its window with Cancel, ends with a message saying
+// why, and what the crew typed or tapped meanwhile is not replayed on the
+// windows that open next. Escape presses the wait's Cancel.
+TEST_F(T2Robotic, ATurnThatNeverCompletesShowsItsWaitAndSaysWhy)
+{
+    ConnectRobotic("0100000", false);
+    instrument.SetStatusPaused(1);
+    instrument.SetShowWaitWindows(1);
+    CProgressWindow other(nullptr, "Other", 0, 0);
+    const HWND target = other.GetSafeHwnd();
+    ASSERT_NE(target, nullptr);
+    auto inputLeft = [target] {
+        MSG msg {};
+        return ::PeekMessage(&msg, target, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != FALSE
+            || ::PeekMessage(&msg, target, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) != FALSE;
+    };
+    {
+        ManualClock clock;
+        ClockDriver driver(clock, 50);
+        // The crew taps and types while the instrument turns.
+        const size_t before = fake.Received().size();
+        std::thread crew([&] {
+            if (!fake.WaitForReceivedAfter(before, "C50070\x03", 5000))
+                return;
+            ::PostMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            ::PostMessage(target, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            ::PostMessage(target, WM_CHAR, 'x', 0);
+        });
+        EXPECT_EQ(instrument.TurnTo(40.0, 90.0, 1), 0);
+        crew.join();
+        EXPECT_EQ(instrument.GetLastWaitEnd(), T2WaitEnd::TimedOut);
+    }
+    EXPECT_FALSE(inputLeft()) << "input during the wait is kept for later";
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(std::string(boxes.shown[0].caption), "Positioning");
+    EXPECT_EQ(std::string(boxes.shown[0].text), "No reply from the instrument within 30 s: it may not have finished.");
+
+    // Escape while waiting cancels the wait at once, and says so.
+    boxes.shown.clear();
+    {
+        ManualClock clock;
+        ClockDriver driver(clock, 1);
+        const uint64_t start = clock.Now();
+        ::PostMessage(target, WM_CHAR, VK_ESCAPE, 0);
+        EXPECT_EQ(instrument.TurnTo(80.0, 90.0, 1), 0);
+        EXPECT_EQ(instrument.GetLastWaitEnd(), T2WaitEnd::Cancelled);
+        EXPECT_LT(clock.Now() - start, 10000u);
+    }
+    EXPECT_FALSE(inputLeft());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(std::string(boxes.shown[0].text), "The wait was cancelled: the instrument may not have finished.");
+
+    // Without wait windows (the unattended point scan) nothing is said.
+    boxes.shown.clear();
+    instrument.SetShowWaitWindows(0);
+    {
+        ManualClock clock;
+        ClockDriver driver(clock, 50);
+        EXPECT_EQ(instrument.TurnTo(40.0, 90.0, 1), 0);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    instrument.Disconnect();
+}
+
 
 TEST_F(T2Robotic, SearchWritesTheVerticalHalfRangeFirstWithItsCheckDigits)
 {
@@ -500,14 +569,14 @@ TEST_F(T2Commands, TurnToNormalisesTheTargetOnGeoCom)
         char expected[128];
         std::snprintf(expected, sizeof expected, "%%R1Q,9027,9027:%f,%f,1,0,0\r\n", c.sent * 3.1415926535898 / 180.0,
             90.0 * 3.1415926535898 / 180.0);
-        EXPECT_NE(fake.Received().find(expected, before), std::string::npos) << c.h;
+        EXPECT_NE(GeoComAsTabled(fake.Received().substr(before)).find(expected), std::string::npos) << c.h;
     }
     // Setting the circle: the mode first, then the angle in radians.
     size_t before = fake.Received().size();
     EXPECT_EQ(instrument.SetHorizontalAngle(90.0), 1);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%%R1Q,2113,2113:%f\r\n", 90.0 * 3.1415926535898 / 180.0);
-    EXPECT_NE(fake.Received().find(std::string("%R1Q,2008,2008:3\r\n") + expected, before), std::string::npos);
+    EXPECT_NE(GeoComAsTabled(fake.Received().substr(before)).find(std::string("%R1Q,2008,2008:3\r\n") + expected), std::string::npos);
 }
 
 TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)

@@ -263,6 +263,14 @@ TEST_F(T2Replies, GeoComPairsByTransactionIdAndReadsRadians)
     EXPECT_EQ(updated, 1);
     // The same reply while the angle read is pending ends no wait.
     EXPECT_EQ(Feed("%R1Q,2107,2107:1\r\n", "%R1P,0,2108:0,0,1.5707963267949,12.345"), 0);
+    // Each request has an id of its own: the late answer to the previous
+    // distance (id 16) is not the answer to the next one (id 17), and the
+    // procedure comes from the pending request, not from the id.
+    EXPECT_EQ(Feed("%R1Q,2108,17:30000,1\r\n", "%R1P,0,16:0,0,1.5707963267949,201.0107"), 0);
+    EXPECT_NEAR(instrument.GetSlopeDist(), 12.345, 1e-12);
+    EXPECT_EQ(Feed("%R1Q,2108,17:30000,1\r\n", "%R1P,0,17:0,0,1.5707963267949,201.0107"), 1);
+    EXPECT_NEAR(instrument.GetSlopeDist(), 201.0107, 1e-12);
+    EXPECT_EQ(Feed("%R1Q,2108,2108:30000,1\r\n", "%R1P,0,2108:0,0,1.5707963267949,12.345"), 1);
     // A good return code over cut or damaged values: no half reading, and
     // the wait ends with the error of what was lost.
     ExpectReplies({
@@ -296,8 +304,10 @@ TEST_F(T2Replies, GeoComReturnCodesBecomeStatusWords)
         { "%R1Q,9029,9029:1,1,0\r\n", "%R1P,0,9029:8710", 1, 512 },
         { "%R1Q,9052,9052:\r\n", "%R1P,0,9052:8713", 1, 512 },
         { "%R1Q,9052,9052:\r\n", "%R1P,0,9052:3077", 1, 2 },
-        // Another RPC's reply sets the status and ends no wait.
-        { "%R1Q,2107,2107:1\r\n", "%R1P,0,2108:1292", 0, 64 },
+        // A reply carrying another transaction id (a late answer) ends no
+        // wait and leaves the status alone.
+        { "%R1Q,2107,2107:1\r\n", "%R1P,0,2108:1292", 0, -1 },
+        { "%R1Q,2108,41:30000,1\r\n", "%R1P,0,40:1292", 0, -1 },
         { "%R1Q,2113,2113:0.5\r\n", "%R1P,0,2113:1", 0, 2 },
         { "%R1Q,2107,2107:1\r\n", "%R1P,0,21x7:0,1,2", 0, -1 },
     });

@@ -5,6 +5,8 @@
 // until the shot is done. Program time runs on the manual clock.
 #include "T2FakeInstrument.h"
 
+#include "ui/ProgressWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,7 +49,7 @@ TEST_F(T2StatusPoll, AShotNeitherWaitsBehindNorLosesItsTryToASilentPoll)
     ASSERT_EQ(instrument.Measure(&obs, 2), 1) << instrument.GetLastError() << " " << Printable(fake.Received());
     EXPECT_NEAR(obs.horizontal_angle, 123.4, 1e-9);
     EXPECT_NEAR(obs.zenith_angle, 91.2, 1e-9);
-    const std::string sent = fake.Received().substr(from);
+    const std::string sent = GeoComAsTabled(fake.Received().substr(from));
     const size_t angles = sent.find("%R1Q,2107,");
     ASSERT_NE(angles, std::string::npos);
     // The poll in hand, and at most one that had begun as the shot did.
@@ -67,6 +69,9 @@ TEST_F(T2StatusPoll, AnotherHolderOfThePortStillCostsTries)
     AnswerGeoComRobot(fake);
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
+    // The status thread reads the model in its passes: paused while the
+    // retries change.
+    instrument.SetStatusPaused(1);
     instrument.GetModel().retries = 2;
 
     // The other holder lets go 10 s on: a sender that waited on for free
@@ -92,6 +97,32 @@ TEST_F(T2StatusPoll, AnotherHolderOfThePortStillCostsTries)
     EXPECT_LT(waited, 10000u);
     EXPECT_EQ(fake.Received().substr(from).find("%R1Q,5008,"), std::string::npos);
     instrument.Disconnect();
+}
+
+// The robotic bar's lock label follows each status reply: the reply is
+// read on the instrument's threads, which have no main window of their
+// own, and each one wakes the application's main window, whose idle update
+// shows the lock.
+TEST_F(T2StatusPoll, EachStatusReplyWakesTheMainWindow)
+{
+    CProgressWindow main(nullptr, "Main", 0, 0);
+    ASSERT_NE(main.GetSafeHwnd(), nullptr);
+    CWnd* const was = app.m_pMainWnd;
+    app.m_pMainWnd = &main;
+    AimAt(instrument, fake, 0x10001);
+    fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,1\r\n");
+    AnswerGeoComRobot(fake);
+    CloseLevelDialogOnConnect();
+    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(instrument.IsStatusThreadRunning(), 1);
+    MSG msg {};
+    while (::PeekMessage(&msg, main.GetSafeHwnd(), WM_MOVE, WM_MOVE, PM_REMOVE)) {
+    }
+    EXPECT_TRUE(WaitUntil([&] { return instrument.IsTracking() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return ::PeekMessage(&msg, main.GetSafeHwnd(), WM_MOVE, WM_MOVE, PM_REMOVE) != FALSE; }))
+        << "no status reply reached the main window";
+    instrument.Disconnect();
+    app.m_pMainWnd = was;
 }
 
 } // namespace kw_t2_status_poll_test

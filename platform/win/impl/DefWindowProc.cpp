@@ -57,8 +57,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+        // Another thread may be searching the window tree (FindWindow) for
+        // this very title: the text is written under the tree's lock.
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
+            std::lock_guard<std::recursive_mutex> lock(TreeMutex());
             n->text = cs->lpszName;
+        }
         return TRUE;
     }
     case WM_NCCALCSIZE:
@@ -154,7 +158,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT: {
         const char* t = reinterpret_cast<const char*>(lParam);
-        n->text = t ? t : "";
+        {
+            std::lock_guard<std::recursive_mutex> lock(TreeMutex());
+            n->text = t ? t : "";
+        }
         if ((n->style & WS_CAPTION) == WS_CAPTION)
             InvalidateNc(n);
         return TRUE;

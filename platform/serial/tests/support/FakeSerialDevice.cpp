@@ -1,4 +1,6 @@
 #include "platform/serial/tests/support/FakeSerialDevice.h"
+
+#include <utility>
 #include "platform/serial/tests/support/RawPty.h"
 
 #include "platform/serial/SerialPort.h"
@@ -14,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -80,9 +83,27 @@ void FakeSerialDevice::AnswerThenListenAt(const std::string& command, const std:
     m_rules.push_back(Rule { command, reply, 0, baud });
 }
 
+void FakeSerialDevice::SetReplyShaper(ReplyShaper shaper)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shaper = std::move(shaper);
+}
+
 void FakeSerialDevice::Send(const std::string& bytes)
 {
     Stream(bytes, 0);
+}
+
+void FakeSerialDevice::SendAsIs(const std::string& bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Output out;
+        out.bytes = AddNoise(bytes);
+        out.dueMs = RealMs();
+        m_outputs.push_back(std::move(out));
+    }
+    Wake();
 }
 
 void FakeSerialDevice::Stream(const std::string& bytes, int bytesPerSecond)
@@ -90,7 +111,7 @@ void FakeSerialDevice::Stream(const std::string& bytes, int bytesPerSecond)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         Output out;
-        out.bytes = AddNoise(bytes);
+        out.bytes = AddNoise(m_shaper ? m_shaper(m_received, bytes).value_or(bytes) : bytes);
         out.dueMs = RealMs();
         out.bytesPerSecond = bytesPerSecond;
         m_outputs.push_back(std::move(out));
@@ -224,13 +245,19 @@ void FakeSerialDevice::MatchRules(int64_t now)
         }
         if (rule == nullptr)
             return;
+        std::optional<std::string> shaped;
+        if (m_shaper) {
+            shaped = m_shaper(m_received, rule->reply);
+            if (!shaped)
+                return; // the shaper waits for the whole request
+        }
         m_matchFrom = best + rule->command.size();
         if (m_lineSpeed > 0 && !LineIsAt(m_lineSpeed))
             continue; // heard at the wrong rate: nothing comes back
         if (rule->nextLineSpeed > 0)
             m_lineSpeed = rule->nextLineSpeed;
         Output out;
-        std::string reply = rule->reply;
+        std::string reply = shaped ? *shaped : rule->reply;
         if (m_truncate > 0 && reply.size() > m_truncate)
             reply.resize(m_truncate);
         out.bytes = AddNoise(reply);

@@ -14,7 +14,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,9 @@ public:
     void Send(const std::string& bytes);
     // Sends bytes at `bytesPerSecond` (0: as fast as the program takes them).
     void Stream(const std::string& bytes, int bytesPerSecond);
+    // Sends bytes now, past the reply shaper (a reply shaped earlier, when
+    // its request came).
+    void SendAsIs(const std::string& bytes);
     // With `permille` > 0, each byte sent is followed by a random byte (NUL,
     // 0xFF, CR, LF or any other) with that chance in a thousand.
     void SetNoise(int permille, unsigned seed = 1);
@@ -53,6 +58,14 @@ public:
     // speed) and from then on hears only `baud`: a device told to change
     // its rate changes it at once, with no race against the test.
     void AnswerThenListenAt(const std::string& command, const std::string& reply, int baud);
+    // Shapes every reply (of a rule, or sent with Send or Stream) from what
+    // the device received so far, as a device that echoes a request's
+    // transaction id does. No value: the request is not whole yet, and a
+    // rule answers once more of it came (Send sends the reply as written).
+    // None: replies as written.
+    using ReplyShaper
+        = std::function<std::optional<std::string>(const std::string& received, const std::string& reply)>;
+    void SetReplyShaper(ReplyShaper shaper);
     // Closes the master side, as a pulled cable or a switched-off device.
     void HangUp();
 
@@ -105,5 +118,6 @@ private:
     uint32_t m_noiseState = 1;
     size_t m_truncate = 0;
     int m_lineSpeed = 0;
+    ReplyShaper m_shaper;
     bool LineIsAt(int baud) const;
 };
