@@ -1,4 +1,4 @@
-// Replies one step past the reply tables: the South reply in mil and with a
+// Replies in the units and forms the reply tables leave out: the South reply in mil and with a
 // damaged letter, GSI-8 words in mil and zeniths of 60 minutes, Elta angles
 // of five decimals at 60 seconds, and a measure-all request answered by the
 // late reply of an angles-only one. Each expectation is a hand decoding of
@@ -18,7 +18,7 @@
 
 using namespace t2test;
 
-namespace t2reviewstep {
+namespace t2replyunits {
 
 constexpr double kNone = -99999999.0;
 constexpr int kUntouched = -1;
@@ -31,7 +31,7 @@ struct Answer {
     double horizontal, zenith, metres;
 };
 
-class T2ReviewStep : public ::testing::Test {
+class T2ReplyUnits : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -61,14 +61,14 @@ protected:
     CKestrelwickApp app;
 };
 
-} // namespace t2reviewstep
-using namespace t2reviewstep;
+} // namespace t2replyunits
+using namespace t2replyunits;
 
 // Decoded by hand: South "?" reply, nine distance columns / 1000 with "m",
 // seven-column angles with one decimal fewer than the tenths layouts
 // (DDDD.DDD mil: 1600.000 mil = 90 degrees, 3200.000 mil = 180 degrees);
 // an upper-case letter is not one of the instrument's; 60 seconds refused.
-TEST_F(T2ReviewStep, SouthRepliesInMilAndWithAForeignLetter)
+TEST_F(T2ReplyUnits, SouthRepliesInMilAndWithAForeignLetter)
 {
     const char* south = "C067\x03\r\n";
     const double mil = 360.0 / 6400.0;
@@ -91,7 +91,7 @@ TEST_F(T2ReviewStep, SouthRepliesInMilAndWithAForeignLetter)
 // GSI-8 words: unit code 5 is 6400 mil with four decimals (32000000 is
 // 3200.0000 mil, 180 degrees): read so or refused, never another angle; a
 // zenith of 60 minutes or 60 seconds is refused as the horizontal is.
-TEST_F(T2ReviewStep, GsiEightMilWordsAndZenithsOfSixty)
+TEST_F(T2ReplyUnits, GsiEightMilWordsAndZenithsOfSixty)
 {
     Answer a = Feed(0x10004, "p\r\n", "21.325+32000000 22.325+16000000");
     if (a.horizontal != kNone) {
@@ -112,7 +112,7 @@ TEST_F(T2ReviewStep, GsiEightMilWordsAndZenithsOfSixty)
 
 // Elta DMS tokens of five decimals: DDD.MMSSs, so 45' 60.0" is refused and
 // 45' 59.9" read, on the zenith as on the horizontal.
-TEST_F(T2ReviewStep, EltaFiveDecimalsAtSixtySeconds)
+TEST_F(T2ReplyUnits, EltaFiveDecimalsAtSixtySeconds)
 {
     Answer a = Feed(0x800001, "FMW\r\n", "Hz|123.45599|V1|90.30000|DMS");
     EXPECT_EQ(a.result, 1);
@@ -129,7 +129,7 @@ TEST_F(T2ReviewStep, EltaFiveDecimalsAtSixtySeconds)
 // The other direction of a late reply: an angles-only answer that arrives
 // while a measurement with distance waits never ends that measurement as a
 // success without its distance (status 1 with no distance stored).
-TEST_F(T2ReviewStep, AMeasureAllIsNotAnsweredByALateAnglesReply)
+TEST_F(T2ReplyUnits, AMeasureAllIsNotAnsweredByALateAnglesReply)
 {
     const struct {
         uint32_t model;
@@ -150,7 +150,7 @@ TEST_F(T2ReviewStep, AMeasureAllIsNotAnsweredByALateAnglesReply)
     }
 }
 
-namespace t2reviewstep {
+namespace t2replyunits {
 
 // The sequential fake of the late-reply tests, on two more families: the
 // Geodimeter's whole read ("RG", answered late) before a shot of its two
@@ -163,11 +163,11 @@ struct LateCase {
     std::string late, lateAtA;
 };
 
-class T2ReviewLate : public T2FakeFixture, public ::testing::WithParamInterface<LateCase> { };
+class T2LateAnswerOnNextShot : public T2FakeFixture, public ::testing::WithParamInterface<LateCase> { };
 
-} // namespace t2reviewstep
+} // namespace t2replyunits
 
-TEST_P(T2ReviewLate, TheNextShotNeverStoresTheLateAnswer)
+TEST_P(T2LateAnswerOnNextShot, TheNextShotNeverStoresTheLateAnswer)
 {
     const LateCase& c = GetParam();
     ManualClock clock;
@@ -200,7 +200,7 @@ TEST_P(T2ReviewLate, TheNextShotNeverStoresTheLateAnswer)
     instrument.Disconnect();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequential, T2ReviewLate,
+INSTANTIATE_TEST_SUITE_P(Sequential, T2LateAnswerOnNextShot,
     ::testing::Values(
         LateCase { "Geodimeter", 0x200002,
             { { "RG,7\r\n", "7=10.0000\r\n\x04" }, { "RG,8\r\n", "8=90.0000\r\n\x04" } },
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Sequential, T2ReviewLate,
 // instrument set to gon answers with unit 2: 137.25000 gon is 123.525
 // degrees by hand; 123.52500 in unit 3 is 123.525 degrees. Either read so
 // or refused, never another angle.
-TEST_F(T2ReviewStep, GsiOnlineWordsInGonAndDecimalDegreesAreReadOrRefused)
+TEST_F(T2ReplyUnits, GsiOnlineWordsInGonAndDecimalDegreesAreReadOrRefused)
 {
     for (const char* line : { "*21.322+0000000013725000", "*21.323+0000000012352500" }) {
         const Answer a = Feed(0x10002, "GET/M/WI21\r\n", line);
@@ -226,7 +226,7 @@ TEST_F(T2ReviewStep, GsiOnlineWordsInGonAndDecimalDegreesAreReadOrRefused)
     }
 }
 
-namespace t2reviewstep {
+namespace t2replyunits {
 
 std::string Radians(double degrees)
 {
@@ -235,15 +235,15 @@ std::string Radians(double degrees)
     return text;
 }
 
-class T2ReviewPoll : public T2FakeFixture { };
+class T2PolledDistanceShot : public T2FakeFixture { };
 
-} // namespace t2reviewstep
+} // namespace t2replyunits
 
 // A distance shot (not only angles) taken while a silent status poll holds
 // the port: it succeeds with the fake's reading, waits at most the poll in
 // hand (the model's 7 s) plus its own replies, and no further poll goes
 // out before its last command.
-TEST_F(T2ReviewPoll, ADistanceShotWaitsOnlyForThePollInHand)
+TEST_F(T2PolledDistanceShot, ADistanceShotWaitsOnlyForThePollInHand)
 {
     ManualClock clock;
     ClockDriver driver(clock, 10);
