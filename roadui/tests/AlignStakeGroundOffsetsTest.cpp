@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-namespace kw_roadui_review_step3_test {
+namespace kw_roadui_align_stake_ground_offsets_test {
 
 constexpr double kBearingDegrees = 60.0; // of the road, from grid north
 constexpr double kBearing = kBearingDegrees * M_PI / 180.0;
@@ -26,7 +26,7 @@ struct StakeCase {
 
 // A road 200 long from E 1000 N 5000 on a bearing of 60 degrees, stations
 // from 0, in the project's units, under the case's factor.
-class RoadUiReviewStake3 : public road_stake_support::RoadStakeFixture {
+class AlignStakeGroundOffsets : public road_stake_support::RoadStakeFixture {
 protected:
     void Prepare(const StakeCase& c)
     {
@@ -55,10 +55,10 @@ protected:
     }
 };
 
-class StakeOffsets : public RoadUiReviewStake3, public ::testing::WithParamInterface<StakeCase> { };
+class StakeOffsets : public AlignStakeGroundOffsets, public ::testing::WithParamInterface<StakeCase> { };
 
-} // namespace kw_roadui_review_step3_test
-using namespace kw_roadui_review_step3_test;
+} // namespace kw_roadui_align_stake_ground_offsets_test
+using namespace kw_roadui_align_stake_ground_offsets_test;
 
 // The bar's target lies the typed ground offset times k across the road
 // from the station's grid point; the boxes show back what was typed; the
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(LeftRightSetbackFeetAndFactors, StakeOffsets,
 // The stake bar names its target by the offset as typed on the ground: a
 // typed 10 m at k 1.0002 is "R 10.000m", as the dialog shows it and as the
 // crew on the point measures it from the centre line.
-TEST_F(RoadUiReviewStake3, TheBarNamesItsTargetByTheTypedGroundOffset)
+TEST_F(AlignStakeGroundOffsets, TheBarNamesItsTargetByTheTypedGroundOffset)
 {
     CStakeBar* bar = StakeTyped(StakeCase { false, 1.0002, "10", nullptr, nullptr, 10.0, 10.0, 10.0, 0.0 });
     ASSERT_NE(bar, nullptr);

@@ -14,13 +14,13 @@
 #include <cmath>
 #include <string>
 
-namespace kw_roadui_review_step_test {
+namespace kw_roadui_us_feet_ground_lengths_test {
 
 constexpr double kFactor = road_stake_support::kGroundFactor;
 constexpr double kUsFootMetres = 1200.0 / 3937.0;
 
 // The road editors under the factor, in a US-feet project.
-class RoadUiReviewStep : public road_stake_support::GroundLengthsFixture {
+class UsFeetGroundLengths : public road_stake_support::GroundLengthsFixture {
 protected:
     void SetUp() override
     {
@@ -29,10 +29,10 @@ protected:
     }
 };
 
-} // namespace kw_roadui_review_step_test
-using namespace kw_roadui_review_step_test;
+} // namespace kw_roadui_us_feet_ground_lengths_test
+using namespace kw_roadui_us_feet_ground_lengths_test;
 
-TEST_F(RoadUiReviewStep, ALineLengthTypedOnTheGroundInUsFeetInEveryForm)
+TEST_F(UsFeetGroundLengths, ALineLengthTypedOnTheGroundInUsFeetInEveryForm)
 {
     // Two stored points 600 grid ft apart (E 1000 N 2000 and E 1360 N 2480).
     Store(Point("10", 1000.0, 2000.0, 0.0, "CP"), 7);
@@ -67,7 +67,7 @@ TEST_F(RoadUiReviewStep, ALineLengthTypedOnTheGroundInUsFeetInEveryForm)
     }
 }
 
-TEST_F(RoadUiReviewStep, ASpiralTypedOnTheGroundInUsFeet)
+TEST_F(UsFeetGroundLengths, ASpiralTypedOnTheGroundInUsFeet)
 {
     CSpiral spiral;
     spiral.CreatePoints();
@@ -106,7 +106,7 @@ TEST_F(RoadUiReviewStep, ASpiralTypedOnTheGroundInUsFeet)
 // chord) on the ground: D 5 is 36000 / (2 pi 5) = 1145.916 ft by arc,
 // 50 / sin 2.5 = 1146.279 ft by chord; the grid radius is that times k, and
 // a 300 ft arc typed with it is 300 k on the grid.
-TEST_F(RoadUiReviewStep, ADegreeOfCurveInUsFeetIsOnTheGround)
+TEST_F(UsFeetGroundLengths, ADegreeOfCurveInUsFeetIsOnTheGround)
 {
     const struct {
         int mode;
@@ -146,12 +146,12 @@ TEST_F(RoadUiReviewStep, ADegreeOfCurveInUsFeetIsOnTheGround)
     }
 }
 
-namespace kw_roadui_review_step_test {
+namespace kw_roadui_us_feet_ground_lengths_test {
 
 // Stake Alignment on a straight road due north (E 1000, N 5000 to 5200),
 // metric, under the same factor: a design offset is typed as the crew
 // tapes it, on the ground.
-class RoadUiReviewStake : public road_stake_support::RoadStakeFixture {
+class UsFeetStakeOffsets : public road_stake_support::RoadStakeFixture {
 protected:
     void SetUp() override
     {
@@ -162,7 +162,7 @@ protected:
     }
 };
 
-} // namespace kw_roadui_review_step_test
+} // namespace kw_roadui_us_feet_ground_lengths_test
 
 // Offsets typed in Stake Alignment are ground distances, as the crew tapes
 // them and as the stake bar shows an offset (grid over k): the design
@@ -170,7 +170,7 @@ protected:
 // from the centre line on the grid, so that the bar reads what was typed
 // when the crew stands on the target; the boxes show them back as typed.
 // Stations stay the road's (grid). References from the typed values and k.
-TEST_F(RoadUiReviewStake, TypedOffsetsAreOnTheGroundAsTheBarShowsThem)
+TEST_F(UsFeetStakeOffsets, TypedOffsetsAreOnTheGroundAsTheBarShowsThem)
 {
     const struct {
         const char* design;
@@ -211,15 +211,15 @@ TEST_F(RoadUiReviewStake, TypedOffsetsAreOnTheGroundAsTheBarShowsThem)
     }
 }
 
-namespace kw_roadui_review_step_test {
+namespace kw_roadui_us_feet_ground_lengths_test {
 
 // The same road with its end (and start station) a fraction of a shown unit
 // off a round number: a road 199.9954 m long from station 10.0004.
-class RoadUiReviewShownEnds : public RoadUiReviewStake {
+class StakeBarShownEnds : public UsFeetStakeOffsets {
 protected:
     void SetUp() override
     {
-        RoadUiReviewStake::SetUp();
+        UsFeetStakeOffsets::SetUp();
         // No factor: the scope puts the test's own back at the end.
         scale.reset();
         scale.emplace(1.0);
@@ -244,12 +244,12 @@ protected:
     }
 };
 
-} // namespace kw_roadui_review_step_test
+} // namespace kw_roadui_us_feet_ground_lengths_test
 
 // At 2 and 4 decimals as at 3: a station shown for an end (rounded up past
 // the end, or down before the start) stakes that end; half a unit further
 // is refused. References: the end points N 5000 and N 5000 + length.
-TEST_F(RoadUiReviewShownEnds, EndsShownAtTwoAndFourDecimalsAreTheEnds)
+TEST_F(StakeBarShownEnds, EndsShownAtTwoAndFourDecimalsAreTheEnds)
 {
     const struct {
         int decimals;
