@@ -350,11 +350,14 @@ int CRawFile::WriteEncoded(std::string bytes)
 {
     WriteScope scope(this);
     bool wasOpen = m_fd >= 0;
+    const bool closeAfter = !wasOpen;
     struct stat held { };
     if (wasOpen && ::fstat(m_fd, &held) == 0 && held.st_nlink == 0) {
         // The file held open was deleted or replaced: the records go to the
-        // file of its name, when there is one.
-        Close();
+        // file of its name, when there is one (a batch under way stays open).
+        ::close(m_fd);
+        m_fd = -1;
+        m_reader.Detach();
         wasOpen = false;
     }
     if (!wasOpen && !Open(1)) {
@@ -370,7 +373,7 @@ int CRawFile::WriteEncoded(std::string bytes)
             bytes.insert(0, "\r\n");
     }
     int ok = AppendBytes(bytes);
-    if (!wasOpen)
+    if (closeAfter)
         Close();
     if (ok)
         m_writeFailed = false;

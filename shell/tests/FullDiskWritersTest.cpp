@@ -256,6 +256,12 @@ TEST_F(FullDiskWritersTest, ARawFileDeletedWhileTheProjectIsOpenIsNotMadeAgainWi
                      "project was open. Records are not being saved."))
         << BoxTexts();
     EXPECT_FALSE(Exists(folder + "Site.raw"));
+    // An import takes nothing either, and says why.
+    EXPECT_EQ(Import({ { "3", 1003.0 } }), 0);
+    EXPECT_EQ(stopReason, "The import stopped at line 1: the raw file could not be written: the file was deleted "
+                          "while the project was open. No point from that line on was stored.");
+    EXPECT_EQ(Points().FindPoint("3"), nullptr);
+    EXPECT_FALSE(Exists(folder + "Site.raw"));
 }
 
 } // namespace kw_full_disk_writers_test
