@@ -515,9 +515,9 @@ void CDrawToolbar::OnUndo()
         CCgPoint* point = points != nullptr && !id.IsEmpty() ? points->LookupPoint(id) : nullptr;
         if (point == nullptr)
             return;
-        if (raw != nullptr)
+        // Recorded only once it has happened.
+        if (points->DeletePoint(point) && raw != nullptr)
             raw->WriteDeletePoint(id);
-        points->DeletePoint(point);
     };
     if (step->mode != ModeConnect) {
         if (step->storedEnd != 0)

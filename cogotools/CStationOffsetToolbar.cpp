@@ -646,8 +646,11 @@ void CStationOffsetToolbar::OnSave()
         record.link = 0;
         record.status = 0;
         std::memset(record.id, 0, sizeof record.id);
+        // A calculated point, recorded in the raw file as every stored
+        // point is, so that a project rebuilt from it has the point.
         CDlgEditPnts dialog(nullptr);
-        dialog.StorePoint(&record, 0, nullptr, nullptr, CString());
+        if (dialog.StorePoint(&record, CDlgEditPnts::FlagCalculated, nullptr, nullptr, CString()) == IDOK)
+            dialog.WriteStoredRecord(&record);
         return;
     }
     CWaitCursor wait;

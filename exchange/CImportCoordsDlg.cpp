@@ -217,6 +217,10 @@ void CImportCoordsDlg::OnOK()
             app->GetSetupManager()->SetNextPointId("", 0);
     CString text;
     text.Format(LoadFormatStr(22006, "%d points imported."), count);
+    // An import that stopped short says where and why, so that the count is
+    // not taken for the whole file's.
+    if (!m_stopReason.IsEmpty())
+        text += "\n" + m_stopReason;
     if (m_outsideRange > 0) {
         CString outside;
         outside.Format(LoadFormatStr(21410, "\n%d of them lie outside the coordinate system's useful range."),
@@ -236,11 +240,25 @@ bool CImportCoordsDlg::AskToContinue(int lineNumber)
     return box.AskYesNo(text) == 1;
 }
 
-bool CImportCoordsDlg::CommitRawBatch(CRawFile* raw, CCgPoints* collection, int autoFlush)
+bool CImportCoordsDlg::CommitRawBatch(
+    CRawFile* raw, CCgPoints* collection, int autoFlush, std::vector<BatchPoint>* batch)
 {
     // The raw records on the disk first, then the table's commit; the next
     // batch starts on both.
     const bool written = raw->EndBatch() == 1;
+    CPointDatabase* database = GetAppPointDatabase();
+    if (!written && batch != nullptr && database != nullptr) {
+        // Last first: a point the batch stored twice gets back what it had
+        // before the batch.
+        for (auto it = batch->rbegin(); it != batch->rend(); ++it) {
+            if (!it->replaced)
+                database->RemovePoint(it->id);
+            else
+                database->StorePoint(&it->before, 1, 0, it->role, it->dtm, it->survey, 0, 0, 0, 0);
+        }
+    }
+    if (batch != nullptr)
+        batch->clear();
     if (collection != nullptr && autoFlush == 1) {
         collection->SetAutoFlush(1);
         collection->SetAutoFlush(0);
@@ -252,6 +270,7 @@ bool CImportCoordsDlg::CommitRawBatch(CRawFile* raw, CCgPoints* collection, int 
 int CImportCoordsDlg::ReadCoordinateFile()
 {
     m_outsideRange = 0;
+    m_stopReason.Empty();
     AsciiLineReader reader;
     if (m_inputPath.IsEmpty() || !reader.Open(m_inputPath))
         return 0;
@@ -278,7 +297,9 @@ int CImportCoordsDlg::ReadCoordinateFile()
         raw->WriteJobRecord(0);
     raw->SetTimeStamp(0);
     bool rawFailed = m_writeRaw == 1 && !CommitRawBatch(raw, collection, autoFlush);
-    int sinceCommit = 0;
+    // The points of the batch not yet committed, and the line it began at.
+    std::vector<BatchPoint> batch;
+    int batchFirstLine = 1;
 
     const CString caption = GetCaption().IsEmpty() ? LoadStr(21401, "Import Coordinate File") : GetCaption();
     auto progress = std::make_unique<CProgressWindow>(static_cast<CWnd*>(GetAppMainFrame()), caption, 0, 1);
@@ -388,7 +409,18 @@ int CImportCoordsDlg::ReadCoordinateFile()
             // A point replaced is written as the crew's edit: processing
             // never lets a plain store record replace an observed or
             // adjusted point.
-            CCgPoint* replaced = m_overwrite == 1 && m_writeRaw == 1 ? database->FindPoint(record.id) : nullptr;
+            CCgPoint* replaced = m_overwrite == 1 ? database->FindPoint(record.id) : nullptr;
+            BatchPoint kept;
+            if (m_writeRaw == 1) {
+                kept.id = record.id;
+                kept.replaced = replaced != nullptr;
+                if (replaced != nullptr) {
+                    replaced->ToCogoPoint(&kept.before);
+                    kept.role = replaced->GetRole();
+                    kept.dtm = replaced->GetDTMAttribute();
+                    kept.survey = replaced->GetPntSurv();
+                }
+            }
             if (database->StorePoint(&record, m_overwrite == 1 ? 1 : 0, 0, m_role, 1, 0, 0, 0, 0, 0) != 1) {
                 if (!AskToContinue(lineNumber)) {
                     stop = true;
@@ -426,12 +458,17 @@ int CImportCoordsDlg::ReadCoordinateFile()
             ++stored;
             if (outside)
                 ++m_outsideRange;
-            if (m_writeRaw == 1 && ++sinceCommit >= kRawBatchPoints) {
-                sinceCommit = 0;
-                if (!CommitRawBatch(raw, collection, autoFlush)) {
-                    rawFailed = true;
-                    stop = true;
-                    break;
+            if (m_writeRaw == 1) {
+                batch.push_back(std::move(kept));
+                if (static_cast<int>(batch.size()) >= kRawBatchPoints) {
+                    const int taken = static_cast<int>(batch.size());
+                    if (!CommitRawBatch(raw, collection, autoFlush, &batch)) {
+                        stored -= taken;
+                        rawFailed = true;
+                        stop = true;
+                        break;
+                    }
+                    batchFirstLine = lineNumber + 1;
                 }
             }
             if (sinceUpdate > interval) {
@@ -439,6 +476,7 @@ int CImportCoordsDlg::ReadCoordinateFile()
                 progress->SetPos(static_cast<int>(std::min<int64_t>(bytesAfter[i], 0x7fffffff)));
                 progress->PumpMessages();
                 if (progress->IsCancelled()) {
+                    m_stopReason.Format("The import was cancelled after line %d.", lineNumber);
                     stop = true;
                     break;
                 }
@@ -448,7 +486,20 @@ int CImportCoordsDlg::ReadCoordinateFile()
     reader.Close();
     raw->SetTimeStamp(timeStamp);
     // The last batch's records before the table's commit of its points.
+    if (!rawFailed && m_writeRaw == 1) {
+        const int taken = static_cast<int>(batch.size());
+        if (!CommitRawBatch(raw, collection, autoFlush, &batch)) {
+            stored -= taken;
+            rawFailed = true;
+        }
+    }
     raw->EndBatch();
+    if (rawFailed) {
+        CString reason = raw->GetWriteFailureReason();
+        m_stopReason.Format("The import stopped at line %d: the raw file could not be written%s%s. No point from "
+                            "that line on was stored.",
+            batchFirstLine, reason.IsEmpty() ? "" : ": ", reason.c_str());
+    }
     if (collection != nullptr)
         collection->SetAutoFlush(autoFlush);
     raw->Close();

@@ -518,9 +518,14 @@ void CPointToolbar::OnDelete()
     const bool hasPrevious = points->GetPreviousPoint(&previous) == 1;
     ShowPointMarker(1);
     const CString name = m_current->GetName();
+    // The raw file records a deletion only once it has happened: a point
+    // the table or its figures keep (they said why) stays.
+    if (!points->DeletePoint(m_current)) {
+        ShowPointMarker(0);
+        return;
+    }
     if (app() != nullptr && app()->GetRawFile() != nullptr)
         app()->GetRawFile()->WriteDeletePoint(name.c_str());
-    points->DeletePoint(m_current);
     m_current = nullptr;
     if (hasNext && name != next.id) {
         MoveToRecord(next);

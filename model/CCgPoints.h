@@ -135,8 +135,8 @@ public:
     // caller (RekeyPoint).
     int RenamePoint(CCgPoint* point, const CString& newId);
     // Deletes the point's record (flushed), takes it out of the map and
-    // destroys it.
-    void DeletePoint(CCgPoint* point);
+    // destroys it; false, the point kept, when the record cannot be written.
+    bool DeletePoint(CCgPoint* point);
     // 1: the table is flushed after every stored point (flushed at once
     // when switched on); 0 for a batch.
     void SetAutoFlush(int on);

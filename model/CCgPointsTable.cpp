@@ -305,6 +305,13 @@ int CCgPoints::Store(CCgPoint* point, bool known)
         // failed store, and the point does not join the map.
         if (result == 1 && m_autoFlush == 1)
             result = m_table.Flush();
+        // The table refuses a second record of an ID it holds (one whose
+        // record could not be loaded as a point) without the engine saying
+        // so: a refused store never passes without a word.
+        if (result != 1 && m_table.Seek(id)) {
+            CMessageDlg box(LoadStr(27593, "Points Database Error"));
+            box.ShowOk("\"" + id + LoadStr(27594, "\" already in use!"));
+        }
         if (result == 1) {
             AddToMap(point);
             if (m_tableOrder.IsCurrent(m_points.GetChangeCount())) {
@@ -368,14 +375,17 @@ int CCgPoints::RenamePoint(CCgPoint* point, const CString& newId)
     return 0;
 }
 
-void CCgPoints::DeletePoint(CCgPoint* point)
+bool CCgPoints::DeletePoint(CCgPoint* point)
 {
     if (point == nullptr)
-        return;
+        return false;
     CString id = point->GetName();
     if (HasOpenTable() && m_table.Seek(id)) {
-        m_table.DeleteCurrent();
-        m_table.Flush();
+        // A record the table cannot mark (the disk full, the file gone: the
+        // engine says why) keeps its point, which would come back with the
+        // next open.
+        if (m_table.DeleteCurrent() != 1 || m_table.Flush() != 1)
+            return false;
     }
     m_positions.Remove(point);
     const uint64_t before = m_points.GetChangeCount();
@@ -385,6 +395,7 @@ void CCgPoints::DeletePoint(CCgPoint* point)
         m_points.RemoveKey(id);
     m_tableOrder.Follow(before, m_points.GetChangeCount());
     delete point;
+    return true;
 }
 
 void CCgPoints::SetAutoFlush(int on)

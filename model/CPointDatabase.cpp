@@ -260,8 +260,7 @@ bool CPointDatabase::RemovePoint(const char* id)
     CCgPoint* point = FindPoint(id);
     if (point == nullptr)
         return false;
-    GetCollection()->DeletePoint(point);
-    return true;
+    return GetCollection()->DeletePoint(point);
 }
 
 CCgPoint* CPointDatabase::FromHandle(int32_t handle) const
@@ -497,6 +496,10 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
     CCgPoint* point = FindPoint(record->id);
     std::unique_ptr<CCgPoint> fresh;
     const int32_t callerLink = record->link;
+    // What a replaced point was, to have again when its record cannot be
+    // written: the project's point stays what the table holds.
+    cogo_point_rec before {};
+    int beforeRole = 0, beforeDtm = 0, beforeSurvey = 0, beforeGeometry = 0, beforeZone = 0;
     if (point == nullptr) {
         fresh = std::make_unique<CCgPoint>(points);
         RegisterPoint(fresh.get());
@@ -518,6 +521,12 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
             box.ShowContinue(LoadStr(25087, "Modifying a control point is not permitted."));
             return 0;
         }
+        point->ToCogoPoint(&before);
+        beforeRole = point->GetRole();
+        beforeDtm = point->GetDTMAttribute();
+        beforeSurvey = point->GetPntSurv();
+        beforeGeometry = point->GetPointGeometry();
+        beforeZone = point->GetZoneNumber();
         point->FromCogoPoint(record, 1);
     }
     point->SetRole(role);
@@ -540,6 +549,16 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
             fresh.reset();
             return 0;
         }
+    }
+    if (result != 1 && !isNew) {
+        point->FromCogoPoint(&before, 1);
+        point->SetRole(beforeRole);
+        point->SetDTMAttribute(beforeDtm);
+        point->SetPntSurv(beforeSurvey);
+        point->SetPointGeometry(beforeGeometry);
+        point->SetZoneNumber(beforeZone);
+        point->DrawStyled();
+        return 0;
     }
     if (surface == 1)
         UpdateSurface(isNew, dtmChanged, *record);
@@ -732,7 +751,8 @@ bool CPointDatabase::DeletePoint(CCgPoint* point)
         if (setup != nullptr && (setup->GetStationPoint() == point || setup->GetBacksightPoint() == point))
             ClearSetup();
     }
-    GetCollection()->DeletePoint(point);
+    if (!GetCollection()->DeletePoint(point))
+        return false;
     if (CSurface* surface = LoadedSurface())
         surface->UpdateDisplay(1);
     return true;

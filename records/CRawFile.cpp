@@ -73,6 +73,7 @@ void CRawFile::Reset()
     m_adjustedSeen = false;
     m_secondPass = false;
     m_processingError = false;
+    m_modeRecordApplied = false;
     m_lastInstrumentHeight = cogo_no_value;
     m_lastRodHeight = cogo_no_value;
     m_lastAntennaHeight = cogo_no_value;
@@ -153,10 +154,19 @@ BOOL CRawFile::Open(int append)
         return TRUE;
     if (m_path.IsEmpty())
         return FALSE;
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC | (append == 1 ? 0 : O_TRUNC);
+    // Once the project's file is open, a file missing at its path was
+    // deleted under the project (the folder with it, perhaps): making an
+    // empty one would put the records after no header of the project, in a
+    // file the project would no longer match.
+    const bool create = append != 1 || !m_mustExist;
+    int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0) | (append == 1 ? 0 : O_TRUNC);
     int fd = ::open(OsPath(m_path).c_str(), flags, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        m_writeFailureReason = errno == ENOENT && !create
+            ? CString("the file was deleted while the project was open")
+            : CString(std::strerror(errno));
         return FALSE;
+    }
     if (append != 1)
         ::fsync(fd);
     m_fd = fd;
@@ -189,6 +199,7 @@ void CRawFile::ForgetFile()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Close();
     m_path.Empty();
+    m_mustExist = false;
     m_writeFailed = false;
     m_writeMessagePending = false;
 }
@@ -216,11 +227,15 @@ CRawFile::WriteScope::~WriteScope()
         m_file->m_writeMessagePending = false;
     CString path = show ? m_file->m_path : CString();
     CString note = show ? m_file->m_pendingFailureNote : CString();
+    CString reason = show ? m_file->m_writeFailureReason : CString();
     m_file->m_mutex.unlock();
     // Shown without the lock, so that the other thread's writers are not
     // held up behind the box.
     if (show) {
-        CString text = "The raw file " + path + " could not be written. Records are not being saved.";
+        CString text = "The raw file " + path + " could not be written";
+        if (!reason.IsEmpty())
+            text += ": " + reason;
+        text += ". Records are not being saved.";
         if (!note.IsEmpty())
             text += "\r\n" + note;
         CMessageDlg box("Raw File Error");
@@ -287,6 +302,7 @@ int CRawFile::AppendBytes(const std::string& bytes)
     int64_t before = FileSize(m_fd);
     if (AppendFileDurable(m_path, bytes))
         return 1;
+    m_writeFailureReason = std::strerror(errno);
     // Leave no partial record: a torn line would swallow the next record,
     // a torn unit would hide the records after it.
     int64_t after = FileSize(m_fd);
@@ -334,6 +350,16 @@ int CRawFile::WriteEncoded(std::string bytes)
 {
     WriteScope scope(this);
     bool wasOpen = m_fd >= 0;
+    const bool closeAfter = !wasOpen;
+    struct stat held { };
+    if (wasOpen && ::fstat(m_fd, &held) == 0 && held.st_nlink == 0) {
+        // The file held open was deleted or replaced: the records go to the
+        // file of its name, when there is one (a batch under way stays open).
+        ::close(m_fd);
+        m_fd = -1;
+        m_reader.Detach();
+        wasOpen = false;
+    }
     if (!wasOpen && !Open(1)) {
         NoteWriteFailure();
         return 0;
@@ -347,7 +373,7 @@ int CRawFile::WriteEncoded(std::string bytes)
             bytes.insert(0, "\r\n");
     }
     int ok = AppendBytes(bytes);
-    if (!wasOpen)
+    if (closeAfter)
         Close();
     if (ok)
         m_writeFailed = false;
@@ -554,6 +580,7 @@ int CRawFile::RewriteWithBackup(
             ++number;
         std::string content;
         if (!ReadWholeFile(m_path, content) || !WriteFileAtomic(MakeBackupName(m_path, number), content)) {
+            m_writeFailureReason = std::strerror(errno);
             NoteWriteFailure();
             return 0;
         }
@@ -571,6 +598,7 @@ int CRawFile::RewriteWithBackup(
     // The new content replaces the file in one step: a crash leaves the old
     // file or the new one, never a mixture.
     if (!WriteFileAtomic(m_path, bytes)) {
+        m_writeFailureReason = std::strerror(errno);
         NoteWriteFailure();
         return 0;
     }
@@ -591,10 +619,12 @@ BOOL CRawFile::OpenAndProcess(const CString& path, int mode)
         Close();
         Reset();
         m_path = path;
+        m_mustExist = false;
         if (!Open(1)) {
             m_path.Empty();
             return FALSE;
         }
+        m_mustExist = true;
     }
     Process(mode, CString(), 1);
     Close();

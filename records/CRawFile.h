@@ -202,6 +202,12 @@ public:
     // A sentence added to the next write-failure message (what the failed
     // records belonged to, e.g. the point just stored); empty for none.
     void SetWriteFailureNote(const CString& note);
+    // Why the last write that failed failed ("No space left on device").
+    CString GetWriteFailureReason() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_writeFailureReason;
+    }
     int WriteNote(const CString& text);
 
     // Closes the file, copies it to the first free backup name
@@ -377,6 +383,15 @@ public:
         cogo_point_rec* traverseForesight);
     void SetNextPointId(CString lastPointId);
 
+    // Whether processing since the last Reset (the project's open) gave the
+    // project the units, scale factor and curvature switch of a mode record:
+    // a new project made from an existing raw file then has the raw file's.
+    bool GetModeRecordApplied() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_modeRecordApplied;
+    }
+
     // What the last Process skipped: the count and a description of the
     // first (empty when nothing was skipped).
     int GetSkippedCount() const
@@ -451,6 +466,11 @@ private:
     int m_batchDepth = 0;
     std::string m_batch;
     bool m_writeFailed = false;
+    // The project's file was opened: from then on a write never makes it
+    // anew (a file gone from its path was deleted under the project).
+    bool m_mustExist = false;
+    // Why the last write failed, for the message.
+    CString m_writeFailureReason;
     bool m_writeMessagePending = false;
     CString m_writeFailureNote;
     CString m_pendingFailureNote;
@@ -466,6 +486,7 @@ private:
     bool m_adjustedSeen = false;
     bool m_secondPass = false;
     bool m_processingError = false;
+    bool m_modeRecordApplied = false;
 
     // Not touched by Reset.
     bool m_enciphered = false;

@@ -639,6 +639,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             units->SetAngleUnit(angle, 0);
         cogo_set_scale_factor(sf);
         app->GetInstrument()->SetEarthCurvature(ec);
+        m_modeRecordApplied = true;
         return 1;
     }
     case Code("CS"): {

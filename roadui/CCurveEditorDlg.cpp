@@ -527,7 +527,8 @@ void CCurveEditorDlg::StoreCurvePoint(bool centre)
     record.id[0] = '\0';
     record.note[0] = '\0';
     CDlgEditPnts dialog;
-    dialog.StorePoint(&record, 2, nullptr, nullptr, CString());
+    if (dialog.StorePoint(&record, CDlgEditPnts::FlagCalculated, nullptr, nullptr, CString()) == IDOK)
+        dialog.WriteStoredRecord(&record);
 }
 
 void CCurveEditorDlg::OnOK()

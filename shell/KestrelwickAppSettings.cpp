@@ -19,6 +19,7 @@
 #include "totalstation/CT2Instrument.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -569,9 +570,10 @@ void CKestrelwickApp::SaveSettings()
     GetGnssController()->GetProfileStore()->SaveProfiles();
     // Private: the receiver profiles may hold passwords.
     const bool written = cogo_ini_open_write(1) && cogo_ini_write_all() && cogo_ini_close();
+    const int err = errno;
     cogo_ini_free();
     if (!written)
-        ReportSettingsProblem("The settings file \"" + path
-                + "\" could not be written. The changed settings are kept only until the program ends.",
+        ReportSettingsProblem("The settings file \"" + path + "\" could not be written (" + std::strerror(err)
+                + "). The changed settings are kept only until the program ends.",
             true);
 }

@@ -537,7 +537,13 @@ int CKestrelwickApp::NewProjectAssistant(const CString& path)
         return 0;
     }
     GetSetupManager()->ResetPointId();
-    ApplyProjectDefaults(this);
+    // A project made from an existing raw file has the units, scale factor
+    // and curvature switch of the file's last mode record, which its points
+    // were computed in: those stay (and Units and Scale starts from them),
+    // else a mode record of the defaults would make the same coordinates
+    // read in another unit.
+    if (!GetRawFile()->GetModeRecordApplied())
+        ApplyProjectDefaults(this);
     // The new project's units and scale, asked before anything is written
     // with them.
     ShowUnitsAndScale(1);

@@ -18,6 +18,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -289,10 +290,12 @@ BOOL CKestrelwickDoc::WriteProjectSettings()
     }
 
     const bool written = cogo_ini_open_write() && cogo_ini_write_all() && cogo_ini_close();
+    const int err = errno;
     cogo_ini_free();
     if (!written) {
         CMessageDlg box(LoadStr(22111, "Project Settings"));
-        box.ShowOk(LoadStr(22112, "Unable to save project settings to file."));
+        // Why, as the system said (a full disk, a folder gone).
+        box.ShowOk(LoadStr(22112, "Unable to save project settings to file.") + "\n" + std::strerror(err) + ".");
         return FALSE;
     }
     return TRUE;

@@ -158,13 +158,17 @@ BOOL CUnitSettingsDlg::OnInitDialog()
 
     CKestrelwickApp* app = GetApp();
     CUnitsSettings* units = app->GetUnitsSettings();
-    const int defaults = m_mode == 1 ? 1 : 0;
+    // A new project starts from the defaults, unless it was made from an
+    // existing raw file: then from that file's last mode record, which
+    // processing made the project's.
+    const bool fromRawFile = m_mode == 1 && app->GetRawFile()->GetModeRecordApplied();
+    const int defaults = m_mode == 1 && !fromRawFile ? 1 : 0;
     m_distanceUnit = units->GetLengthUnit(defaults);
     m_distanceDecimals = units->GetDistancePrecision(defaults);
     m_angleUnit = units->GetAngleUnit(defaults);
     m_angleDecimals = units->GetAnglePrecision(defaults);
     m_direction = units->GetDirectionFormat(defaults);
-    if (m_mode == 1) {
+    if (defaults == 1) {
         m_corrections = app->GetInstrument()->GetDefaultCorrections();
         m_scaleFactor = app->GetDefaultScale();
     } else {

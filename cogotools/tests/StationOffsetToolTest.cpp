@@ -105,6 +105,11 @@ TEST_F(StationOffsetToolTest, OffsetPointsOnAndBeyondTheLine)
     Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(B::IdSave, BN_CLICKED), 0);
     ASSERT_NE(points->FindPoint("P1"), nullptr);
     EXPECT_NEAR(points->FindPoint("P1")->GetX(), 120.0, 1e-9);
+    // A calculated point, in the raw file with its role: a project rebuilt
+    // from the raw file has it.
+    EXPECT_EQ(points->FindPoint("P1")->GetRole(), cogo_role_calculated());
+    ASSERT_EQ(RawLines("SP,PNP1,").size(), 1u);
+    ExpectRebuildGives({ "P1" });
     // A start station moves the stations.
     Enter(B::IdStart, "1+00");
     Enter(B::IdStation, "150");

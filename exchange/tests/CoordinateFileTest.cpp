@@ -73,8 +73,11 @@ protected:
         const int count = dialog.ReadCoordinateFile();
         if (outside != nullptr)
             *outside = dialog.GetOutsideRangeCount();
+        lastStopReason = dialog.GetStopReason();
         return count;
     }
+    // Why and where the last Import stopped short.
+    CString lastStopReason;
 
     // The raw file's records after the records of the project's start.
     std::vector<std::string> RawLines() { return Lines(rawPath); }
@@ -475,8 +478,9 @@ TEST_F(CoordinateFileTest, AnImportWritesItsRawRecordsInBatchesKeptWhenItStopsPa
 
 // A long import writes its raw records a batch of points at a time, each
 // before the table's commit of those points; when the raw file cannot be
-// written (the disk full) the import stops there, and the table holds no
-// more than that one batch that the raw file does not record.
+// written (the disk full) the import stops there, the batch whose records
+// failed is taken back out of the table, and the summary says where the
+// import stopped and why.
 int g_rawAppendsBeforeFull = 0;
 bool FillTheDiskAfterSomeRawAppends(const std::string& osPath)
 {
@@ -517,9 +521,28 @@ TEST_F(CoordinateFileTest, ALongImportWritesItsRawRecordsBatchByBatchAndStopsWhe
     SetFileFaultHook(&FillTheDiskAfterSomeRawAppends);
     const int stored = Import(path, AsciiCoordinateFormat::kStandard, ',');
     SetFileFaultHook(nullptr);
-    EXPECT_EQ(stored, 2 * batch);
-    EXPECT_EQ(database->GetPointCount(), 2 * batch);
+    EXPECT_EQ(stored, batch);
+    EXPECT_EQ(database->GetPointCount(), batch);
     EXPECT_EQ(recorded() - before, batch);
+    EXPECT_EQ(database->FindPoint(("P" + std::to_string(batch + 1)).c_str()), nullptr);
+    EXPECT_EQ(std::string(lastStopReason.c_str()),
+        "The import stopped at line " + std::to_string(batch + 1)
+            + ": the raw file could not be written: No space left on device. No point from that line on was "
+              "stored.");
+
+    // The last, short batch fails: only it is taken back.
+    NewDatabase();
+    const int beforeLast = recorded();
+    g_rawAppends = 0;
+    g_rawAppendsBeforeFull = 3;
+    SetFileFaultHook(&FillTheDiskAfterSomeRawAppends);
+    EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 2 * batch);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(database->GetPointCount(), 2 * batch);
+    EXPECT_EQ(recorded() - beforeLast, 2 * batch);
+    EXPECT_NE(std::string(lastStopReason.c_str()).find("stopped at line " + std::to_string(2 * batch + 1)),
+        std::string::npos)
+        << lastStopReason.c_str();
 
     // Full before even the import's note: nothing is imported.
     NewDatabase();

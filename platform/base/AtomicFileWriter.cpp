@@ -101,8 +101,10 @@ bool AtomicFileWriter::Open(const CString& path, FileReaders readers)
     m_target = OsPath(path);
     m_failed = false;
     m_written = 0;
-    if (FileFaultInjected(m_target))
+    if (FileFaultInjected(m_target)) {
+        errno = ENOSPC;
         return false;
+    }
     // Held until the rename, so that no other save takes this file for an
     // abandoned one; a file another save removed before the lock was taken
     // is given up for a new one.
@@ -162,12 +164,15 @@ bool AtomicFileWriter::Commit()
         return false;
     // Renamed while still held (closing lets go of the lock).
     bool ok = !m_failed && ::fsync(m_fd) == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    const int err = errno;
     if (!ok)
         ::unlink(m_temp.c_str());
     ::close(m_fd);
     m_fd = -1;
-    if (!ok)
+    if (!ok) {
+        errno = err; // why, for the caller's message
         return false;
+    }
     SyncFolderOf(m_target);
     RemoveStaleTemporaries(m_target);
     return true;

@@ -77,14 +77,19 @@ bool WriteFileAtomic(const CString& path, std::string_view content, FileReaders 
 bool AppendFileDurable(const CString& path, std::string_view content)
 {
     std::string os = OsPath(path);
-    if (Faulted(os))
+    if (Faulted(os)) {
+        errno = ENOSPC;
         return false;
+    }
     bool existed = ::access(os.c_str(), F_OK) == 0;
     int fd = ::open(os.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const int err = errno;
     ok = (::close(fd) == 0) && ok;
+    if (!ok && err != 0)
+        errno = err; // why the bytes did not go, for the caller's message
     if (ok && !existed)
         AtomicFileWriter::SyncFolderOf(os);
     return ok;

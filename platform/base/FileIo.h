@@ -16,12 +16,12 @@ bool ReadWholeFile(const CString& path, std::string& content);
 bool WriteFileAtomic(
     const CString& path, std::string_view content, FileReaders readers = FileReaders::AsBefore);
 // Appends and fsyncs before returning; false when any byte could not be
-// written or synced.
+// written or synced, errno then saying why.
 bool AppendFileDurable(const CString& path, std::string_view content);
 
 // A hook for tests that inject I/O failures: when set and it answers true
 // for a path, the next write or append to that path fails as a full disk
-// would.
+// would (errno ENOSPC). tests/FullDisk.h fails the Nth write and recovers.
 using FileFaultHook = bool (*)(const std::string& osPath);
 void SetFileFaultHook(FileFaultHook hook);
 // True when the test hook asks for the next write to `osPath` to fail; for

@@ -480,12 +480,34 @@ int DbfTable::close()
     return rc;
 }
 
+bool DbfTable::fileGone()
+{
+    // A table whose file was deleted (or replaced by another file of its
+    // name) while it was open takes every write into a file nobody will
+    // ever open again: what it is told to keep is refused instead.
+    struct stat st { };
+    if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0) {
+        errno = ENOENT;
+        return true;
+    }
+    return false;
+}
+
+std::string DbfTable::writeProblem(int err) const
+{
+    if (err == ENOENT)
+        return "the file was deleted or replaced while the table was open";
+    return std::strerror(err);
+}
+
 bool DbfTable::writeAt(uint64_t offset, const char* bytes, size_t len)
 {
     if (FileFaultInjected(m_osPath)) {
         errno = ENOSPC;
         return false;
     }
+    if (fileGone())
+        return false;
     m_unsynced = true;
     while (len > 0) {
         ssize_t n = ::pwrite(m_fd, bytes, len, static_cast<off_t>(offset));
@@ -610,7 +632,7 @@ int DbfTable::flushRecord()
     if (!writeAt(offset, m_buffer.data(), m_buffer.size())) {
         int err = errno;
         refreshRecord();
-        return error(e4write, std::string("the record cannot be written: ") + std::strerror(err));
+        return error(e4write, "the record cannot be written: " + writeProblem(err));
     }
     std::memcpy(m_records.at(rec), m_buffer.data(), m_buffer.size());
     updateTags(rec, m_buffer.data());
@@ -631,7 +653,7 @@ int DbfTable::flush()
         return r4success;
     if (m_headerDirty && !writeHeader()) {
         int err = errno;
-        return error(e4write, std::string("the header cannot be written: ") + std::strerror(err));
+        return error(e4write, "the header cannot be written: " + writeProblem(err));
     }
     // Inside a batch the records reach the disk together when it ends
     // (endBatch flushes again with the depth back at 0).
@@ -710,7 +732,7 @@ int DbfTable::endRewrite()
                 rereadRecord(recs[j]);
             if (m_recNo >= 1 && m_recNo <= recCount())
                 loadRecord(static_cast<uint32_t>(m_recNo));
-            return error(e4write, std::string("the records cannot be written: ") + std::strerror(err));
+            return error(e4write, "the records cannot be written: " + writeProblem(err));
         }
         i += n;
     }
@@ -921,18 +943,16 @@ int DbfTable::append()
     if (!m_appending)
         return error(e4parm, "append without appendStart");
     if (m_readOnly) {
-        m_appending = false;
+        abandonAppend();
         return error(e4readOnly, "the table is open read-only; nothing can be appended");
     }
-    if (m_header.recCount >= 0x7FFFFFFFU)
+    if (m_header.recCount >= 0x7FFFFFFFU) {
+        abandonAppend();
         return error(e4write, "the table holds as many records as it can");
+    }
     uint32_t rec = m_header.recCount + 1;
     if (refuseDuplicate(m_buffer.data(), rec) != r4success) {
-        m_appending = false;
-        if (m_recNo >= 1 && m_recNo <= recCount())
-            loadRecord(static_cast<uint32_t>(m_recNo));
-        else
-            positionEof();
+        abandonAppend();
         return r4unique;
     }
     // The record (with the end-of-file mark) first, then the header that
@@ -943,10 +963,11 @@ int DbfTable::append()
     if (m_uncommittedTail) {
         // The bytes of an append that never committed go before the first
         // new one, so that the file ends with its last record again.
-        if (FileFaultInjected(m_osPath) || ftruncate(m_fd, static_cast<off_t>(offset)) != 0) {
-            int err = errno;
-            m_appending = false;
-            return error(e4write, std::string("the record cannot be appended: ") + std::strerror(err));
+        const bool faulted = FileFaultInjected(m_osPath);
+        if (faulted || fileGone() || ftruncate(m_fd, static_cast<off_t>(offset)) != 0) {
+            int err = faulted ? ENOSPC : errno;
+            abandonAppend();
+            return error(e4write, "the record cannot be appended: " + writeProblem(err));
         }
         m_uncommittedTail = false;
     }
@@ -954,11 +975,12 @@ int DbfTable::append()
     bytes.push_back('\x1A');
     if (!writeAt(offset, bytes.data(), bytes.size()) || !syncIfAsked()) {
         int err = errno;
-        // Nothing counts the bytes written; take them off again.
-        if (ftruncate(m_fd, static_cast<off_t>(offset + 1)) == 0)
-            writeAt(offset, "\x1A", 1);
-        m_appending = false;
-        return error(e4write, std::string("the record cannot be appended: ") + std::strerror(err));
+        // Nothing counts the bytes written; take them off again (or, when
+        // that fails too, the next append or open does).
+        if (!(ftruncate(m_fd, static_cast<off_t>(offset + 1)) == 0 && writeAt(offset, "\x1A", 1)))
+            m_uncommittedTail = true;
+        abandonAppend();
+        return error(e4write, "the record cannot be appended: " + writeProblem(err));
     }
     m_header.recCount = rec;
     // Inside a batch the header that counts the appends is written once, by
@@ -970,8 +992,12 @@ int DbfTable::append()
     else if (!writeHeader()) {
         int err = errno;
         m_header.recCount = rec - 1;
-        m_appending = false;
-        return error(e4write, std::string("the header cannot be written: ") + std::strerror(err));
+        // The record on file counts for nothing: taken off again (or, when
+        // that fails too, by the next append or open).
+        if (!(ftruncate(m_fd, static_cast<off_t>(offset + 1)) == 0 && writeAt(offset, "\x1A", 1)))
+            m_uncommittedTail = true;
+        abandonAppend();
+        return error(e4write, "the header cannot be written: " + writeProblem(err));
     }
     m_records.append(m_buffer.data());
     updateTags(rec, m_buffer.data());
@@ -979,6 +1005,19 @@ int DbfTable::append()
     ++m_changeCount;
     loadRecord(rec);
     return r4success;
+}
+
+void DbfTable::abandonAppend()
+{
+    // The refused record's values must not stay in the buffer as pending
+    // changes of the record that was current before the append: the next
+    // move or flush would write them over it.
+    m_appending = false;
+    m_changed = false;
+    if (m_recNo >= 1 && m_recNo <= recCount())
+        loadRecord(static_cast<uint32_t>(m_recNo));
+    else
+        positionEof();
 }
 
 void DbfTable::blank()

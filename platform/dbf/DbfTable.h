@@ -126,6 +126,12 @@ private:
     int packKept();
     bool takeLocks(bool writing);
     bool writeAt(uint64_t offset, const char* bytes, size_t len);
+    // True (errno ENOENT) when the open file no longer has a name.
+    bool fileGone();
+    // Why a write failed, for the error text.
+    std::string writeProblem(int err) const;
+    // An append refused: the current record is what it was before.
+    void abandonAppend();
     bool syncIfAsked();
     bool writeHeader();
     void loadRecord(uint32_t rec);

@@ -325,6 +325,7 @@ TEST_F(CurveEditorDlgTest, CalculatorStartsEmptyAndStoresThePt)
     EXPECT_NEAR(w.GetEnd()->GetEasting(), 100.0, 1e-6);
     EXPECT_NEAR(w.GetEnd()->GetNorthing(), 100.0, 1e-6);
 
+    const CString rawPath = UseRawFile("curve.raw");
     scripted.shown.clear();
     RunSteps({ [] {
         CDlgEditPnts* store = ActiveDialog<CDlgEditPnts>();
@@ -341,6 +342,15 @@ TEST_F(CurveEditorDlgTest, CalculatorStartsEmptyAndStoresThePt)
     ASSERT_NE(stored, nullptr);
     EXPECT_NEAR(stored->GetX(), 100.0, 1e-6);
     EXPECT_NEAR(stored->GetY(), 100.0, 1e-6);
+    // A calculated point, recorded in the raw file with that role.
+    EXPECT_EQ(stored->GetRole(), cogo_role_calculated());
+    int records = 0;
+    for (const std::string& line : Lines(rawPath))
+        if (line.rfind("SP,PN77,", 0) == 0) {
+            ++records;
+            EXPECT_NE(line.find(",RO4,"), std::string::npos) << line;
+        }
+    EXPECT_EQ(records, 1);
 }
 
 // The PC tangent (in the setting's direction type, a south azimuth among

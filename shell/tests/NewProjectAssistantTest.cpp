@@ -4,6 +4,7 @@
 #include "StartupFixture.h"
 
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
@@ -14,6 +15,7 @@
 #include "shell/KestrelwickDoc.h"
 #include "shell/KestrelwickView.h"
 #include "shell/MainFrame.h"
+#include "totalstation/CT2Instrument.h"
 
 #include <deque>
 
@@ -21,6 +23,10 @@ namespace kw_new_project_assistant_test {
 
 // Every dialog and question of the assistant, in the order met.
 std::vector<std::string>* g_met = nullptr;
+
+// A raw file the new project is made from ("Copy Existing Raw File",
+// points generated), empty for a new raw file.
+std::string g_copiedRawFile;
 
 // A project document that can always be created; its creation stands for
 // the document's own steps, the Project Review last among them.
@@ -31,6 +37,8 @@ public:
     {
         if (g_met != nullptr)
             g_met->push_back("Project Review");
+        if (!g_copiedRawFile.empty())
+            GetApp()->GetRawFile()->OpenAndProcess(g_copiedRawFile.c_str(), CRawFile::kModeRecompute);
         return 1;
     }
 };
@@ -85,6 +93,7 @@ protected:
     {
         g_met = nullptr;
         g_projectLengthUnit = 0;
+        g_copiedRawFile.clear();
         SetMessageBoxHandler(std::move(previous));
         app->GetRawFile()->Close();
         app->SetPointDatabase(nullptr);
@@ -223,6 +232,41 @@ TEST_F(NewProjectAssistantTest, TheFirstPointIsOfferedInTheNewProjectsUnit)
     EXPECT_NEAR(point->GetZ(), 100.0 * metresPerUsFoot, 1e-6);
     EXPECT_NEAR(occupied->north, 2000000.123, 1e-6);
     EXPECT_NEAR(occupied->east, 6000000.456, 1e-6);
+}
+
+// A new project made from an existing raw file keeps the units, scale
+// factor and curvature switch of the file's last mode record, in which its
+// points were computed: the mode record the opened project writes carries
+// them, not the defaults (which would make the same coordinates read in
+// metres).
+TEST_F(NewProjectAssistantTest, AProjectMadeFromAnExistingRawFileKeepsItsLastModeRecordsUnits)
+{
+    CUnitsSettings* units = app->GetUnitsSettings();
+    units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 1);
+    units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 1);
+    app->SetDefaultScale(1.0);
+    app->GetInstrument()->SetDefaultCorrections(0);
+    app->SetInstrumentType(64);
+    app->GetRawFile()->Close();
+    WriteBytes(rawPath,
+        "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\r\nMO,AD0,UN2,SF0.999620,EC1,EO0.0,AU1\r\n"
+        "SP,PN1,N 500.0000,E 500.0000,EL10.0000,--\r\n");
+    g_copiedRawFile = rawPath;
+    UiQueueIdleAction([] {
+        if (auto* selection = dynamic_cast<CInstrumentSelectDlg*>(CWnd::GetActiveWindow()))
+            selection->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(app->NewProjectAssistant((root + "/Job1/").c_str()), 1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(asked, (std::vector<std::string> { kReview, kUnits, kCoordinateSystem }));
+    EXPECT_EQ(units->GetLengthUnit(0), CUnitsSettings::kUnitUsFoot);
+    EXPECT_EQ(CUnitsSettings::GetBaseAngleUnit(units->GetAngleUnit(0)), CUnitsSettings::kUnitGons);
+    EXPECT_NEAR(app->GetJobSettings()->scale_factor, 0.99962, 1e-9);
+    EXPECT_EQ(app->GetInstrument()->GetEarthCurvature(), 1);
+    const std::string raw = ReadBytes(rawPath);
+    const size_t last = raw.rfind("MO,");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(raw.substr(last, raw.find("\r\n", last) - last), "MO,AD0,UN2,SF0.999620,EC1,EO0.0,AU1") << raw;
 }
 
 } // namespace kw_new_project_assistant_test

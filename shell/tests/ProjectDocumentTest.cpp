@@ -390,7 +390,7 @@ TEST_F(ProjectDocumentTest, AProjectFolderThatVanishesWhileOpenIsNotMadeAgain)
     doc->OnNewDocument();
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_STREQ(boxes->boxes[0].caption, "Project Settings");
-    EXPECT_STREQ(boxes->boxes[0].text, "Unable to save project settings to file.");
+    EXPECT_STREQ(boxes->boxes[0].text, "Unable to save project settings to file.\nNo such file or directory.");
     EXPECT_FALSE(Exists(data + "Site"));
     EXPECT_TRUE(doc->GetProjectFolder().IsEmpty());
 }

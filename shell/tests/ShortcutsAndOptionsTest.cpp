@@ -25,6 +25,7 @@
 #include "shell/ViewControlDlg.h"
 #include "mapview/tests/MapTestSupport.h"
 #include "totalstation/CT2DialogBar.h"
+#include "totalstation/CT2Instrument.h"
 #include "stakeout/CStakeBar.h"
 #include "ui/SettingsTreeItems.h"
 
@@ -724,6 +725,56 @@ TEST_F(UnitsDialogTest, OkInProjectModeWritesTheModeRecord)
     EXPECT_EQ(dialog.RunModal(0), IDOK);
     // International feet and inches are the raw file's unit 0.
     EXPECT_NE(ReadBytes(std::string(path)).find("MO,AD0,UN0,SF1.000200,EC0"), std::string::npos);
+}
+
+// A new project made from an existing raw file ("Copy Existing Raw File",
+// points generated) has the units, scale factor and curvature switch of the
+// file's last mode record, in which its points were computed: Units and
+// Scale opens on them, not on the defaults, and OK keeps them. A raw file
+// without a mode record opens on the defaults.
+TEST_F(UnitsDialogTest, ANewProjectFromAnExistingRawFileStartsFromItsLastModeRecord)
+{
+    struct Case {
+        const char* name;
+        const char* records;
+        int length, angle;
+        double scale;
+        int curvature;
+    };
+    const Case cases[] = {
+        { "no mode record", "--a note\r\n", CUnitsSettings::kUnitMetre, CUnitsSettings::kUnitDegMinSec, 1.0, 0 },
+        { "US survey feet, gons, curvature on",
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\r\nMO,AD0,UN2,SF0.999620,EC1,EO0.0,AU1\r\n",
+            CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitGons, 0.99962, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The defaults, and the project as a new one starts.
+        units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 1);
+        units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 1);
+        units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 0);
+        units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 0);
+        app->SetDefaultScale(1.0);
+        app->GetInstrument()->SetDefaultCorrections(0);
+        const CString path = PathJoin(CString(root.c_str()), "copied.raw");
+        WriteBytes(std::string(path), c.records);
+        ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(path, CRawFile::kModeRecompute));
+        UseLayout(false, true);
+        CUnitSettingsDlg dialog;
+        UiQueueIdleAction([&] {
+            EXPECT_TRUE(dialog.GetList(CUnitSettingsDlg::IdDistanceUnit).IsWindowEnabled());
+            EXPECT_EQ(dialog.GetList(CUnitSettingsDlg::IdDistanceUnit).GetSelectedValue(), c.length);
+            EXPECT_EQ(dialog.GetList(CUnitSettingsDlg::IdAngleUnit).GetSelectedValue(), c.angle);
+            EXPECT_EQ(dialog.IsDlgButtonChecked(CUnitSettingsDlg::IdCorrections), static_cast<UINT>(c.curvature));
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(dialog.RunModal(1), IDOK);
+        EXPECT_EQ(units->GetLengthUnit(0), c.length);
+        EXPECT_EQ(CUnitsSettings::GetBaseAngleUnit(units->GetAngleUnit(0)), c.angle);
+        EXPECT_NEAR(app->GetJobSettings()->scale_factor, c.scale, 1e-9);
+        EXPECT_EQ(app->GetInstrument()->GetEarthCurvature(), c.curvature);
+        app->GetRawFile()->Close();
+    }
 }
 
 TEST_F(UnitsDialogTest, AScaleWithoutANumberIsRefusedAndNothingChanges)

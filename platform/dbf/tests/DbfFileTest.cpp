@@ -2,6 +2,7 @@
 // other writers wrote the engine reads, and a damaged or half-written file
 // opens as far as it is sound without being changed.
 #include "platform/base/FileIo.h"
+#include "platform/base/tests/FullDisk.h"
 #include "platform/dbf/Data4.h"
 #include "platform/dbf/Field4.h"
 #include "platform/dbf/Index4.h"
@@ -891,4 +892,128 @@ TEST(DbfFile, RewriteWritesItsRecordsAtItsEndOrNotAtAll)
     EXPECT_EQ(Trimmed(name.str()), "THIRD");
     data.close();
     EXPECT_EQ(ReadBytes(path), after);
+}
+
+namespace dbf_full_disk_test {
+
+// The names of the records as the file holds them, read by a fresh open.
+std::vector<std::string> NamesOnFile(const std::string& path, long* headerCount = nullptr)
+{
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    std::vector<std::string> names;
+    EXPECT_EQ(data.open(cb, path.c_str()), r4success) << cb.errorText();
+    Field4 name(data, "NAME");
+    for (int r = data.top(); r == r4success; r = data.skip())
+        names.push_back(Trimmed(name.str()));
+    if (headerCount != nullptr)
+        *headerCount = data.recCount();
+    return names;
+}
+
+} // namespace dbf_full_disk_test
+
+// An append the full disk refuses at any of its writes leaves every record
+// before it as it was, also after the next move or flush (which once wrote
+// the refused values over the record current before it), and the next
+// append, with room again, goes in after them.
+TEST(DbfFile, AnAppendRefusedByAFullDiskLeavesTheRecordsBeforeItAndTheNextAppendWorks)
+{
+    using dbf_full_disk_test::NamesOnFile;
+    struct Case {
+        int nth; // the append's write that fails: 1 the record, 2 the header
+        bool writeThrough;
+        bool moveFirst; // a move between the refusal and the next append
+    };
+    const Case cases[] = {
+        { 1, true, false },
+        { 2, true, false },
+        { 1, false, true },
+        { 2, false, true },
+        { 2, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("write " + std::to_string(c.nth) + (c.writeThrough ? " write-through" : "")
+            + (c.moveFirst ? " moved" : ""));
+        TempFolder folder;
+        std::string path = MakeSurveyTable(folder, "points.dbf", {});
+        Code4 cb;
+        dbftest::Quiet(cb);
+        cb.fileFlush = c.writeThrough ? 1 : 0;
+        Data4 data;
+        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+        Field4 name(data, "NAME");
+        std::vector<std::string> kept;
+        for (int i = 7; i <= 18; ++i) {
+            ASSERT_EQ(data.appendStart(), r4success);
+            name.assign(std::to_string(i).c_str());
+            ASSERT_EQ(data.append(), r4success);
+            kept.push_back(std::to_string(i));
+        }
+        {
+            FullDiskOnWrite full(c.nth, ".dbf");
+            ASSERT_EQ(data.appendStart(), r4success);
+            name.assign("19");
+            EXPECT_EQ(data.append(), e4write);
+            EXPECT_TRUE(full.Fired());
+            EXPECT_NE(cb.errorText().find("No space left on device"), std::string::npos) << cb.errorText();
+        }
+        EXPECT_EQ(data.recCount(), 12);
+        EXPECT_EQ(Trimmed(name.str()), "18") << "the record current before the append is current again";
+        if (c.moveFirst) {
+            EXPECT_EQ(data.top(), r4success);
+            EXPECT_EQ(data.bottom(), r4success);
+        }
+        EXPECT_EQ(data.flush(), r4success);
+        EXPECT_EQ(NamesOnFile(path), kept) << "a refused append changes no record before it";
+
+        ASSERT_EQ(data.appendStart(), r4success);
+        name.assign("19");
+        ASSERT_EQ(data.append(), r4success) << cb.errorText();
+        kept.push_back("19");
+        ASSERT_EQ(data.close(), r4success);
+        long count = 0;
+        EXPECT_EQ(NamesOnFile(path, &count), kept);
+        EXPECT_EQ(count, 13);
+        EXPECT_EQ(ReadBytes(path).size(), static_cast<size_t>(kSurveyHeaderLen + 13 * kSurveyRecordLen + 1))
+            << "the file ends with its last record and the end-of-file mark";
+    }
+}
+
+// A table whose file is deleted (or replaced) while it is open takes no
+// write into the nameless file: each is refused with the reason.
+TEST(DbfFile, ATableWhoseFileWasDeletedWhileOpenRefusesWritesAndSaysWhy)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "points.dbf", kThreeRows);
+    Code4 cb;
+    dbftest::Quiet(cb);
+    cb.fileFlush = 1;
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    Field4 name(data, "NAME");
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(data.appendStart(), r4success);
+    name.assign("LOST");
+    EXPECT_EQ(data.append(), e4write);
+    EXPECT_NE(cb.errorText().find("deleted or replaced"), std::string::npos) << cb.errorText();
+    EXPECT_EQ(data.recCount(), 3);
+    ASSERT_EQ(data.go(2), r4success);
+    name.assign("CHANGED");
+    EXPECT_EQ(data.flush(), e4write);
+    EXPECT_NE(cb.errorText().find("deleted or replaced"), std::string::npos) << cb.errorText();
+
+    // Replaced by another file of its name: the same.
+    data.close();
+    path = MakeSurveyTable(folder, "other.dbf", kThreeRows);
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    Field4 other(data, "NAME");
+    const std::string replacement = MakeSurveyTable(folder, "replacement.dbf", {});
+    ASSERT_EQ(::rename(replacement.c_str(), path.c_str()), 0);
+    ASSERT_EQ(data.appendStart(), r4success);
+    other.assign("LOST");
+    EXPECT_EQ(data.append(), e4write);
+    data.close();
+    EXPECT_TRUE(dbf_full_disk_test::NamesOnFile(path).empty()) << "the file now of that name is not written";
 }

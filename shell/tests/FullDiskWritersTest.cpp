@@ -1,0 +1,267 @@
+// Every writer of a project's files on a disk that is full for one write and
+// then has room again, and on a project whose files were deleted while it
+// was open. After each: the refusal said why, the next store works, every
+// point acknowledged before is in the point table and in the raw file, the
+// table's header counts exactly the records the file holds, and a project
+// rebuilt from the raw file alone holds the table's points.
+#include "ProjectFixture.h"
+
+#include "exchange/CImportCoordsDlg.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/tests/FullDisk.h"
+#include "records/CRawFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace kw_full_disk_writers_test {
+
+// Point ID and northing of the points the project holds.
+using PointMap = std::map<std::string, double>;
+
+class FullDiskWritersTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        ASSERT_TRUE(Create("Site")) << BoxTexts();
+        folder = data + "Site/";
+    }
+
+    void TearDown() override
+    {
+        doc->OnNewDocument();
+        ProjectTest::TearDown();
+    }
+
+    CPointDatabase& Points() { return doc->m_pointDatabase; }
+    CRawFile* Raw() { return app->GetRawFile(); }
+
+    // A point stored as the tools store one: the table first, then its raw
+    // record. True when both took it: the crew was told it is kept.
+    bool StoreNew(const std::string& id, double north)
+    {
+        cogo_point_rec r;
+        cogo_point_init(&r);
+        std::snprintf(r.id, sizeof r.id, "%s", id.c_str());
+        std::snprintf(r.code, sizeof r.code, "FENCE");
+        r.north = north;
+        r.east = 2000.0;
+        r.elevation = 100.0;
+        if (Points().StorePoint(&r, 0, 1, cogo_role_user_entered(), 0, 0, 1, 0, 0, 1) != 1)
+            return false;
+        return Raw()->WriteStoredPoint(&r, 0) == 1;
+    }
+
+    // The crew's edit of a stored point, as the browser writes it.
+    bool Edit(const std::string& id, double north)
+    {
+        CCgPoint* point = Points().FindPoint(id.c_str());
+        if (point == nullptr)
+            return false;
+        cogo_point_rec r;
+        point->ToCogoPoint(&r);
+        r.north = north;
+        if (Points().StorePoint(&r, 1, 1, 0, 0, point->GetPntSurv(), 1, 0, 0, 0) != 1)
+            return false;
+        return Raw()->WriteEditedPoint(Points().FindPoint(id.c_str())) == 1;
+    }
+
+    bool Delete(const std::string& id)
+    {
+        CCgPoint* point = Points().FindPoint(id.c_str());
+        if (point == nullptr || !Points().DeletePoint(point))
+            return false;
+        return Raw()->WriteDeletePoint(id.c_str()) == 1;
+    }
+
+    // Imports the points (raw records on); the number the import stored.
+    int Import(const PointMap& points)
+    {
+        std::string text;
+        for (const auto& [id, north] : points)
+            text += id + "," + std::to_string(north) + ",2000,100,FENCE\r\n";
+        Write(folder + "in.csv", text);
+        CImportCoordsDlg dialog;
+        dialog.SetInputPath((folder + "in.csv").c_str());
+        dialog.SetLayout(AsciiCoordinateFormat::kStandard);
+        dialog.SetDelimiter(',');
+        dialog.SetWriteRawRecords(1);
+        const int stored = dialog.ReadCoordinateFile();
+        stopReason = dialog.GetStopReason().c_str();
+        return stored;
+    }
+
+    static PointMap Held(const CPointDatabase& database)
+    {
+        PointMap held;
+        for (int i = 0; i < database.GetPointCount(); ++i)
+            if (const CCgPoint* point = database.GetPointAt(i))
+                held[std::string(point->GetName())] = point->GetY();
+        return held;
+    }
+
+    // The point table's header counts exactly the whole records of its file
+    // (the end-of-file mark after them).
+    void ExpectHeaderCountsRecords()
+    {
+        const std::string bytes = Read(folder + "Site.dbf");
+        ASSERT_GE(bytes.size(), 32u);
+        auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+        const uint32_t count = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
+        const uint32_t headerLen = at(8) | at(9) << 8;
+        const uint32_t recordLen = at(10) | at(11) << 8;
+        EXPECT_EQ(bytes.size(), static_cast<size_t>(headerLen) + count * recordLen + 1) << count << " counted";
+    }
+
+    // The project as it opens again, and as the raw file alone rebuilds it,
+    // both hold exactly the points acknowledged.
+    void ExpectProjectHolds(const PointMap& kept)
+    {
+        ExpectHeaderCountsRecords();
+        doc->OnNewDocument();
+        boxes->boxes.clear();
+        ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+        EXPECT_EQ(Held(Points()), kept) << "the project opened again";
+        CPointDatabase rebuilt;
+        app->SetPointDatabase(&rebuilt);
+        const bool processed = Raw()->OpenAndProcess((folder + "Site.raw").c_str(), CRawFile::kModeRecomputeUpdate);
+        app->SetPointDatabase(&Points());
+        ASSERT_TRUE(processed);
+        EXPECT_EQ(Held(rebuilt), kept) << "the project rebuilt from its raw file";
+    }
+
+    // Whether a message the crew saw holds the text.
+    bool Told(const std::string& part) const { return BoxTexts().find(part) != std::string::npos; }
+
+    std::string folder;
+    std::string stopReason;
+};
+
+// Each writer, with the disk full at each of its writes in turn.
+TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndTheNextStoreWorks)
+{
+    struct Case {
+        const char* name;
+        const char* file; // the file whose writes fill the disk
+        int writes; // the writer's writes to it: each fails in one run
+    };
+    const Case cases[] = {
+        { "store", "Site.dbf", 2 },
+        { "edit", "Site.dbf", 1 },
+        { "delete", "Site.dbf", 1 },
+        { "import", "Site.raw", 2 },
+        { "import", "Site.dbf", 2 },
+        { "settings", "Site.ini", 1 },
+    };
+    PointMap kept;
+    int next = 7;
+    auto storeKept = [&] {
+        const std::string id = std::to_string(next++);
+        const double north = 1000.0 + next;
+        ASSERT_TRUE(StoreNew(id, north)) << BoxTexts();
+        kept[id] = north;
+    };
+    for (int i = 0; i < 12; ++i)
+        storeKept();
+    for (const Case& c : cases) {
+        for (int nth = 1; nth <= c.writes; ++nth) {
+            SCOPED_TRACE(std::string(c.name) + ", write " + std::to_string(nth) + " to " + c.file + " fails");
+            boxes->boxes.clear();
+            const std::string some = kept.rbegin()->first;
+            bool done = false;
+            {
+                FullDiskOnWrite full(nth, c.file);
+                const std::string name = c.name;
+                if (name == "store") {
+                    const std::string id = std::to_string(next++);
+                    done = StoreNew(id, 5.0);
+                    if (done)
+                        kept[id] = 5.0;
+                } else if (name == "edit") {
+                    done = Edit(some, 7.0);
+                    if (done)
+                        kept[some] = 7.0;
+                } else if (name == "delete") {
+                    done = Delete(some);
+                    if (done)
+                        kept.erase(some);
+                } else if (name == "import") {
+                    PointMap file;
+                    for (int k = 0; k < 3; ++k)
+                        file[std::to_string(next++)] = 3.0;
+                    const int stored = Import(file);
+                    done = stored == static_cast<int>(file.size());
+                    // The points the import reports stored are acknowledged
+                    // (a line the table refused was named and passed by).
+                    int held = 0;
+                    for (const auto& entry : file)
+                        if (Points().FindPoint(entry.first.c_str()) != nullptr) {
+                            kept.insert(entry);
+                            ++held;
+                        }
+                    EXPECT_EQ(held, stored);
+                    if (std::string(c.file) == "Site.raw") {
+                        // Where the import stopped and why.
+                        EXPECT_EQ(stopReason, "The import stopped at line 1: the raw file could not be written: No "
+                                              "space left on device. No point from that line on was stored.");
+                    }
+                } else {
+                    done = doc->WriteProjectSettings() == TRUE;
+                }
+                EXPECT_TRUE(full.Fired());
+            }
+            EXPECT_FALSE(done) << "the full disk went unnoticed";
+            EXPECT_TRUE(Told("No space left on device")) << BoxTexts();
+            EXPECT_NE(Points().FindPoint(some.c_str()), nullptr);
+            if (Points().FindPoint(some.c_str()) != nullptr) {
+                EXPECT_EQ(Points().FindPoint(some.c_str())->GetY(), kept[some]) << "a refused edit changes nothing";
+            }
+            // With room again, the next store works.
+            boxes->boxes.clear();
+            storeKept();
+            EXPECT_EQ(BoxTexts(), "");
+            ExpectProjectHolds(kept);
+        }
+    }
+}
+
+// The project's files deleted while it is open: a store says so and makes
+// no file anew (an empty raw file would hold the point before any header of
+// the project, and the table's record would go into the nameless file).
+TEST_F(FullDiskWritersTest, AStoreIntoAProjectWhoseFilesWereDeletedSaysSoAndMakesNoFile)
+{
+    ASSERT_TRUE(StoreNew("1", 1000.0));
+    std::filesystem::remove_all(folder);
+    boxes->boxes.clear();
+    EXPECT_FALSE(StoreNew("2", 1001.0));
+    EXPECT_TRUE(Told("deleted or replaced while the table was open")) << BoxTexts();
+    EXPECT_EQ(Points().FindPoint("2"), nullptr);
+    EXPECT_FALSE(Exists(folder)) << "nothing is made anew";
+    // The next store says so again.
+    boxes->boxes.clear();
+    EXPECT_FALSE(StoreNew("3", 1002.0));
+    EXPECT_TRUE(Told("deleted or replaced")) << BoxTexts();
+}
+
+TEST_F(FullDiskWritersTest, ARawFileDeletedWhileTheProjectIsOpenIsNotMadeAgainWithoutItsHeader)
+{
+    ASSERT_TRUE(StoreNew("1", 1000.0));
+    ASSERT_EQ(::unlink((folder + "Site.raw").c_str()), 0);
+    boxes->boxes.clear();
+    EXPECT_FALSE(StoreNew("2", 1001.0));
+    EXPECT_TRUE(Told("The raw file " + folder + "Site.raw could not be written: the file was deleted while the "
+                     "project was open. Records are not being saved."))
+        << BoxTexts();
+    EXPECT_FALSE(Exists(folder + "Site.raw"));
+    // An import takes nothing either, and says why.
+    EXPECT_EQ(Import({ { "3", 1003.0 } }), 0);
+    EXPECT_EQ(stopReason, "The import stopped at line 1: the raw file could not be written: the file was deleted "
+                          "while the project was open. No point from that line on was stored.");
+    EXPECT_EQ(Points().FindPoint("3"), nullptr);
+    EXPECT_FALSE(Exists(folder + "Site.raw"));
+}
+
+} // namespace kw_full_disk_writers_test
