@@ -704,6 +704,35 @@ TEST_F(CoordinateFileTest, LinesNotImportedAreReportedAndNoEndsTheImport)
     EXPECT_EQ(no.boxes.size(), 1u);
 }
 
+// The point table keeps IDs right-aligned in blanks: an Extended file's
+// quoted ID with a blank at an end would come back as another ID, so its
+// line is refused with the reason; a plain file's fields lose their blanks.
+TEST_F(CoordinateFileTest, AnIdWithABlankAtAnEndIsRefusedWithItsReason)
+{
+    app->SetAlphanumericIds(1);
+    const CString path = PathOf("blanks.csv");
+    WriteBytes(path, "\" X6\",5000,1000,10,A,,,,,,\r\n\"12 \",5001,1001,10,B,,,,,,\r\nX7,5002,1002,10,C,,,,,,\r\n");
+    {
+        MessageBoxRecorder yes(IDYES);
+        EXPECT_EQ(Import(path, AsciiCoordinateFormat::kExtended, ','), 1);
+        ASSERT_EQ(yes.boxes.size(), 2u);
+        EXPECT_EQ(yes.boxes[0].text,
+            "Point on line 1 not imported.\nPoint ID must not start or end with a space character. \" X6\"\n"
+            "Continue with importing?");
+        EXPECT_NE(std::string(yes.boxes[1].text).find("\"12 \""), std::string::npos);
+    }
+    EXPECT_EQ(database->FindPoint(" X6"), nullptr);
+    EXPECT_EQ(database->FindPoint("X6"), nullptr);
+    EXPECT_EQ(database->FindPoint("12 "), nullptr);
+    EXPECT_NE(database->FindPoint("X7"), nullptr);
+    NewDatabase();
+    WriteBytes(path, " X6 ,5000,1000,10,A\r\n");
+    MessageBoxRecorder none;
+    EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 1);
+    EXPECT_TRUE(none.boxes.empty());
+    EXPECT_NE(database->FindPoint("X6"), nullptr);
+}
+
 TEST_F(CoordinateFileTest, ExistingPointsAreReplacedOnlyWhenAsked)
 {
     StorePoint("P1", 1, 1, 1, "OLD");
