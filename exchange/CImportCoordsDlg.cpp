@@ -232,10 +232,14 @@ void CImportCoordsDlg::OnOK()
     CXGDialog::OnOK();
 }
 
-bool CImportCoordsDlg::AskToContinue(int lineNumber)
+bool CImportCoordsDlg::AskToContinue(int lineNumber, const CString& reason)
 {
     CString text;
     text.Format(LoadFormatStr(25110, "Point on line %d not imported.\nContinue with importing?"), lineNumber);
+    // Why the point database refused it, where it says (an ID it cannot keep).
+    const int lineEnd = text.Find('\n');
+    if (!reason.IsEmpty() && lineEnd >= 0)
+        text = text.Left(lineEnd + 1) + reason + text.Mid(lineEnd);
     CMessageDlg box(LoadStr(25111, "Import Coordinates"), GetSafeHwnd() != nullptr ? this : nullptr);
     return box.AskYesNo(text) == 1;
 }
@@ -422,7 +426,11 @@ int CImportCoordsDlg::ReadCoordinateFile()
                 }
             }
             if (database->StorePoint(&record, m_overwrite == 1 ? 1 : 0, 0, m_role, 1, 0, 0, 0, 0, 0) != 1) {
-                if (!AskToContinue(lineNumber)) {
+                CString reason, hint, detail;
+                database->GetLastError(reason, hint, detail);
+                if (!hint.IsEmpty())
+                    reason += " " + hint;
+                if (!AskToContinue(lineNumber, reason)) {
                     stop = true;
                     break;
                 }

@@ -104,7 +104,7 @@ private:
     // The path in the File Name box, its end in view.
     void ShowInputPath();
     // The Yes/No question after a line that was not imported; true goes on.
-    bool AskToContinue(int lineNumber);
+    bool AskToContinue(int lineNumber, const CString& reason = CString());
 
     CString m_folder;
     CString m_inputPath;

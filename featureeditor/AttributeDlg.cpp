@@ -1,6 +1,7 @@
 #include "featureeditor/AttributeDlg.h"
 
 #include "featureeditor/QuorrinUi.h"
+#include "platform/base/FeatureListRules.h"
 
 using quorrin::AttributeItem;
 
@@ -88,7 +89,10 @@ bool CAttributeDlg::CheckDatabaseField()
         ShowDialogError(this, "A database field is required.", IdDatabaseField);
         return false;
     }
-    if (field.FindOneOf(quorrin::kFieldCharacterSet) >= 0) {
+    // The field program's tables take letters A-Z, digits and '_' only.
+    // Checked as if it began with a letter: a digit or '_' first has a
+    // message of its own below.
+    if (field.FindOneOf(quorrin::kFieldCharacterSet) >= 0 || !featurelist::IsTableFieldName("A" + field.Mid(1).str())) {
         ShowDialogError(this, "Invalid character in database field.", IdDatabaseField);
         return false;
     }
@@ -98,6 +102,10 @@ bool CAttributeDlg::CheckDatabaseField()
     }
     if (field[0] >= '0' && field[0] <= '9') {
         ShowDialogError(this, "The database field cannot start with a number.", IdDatabaseField);
+        return false;
+    }
+    if (field[0] == '_') {
+        ShowDialogError(this, "The database field must start with a letter.", IdDatabaseField);
         return false;
     }
     return true;

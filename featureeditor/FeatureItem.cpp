@@ -1,5 +1,7 @@
 #include "featureeditor/FeatureItem.h"
 
+#include "platform/base/FeatureListRules.h"
+
 #include <cstring>
 #include <string>
 
@@ -92,19 +94,7 @@ CString EntryTypeName(int entryType)
 
 CString MakeDatabaseField(const CString& text)
 {
-    if (text.IsEmpty())
-        return CString();
-    CString name = text;
-    name.MakeUpper();
-    name.Replace(' ', '_');
-    // The digit test comes before the removal, so "-1AB" keeps its digit.
-    if (name[0] >= '0' && name[0] <= '9')
-        name = name.Mid(1);
-    std::string kept;
-    for (int i = 0; i < name.GetLength() && kept.size() < 10; ++i)
-        if (std::strchr(kFieldCharacterSet, name[i]) == nullptr || name[i] == '\0')
-            kept += name[i];
-    return CString(kept);
+    return CString(featurelist::MakeFieldName(text.str()));
 }
 
 void AddMenuItem(MenuSettings& items, const CString& text)

@@ -83,8 +83,9 @@ CString DataTypeName(AttributeKind kind);
 CString EntryTypeName(int entryType);
 
 // The column name derived from a description: capitals, spaces as
-// underscores, one leading digit dropped, the field character set removed,
-// at most 10 characters.
+// underscores, one leading digit dropped, every character a table's field
+// name cannot hold removed (the field character set among them), at most
+// 10 characters (featurelist::MakeFieldName, the field program's rule too).
 CString MakeDatabaseField(const CString& text);
 // The characters a database field may not hold (the grave accent first, a
 // backslash last).

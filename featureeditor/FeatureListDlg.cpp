@@ -7,6 +7,7 @@
 #include "featureeditor/NumericAttributeDlg.h"
 #include "featureeditor/TextAttributeDlg.h"
 #include "featureeditor/TrueFalseAttributeDlg.h"
+#include "platform/base/FeatureListRules.h"
 #include "platform/base/PathUtil.h"
 #include "platform/win/FileDialog.h"
 #include "platform/win/Resources.h"
@@ -413,13 +414,31 @@ void CFeatureListDlg::OpenFeatureListFile(const CString& path)
 {
     ClearFeatureList();
     SetCaptionFile(path);
-    // An unreadable file leaves the list empty, without a message.
-    quorrin::LoadFeatureListFile(path, m_features);
+    std::string notWhole;
+    const bool read = quorrin::LoadFeatureListFile(path, m_features, &notWhole);
     RefreshGrids(-1, true);
+    // Said before anything can be saved over the file: a save writes only
+    // what is shown.
+    if (!read) {
+        ::MessageBox(GetSafeHwnd(), "The feature list " + path + " cannot be read.", "Quorrin", MB_OK | MB_ICONERROR);
+    } else if (!notWhole.empty()) {
+        ::MessageBox(GetSafeHwnd(),
+            "The feature list " + path + " was not read whole: " + CString(notWhole)
+                + ". Only what was read is shown; saving it over the file would lose the rest.",
+            "Quorrin", MB_OK | MB_ICONWARNING);
+    }
 }
 
 bool CFeatureListDlg::SaveFeatureListTo(const CString& path)
 {
+    // A list the field program could not keep whole is not saved.
+    const std::vector<std::string> problems = quorrin::FeatureListProblems(m_features);
+    if (!problems.empty()) {
+        const std::string text = featurelist::DescribeProblems(
+            "The feature list is not saved: the field program could not store every point's attributes.", problems);
+        ::MessageBox(GetSafeHwnd(), CString(text), "Quorrin", MB_OK | MB_ICONERROR);
+        return false;
+    }
     if (!quorrin::SaveFeatureListFile(path, m_features)) {
         ::MessageBox(GetSafeHwnd(), "The feature list could not be saved as " + path + ".", "Quorrin",
             MB_OK | MB_ICONERROR);

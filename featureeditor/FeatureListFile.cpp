@@ -1,6 +1,7 @@
 #include "featureeditor/FeatureListFile.h"
 
 #include "platform/base/CommaFields.h"
+#include "platform/base/FeatureListRules.h"
 #include "platform/base/FileIo.h"
 
 #include <cerrno>
@@ -84,9 +85,11 @@ public:
         if (line.size() >= 2 && line[0] == '$' && line[1] == 'F') {
             // Features come only through consecutive numbers: a missing
             // number drops the rest, a repeated one only itself.
-            const int number = LeadingDigits(line.substr(2));
+            const long long number = LeadingDigits(line.substr(2));
             if (number == static_cast<long long>(m_list.size()) + 1)
                 m_expectFeature = true;
+            else if (m_skippedHeading.empty())
+                m_skippedHeading = std::string(line);
             return;
         }
         if (m_inFeature)
@@ -213,7 +216,13 @@ private:
             item.Text().defaultText = Field(line, 3);
     }
 
+public:
+    // The first feature heading skipped for its number; empty when none.
+    const std::string& SkippedHeading() const { return m_skippedHeading; }
+
+private:
     FeatureList& m_list;
+    std::string m_skippedHeading;
     bool m_expectFeature = false;
     bool m_inFeature = false;
 };
@@ -333,8 +342,11 @@ std::string WriteFeatureListText(const FeatureList& list)
     return out;
 }
 
-FeatureList ReadFeatureListText(std::string_view bytes)
+FeatureList ReadFeatureListText(std::string_view encoded, std::string* notWhole)
 {
+    std::string decoded;
+    const bool sound = featurelist::DecodeFeatureListBytes(encoded, decoded);
+    const std::string_view bytes = decoded;
     FeatureList list;
     FeatureListReader reader(list);
     size_t start = 0;
@@ -355,7 +367,55 @@ FeatureList ReadFeatureListText(std::string_view bytes)
         reader.ReadLine(line);
         start = next;
     }
+    if (notWhole != nullptr) {
+        notWhole->clear();
+        if (!sound)
+            *notWhole = "it holds characters that a feature list cannot hold";
+        else if (!reader.SkippedHeading().empty())
+            *notWhole = "the feature heading " + reader.SkippedHeading() + " is out of order, and its feature is left out";
+        else if (!featurelist::EndsWithEndMark(bytes))
+            *notWhole = "it ends before its last line (" + std::string(featurelist::kEndMark) + "): it was cut short";
+    }
     return list;
+}
+
+std::vector<std::string> FeatureListProblems(const FeatureList& list)
+{
+    std::vector<featurelist::Feature> facts;
+    facts.reserve(list.size());
+    for (const FeatureItem& feature : list) {
+        featurelist::Feature fact;
+        fact.description = feature.description.str();
+        fact.tableName = feature.databaseFile.str();
+        for (const AttributeItem& item : feature.attributes) {
+            featurelist::Attribute attribute;
+            attribute.description = item.description.str();
+            attribute.fieldName = item.databaseField.str();
+            switch (item.Kind()) {
+            case AttributeKind::Text:
+                attribute.kind = featurelist::Kind::Text;
+                attribute.textLength = item.Text().maximumLength;
+                break;
+            case AttributeKind::Numeric:
+                attribute.kind = featurelist::Kind::Numeric;
+                attribute.minimum = item.Numeric().minimum;
+                attribute.maximum = item.Numeric().maximum;
+                attribute.decimals = WrittenDecimals(item.Numeric().decimalPlaces);
+                break;
+            case AttributeKind::Menu:
+                attribute.kind = featurelist::Kind::Menu;
+                for (const MenuItem& menuItem : item.Menu())
+                    attribute.menuItems.push_back(menuItem.text.str());
+                break;
+            case AttributeKind::TrueFalse:
+                attribute.kind = featurelist::Kind::TrueFalse;
+                break;
+            }
+            fact.attributes.push_back(std::move(attribute));
+        }
+        facts.push_back(std::move(fact));
+    }
+    return featurelist::CheckFeatureList(facts);
 }
 
 bool SaveFeatureListFile(const CString& path, const FeatureList& list)
@@ -363,13 +423,15 @@ bool SaveFeatureListFile(const CString& path, const FeatureList& list)
     return WriteFileAtomic(path, WriteFeatureListText(list));
 }
 
-bool LoadFeatureListFile(const CString& path, FeatureList& list)
+bool LoadFeatureListFile(const CString& path, FeatureList& list, std::string* notWhole)
 {
     list.clear();
+    if (notWhole != nullptr)
+        notWhole->clear();
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
         return false;
-    list = ReadFeatureListText(bytes);
+    list = ReadFeatureListText(bytes, notWhole);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorrin {
 
@@ -25,13 +26,22 @@ double FieldAsDouble(std::string_view line, int n);
 
 // The whole file's text for a list.
 std::string WriteFeatureListText(const FeatureList& list);
-// Reads a file's bytes: the features read up to anything it cannot follow.
-FeatureList ReadFeatureListText(std::string_view bytes);
+// Reads a file's bytes (Windows-1252, or UTF-8 or UTF-16 of another
+// program): the features read up to anything it cannot follow. `notWhole`,
+// when given, says why the file was not read whole (empty when it was): a
+// character the program's text cannot hold, a feature heading out of order
+// (that feature skipped), no end mark (the file was cut short).
+FeatureList ReadFeatureListText(std::string_view bytes, std::string* notWhole = nullptr);
+
+// The ways the list breaks the rule of what a feature list may hold
+// (featurelist::CheckFeatureList): each a sentence; empty when it keeps to it.
+std::vector<std::string> FeatureListProblems(const FeatureList& list);
 
 // Writes the file whole (temporary file, sync, rename); false, with any
 // earlier file untouched, when it could not be written.
 bool SaveFeatureListFile(const CString& path, const FeatureList& list);
-// False (and an empty list) when the file cannot be read.
-bool LoadFeatureListFile(const CString& path, FeatureList& list);
+// False (and an empty list) when the file cannot be read; `notWhole` as
+// ReadFeatureListText gives it.
+bool LoadFeatureListFile(const CString& path, FeatureList& list, std::string* notWhole = nullptr);
 
 } // namespace quorrin

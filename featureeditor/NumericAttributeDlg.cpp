@@ -1,6 +1,7 @@
 #include "featureeditor/NumericAttributeDlg.h"
 
 #include "featureeditor/QuorrinUi.h"
+#include "platform/base/FeatureListRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,14 @@ bool CNumericAttributeDlg::CheckBeforeFieldRules()
     if (n.defaultValue < n.minimum || n.defaultValue > n.maximum) {
         ShowDialogError(
             this, "The default value must be between the minimum value and the maximum value.", IdDefault);
+        return false;
+    }
+    // The field program keeps the value in a numeric table field.
+    if (featurelist::NumericFieldWidth(n.minimum, n.maximum, n.decimalPlaces) > featurelist::kMaxNumericWidth) {
+        CString text;
+        text.Format("The range with %d decimal places needs more than the %d characters a database field holds.",
+            n.decimalPlaces, featurelist::kMaxNumericWidth);
+        ShowDialogError(this, text, IdMaximum);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "featureeditor/TextAttributeDlg.h"
 
+#include "platform/base/FeatureListRules.h"
+
 #include <cstdlib>
 
 namespace {
@@ -45,7 +47,7 @@ void CTextAttributeDlg::DoDataExchange(CDataExchange* dx)
     // class library's own messages.
     if (dx->m_bSaveAndValidate) {
         DDX_Text(dx, IdMaximumLength, m_maximumLength);
-        DDV_MinMaxInt(dx, m_maximumLength, 0, 1000);
+        DDV_MinMaxInt(dx, m_maximumLength, 0, featurelist::kMaxTextLength);
     }
 }
 
@@ -87,7 +89,8 @@ void CTextAttributeDlg::OnLeaveBox(int id)
 bool CTextAttributeDlg::CheckBeforeFieldRules()
 {
     // The box as the exchange reads it; it refuses a value outside 0 to
-    // 1000 with its own message and keeps the dialog open.
+    // 254 (what the field program's table field holds) with its own message
+    // and keeps the dialog open.
     if (!UpdateData(TRUE))
         return false;
     m_item.Text().maximumLength = m_maximumLength;

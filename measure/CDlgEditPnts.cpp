@@ -169,12 +169,6 @@ template <size_t N> void SetField(char (&field)[N], const CString& text)
     std::strncpy(field, text.c_str(), N - 1);
 }
 
-// A text ends in a space, or begins with one.
-bool HasEdgeSpace(const CString& text)
-{
-    return !text.IsEmpty() && (text[0] == ' ' || text[text.GetLength() - 1] == ' ');
-}
-
 // An ID that would name a file outside the project folder.
 bool CanNameNoteFile(const CString& id)
 {
@@ -1112,6 +1106,11 @@ int CDlgEditPnts::CheckPointId()
             box.ShowOk(LoadStr(21266, "Value required for point ID."));
             return 0;
         }
+        // The point table's rule, named before the general refusal.
+        if (CPointDatabase::HasEdgeBlank(id)) {
+            box.ShowOk(LoadStr(21270, "Point ID must not start or end with a space character."));
+            return 0;
+        }
         // An ID goes into comma-separated raw records as it is.
         if ((database != nullptr && database->IsValidPointId(id) == 0) || IsRawRecordSafe(id) == 0
             || id.GetLength() > 32) {
@@ -1131,10 +1130,6 @@ int CDlgEditPnts::CheckPointId()
                 box.ShowOk(text);
                 return 0;
             }
-        }
-        if (HasEdgeSpace(id)) {
-            box.ShowOk(LoadStr(21270, "Point ID must not start or end with a space character."));
-            return 0;
         }
         SetField(m_work.id, id);
         if (!m_newPoint || database == nullptr || !database->PointIdExists(id))

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -347,8 +349,8 @@ CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
 void CAutomapLibrary::AddEntry(const CString& code, CAutomapEntry* entry)
 {
     CAutomapEntry* old = FindEntry(code);
-    // A file may hold a code twice: the later line is the code's entry and
-    // the only one saved.
+    // Filing a code again replaces its entry (the load keeps a later
+    // definition of a code apart, see Load).
     if (old != nullptr && old != entry)
         delete old;
     m_entries.SetAt(code, entry);
@@ -373,6 +375,8 @@ int CAutomapLibrary::RemoveEntry(const CString& code)
         return 0;
     m_entries.RemoveKey(code);
     delete entry;
+    // The code goes with every definition of it.
+    std::erase_if(m_keptLines, [&code](const std::pair<CString, CString>& kept) { return kept.first == code; });
     return 1;
 }
 
@@ -386,6 +390,7 @@ void CAutomapLibrary::Clear()
         delete static_cast<CAutomapEntry*>(value);
     }
     m_entries.RemoveAll();
+    m_keptLines.clear();
 }
 
 int CAutomapLibrary::SaveCsv(const char* path)
@@ -409,7 +414,14 @@ int CAutomapLibrary::SaveCsv(const char* path)
         void* value = nullptr;
         m_entries.GetNextAssoc(pos, key, value);
         append(static_cast<CAutomapEntry*>(value)->GetCsvLine() + "\n");
+        // A code's later definitions follow its own line, as read.
+        for (const auto& [code, line] : m_keptLines)
+            if (code == key)
+                append(line + "\n");
     }
+    for (const auto& [code, line] : m_keptLines)
+        if (FindEntry(code) == nullptr)
+            append(line + "\n");
     if (target.IsEmpty() || !WriteFileAtomic(target, content)) {
         CMessageDlg box(LoadStr(27445, "Automap Library"));
         box.ShowOk(LoadStr(27446, "Error opening Automap file (.csv)"));
@@ -489,7 +501,36 @@ int CAutomapLibrary::Load(const char* path)
         m_header = line;
     int count = 0;
     fcf_feature_rec* previous = nullptr;
+    // A code defined again (the feature code list finds codes whatever
+    // their case) keeps its first definition everywhere: the coding bar,
+    // the line mode, the layer and the map style. The later lines stay in
+    // the file as they are and are named once the file is read.
+    std::map<std::string, std::pair<CString, CString>> firstLines; // upper-case code: code, line numbers
+    int lineNumber = 1;
     while (readLine(line)) {
+        ++lineNumber;
+        const CString code = ReadColumn(line, 1, 64);
+        std::string key = code.str();
+        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        CString number;
+        number.Format("%d", lineNumber);
+        auto seen = firstLines.find(key);
+        // A line without a code still makes a record (it draws with the
+        // map's own style), but only the first is filed under the empty
+        // code.
+        const bool again = seen != firstLines.end();
+        if (again) {
+            // Kept as the entries keep theirs: without the line feed.
+            CString kept = line;
+            while (!kept.IsEmpty() && (kept[kept.GetLength() - 1] == '\n' || kept[kept.GetLength() - 1] == '\r'))
+                kept = kept.Left(kept.GetLength() - 1);
+            m_keptLines.push_back({ seen->second.first, kept });
+            seen->second.second += " and " + number;
+            if (!key.empty())
+                continue;
+        } else {
+            firstLines.emplace(key, std::make_pair(code, number));
+        }
         fcf_feature_rec* record = cogo_fcf_insert(previous, nullptr);
         if (record == nullptr || record == previous)
             break;
@@ -500,6 +541,8 @@ int CAutomapLibrary::Load(const char* path)
             std::snprintf(record->num, sizeof record->num, "%u", static_cast<unsigned>(count) % 10000u);
         ReadStyle(record, line);
         previous = record;
+        if (again)
+            continue;
         auto* entry = new CAutomapEntry();
         entry->SetFeatureRecord(record);
         entry->SetCsvLine(line);
@@ -508,6 +551,15 @@ int CAutomapLibrary::Load(const char* path)
         AddEntry(CString(record->name), entry);
     }
     std::fclose(file);
+    CString twice;
+    for (const auto& [key, first] : firstLines)
+        if (!key.empty() && first.second.Find(" and ") >= 0)
+            twice += "\n" + first.first + " (lines " + first.second + ")";
+    if (!twice.IsEmpty()) {
+        CMessageDlg box(LoadStr(27445, "Automap Library"));
+        box.ShowOk("The automap file " + CString(path) + " defines these codes more than once; the first "
+                   "definition of each is used, and the others are kept in the file unchanged:" + twice);
+    }
     return count;
 }
 

@@ -16,6 +16,9 @@
 #include "platform/base/CString.h"
 #include "platform/base/Collections.h"
 
+#include <utility>
+#include <vector>
+
 struct fcf_feature_rec;
 class CAutomapLibrary;
 
@@ -101,8 +104,10 @@ public:
 
     // Reads an automap file: the feature code list is replaced by one record
     // per line (numbered 1, 2, ... in file order) and each gets an entry.
-    // The number of entries, or -1 (with a message) when the file does not
-    // open.
+    // A code the file defines again (in any case) keeps its first
+    // definition; the later lines are named in a message and saved back
+    // unchanged after the code's line. The number of entries, or -1 (with a
+    // message) when the file does not open.
     int Load(const char* path);
 
     // Column `column` (1-based) of a line, at most `width` characters of it,
@@ -124,6 +129,9 @@ public:
 
 private:
     CMapStringToPtr m_entries;
+    // Later definitions of a code, as read: the code of its entry and the
+    // line.
+    std::vector<std::pair<CString, CString>> m_keptLines;
     CString m_header;
     CString m_path;
 };

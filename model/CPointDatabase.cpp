@@ -34,10 +34,19 @@ namespace {
 // The acceptance rule's longest ID: the point record holds 32 characters.
 constexpr size_t kMaxPointIdLength = 32;
 constexpr int kErrorAlphanumericOff = 17;
+constexpr int kErrorEdgeBlank = 18;
 constexpr int kRoleControl = 7;
 // Line modes whose points lie on a curve (spline and arc).
 constexpr int kLineModeSpline = 2333;
 constexpr int kLineModeArc = 2334;
+
+// Drops the blanks at the end of a record's text field.
+template <size_t N> void TrimTrailingBlanks(char (&field)[N])
+{
+    size_t length = strnlen(field, N);
+    while (length > 0 && field[length - 1] == ' ')
+        field[--length] = '\0';
+}
 
 // Copies text into a fixed record field, cut to its capacity.
 void CopyField(char* field, size_t capacity, const char* text)
@@ -124,6 +133,13 @@ int CPointDatabase::IsValidPointId(const char* id)
 {
     if (id == nullptr || *id == '\0')
         return 0;
+    // The point table keeps an ID right-aligned in blanks: a blank at
+    // either end would be lost or moved when the project is next opened.
+    if (HasEdgeBlank(id)) {
+        m_lastError = kErrorEdgeBlank;
+        m_errorId = id;
+        return 0;
+    }
     CKestrelwickApp* app = GetApp();
     bool alphanumeric = app != nullptr && app->GetAlphanumericIds() != 0;
     if (alphanumeric || cogo_is_integer_text(id))
@@ -131,6 +147,14 @@ int CPointDatabase::IsValidPointId(const char* id)
     m_lastError = kErrorAlphanumericOff;
     m_errorId = id;
     return 0;
+}
+
+bool CPointDatabase::HasEdgeBlank(const char* id)
+{
+    if (id == nullptr || *id == '\0')
+        return false;
+    const size_t length = std::strlen(id);
+    return id[0] == ' ' || id[length - 1] == ' ';
 }
 
 void CPointDatabase::NextFreePointId(CString& id) const
@@ -160,6 +184,7 @@ CString CPointDatabase::GetErrorText(int code)
         "POINT IS LOCKED",
         "CONTROL POINT",
         "Alphanumeric Ids are currently turned off.",
+        "Point ID must not start or end with a space character.",
     };
     if (code < 0 || code >= static_cast<int>(sizeof texts / sizeof texts[0]))
         return CString("Unknown Error");
@@ -489,9 +514,20 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
     (void)geometry; // the line mode decides the point's geometry
     if (record == nullptr)
         return 0;
-    // A record without an ID would make a point no look-up can reach.
+    // A record without an ID would make a point no look-up can reach; one
+    // with a blank at an end would come back under another ID.
     if (record->id[0] == '\0')
         return 0;
+    if (HasEdgeBlank(record->id)) {
+        m_lastError = kErrorEdgeBlank;
+        m_errorId = record->id;
+        return 0;
+    }
+    // The table gives the description and the note back without their
+    // trailing blanks: the point, and the raw record its caller writes from
+    // the record next, hold them so from the start.
+    TrimTrailingBlanks(record->code);
+    TrimTrailingBlanks(record->note);
     CCgPoints* points = GetCollection();
     CCgPoint* point = FindPoint(record->id);
     std::unique_ptr<CCgPoint> fresh;
@@ -621,6 +657,11 @@ int CPointDatabase::RenamePoint(const char* oldId, const char* newId)
 {
     if (oldId == nullptr || newId == nullptr || *newId == '\0')
         return 0;
+    if (HasEdgeBlank(newId)) {
+        m_lastError = kErrorEdgeBlank;
+        m_errorId = newId;
+        return 0;
+    }
     if (FindPoint(newId) != nullptr)
         return 0;
     CCgPoint* point = FindPoint(oldId);

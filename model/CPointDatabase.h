@@ -56,7 +56,10 @@ public:
     CCgPoint* FindPoint(const char* id) const;
     CCgPoint* LookupPoint(const char* id) const { return FindPoint(id); }
     // 1 when the ID obeys the point-ID rule; else 0 and the last error is set.
+    // An ID with a blank at either end is refused: the point table could not
+    // give it back as it was stored.
     int IsValidPointId(const char* id);
+    static bool HasEdgeBlank(const char* id);
     // Whether a point of this ID is stored.
     bool PointIdExists(const char* id) const { return FindPoint(id) != nullptr; }
     // Advances the ID in `id` (CPointIdSeq::NextId) until no point has it;
@@ -118,7 +121,8 @@ public:
     CCgPoint* FindNearestPoint(double north, double east, int role) const;
 
     // Stores a record as a new point or over the point of the same ID
-    // (only with `replace` 1, never over a control point). 1 on success,
+    // (only with `replace` 1, never over a control point); an ID with a
+    // blank at an end is refused, with the last error set. 1 on success,
     // 0 on refusal or failure; on success the record's link is the point.
     // With `surface` 1 (for the application's point database) a new point
     // joins the current surface when it is loaded, and a point whose DTM

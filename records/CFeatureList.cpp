@@ -2,18 +2,20 @@
 
 #include "foundation/LoadStr.h"
 #include "platform/base/CommaFields.h"
+#include "platform/base/FeatureListRules.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "platform/win/WinLayer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -99,36 +101,12 @@ double CFeatureList::GetDouble(const char* line, int index)
 
 CString CFeatureList::MakeDbfFieldName(const CString& text)
 {
-    if (text.IsEmpty())
-        return CString();
-    CString name = text;
-    name.MakeUpper();
-    name.Replace(' ', '_');
-    if (std::isdigit(static_cast<unsigned char>(name[0])))
-        name = name.Mid(1);
-    static const char kRemoved[] = "`~., ;:!@#$%^&*()-+={}[]<>\\";
-    std::string kept;
-    for (int i = 0; i < name.GetLength(); ++i)
-        if (std::strchr(kRemoved, name[i]) == nullptr)
-            kept += name[i];
-    if (kept.size() > 10)
-        kept.resize(10);
-    return CString(kept.c_str());
+    return CString(featurelist::MakeFieldName(text.str()));
 }
 
 bool CFeatureList::IsValidTableName(const CString& name)
 {
-    if (name.IsEmpty() || name.Find("..") >= 0)
-        return false;
-    // The table is a file of this name with ".dbf" after it.
-    if (!FileNameFits(name + ".dbf"))
-        return false;
-    for (int i = 0; i < name.GetLength(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 32 || c == 127 || std::strchr("/\\<>:\"|?*", c) != nullptr)
-            return false;
-    }
-    return true;
+    return featurelist::IsValidTableName(name.str());
 }
 
 // ------------------------------------------------------------ reading
@@ -137,13 +115,23 @@ int CFeatureList::Parse(const char* fileName)
 {
     Clear();
     CString found = fileName != nullptr ? ResolvePathNoCase(CString(fileName)) : CString();
-    std::ifstream file(found.IsEmpty() ? std::string() : OsPath(found), std::ios::binary);
-    if (!found.IsEmpty() && file.is_open()) {
+    std::string bytes;
+    std::string text;
+    bool sound = true;
+    if (!found.IsEmpty() && ReadWholeFile(found, bytes)) {
+        // A list another program saved as UTF-8 or UTF-16 reads as its text.
+        sound = featurelist::DecodeFeatureListBytes(bytes, text);
         bool featureLineNext = false;
         bool inAttributes = false;
-        std::string raw;
+        size_t start = 0;
         // Whole lines: a long line is one line, never a run of fake ones.
-        while (std::getline(file, raw)) {
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            const size_t next = end == std::string::npos ? text.size() : end + 1;
+            if (end == std::string::npos)
+                end = text.size();
+            std::string raw = text.substr(start, end - start);
+            start = next;
             while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n'))
                 raw.pop_back();
             CString line(raw.c_str());
@@ -171,19 +159,80 @@ int CFeatureList::Parse(const char* fileName)
         }
         m_loaded = 1;
     }
-    // A table name that could reach outside the project folder is refused
-    // once, here; the feature stays for the entry dialog but has no table.
-    CString refused;
-    for (const FeatureDef& feature : m_features)
-        if (!IsValidTableName(feature.tableName))
-            refused += "\n" + feature.tableName;
-    if (!refused.IsEmpty()) {
+    if (!m_loaded)
+        return 0;
+    // What the tables cannot keep is named once, here, before any point is
+    // taken; a table name that could reach outside the project folder
+    // leaves its feature for the entry dialog without a table.
+    std::vector<std::string> problems = CheckFeatureList();
+    if (!sound)
+        problems.insert(problems.begin(), "The file holds characters that a feature list cannot hold.");
+    else if (!featurelist::EndsWithEndMark(text))
+        problems.insert(problems.begin(),
+            "The file ends before its last line (" + std::string(featurelist::kEndMark)
+                + "): it was cut short, and the features after the last one read are missing.");
+    if (!problems.empty()) {
         CMessageDlg box(CString("Feature List"));
-        box.ShowOk("These attribute table names cannot name a file of the project folder; their attributes "
-                   "are not stored:"
-            + refused);
+        box.ShowOk(CString(featurelist::DescribeProblems(
+            "The feature list " + std::string(found.str())
+                + " needs attention: as it stands, not every point's attributes can be stored whole.",
+            problems)));
+    }
+    // Every table field is made and written under the name the rule cuts
+    // from the list's (a list made elsewhere may have longer ones), and a
+    // text entry is never longer than its field.
+    for (FeatureDef& feature : m_features) {
+        for (AttributeDef& def : *feature.attributes) {
+            def.fieldName = CString(featurelist::TableFieldName(def.fieldName.str()));
+            if (def.textOptions)
+                for (TextOption& option : *def.textOptions)
+                    option.maximumLength = std::min(option.maximumLength, featurelist::kMaxTextLength);
+        }
     }
     return m_loaded;
+}
+
+std::vector<std::string> CFeatureList::CheckFeatureList() const
+{
+    std::vector<featurelist::Feature> facts;
+    facts.reserve(m_features.size());
+    for (const FeatureDef& feature : m_features) {
+        featurelist::Feature fact;
+        fact.description = feature.description.str();
+        fact.tableName = feature.tableName.str();
+        for (const AttributeDef& def : *feature.attributes) {
+            featurelist::Attribute attribute;
+            attribute.description = def.name.str();
+            attribute.fieldName = def.fieldName.str();
+            switch (def.kind) {
+            case AttributeText:
+                attribute.kind = featurelist::Kind::Text;
+                if (def.textOptions && !def.textOptions->empty())
+                    attribute.textLength = def.textOptions->front().maximumLength;
+                break;
+            case AttributeNumeric:
+                attribute.kind = featurelist::Kind::Numeric;
+                if (def.numericOptions && !def.numericOptions->empty()) {
+                    attribute.minimum = def.numericOptions->front().minimum;
+                    attribute.maximum = def.numericOptions->front().maximum;
+                    attribute.decimals = def.numericOptions->front().decimals;
+                }
+                break;
+            case AttributeMenu:
+                attribute.kind = featurelist::Kind::Menu;
+                if (def.menuItems)
+                    for (const MenuItem& item : *def.menuItems)
+                        attribute.menuItems.push_back(item.text.str());
+                break;
+            default:
+                attribute.kind = featurelist::Kind::TrueFalse;
+                break;
+            }
+            fact.attributes.push_back(std::move(attribute));
+        }
+        facts.push_back(std::move(fact));
+    }
+    return featurelist::CheckFeatureList(facts);
 }
 
 void CFeatureList::ReadFeatureLine(const CString& line)

@@ -14,6 +14,7 @@
 #include "platform/dbf/Data4.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class Code4;
@@ -80,8 +81,15 @@ public:
     // --- The file ------------------------------------------------------
 
     int Clear();
-    // Reads the file: 1 when it was read, 0 when it did not open.
+    // Reads the file: 1 when it was read, 0 when it did not open. What the
+    // attribute tables could not keep whole (CheckFeatureList, a file cut
+    // short or in characters the program cannot hold) is named in one
+    // message before any point is taken. Field names are cut by the one rule
+    // (featurelist::TableFieldName) the tables are made and written with.
     int Parse(const char* fileName);
+    // The ways the loaded list breaks the rule of what a feature list may
+    // hold (featurelist::CheckFeatureList).
+    std::vector<std::string> CheckFeatureList() const;
     int IsLoaded() const { return m_loaded; }
     int GetFeatureCount() const { return static_cast<int>(m_features.size()); }
 

@@ -3,6 +3,7 @@
 #include "records/CFeatureList.h"
 
 #include "foundation/LoadStr.h"
+#include "platform/base/FeatureListRules.h"
 #include "platform/base/PathUtil.h"
 #include "platform/dbf/Field4.h"
 #include "shell/KestrelwickApp.h"
@@ -49,20 +50,11 @@ struct QuietEngine {
     int m_safety;
 };
 
-CString FormatFixed(double value, int decimals)
-{
-    CString text;
-    text.Format("%.*f", std::max(decimals, 0), value);
-    return text;
-}
-
 } // namespace
 
 int CFeatureList::NumericFieldWidth(const NumericOption& option)
 {
-    int minimum = FormatFixed(option.minimum, option.decimals).GetLength();
-    int maximum = FormatFixed(option.maximum, option.decimals).GetLength();
-    return std::max(minimum, maximum) + 1;
+    return featurelist::NumericFieldWidth(option.minimum, option.maximum, option.decimals);
 }
 
 CString CFeatureList::FieldText(const char* text, int length)
@@ -131,10 +123,7 @@ int CFeatureList::CreateFeatureTable(FeatureDef& feature)
     fields.push_back({ nullptr, 'C', 32, 0 });
     if (feature.attributes) {
         for (const AttributeDef& def : *feature.attributes) {
-            std::string name = def.fieldName.str();
-            if (name.size() > 10)
-                name.resize(10); // a DBF field name holds no more
-            names.push_back(name);
+            names.push_back(featurelist::TableFieldName(def.fieldName.str()));
             switch (def.kind) {
             case AttributeNumeric: {
                 NumericOption option = def.numericOptions && !def.numericOptions->empty()
@@ -202,7 +191,7 @@ int CFeatureList::WriteAttributeRecord(FeatureDef& feature, const char* pointId)
         return 1;
     for (const AttributeDef& def : *feature.attributes) {
         Field4 field;
-        if (field.init(feature.table, def.fieldName) < 0 || !field.isValid())
+        if (field.init(feature.table, featurelist::TableFieldName(def.fieldName.str()).c_str()) < 0 || !field.isValid())
             return 0;
         switch (def.kind) {
         case AttributeNumeric:
@@ -300,7 +289,7 @@ int CFeatureList::LoadAttributeValues(FeatureDef& feature)
         return 1;
     for (AttributeDef& def : *feature.attributes) {
         Field4 field;
-        if (field.init(feature.table, def.fieldName) < 0 || !field.isValid())
+        if (field.init(feature.table, featurelist::TableFieldName(def.fieldName.str()).c_str()) < 0 || !field.isValid())
             return 0;
         switch (def.kind) {
         case AttributeNumeric:

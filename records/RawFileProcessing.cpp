@@ -1227,13 +1227,17 @@ bool CRawFile::TableHoldsPoint(const cogo_point_rec& point, const CString& id)
     // The project's point table would keep the point cut (a longer code or
     // note) or blank (a coordinate wider than its field): it is not stored,
     // and named when processing ends, as the import names such lines.
+    // An ID with a blank at an end (an older raw file quotes it) would come
+    // back from the table as another ID: it is named the same way.
     CPointDatabase* database = Database();
-    if (database == nullptr || !database->GetCollection()->HasOpenTable() || CPointTable::HoldsWhole(point))
+    const bool edgeBlank = CPointDatabase::HasEdgeBlank(id);
+    if (!edgeBlank
+        && (database == nullptr || !database->GetCollection()->HasOpenTable() || CPointTable::HoldsWhole(point)))
         return true;
     if (!m_secondPass) {
         constexpr int kNamed = 10;
         if (m_notHeldCount < kNamed)
-            m_notHeld += (m_notHeldCount > 0 ? ", " : "") + id;
+            m_notHeld += (m_notHeldCount > 0 ? ", " : "") + (edgeBlank ? "\"" + id + "\"" : id);
         else if (m_notHeldCount == kNamed)
             m_notHeld += ", ...";
         ++m_notHeldCount;
@@ -1540,7 +1544,7 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
         if (m_notHeldCount > 0)
             notHeld.Format(
                 "%d point%s not stored: the point table cannot hold %s whole (a code or note longer "
-                "than its field, or a coordinate too large for it): %s.",
+                "than its field, a coordinate too large for it, or an ID with a blank at an end): %s.",
                 m_notHeldCount, m_notHeldCount == 1 ? " was" : "s were", m_notHeldCount == 1 ? "it" : "them",
                 m_notHeld.c_str());
     }

@@ -562,7 +562,6 @@ TEST_F(CoordinateFileTest, IdsAStandardLayoutCannotCarryAreNotExportedAndNamed)
 {
     StorePoint("P,1", 5016.1234, 2000.0, 100.0, "A");
     StorePoint("X 6", 5017.0, 2001.0, 101.0, "B");
-    StorePoint(" X7", 5018.0, 2002.0, 102.0, "C");
     StorePoint("Q8", 5019.0, 2003.0, 103.0, "D");
     struct Case {
         char delimiter;
@@ -570,11 +569,11 @@ TEST_F(CoordinateFileTest, IdsAStandardLayoutCannotCarryAreNotExportedAndNamed)
         std::string message;
     } cases[] = {
         { ',', { "Q8,5019.000,2003.000,103.000,D", "X 6,5017.000,2001.000,101.000,B" },
-            "Export Coordinates|2 point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
-            "delimiter or a blank at an end (the first: ' X7'). An Extended layout carries them." },
+            "Export Coordinates|1 point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
+            "delimiter or a blank at an end (the first: 'P,1'). An Extended layout carries them." },
         { ' ', { "Q8 5019.000 2003.000 103.000 D", "P,1 5016.123 2000.000 100.000 A" },
-            "Export Coordinates|2 point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
-            "delimiter or a blank at an end (the first: ' X7'). An Extended layout carries them." },
+            "Export Coordinates|1 point(s) not exported: the Standard layout cannot carry their IDs, which hold the "
+            "delimiter or a blank at an end (the first: 'X 6'). An Extended layout carries them." },
     };
     for (const Case& c : cases) {
         boxes.boxes.clear();
@@ -586,11 +585,11 @@ TEST_F(CoordinateFileTest, IdsAStandardLayoutCannotCarryAreNotExportedAndNamed)
     for (char delimiter : { ',', ' ' }) {
         boxes.boxes.clear();
         const CString path = PathOf("extended.txt");
-        EXPECT_EQ(Export(path, AsciiCoordinateFormat::kExtended, delimiter), 4);
+        EXPECT_EQ(Export(path, AsciiCoordinateFormat::kExtended, delimiter), 3);
         EXPECT_TRUE(boxes.boxes.empty());
         NewDatabase();
-        EXPECT_EQ(Import(path, AsciiCoordinateFormat::kExtended, delimiter), 4);
-        for (const char* id : { "P,1", "X 6", " X7", "Q8" })
+        EXPECT_EQ(Import(path, AsciiCoordinateFormat::kExtended, delimiter), 3);
+        for (const char* id : { "P,1", "X 6", "Q8" })
             EXPECT_NE(database->FindPoint(id), nullptr) << "[" << id << "] " << delimiter;
     }
 }
@@ -647,7 +646,7 @@ TEST_F(CoordinateFileTest, EveryPointComesBackWholeOrIsNamed)
         const char* note;
     } points[] = {
         { "PLAIN", "TREE", "oak" },
-        { "X7 ", "TRAIL", "" },
+        { "X 7", "TRAIL", "" },
         { "\"Q", "QUOTE", "" },
         { "a\",b", "QUOTE COMMA", "" },
         { "X,--5", "DASHES", "" },
@@ -725,6 +724,35 @@ TEST_F(CoordinateFileTest, LinesNotImportedAreReportedAndNoEndsTheImport)
     MessageBoxRecorder no(IDNO);
     EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 0);
     EXPECT_EQ(no.boxes.size(), 1u);
+}
+
+// The point table keeps IDs right-aligned in blanks: an Extended file's
+// quoted ID with a blank at an end would come back as another ID, so its
+// line is refused with the reason; a plain file's fields lose their blanks.
+TEST_F(CoordinateFileTest, AnIdWithABlankAtAnEndIsRefusedWithItsReason)
+{
+    app->SetAlphanumericIds(1);
+    const CString path = PathOf("blanks.csv");
+    WriteBytes(path, "\" X6\",5000,1000,10,A,,,,,,\r\n\"12 \",5001,1001,10,B,,,,,,\r\nX7,5002,1002,10,C,,,,,,\r\n");
+    {
+        MessageBoxRecorder yes(IDYES);
+        EXPECT_EQ(Import(path, AsciiCoordinateFormat::kExtended, ','), 1);
+        ASSERT_EQ(yes.boxes.size(), 2u);
+        EXPECT_EQ(yes.boxes[0].text,
+            "Point on line 1 not imported.\nPoint ID must not start or end with a space character. \" X6\"\n"
+            "Continue with importing?");
+        EXPECT_NE(std::string(yes.boxes[1].text).find("\"12 \""), std::string::npos);
+    }
+    EXPECT_EQ(database->FindPoint(" X6"), nullptr);
+    EXPECT_EQ(database->FindPoint("X6"), nullptr);
+    EXPECT_EQ(database->FindPoint("12 "), nullptr);
+    EXPECT_NE(database->FindPoint("X7"), nullptr);
+    NewDatabase();
+    WriteBytes(path, " X6 ,5000,1000,10,A\r\n");
+    MessageBoxRecorder none;
+    EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 1);
+    EXPECT_TRUE(none.boxes.empty());
+    EXPECT_NE(database->FindPoint("X6"), nullptr);
 }
 
 TEST_F(CoordinateFileTest, ExistingPointsAreReplacedOnlyWhenAsked)

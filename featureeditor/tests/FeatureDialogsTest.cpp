@@ -67,6 +67,12 @@ TEST_F(FeatureDialogs, DatabaseFieldRules)
              Case { "Depth", "name", "The database field 'name' is reserved and cannot be used." },
              Case { "Depth", "Name", "The database field 'name' is reserved and cannot be used." },
              Case { "Depth", "1ST", "The database field cannot start with a number." },
+             // The field program's tables take letters, digits and '_' alone.
+             Case { "Depth", "OWNER'S_NA", "Invalid character in database field." },
+             Case { "Depth", "LOCKED?", "Invalid character in database field." },
+             Case { "Depth", "H\xD6HE", "Invalid character in database field." },
+             Case { "Depth", "A/B", "Invalid character in database field." },
+             Case { "Depth", "_DEPTH", "The database field must start with a letter." },
              Case { "Depth", "NAME1", nullptr },
              Case { "Depth", "FIRST_1", nullptr },
          }) {
@@ -202,18 +208,57 @@ TEST_F(FeatureDialogs, TextDefaultIsCutWhenItsBoxIsLeft)
 
 TEST_F(FeatureDialogs, MaximumLengthOutsideItsRangeKeepsTheDialogOpen)
 {
+    // A table's character field holds 254: a longer entry would be cut.
     CTextAttributeDlg dialog(NewAttribute(AttributeKind::Text, "Note", "NOTE"));
     RunSteps({ [&] {
-        Type(&dialog, CTextAttributeDlg::IdMaximumLength, "1001");
+        Type(&dialog, CTextAttributeDlg::IdMaximumLength, "255");
         Click(&dialog, IDOK);
         EXPECT_TRUE(::IsWindowVisible(dialog.GetSafeHwnd()));
-        Type(&dialog, CTextAttributeDlg::IdMaximumLength, "1000");
+        Type(&dialog, CTextAttributeDlg::IdMaximumLength, "254");
         ClickLast(&dialog, IDOK);
     } });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(std::string(boxes.shown[0].text).find("1000"), std::string::npos);
-    EXPECT_EQ(dialog.GetAttribute().Text().maximumLength, 1000);
+    EXPECT_NE(std::string(boxes.shown[0].text).find("254"), std::string::npos);
+    EXPECT_EQ(dialog.GetAttribute().Text().maximumLength, 254);
+}
+
+TEST_F(FeatureDialogs, DescriptionsGiveFieldNamesATableTakes)
+{
+    for (const auto& [description, field] : { std::pair { "Owner's name", "OWNERS_NAM" },
+             std::pair { "Locked?", "LOCKED" }, std::pair { "H\xF6he", "HHE" } }) {
+        SCOPED_TRACE(description);
+        boxes.shown.clear();
+        CTextAttributeDlg dialog(NewAttribute(AttributeKind::Text));
+        RunSteps({ [&] {
+            Type(&dialog, CAttributeDlg::IdDescription, description);
+            Click(&dialog, CTextAttributeDlg::IdDefault);
+            EXPECT_EQ(TextOf(&dialog, CAttributeDlg::IdDatabaseField), field);
+            ClickLast(&dialog, IDOK);
+        } });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.GetAttribute().databaseField, field);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+}
+
+TEST_F(FeatureDialogs, ARangeWiderThanATableFieldIsRefused)
+{
+    CNumericAttributeDlg dialog(NewAttribute(AttributeKind::Numeric, "Depth", "DEPTH"));
+    RunSteps({ [&] {
+        Choose(&dialog, CNumericAttributeDlg::IdDecimalPlaces, 6);
+        Type(&dialog, CNumericAttributeDlg::IdMaximum, "1000000000000000");
+        Click(&dialog, IDOK);
+        EXPECT_TRUE(::IsWindowVisible(dialog.GetSafeHwnd()));
+        Type(&dialog, CNumericAttributeDlg::IdMaximum, "99999999999");
+        ClickLast(&dialog, IDOK);
+    } });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+        "The range with 6 decimal places needs more than the 20 characters a database field holds.");
+    EXPECT_EQ(dialog.GetAttribute().Numeric().maximum, 99999999999.0);
+    EXPECT_EQ(dialog.GetAttribute().Numeric().decimalPlaces, 6);
 }
 
 TEST_F(FeatureDialogs, TrueFalseDefaultAndEntryType)

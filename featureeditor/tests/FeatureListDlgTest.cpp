@@ -422,7 +422,7 @@ TEST_F(FeatureListWindow, AFailedSaveSaysSoAndKeepsTheCaption)
     EXPECT_EQ(dialog.DoModal(), IDOK);
 }
 
-TEST_F(FeatureListWindow, AnUnreadableFileGivesAnEmptyListWithoutMessage)
+TEST_F(FeatureListWindow, AnUnreadableFileGivesAnEmptyListAndSaysSo)
 {
     Dlg dialog;
     RunSteps({ [&] {
@@ -431,10 +431,115 @@ TEST_F(FeatureListWindow, AnUnreadableFileGivesAnEmptyListWithoutMessage)
         dialog.GetWindowText(caption);
         EXPECT_EQ(caption, "Bramblecote Quorrin - nothing.fea");
         EXPECT_TRUE(dialog.GetFeatureList().empty());
-        EXPECT_TRUE(boxes.shown.empty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(std::string(boxes.shown[0].text).find("cannot be read"), std::string::npos);
         ClickLast(&dialog, IDOK);
     } });
     EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+// A list cut short or with a feature left out says so as it opens, before
+// a save could write what is shown over it; a UTF-16 list of another
+// program opens whole.
+TEST_F(FeatureListWindow, AListNotReadWholeSaysSoAsItOpensAndAUtf16ListOpensWhole)
+{
+    const std::string whole = WriteFeatureListText(ThreeFeatures());
+    const std::string cut = whole.substr(0, whole.find("$F3"));
+    std::string gap = whole;
+    gap.replace(gap.find("$F2"), 3, "$F7");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : whole) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t features;
+        const char* named; // null: no message
+    };
+    const Case cases[] = {
+        { "cut.fea", cut, 2, "it was cut short" },
+        { "gap.fea", gap, 1, "the feature heading $F7 is out of order" },
+        { "wide.fea", utf16, 3, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        std::ofstream(folder.File(c.name).str(), std::ios::binary) << c.bytes;
+        Dlg dialog;
+        RunSteps({ [&] {
+            dialog.OpenFeatureListFile(folder.File(c.name));
+            EXPECT_EQ(dialog.GetFeatureList().size(), c.features);
+            if (c.named == nullptr) {
+                EXPECT_TRUE(boxes.shown.empty());
+                EXPECT_EQ(dialog.GetFeatureList(), ThreeFeatures());
+            } else {
+                ASSERT_EQ(boxes.shown.size(), 1u);
+                const std::string text = boxes.shown[0].text.str();
+                EXPECT_NE(text.find("was not read whole"), std::string::npos) << text;
+                EXPECT_NE(text.find(c.named), std::string::npos) << text;
+            }
+            boxes.answers = { IDYES };
+            ClickLast(&dialog, IDOK);
+        } });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+}
+
+// A list the field program could not keep whole is not saved: the Save
+// button names every reason and the file on the disk stays as it was.
+TEST_F(FeatureListWindow, AListTheFieldProgramCannotKeepIsNotSavedAndEachReasonIsNamed)
+{
+    FeatureList awkward = ThreeFeatures();
+    awkward[1].description = "Manhole"; // a feature twice
+    awkward[2].databaseFile = "manhole"; // and a table shared
+    AttributeItem owner = AttributeItem::MakeNew(AttributeKind::Text);
+    owner.description = "Owner's name";
+    owner.databaseField = "OWNER'S_NA";
+    owner.Text().maximumLength = 300;
+    awkward[0].attributes.push_back(owner);
+    AttributeItem diameter = AttributeItem::MakeNew(AttributeKind::Numeric);
+    diameter.description = "Pipe diameter";
+    diameter.databaseField = "PIPE_DIAME";
+    diameter.Numeric() = { 0.0, 1e15, 6, 0.0 };
+    awkward[0].attributes.push_back(diameter);
+    diameter.description = "Pipe diameter 2";
+    diameter.Numeric() = { 0.0, 10.0, 2, 0.0 };
+    awkward[0].attributes.push_back(diameter);
+    const CString path = folder.File("awkward.fea");
+    ASSERT_TRUE(SaveFeatureListFile(path, awkward));
+    const CString target = folder.File("target.fea");
+    ASSERT_TRUE(SaveFeatureListFile(target, ThreeFeatures()));
+
+    Dlg dialog;
+    RunSteps({
+        [&] {
+            dialog.OpenFeatureListFile(path);
+            EXPECT_TRUE(boxes.shown.empty());
+            ClickLast(&dialog, Dlg::IdSaveFeatureList);
+        },
+        [&] {
+            boxes.answers = { IDYES, IDOK };
+            TypeQueued(ActiveDialog<CFileDialog>(), CFileDialog::IdName, target.c_str());
+            ClickLast(ActiveDialog<CFileDialog>(), IDOK);
+        },
+        [&] {
+            ASSERT_FALSE(boxes.shown.empty());
+            const std::string text = boxes.shown.back().text.str();
+            for (const char* named : { "The feature list is not saved", "\"Manhole\" is in the list twice",
+                     "share the database file manhole", "OWNER'S_NA, which a table cannot take",
+                     "takes up to 300 characters", "needs 24 characters for its range",
+                     "\"Pipe diameter\" and \"Pipe diameter 2\" share the database field PIPE_DIAME" })
+                EXPECT_NE(text.find(named), std::string::npos) << named << " in\n" << text;
+            boxes.answers = { IDYES };
+            ClickLast(&dialog, IDOK);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(target, bytes));
+    EXPECT_EQ(bytes, WriteFeatureListText(ThreeFeatures()));
 }
 
 TEST_F(FeatureListWindow, HelpWithoutItsFileSaysSo)

@@ -298,7 +298,10 @@ TEST(FeatureListModel, MakeDatabaseField)
 {
     for (const auto& [text, field] : { std::pair { "Pipe diameter", "PIPE_DIAME" },
              std::pair { "12 Main St.", "2_MAIN_ST" }, std::pair { "", "" }, std::pair { "-1AB", "1AB" },
-             std::pair { "a`~.,;:!@#$%^&*()-+={}[]<>\\b'\"/?|_", "AB'\"/?|_" } })
+             // Every character a table's field name cannot hold goes, the
+             // apostrophe, the quote, the slash, '?' and '|' with the set.
+             std::pair { "a`~.,;:!@#$%^&*()-+={}[]<>\\b'\"/?|_", "AB_" }, std::pair { "Owner's name", "OWNERS_NAM" },
+             std::pair { "Locked?", "LOCKED" }, std::pair { "H\xF6he", "HHE" } })
         EXPECT_EQ(MakeDatabaseField(text), field) << text;
 }
 

@@ -3,13 +3,17 @@
 #include "QuorrinTestSupport.h"
 #include "featureeditor/FeatureListFile.h"
 #include "records/CFeatureList.h"
+#include "shell/KestrelwickApp.h"
 
+#include "platform/base/FeatureListRules.h"
 #include "platform/base/FileIo.h"
 
 #include <dirent.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The tests live in the model's namespace; the field program's records of
 // the same file stay outside it.
@@ -39,7 +43,7 @@ FeatureList EveryKindList(int features)
             }
             case 1:
                 item = AttributeItem::MakeNew(AttributeKind::Text);
-                item.Text().maximumLength = (f * 7) % 1001;
+                item.Text().maximumLength = (f * 7) % (featurelist::kMaxTextLength + 1);
                 item.Text().defaultText = f % 2 == 0 ? CString() : CString("default text");
                 break;
             case 2: {
@@ -281,6 +285,121 @@ TEST_F(FieldProgramReadBack, TheFieldProgramRefusesTableNamesThatReachOutOfThePr
     EXPECT_TRUE(CFeatureList::IsValidTableName(field.Features()[2].tableName));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(std::string(boxes.shown[0].text).find(".."), std::string::npos);
+}
+
+
+// A list at every limit Quorrin allows, its field names made from awkward
+// descriptions, passes Quorrin's save rule, loads in the field program
+// without a word, and a coded point's attributes at those limits are stored
+// and read back whole.
+TEST_F(FieldProgramReadBack, EveryNameAndLimitQuorrinAllowsIsStoredWhole)
+{
+    FeatureList list(2);
+    list[0].description = "Gate";
+    list[0].databaseFile = "GATES";
+    const char* descriptions[] = { "Owner's name", "Locked?", "H\xF6he", "Pipe diameter", "12 Main St." };
+    for (const char* description : descriptions) {
+        AttributeItem item = AttributeItem::MakeNew(AttributeKind::Text);
+        item.description = description;
+        item.databaseField = MakeDatabaseField(description);
+        item.Text().maximumLength = featurelist::kMaxTextLength;
+        list[0].attributes.push_back(item);
+    }
+    // "2_MAIN_ST" begins with a digit, which the dialog refuses: the crew
+    // types a name of its own.
+    list[0].attributes.back().databaseField = "MAIN_ST";
+    AttributeItem depth = AttributeItem::MakeNew(AttributeKind::Numeric);
+    depth.description = "Depth";
+    depth.databaseField = "DEPTH";
+    depth.Numeric() = { -99999999999.5, 99999999999.5, 6, 0.0 };
+    list[0].attributes.push_back(depth);
+    AttributeItem kind = AttributeItem::MakeNew(AttributeKind::Menu);
+    kind.description = "Kind";
+    kind.databaseField = "KIND";
+    kind.Menu() = { { "Pin", true }, { CString(std::string(featurelist::kMaxTextLength, 'k')), false } };
+    list[0].attributes.push_back(kind);
+    AttributeItem locked = AttributeItem::MakeNew(AttributeKind::TrueFalse);
+    locked.description = "Locked";
+    locked.databaseField = "LOCKED_2";
+    list[0].attributes.push_back(locked);
+    // The most attributes a table holds.
+    list[1].description = "Wide";
+    list[1].databaseFile = "WIDE";
+    for (int a = 0; a < featurelist::kMaxAttributes; ++a) {
+        AttributeItem item = AttributeItem::MakeNew(AttributeKind::Text);
+        item.description.Format("Note %d", a);
+        item.databaseField = MakeDatabaseField(item.description);
+        item.Text().maximumLength = 1;
+        list[1].attributes.push_back(item);
+    }
+    ASSERT_TRUE(FeatureListProblems(list).empty()) << featurelist::DescribeProblems("", FeatureListProblems(list));
+    const CString path = folder.File("limits.fea");
+    ASSERT_TRUE(SaveFeatureListFile(path, list));
+
+    CKestrelwickApp app;
+    app.SetProjectFolder(folder.Path() + "/");
+    CFeatureList field;
+    ASSERT_EQ(field.Parse(path), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        const CString id = f == 0 ? "10" : "11";
+        field.EditPointAttributes(0, id, list[static_cast<size_t>(f)].description);
+        FeatureDef feature;
+        field.GetFeature(feature, f);
+        std::vector<AttributeDef>& defs = *feature.attributes;
+        for (size_t a = 0; a < defs.size(); ++a) {
+            if (defs[a].kind == AttributeText)
+                defs[a].textOptions->front().value = CString(std::string(static_cast<size_t>(defs[a].textOptions->front().maximumLength), static_cast<char>('a' + a % 26)));
+            else if (defs[a].kind == AttributeNumeric)
+                defs[a].numericOptions->front().value = -99999999999.5;
+            else if (defs[a].kind == AttributeMenu)
+                defs[a].menuItems->back().chosen = 1;
+            else
+                defs[a].trueFalseOptions->front().value = 1;
+        }
+        const std::vector<AttributeDef> stored = [&defs] {
+            std::vector<AttributeDef> copy;
+            for (const AttributeDef& def : defs) {
+                AttributeDef deep = def;
+                if (def.textOptions)
+                    deep.textOptions = std::make_shared<std::vector<TextOption>>(*def.textOptions);
+                copy.push_back(deep);
+            }
+            return copy;
+        }();
+        field.SetSelectedFeature(f);
+        field.StorePointAttributes(id);
+        EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : std::string(boxes.shown[0].text));
+        for (AttributeDef& def : defs) {
+            if (def.kind == AttributeText)
+                def.textOptions->front().value.Empty();
+            else if (def.kind == AttributeNumeric)
+                def.numericOptions->front().value = 0;
+            else if (def.kind == AttributeMenu)
+                def.menuItems->back().chosen = 0;
+            else
+                def.trueFalseOptions->front().value = 0;
+        }
+        ASSERT_EQ(field.FindPointRecord(id), 1);
+        for (size_t a = 0; a < defs.size(); ++a) {
+            SCOPED_TRACE(std::string(defs[a].name));
+            switch (defs[a].kind) {
+            case AttributeText:
+                EXPECT_EQ(defs[a].textOptions->front().value, stored[a].textOptions->front().value);
+                break;
+            case AttributeNumeric:
+                EXPECT_EQ(defs[a].numericOptions->front().value, -99999999999.5);
+                break;
+            case AttributeMenu:
+                EXPECT_EQ(defs[a].menuItems->back().chosen, 1);
+                break;
+            default:
+                EXPECT_EQ(defs[a].trueFalseOptions->front().value, 1);
+                break;
+            }
+        }
+    }
 }
 
 } // namespace quorrin

@@ -189,15 +189,48 @@ TEST_F(AutomapLibrary, GetEntryRefusesCodesThatWouldBreakTheLine)
     EXPECT_EQ(m_library.GetEntry("A/B"), entry);
 }
 
-TEST_F(AutomapLibrary, LaterLineOfACodeWinsAndQuotesAreDropped)
+TEST_F(AutomapLibrary, ACodeDefinedAgainKeepsItsFirstDefinitionEverywhereAndEveryLineIsSaved)
 {
-    std::string path = Write("H\r\nCP,\"first\"\r\nCP,  \"second\"  \r\n");
-    ASSERT_EQ(m_library.Load(path.c_str()), 2);
-    EXPECT_EQ(m_library.GetEntryCount(), 1);
-    EXPECT_STREQ(m_library.FindEntry("CP")->GetFeatureRecord()->summary, "second");
-    ASSERT_EQ(m_library.SaveCsv(nullptr), 1);
-    // The code is saved once, with the later line.
-    EXPECT_EQ(Read(path), "H\r\nCP,  \"second\"  " + Commas(30) + "\r\n");
+    // CL is a line code on layer KERB; its second line (any case) would make
+    // it a point code on layer OTHER.
+    const std::string first = "CL,\"first\"" + Commas(10) + "1,KERB" + Commas(19);
+    const std::string second = "cl,  \"second\"  " + Commas(10) + "0,OTHER" + Commas(19);
+    const std::string fence = "FENCE,Fence" + Commas(30);
+    const std::string blank = ",No code" + Commas(30);
+    std::string path = Write("H\r\n" + first + "\r\n" + fence + "\r\n" + blank + "\r\n" + second + "\r\n"
+        + blank + "\r\n");
+    ASSERT_EQ(m_library.Load(path.c_str()), 4);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("CL (lines 2 and 5)"), std::string::npos) << m_messages[0];
+    // The empty code is no code the crew typed: it is not named.
+    EXPECT_EQ(m_messages[0].find("lines 4 and 6"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(m_library.GetEntryCount(), 3);
+    // The coding bar, the line mode and the layer read the feature code
+    // list; the map style is the entry's record: all of them the first line.
+    fcf_feature_rec* found = cogo_fcf_find("cl");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, m_library.FindEntry("CL")->GetFeatureRecord());
+    EXPECT_STREQ(found->summary, "first");
+    EXPECT_EQ(found->line_status, 'y');
+    EXPECT_STREQ(found->line_level, "KERB");
+    int named = 0;
+    for (fcf_feature_rec* record = cogo_fcf_first(); record != nullptr; record = record->next)
+        named += CString(record->name).CompareNoCase("CL") == 0 ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    // An edit saves from the library: every line it did not change stays.
+    m_library.EditPointColour(m_library.FindEntry("FENCE"), 3);
+    std::string saved = Read(path);
+    for (const std::string& line : { first, second, blank })
+        EXPECT_NE(saved.find(line + "\r\n"), std::string::npos) << line;
+    EXPECT_EQ(saved.find(blank + "\r\n"), saved.rfind(blank + "\r\n") - (blank.size() + 2)) << saved;
+    EXPECT_LT(saved.find(first), saved.find(second));
+    // Read again, the file gives the same definition and names the same line.
+    m_messages.clear();
+    ASSERT_EQ(m_library.Load(path.c_str()), 4) << saved;
+    EXPECT_STREQ(cogo_fcf_find("CL")->line_level, "KERB");
+    ASSERT_EQ(m_messages.size(), 1u);
+    // Saved in code order: the two lines without a code, then CL twice.
+    EXPECT_NE(m_messages[0].find("CL (lines 4 and 5)"), std::string::npos) << m_messages[0];
 }
 
 TEST_F(AutomapLibrary, UnquotedCommasShiftColumnsAndLongLinesStayWhole)

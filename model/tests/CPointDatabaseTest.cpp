@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -89,7 +90,9 @@ TEST_F(PointDatabase, NumericIdRuleWithAlphanumericIdsOff)
     const std::string too_long(33, '9');
     const Case cases[] = {
         { "12", 1, 0 },
-        { " 12 ", 1, 0 },
+        { " 12 ", 0, 18 },
+        { "12 ", 0, 18 },
+        { " 12", 0, 18 },
         { "12.", 1, 0 },
         { "-5", 1, 0 },
         { "+5", 1, 0 },
@@ -97,7 +100,7 @@ TEST_F(PointDatabase, NumericIdRuleWithAlphanumericIdsOff)
         { "A1", 0, 17 },
         { "1A", 0, 17 },
         { "1.5", 0, 17 },
-        { "   ", 0, 17 },
+        { "   ", 0, 18 },
         { ".", 0, 17 },
         { "", 0, 0 },
         { longest.c_str(), 1, 0 },
@@ -123,6 +126,51 @@ TEST_F(PointDatabase, AlphanumericIdsNeedOnlyTheLength)
     EXPECT_EQ(m_db.IsValidPointId(too_long.c_str()), 0);
     EXPECT_EQ(m_db.IsValidPointId(""), 0);
     EXPECT_EQ(m_db.GetLastError(), 0);
+}
+
+TEST_F(PointDatabase, AnIdWithABlankAtAnEndIsRefusedEverywhereItCouldBeStored)
+{
+    // The table keeps IDs right-aligned in blanks: " X6" would reopen as
+    // "X6" and "12 " as a padded "12", so no store may take them.
+    m_app.SetAlphanumericIds(1);
+    for (const char* id : { " X6", "X6 ", "12 ", " 12", " ", "A B" }) {
+        const bool edge = id[0] == ' ' || id[std::strlen(id) - 1] == ' ';
+        EXPECT_EQ(m_db.IsValidPointId(id), edge ? 0 : 1) << "'" << id << "'";
+        EXPECT_EQ(CPointDatabase::HasEdgeBlank(id), edge) << "'" << id << "'";
+        CString message, hint, detail;
+        m_db.GetLastError(message, hint, detail);
+        EXPECT_EQ(message, edge ? "Point ID must not start or end with a space character." : "") << id;
+        if (edge) {
+            EXPECT_EQ(hint, CString("\"") + id + "\"");
+        }
+
+        cogo_point_rec record {};
+        std::snprintf(record.id, sizeof record.id, "%s", id);
+        record.north = 100.0;
+        record.east = 200.0;
+        record.elevation = 10.0;
+        EXPECT_EQ(m_db.StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0), edge ? 0 : 1) << "'" << id << "'";
+        EXPECT_EQ(m_db.FindPoint(id) != nullptr, !edge) << "'" << id << "'";
+        m_db.GetLastError(message, hint, detail);
+        EXPECT_EQ(message, edge ? "Point ID must not start or end with a space character." : "") << id;
+    }
+    ASSERT_NE(m_db.FindPoint("A B"), nullptr);
+    EXPECT_EQ(m_db.RenamePoint("A B", " A B"), 0);
+    // A description or note the table would give back without its trailing
+    // blanks is stored without them, in the record the raw file is written
+    // from too; leading blanks stay.
+    cogo_point_rec coded {};
+    std::snprintf(coded.id, sizeof coded.id, "C1");
+    std::snprintf(coded.code, sizeof coded.code, " CL  ");
+    std::snprintf(coded.note, sizeof coded.note, "kerb ");
+    coded.north = coded.east = coded.elevation = 1.0;
+    ASSERT_EQ(m_db.StorePoint(&coded, 0, 0, 6, 1, 0, 0, 0, 0, 0), 1);
+    EXPECT_STREQ(coded.code, " CL");
+    EXPECT_STREQ(coded.note, "kerb");
+    EXPECT_EQ(m_db.FindPoint("C1")->GetCode(), " CL");
+    EXPECT_EQ(m_db.FindPoint("C1")->GetNote(), "kerb");
+    EXPECT_NE(m_db.FindPoint("A B"), nullptr);
+    EXPECT_EQ(m_db.FindPoint(" A B"), nullptr);
 }
 
 TEST_F(PointDatabase, ErrorIsReportedOnceWithTheIdQuoted)
@@ -160,10 +208,11 @@ TEST_F(PointDatabase, ErrorTextsOfEveryCode)
         "POINT IS LOCKED",
         "CONTROL POINT",
         "Alphanumeric Ids are currently turned off.",
+        "Point ID must not start or end with a space character.",
     };
-    for (int code = 0; code <= 17; ++code)
+    for (int code = 0; code <= 18; ++code)
         EXPECT_EQ(CPointDatabase::GetErrorText(code), texts[code]) << code;
-    EXPECT_EQ(CPointDatabase::GetErrorText(18), "Unknown Error");
+    EXPECT_EQ(CPointDatabase::GetErrorText(19), "Unknown Error");
     EXPECT_EQ(CPointDatabase::GetErrorText(-1), "Unknown Error");
 }
 

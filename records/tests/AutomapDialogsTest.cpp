@@ -632,7 +632,7 @@ TEST_F(AutomapEditor, ChecksWriteConnectAndNoDtmAndUpdateTheSurface)
     app->SetCurrentSurface(nullptr);
 }
 
-TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceIsSavedOnceWithTheLaterLine)
+TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceKeepsItsFirstLineAndAnEditDropsNeither)
 {
     std::ofstream(path, std::ios::binary) << kHeader << "FN,First post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n"
                                           << "FN,Second post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n";
@@ -641,12 +641,14 @@ TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceIsSavedOnceWithTheLaterLine)
         { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK); },
             [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 6); } });
     const std::string file = File();
-    EXPECT_EQ(file.find("FN,First post,"), std::string::npos) << file;
-    EXPECT_NE(file.find("FN,Second post,"), std::string::npos) << file;
-    // The edit went to the code's entry: the later line.
-    const size_t second = file.find("FN,Second post,");
-    const std::string line = file.substr(second, file.find('\r', second) - second);
+    // The edit went to the code's entry, the first line; the later line is
+    // kept as the file had it.
+    const size_t first = file.find("FN,First post,");
+    ASSERT_NE(first, std::string::npos) << file;
+    const std::string line = file.substr(first, file.find('\r', first) - first);
     EXPECT_EQ(std::string(CAutomapLibrary::ReadColumn(line.c_str(), 21, 9)), "6");
+    EXPECT_NE(file.find("FN,Second post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n"), std::string::npos) << file;
+    EXPECT_LT(first, file.find("FN,Second post,"));
 }
 
 TEST(AutomapImages, SwatchesFollowThePaletteAndWhiteShowsAgainstTheList)

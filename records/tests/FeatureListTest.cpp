@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace kw_feature_list_test {
@@ -345,4 +346,90 @@ TEST_F(FeatureListFixture, ShapefileExportOpensInGdalWithGeometryAndAttributes)
     EXPECT_NE(info.find("3D Measured Point"), std::string::npos) << info;
     EXPECT_NE(info.find("POINT ZM (1000 2000 50 0)"), std::string::npos) << info;
     EXPECT_NE(info.find("SPECIES"), std::string::npos) << info;
+}
+
+// A list the attribute tables cannot keep whole is named in one message at
+// load, before any point is taken: each kind of duplicate, each name and
+// limit a table refuses, and a file cut short.
+TEST_F(FeatureListFixture, WhatTheTablesCannotKeepIsNamedOnceAtLoad)
+{
+    const std::string path = PathOf("awkward.fea");
+    std::ofstream(path, std::ios::binary) << "$Kestrelwick Feature File\r\n$F1\r\nPipe,,1,,,,PIPES,\r\n"
+                                             "1,Pipe diameter inner,20,\r\n100,PIPE_DIAMETER_IN,0,,\r\n"
+                                             "1,Pipe diameter outer,20,\r\n100,PIPE_DIAMETER_OUT,0,,\r\n"
+                                             "$F2\r\nPipe,,1,,,,PIPES2,\r\n"
+                                             "$F3\r\nOak,,1,,,,TREES,\r\n$F4\r\nAsh,,1,,,,TREES,\r\n"
+                                             "$F5\r\nGate,,1,,,,GATES,\r\n1,Owner's name,300,\r\n100,OWNER'S_NA,0,,\r\n"
+                                             "2,Depth,6,1000000000000000.000000,0.000000,0.000000,-1,\r\n200,DEPTH,0,\r\n";
+    CFeatureList list;
+    ASSERT_EQ(list.Parse(path.c_str()), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string text = boxes.boxes[0].text.str();
+    for (const char* named : { "it was cut short", "\"Pipe\" is in the list twice",
+             "\"Oak\" and \"Ash\" share the database file TREES", "share the database field PIPE_DIAME",
+             "OWNER'S_NA, which a table cannot take", "takes up to 300 characters",
+             "needs 24 characters for its range" })
+        EXPECT_NE(text.find(named), std::string::npos) << named << " in\n" << text;
+    // Nothing longer than its field is ever typed in.
+    FeatureDef gate;
+    list.GetFeature(gate, 4);
+    EXPECT_EQ((*gate.attributes)[0].textOptions->front().maximumLength, 254);
+}
+
+// A list made elsewhere with field names longer than a table's: the table
+// is made and written under the same cut names, and the point's values come
+// back whole.
+TEST_F(FeatureListFixture, LongFieldNamesOfAListMadeElsewhereStoreEveryValue)
+{
+    const std::string path = PathOf("long names.fea");
+    std::ofstream(path, std::ios::binary) << "$Other Feature File\r\n$F1\r\nTree,,1,,,,TREES,\r\n"
+                                             "1,Species,20,\r\n100,species_name_long,0,,\r\n"
+                                             "2,Trunk,2,150.00,0.00,10.00,-1,\r\n200,TRUNK_DIAMETER,0,\r\n"
+                                             "500,Protected,PROTECTED_BY_LAW,0,TRUE,\r\n$End of File\r\n";
+    CFeatureList list;
+    ASSERT_EQ(list.Parse(path.c_str()), 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    list.EditPointAttributes(0, "10", "Tree");
+    FeatureDef tree;
+    list.GetFeature(tree, 0);
+    (*tree.attributes)[0].textOptions->front().value = "Beech";
+    (*tree.attributes)[1].numericOptions->front().value = 42.5;
+    (*tree.attributes)[2].trueFalseOptions->front().value = 1;
+    list.SetSelectedFeature(0);
+    list.StorePointAttributes("10");
+    EXPECT_TRUE(boxes.boxes.empty());
+    (*tree.attributes)[0].textOptions->front().value = "";
+    (*tree.attributes)[1].numericOptions->front().value = 0;
+    (*tree.attributes)[2].trueFalseOptions->front().value = 0;
+    ASSERT_EQ(list.FindPointRecord("10"), 1);
+    EXPECT_EQ((*tree.attributes)[0].textOptions->front().value, "Beech");
+    EXPECT_DOUBLE_EQ((*tree.attributes)[1].numericOptions->front().value, 42.5);
+    EXPECT_EQ((*tree.attributes)[2].trueFalseOptions->front().value, 1);
+}
+
+// A list another program saved as UTF-16 reads as the same list.
+TEST_F(FeatureListFixture, AUtf16ListReadsAsItsText)
+{
+    std::ifstream in(ListFixture("attribute_types.fea"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::string path = PathOf("utf16.fea");
+    std::ofstream(path, std::ios::binary) << utf16;
+    CFeatureList plain;
+    ASSERT_EQ(plain.Parse(ListFixture("attribute_types.fea").c_str()), 1);
+    CFeatureList wide;
+    ASSERT_EQ(wide.Parse(path.c_str()), 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_EQ(wide.GetFeatureCount(), plain.GetFeatureCount());
+    ASSERT_EQ(wide.GetFeatureCount(), 2);
+    for (int f = 0; f < plain.GetFeatureCount(); ++f) {
+        EXPECT_EQ(wide.Features()[f].description, plain.Features()[f].description);
+        ASSERT_EQ(wide.Features()[f].attributes->size(), plain.Features()[f].attributes->size());
+        for (size_t a = 0; a < plain.Features()[f].attributes->size(); ++a)
+            EXPECT_EQ((*wide.Features()[f].attributes)[a].fieldName, (*plain.Features()[f].attributes)[a].fieldName);
+    }
 }

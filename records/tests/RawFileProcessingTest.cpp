@@ -510,8 +510,7 @@ TEST_F(RawProcessing, ARebuildGivesEveryPointBackAsItWas)
         { Gnss, "GNSS1", "RTK", "fixed", 1, 0 },
         { Stored, "CALC", "INT", "", 4, 0 },
         { Stored, "X,4", "COMMA", "", 6, 0 },
-        { Stored, " X6", "LEAD", "", 6, 0 },
-        { Stored, "X7 ", "TRAIL", "", 6, 0 },
+        { Stored, "X 6", "INNER BLANK", "", 6, 0 },
         { Stored, "\"Q", "QUOTE", "", 6, 0 },
         { Stored, "a\",b", "QUOTE COMMA", "", 6, 0 },
         // IDs holding ",--", which a reader takes for the description's
@@ -559,7 +558,7 @@ TEST_F(RawProcessing, ARebuildGivesEveryPointBackAsItWas)
             ASSERT_EQ(raw->WriteEditedPoint(stored), 1);
     }
     const std::vector<Kept> before = TableNow();
-    ASSERT_EQ(before.size(), 19u);
+    ASSERT_EQ(before.size(), 18u);
     ExpectRebuildGives(before, "rebuild.raw");
     EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -778,12 +777,18 @@ TEST_F(RawProcessing, RecordIdsReadWholeWhereQuoted)
         CRawFile::kModeRecomputeUpdate));
     ExpectPoint("7", 1.0, 2.0, 3.0, "OLD");
     ExpectPoint("A,B", 4.0, 5.0, 6.0, "NEW");
-    ExpectPoint(" C ", 7.0, 8.0, 9.0, "BLANKS");
     ExpectPoint("\"D", 1.0, 1.0, 1.0, "\"half\", quoted");
     ExpectPoint("E,--F", 2.0, 2.0, 2.0, "DASHES");
-    for (const char* id : { "7", "A,B", " C ", "\"D", "E,--F" })
+    for (const char* id : { "7", "A,B", "\"D", "E,--F" })
         EXPECT_EQ(database->FindPoint(id)->GetRole(), 6) << id;
-    EXPECT_EQ(database->GetPointCount(), 5);
+    // A quoted ID with blanks at its ends would come back from the table as
+    // another ID: it is not stored, and named.
+    EXPECT_EQ(database->FindPoint(" C "), nullptr);
+    EXPECT_EQ(database->FindPoint("C"), nullptr);
+    EXPECT_EQ(database->GetPointCount(), 4);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.Find("1 point was not stored"), -1) << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.Find("\" C \""), -1) << boxes.boxes[0].text;
 }
 
 // What the writers put in the description field of SP, AP and GS records
