@@ -34,6 +34,22 @@ bool CXGToolbar::DefaultControlHasFocus() const
         && focus == m_defaultControl->GetSafeHwnd();
 }
 
+namespace {
+
+// Whether Enter on the focused control belongs to it: a push button is
+// pressed by it, a control that takes every key keeps it.
+bool FocusTakesEnter(MSG* msg)
+{
+    const HWND focus = ::GetFocus();
+    if (focus == nullptr)
+        return false;
+    const UINT code
+        = static_cast<UINT>(::SendMessage(focus, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(msg)));
+    return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_WANTALLKEYS)) != 0;
+}
+
+} // namespace
+
 BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
 {
     // Return and Escape on an open list pick or close it and do no more.
@@ -43,7 +59,8 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
                 SendMessage(WM_COMMAND, m_enterCommand, 0);
                 return TRUE;
             }
-            if (m_enterAsTab == 1)
+            // In a box Enter moves on; a focused button is pressed by it.
+            if (m_enterAsTab == 1 && !FocusTakesEnter(msg))
                 msg->wParam = VK_TAB;
         } else if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
             // The key goes on as usual after the command.
@@ -51,7 +68,8 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
         } else if (msg->message == WM_KEYUP && msg->wParam == VK_RETURN) {
             if (DefaultControlHasFocus())
                 return TRUE;
-            msg->wParam = VK_TAB;
+            if (!FocusTakesEnter(msg))
+                msg->wParam = VK_TAB;
         }
     }
     return CControlBar::PreTranslateMessage(msg);
