@@ -5,6 +5,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KeyMap.h"
 #include "shell/MessageDlg.h"
+#include "ui/EnterMovesOn.h"
 #include "ui/LabelText.h"
 #include "ui/OpenList.h"
 #include "ui/ProjectWindows.h"
@@ -457,8 +458,18 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
                 ? static_cast<UINT>(::SendMessage(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)))
                 : 0u;
             const bool onPushButton = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-            if (!onPushButton && !(code & DLGC_WANTALLKEYS) && !IsInOpenList(msg->hwnd))
-                msg->wParam = VK_TAB;
+            if (!onPushButton && !(code & DLGC_WANTALLKEYS) && !IsInOpenList(msg->hwnd)) {
+                // The bottom buttons are the only push buttons Enter lands on.
+                const HWND next = NextControlForEnter(GetSafeHwnd(), focus, [this](HWND button) {
+                    for (CToolButton* bottom : { m_button1, m_button2, m_button3 })
+                        if (bottom != nullptr && bottom->GetSafeHwnd() == button)
+                            return true;
+                    return false;
+                });
+                if (next != nullptr)
+                    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+                return TRUE;
+            }
         } else if (IsKeyPadKey(static_cast<int>(msg->wParam))) {
             m_keyPadTarget = ::GetFocus();
             ShowKeyPad();

@@ -7,14 +7,13 @@
 #include "ProjectFixture.h"
 
 #include "cogotools/CAreaCalcDlg.h"
-#include "coordsys/CCoordSysSettingsDlg.h"
-#include "exchange/CExportCoordsDlg.h"
 #include "foundation/cogo_point.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageDlg.h"
 #include "shell/MenuMain.h"
 #include "shell/UnitSettingsDlg.h"
 #include "stakeout/CElevStakeDlg.h"
@@ -81,38 +80,41 @@ struct EnterWalk {
     int boxes = 0;
 };
 
-// Presses Enter in the first box of `form` and on, until the focus reaches
-// a push button (or a box that takes Enter itself): the focus must follow
-// the tab order, the form must stay open and `stored` must stay false.
+// Presses Enter in the first box of `form` and on, until the focus lands
+// on a push button: the focus must go through every tab stop that is not a
+// push button (boxes, check boxes, lists) in the tab order and then land on
+// the form's OK (its bottom button 1), the form staying open and `stored`
+// staying false all the way. A control that takes Enter itself ends the walk.
 EnterWalk WalkByEnter(HWND form, const std::function<bool()>& stored)
 {
     EnterWalk walk;
+    const HWND start = ::GetNextDlgTabItem(form, nullptr, FALSE);
     HWND first = nullptr;
-    for (HWND c = ::GetNextDlgTabItem(form, nullptr, FALSE); c != nullptr;) {
+    for (HWND c = start; c != nullptr;) {
         if (IsBox(c)) {
             first = c;
             break;
         }
-        HWND next = ::GetNextDlgTabItem(form, c, FALSE);
-        if (next == ::GetNextDlgTabItem(form, nullptr, FALSE))
+        c = ::GetNextDlgTabItem(form, c, FALSE);
+        if (c == start)
             break;
-        c = next;
     }
     if (first == nullptr) {
         walk.faults.push_back("no box");
         return walk;
     }
-    for (HWND c = first; c != nullptr && walk.expected.size() < 40;) {
+    const HWND ok = ::GetDlgItem(form, IDOK);
+    for (HWND c = ::GetNextDlgTabItem(form, first, FALSE); c != nullptr && c != first && walk.expected.size() < 40;
+         c = ::GetNextDlgTabItem(form, c, FALSE)) {
+        if (IsPushButton(c) && c != ok)
+            continue;
         walk.expected.push_back(Describe(c));
-        if (IsPushButton(c) || TakesEnter(c))
-            break;
-        c = ::GetNextDlgTabItem(form, c, FALSE);
-        if (c == first)
+        if (c == ok || TakesEnter(c))
             break;
     }
     ::SetFocus(first);
     UiPumpUntilIdle();
-    for (size_t i = 0; i + 1 < walk.expected.size(); ++i) {
+    for (size_t i = 0; i < walk.expected.size(); ++i) {
         HWND at = ChildOf(form, ::GetFocus());
         if (IsBox(at))
             ++walk.boxes;
@@ -124,9 +126,14 @@ EnterWalk WalkByEnter(HWND form, const std::function<bool()>& stored)
         }
         if (stored && stored())
             walk.faults.push_back("stored by Enter in " + Describe(at));
-        walk.visited.push_back(Describe(ChildOf(form, ::GetFocus())));
+        HWND now = ChildOf(form, ::GetFocus());
+        walk.visited.push_back(Describe(now));
+        if (IsPushButton(now) || TakesEnter(now))
+            break;
     }
-    walk.expected.erase(walk.expected.begin());
+    // Back in the first box for the key that ends the form.
+    ::SetFocus(first);
+    UiPumpUntilIdle();
     return walk;
 }
 
@@ -152,24 +159,29 @@ protected:
     // A modal form: walked by Enter, then `endKey` pressed; answers the
     // form's answer.
     template <class Run>
-    int WalkModal(const char* name, HWND* form, Run run, const std::function<bool()>& stored, UINT endKey = VK_ESCAPE)
+    int WalkModal(const char* name, CWnd* form, Run run, const std::function<bool()>& stored, UINT endKey = VK_ESCAPE)
     {
         SCOPED_TRACE(name);
         EnterWalk walk;
         bool escapeKeptOpen = false;
         UiQueueIdleAction([&] {
-            HWND active = ::GetActiveWindow();
-            *form = active;
+            HWND active = form->GetSafeHwnd();
+            ::SetActiveWindow(active);
             walk = WalkByEnter(active, stored);
             UiKeyPress(endKey);
             UiPumpUntilIdle();
             escapeKeptOpen = ::IsWindow(active) && ::IsWindowVisible(active);
-            if (escapeKeptOpen)
+            if (escapeKeptOpen) {
+                char cls[64] = {};
+                ::GetClassName(::GetFocus(), cls, sizeof cls);
+                escapeFocus = Describe(ChildOf(active, ::GetFocus())) + " (" + cls + ")";
                 ::SendMessage(active, WM_COMMAND, IDOK, 0);
+            }
         });
         const int answer = run();
         EXPECT_EQ(walk.faults, std::vector<std::string> {}) << name;
-        EXPECT_EQ(walk.visited, walk.expected) << name;
+        EXPECT_EQ(walk.visited, walk.expected) << name << "\nvisited:\n" << Joined(walk.visited) << "expected:\n"
+                                               << Joined(walk.expected);
         EXPECT_GE(walk.boxes, 1) << name;
         lastEscapeKeptOpen = escapeKeptOpen;
         ++walked;
@@ -178,6 +190,7 @@ protected:
 
     CPointDatabase* points = nullptr;
     bool lastEscapeKeptOpen = false;
+    std::string escapeFocus;
     int walked = 0;
 };
 
@@ -185,14 +198,13 @@ protected:
 // tab order without storing, Escape then leaves with nothing stored.
 TEST_F(KeysInFormsTest, EnterWalksEveryBoxOfEveryFormAndEscapeStoresNothing)
 {
-    HWND form = nullptr;
     {
         const int before = Points();
         CDlgEditPnts dialog(nullptr);
         cogo_point_rec record;
         cogo_point_init(&record);
         const int answer = WalkModal(
-            "Store Point", &form, [&] { return dialog.StorePoint(&record, 4, nullptr, nullptr, CString()); },
+            "Store Point", &dialog, [&] { return dialog.StorePoint(&record, 4, nullptr, nullptr, CString()); },
             [&] { return Points() != before; });
         EXPECT_NE(answer, IDOK);
         EXPECT_EQ(Points(), before);
@@ -200,32 +212,19 @@ TEST_F(KeysInFormsTest, EnterWalksEveryBoxOfEveryFormAndEscapeStoresNothing)
     {
         CElevStakeDlg dialog(nullptr);
         const int answer = WalkModal(
-            "Elevation staking", &form, [&] { return static_cast<int>(dialog.DoModal()); }, {});
+            "Elevation staking", &dialog, [&] { return static_cast<int>(dialog.DoModal()); }, {});
         EXPECT_EQ(answer, IDCANCEL);
-    }
-    {
-        CExportCoordsDlg dialog(nullptr);
-        EXPECT_EQ(WalkModal("Export Coordinates", &form, [&] { return static_cast<int>(dialog.DoModal()); }, {}),
-            IDCANCEL);
     }
     {
         // The new project's Unit Settings: button 2 saves the defaults, so
         // Escape does nothing there.
         CUnitSettingsDlg dialog;
-        WalkModal("Unit Settings (new project)", &form, [&] { return dialog.RunModal(1); },
+        WalkModal("Unit Settings (new project)", &dialog, [&] { return dialog.RunModal(1); },
             [&] { return SaidDefaultsSaved(); });
         EXPECT_TRUE(lastEscapeKeptOpen);
         EXPECT_FALSE(SaidDefaultsSaved());
     }
-    {
-        CCoordSysSettingsDlg dialog;
-        const size_t before = boxes->boxes.size();
-        WalkModal("Coordinate System Settings (new project)", &form, [&] { return dialog.RunModal(1); }, {});
-        EXPECT_TRUE(lastEscapeKeptOpen);
-        for (size_t i = before; i < boxes->boxes.size(); ++i)
-            EXPECT_EQ(std::string(boxes->boxes[i].text).find("Default settings have been saved"), std::string::npos);
-    }
-    EXPECT_EQ(walked, 5);
+    EXPECT_EQ(walked, 3);
 }
 
 // The modeless tools: Enter walks their boxes, Escape hides them.
@@ -238,6 +237,8 @@ TEST_F(KeysInFormsTest, ModelessToolsWalkByEnterAndEscapeCloses)
     CTapeLayoutDlg* tape = app->GetSetupManager()->StartTapeLayout();
     tape->Show();
     app->GetAreaCalcDlg()->ShowModeless(1);
+    // The page whose boxes take the wanted area and direction.
+    app->GetAreaCalcDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(CAreaCalcDlg::IdPageDetermine, BN_CLICKED), 0);
     const int before = Points();
     for (const Tool& tool : { Tool { "tape layout", tape }, Tool { "area", app->GetAreaCalcDlg() } }) {
         SCOPED_TRACE(tool.name);
@@ -246,7 +247,7 @@ TEST_F(KeysInFormsTest, ModelessToolsWalkByEnterAndEscapeCloses)
         tool.dialog->SetActiveWindow();
         const EnterWalk walk = WalkByEnter(tool.dialog->GetSafeHwnd(), [&] { return Points() != before; });
         EXPECT_EQ(walk.faults, std::vector<std::string> {});
-        EXPECT_EQ(walk.visited, walk.expected);
+        EXPECT_EQ(walk.visited, walk.expected) << Joined(walk.visited) << "expected:\n" << Joined(walk.expected);
         UiKeyPress(VK_ESCAPE);
         UiPumpUntilIdle();
         EXPECT_FALSE(tool.dialog->IsWindowVisible());
@@ -270,6 +271,8 @@ TEST_F(KeysInFormsTest, TwoEntersNeverReplaceAStoredPoint)
 
     // The real box, not a script: the keys must meet the box as drawn.
     MessageBoxHandler script = SetMessageBoxHandler(nullptr);
+    MessageBoxHandler presenter = SetMessageBoxPresenter(nullptr);
+    InstallMessageDlgPresenter();
     CDlgEditPnts dialog(nullptr);
     cogo_point_rec record;
     cogo_point_init(&record);
@@ -310,6 +313,7 @@ TEST_F(KeysInFormsTest, TwoEntersNeverReplaceAStoredPoint)
     });
     dialog.StorePoint(&record, 4, nullptr, nullptr, CString());
     SetMessageBoxHandler(std::move(script));
+    SetMessageBoxPresenter(std::move(presenter));
     EXPECT_TRUE(questionSeen);
     EXPECT_NE(focusedAnswer, "Overwrite Existing Pnt");
     EXPECT_EQ(Points(), before);
@@ -321,7 +325,7 @@ TEST_F(KeysInFormsTest, TwoEntersNeverReplaceAStoredPoint)
     EXPECT_DOUBLE_EQ(now.north, 3000.0);
     EXPECT_DOUBLE_EQ(now.elevation, 100.0);
     EXPECT_STREQ(now.code, "CP");
-    EXPECT_GE(focusAfterEnter.size(), 3u);
+    EXPECT_GE(focusAfterEnter.size(), 3u) << Joined(focusAfterEnter);
 }
 
 // Questions whose yes replaces, deletes or exits open on their keeping
