@@ -861,7 +861,7 @@ void CAreaCalcDlg::OnOK()
 {
     if (!m_nodes.empty()
         && CMessageDlg(GetCaption(), this)
-                .AskYesNo(LoadStr(30665, "Remove existing defined area before proceeding?"))
+                .AskBeforeLosing(LoadStr(30665, "Remove existing defined area before proceeding?"))
             == 1) {
         m_nodes.clear();
         ClearSolution();

@@ -213,16 +213,32 @@ void CAreaDefineToolbar::OnNotify(UINT code, void* object, WPARAM, LPARAM)
     SetControls();
 }
 
+bool CAreaDefineToolbar::TakeTypedPoint()
+{
+    if (m_initialised == 0 || m_selectionKind != SelectPoints)
+        return true;
+    const CString id = cogotool::BoxText(m_pointBox);
+    if (id.IsEmpty())
+        return true;
+    CCgPoint* point = nullptr;
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units != nullptr && units->LookupPoint(id, &point, 1) != 0 && point != nullptr) {
+        OnNotify(CMainFrame::PickNoticeCode, point, 0, 0);
+        m_pointBox.SetWindowText("");
+        return true;
+    }
+    // An unknown ID is said and stays in the box to be mended: the area
+    // never goes on without a corner the crew gave.
+    m_pointBox.SetFocus();
+    m_pointBox.SetSel(0, -1);
+    return false;
+}
+
 BOOL CAreaDefineToolbar::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_initialised != 0
         && ::GetFocus() == m_pointBox.GetSafeHwnd()) {
-        const CString id = cogotool::BoxText(m_pointBox);
-        CCgPoint* point = nullptr;
-        CUnitsSettings* units = GetAppUnitsSettings();
-        if (!id.IsEmpty() && units != nullptr && units->LookupPoint(id, &point, 0) != 0 && point != nullptr)
-            OnNotify(CMainFrame::PickNoticeCode, point, 0, 0);
-        m_pointBox.SetWindowText("");
+        TakeTypedPoint();
         return TRUE;
     }
     return CXGToolbar::PreTranslateMessage(msg);
@@ -261,6 +277,12 @@ void CAreaDefineToolbar::OnSwitchDirection()
 
 void CAreaDefineToolbar::OnClose()
 {
+    // An ID typed but not yet taken is a corner too; the area is shown only
+    // with every corner the crew gave.
+    if (!TakeTypedPoint()) {
+        RegisterPicks();
+        return;
+    }
     SetControls();
     DropPending();
     // The bar goes first: closing it hands the keys to the coding bar, and

@@ -63,6 +63,9 @@ private:
     void MarkPending(bool dropping);
     void DropPending();
     void RegisterPicks();
+    // Adds the point whose ID is typed in the point box (true, or true for an
+    // empty box); an unknown ID is said and kept in the box (false).
+    bool TakeTypedPoint();
     void Layout();
 
     CPointIdEdit m_pointBox;

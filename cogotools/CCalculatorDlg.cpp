@@ -25,11 +25,11 @@ DialogTemplate MakeCalculatorDlgTemplate()
     t.cx = 214;
     t.cy = 170;
     // Placed on the keypad's grid when the dialog is first painted.
-    t.AddItem("SysListView32", "", CCalculatorDlg::IdStackList, 2, 14, 120, 40,
+    t.AddItem("SysListView32", "", CCalculatorDlg::IdStackList, 2, 14, 120, 40, WS_TABSTOP |
         LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS | WS_BORDER | WS_VSCROLL);
-    t.AddItem("Edit", "", CCalculatorDlg::IdEntry, 2, 56, 120, 12, WS_BORDER | ES_AUTOHSCROLL | ES_RIGHT);
-    t.AddItem("Button", "SHIFT", CCalculatorDlg::IdShift, 130, 120, 40, 14, BS_AUTOCHECKBOX);
-    t.AddItem("Button", "OK", CCalculatorDlg::IdOk, 130, 140, 40, 14, BS_PUSHBUTTON);
+    t.AddItem("Edit", "", CCalculatorDlg::IdEntry, 2, 56, 120, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_RIGHT);
+    t.AddItem("Button", "SHIFT", CCalculatorDlg::IdShift, 130, 120, 40, 14, WS_TABSTOP | BS_AUTOCHECKBOX);
+    t.AddItem("Button", "OK", CCalculatorDlg::IdOk, 130, 140, 40, 14, WS_TABSTOP | BS_PUSHBUTTON);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeCalculatorDlgTemplate);
@@ -406,12 +406,42 @@ void CCalculatorDlg::SetX(double value, int unit)
     m_units[0] = unit;
 }
 
+namespace {
+
+// The whole text read as a number (blanks around it allowed): "5B61626364"
+// is no number, not 5.
+bool ReadWholeNumber(const char* text, double* value)
+{
+    char* end = nullptr;
+    *value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(*value))
+        return false;
+    while (*end == ' ')
+        ++end;
+    return *end == '\0';
+}
+
+void ShowNotANumber(CCalculatorDlg* dialog, const std::string& text)
+{
+    CString message;
+    message.Format("'%s' is not a number.", text.c_str());
+    dialog->ShowError(message);
+}
+
+} // namespace
+
 void CCalculatorDlg::Enter(int refresh)
 {
     const CString typed = GetEntryText();
     if (m_entryActive && !typed.IsEmpty()) {
+        double value = 0.0;
+        // A typed text that is no number stays in the entry to be mended.
+        if (!ReadWholeNumber(typed, &value)) {
+            ShowNotANumber(this, static_cast<const char*>(typed));
+            return;
+        }
         Lift();
-        SetX(std::strtod(typed, nullptr), UnitPlain);
+        SetX(value, UnitPlain);
     } else if (m_units[0] != UnitEmpty) {
         Lift();
     } else {
@@ -813,6 +843,11 @@ void CCalculatorDlg::PushStartValue()
             char* end = nullptr;
             value = std::strtod(plain.c_str(), &end);
             read = end != plain.c_str() && std::isfinite(value);
+            // A number followed by more than blanks is refused, not cut.
+            if (read && !ReadWholeNumber(plain.c_str(), &value)) {
+                ShowNotANumber(this, text);
+                return;
+            }
         }
     } else {
         std::string angle;
@@ -1036,6 +1071,12 @@ BOOL CCalculatorDlg::PreTranslateMessage(MSG* msg)
         const UINT vk = static_cast<UINT>(msg->wParam);
         if (vk == VK_RETURN) {
             PressKey(KeyEnter);
+            return TRUE;
+        }
+        // Escape leaves without a result and without saving the stack.
+        if (vk == VK_ESCAPE) {
+            m_returnResult = 0;
+            EndDialog(IDCANCEL);
             return TRUE;
         }
         if (!m_entryActive) {

@@ -189,7 +189,7 @@ void CPatternDlg::OnSavePattern()
 void CPatternDlg::OnCancel()
 {
     if (m_modified
-        && CMessageDlg(GetCaption(), this).AskYesNo(LoadStr(0, "Exit without saving the point pattern?")) != 1)
+        && CMessageDlg(GetCaption(), this).AskBeforeLosing(LoadStr(0, "Exit without saving the point pattern?")) != 1)
         return;
     HideModeless();
 }

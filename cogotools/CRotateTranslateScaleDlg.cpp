@@ -201,7 +201,7 @@ void CRotateTranslateScaleDlg::Begin(CGridCtrl* caller)
         return;
     }
     if (CMessageDlg(LoadStr(20462, "Rotate/Translate/Scale Points"), this)
-            .AskYesNo(LoadStr(30720, "Reset all parameters?"))
+            .AskBeforeLosing(LoadStr(30720, "Reset all parameters?"))
         == 1) {
         for (cogo_point_rec* record : { &m_rotateBase, &m_original, &m_destination, &m_scaleBase })
             cogo_point_init(record);
@@ -651,7 +651,7 @@ void CRotateTranslateScaleDlg::RestorePoints()
             .ShowContinue(LoadStr(30733, "Data does not exist to restore points from an RTS operation."));
         return;
     }
-    if (CMessageDlg(GetCaption(), this).AskYesNo(LoadStr(30734, "Restore points from the previous RTS operation?")) != 1)
+    if (CMessageDlg(GetCaption(), this).AskBeforeLosing(LoadStr(30734, "Restore points from the previous RTS operation?")) != 1)
         return;
     CKestrelwickApp* app = GetApp();
     CPointDatabase* database = GetAppPointDatabase();

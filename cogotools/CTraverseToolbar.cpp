@@ -624,6 +624,7 @@ void CTraverseToolbar::OnStore()
         question.SetButtonLayout(1);
         question.SetButton1(LoadStr(29917, "Point A"));
         question.SetButton2(LoadStr(29918, "Point B"));
+        question.SetButton2Acts();
         const cogo_point_rec& chosen
             = question.Show(LoadStr(29919, "Select point A or point B."), 1) == 1 ? m_a : m_b;
         m_solution.east = chosen.east;

@@ -226,7 +226,7 @@ BOOL CTrilaterationDlg::OnInitDialog()
 void CTrilaterationDlg::Start()
 {
     if (!m_observations.empty()
-        && CMessageDlg(GetCaption(), this).AskYesNo(LoadStr(26309, "Reset existing trilateration observations?"))
+        && CMessageDlg(GetCaption(), this).AskBeforeLosing(LoadStr(26309, "Reset existing trilateration observations?"))
             == 1) {
         m_point1 = nullptr;
         m_point2 = nullptr;
@@ -496,7 +496,7 @@ void CTrilaterationDlg::OnCancel()
             allSaved = false;
     if (!allSaved
         && CMessageDlg(GetCaption(), this)
-                .AskYesNo(LoadStr(26321, "Exit the trilateration routine without saving all points?"))
+                .AskBeforeLosing(LoadStr(26321, "Exit the trilateration routine without saving all points?"))
             != 1)
         return;
     if (CMainFrame* frame = GetAppMainFrame()) {

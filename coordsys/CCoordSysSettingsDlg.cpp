@@ -7,7 +7,6 @@
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
-#include "ui/OpenList.h"
 
 #include <cstring>
 
@@ -88,6 +87,7 @@ BOOL CCoordSysSettingsDlg::OnInitDialog()
     if (m_mode == 1) {
         SetButtonLayout(1);
         SetButton2(LoadStr(27223, "Save As Default"));
+        SetButton2Acts();
     } else {
         SetButtonLayout(3);
         SetButton3(LoadStr(27223, "Save As Default"));
@@ -269,18 +269,6 @@ void CCoordSysSettingsDlg::OnCancel()
         OnSaveAsDefault();
     else
         CXGDialog::OnCancel();
-}
-
-BOOL CCoordSysSettingsDlg::PreTranslateMessage(MSG* msg)
-{
-    // The cancel key saves the defaults in mode 1, as the second button
-    // does; elsewhere it keeps the framework's rule (nothing closes).
-    // (Escape on an open list only closes the list.)
-    if (m_mode == 1 && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && !IsKeyForOpenList(msg)) {
-        OnCancel();
-        return TRUE;
-    }
-    return CXGDialog::PreTranslateMessage(msg);
 }
 
 void CCoordSysSettingsDlg::OnPaint()

@@ -53,7 +53,6 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void DoDataExchange(CDataExchange* dx) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
 
     afx_msg void OnGroupChange();
     afx_msg void OnSystemChange();

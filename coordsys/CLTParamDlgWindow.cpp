@@ -220,7 +220,7 @@ void CLTParamDlg::RecordParameters()
 void CLTParamDlg::OnAdjustPoints()
 {
     if (CMessageDlg(GetCaption(), this)
-            .AskYesNo(LoadStr(23033,
+            .AskBeforeLosing(LoadStr(23033,
                 "Press yes to update all GPS collected points with current transformation parameters. This will "
                 "also adjust any terrestrial observations based on GPS observed points."))
         != 1)

@@ -365,7 +365,7 @@ void CCgPointDBFDlg::OnDelete()
     CCgPoints* points = Points();
     if (points == nullptr || GetSelectedRowCount() < 1 || !IsGridCurrent())
         return;
-    if (CMessageDlg(GetCaption(), this).AskYesNo(LoadStr(20728, "Delete selected points?")) != 1)
+    if (CMessageDlg(GetCaption(), this).AskBeforeLosing(LoadStr(20728, "Delete selected points?")) != 1)
         return;
     points->DeleteSelectedRows(&m_grid);
     m_grid.Invalidate();
@@ -425,7 +425,7 @@ void CCgPointDBFDlg::OnLocalTransform()
     if (database == nullptr || Points() == nullptr || GetSelectedRowCount() < 1 || !IsGridCurrent())
         return;
     if (CMessageDlg(GetCaption(), this)
-            .AskYesNo(LoadStr(
+            .AskBeforeLosing(LoadStr(
                 20727, "Apply a local transformation to the selected points (parameters previously set)?"))
         != 1)
         return;

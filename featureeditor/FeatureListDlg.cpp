@@ -218,7 +218,7 @@ void CFeatureListDlg::OnEditFeature()
 void CFeatureListDlg::OnDeleteFeature()
 {
     const int feature = GetCurrentFeature();
-    if (feature < 0 || !AskYesNo(this, "Delete feature?"))
+    if (feature < 0 || !AskBeforeLosing(this, "Delete feature?"))
         return;
     m_features.erase(m_features.begin() + feature);
     // The grid loses a row and its focus row moves up with it: the feature
@@ -321,7 +321,7 @@ void CFeatureListDlg::OnDeleteAttribute()
 {
     const int feature = GetCurrentFeature();
     const int attribute = GetCurrentAttribute();
-    if (feature < 0 || attribute < 0 || !AskYesNo(this, "Delete attribute?"))
+    if (feature < 0 || attribute < 0 || !AskBeforeLosing(this, "Delete attribute?"))
         return;
     std::vector<AttributeItem>& attributes = m_features[static_cast<size_t>(feature)].attributes;
     attributes.erase(attributes.begin() + attribute);
@@ -467,7 +467,7 @@ void CFeatureListDlg::OnSaveFeatureList()
 
 void CFeatureListDlg::OnNewFeatureList()
 {
-    if (AskYesNo(this, "Delete feature list"))
+    if (AskBeforeLosing(this, "Delete feature list"))
         ClearFeatureList();
 }
 
@@ -481,7 +481,7 @@ void CFeatureListDlg::OnHelpButton()
 void CFeatureListDlg::ExitIfConfirmed()
 {
     // There is no record of unsaved changes: leaving only asks.
-    if (AskYesNo(this, "Exit application?"))
+    if (AskBeforeLosing(this, "Exit application?"))
         EndDialog(IDOK);
 }
 

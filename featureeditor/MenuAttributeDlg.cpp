@@ -129,7 +129,7 @@ void CMenuAttributeDlg::OnDeleteItem()
 {
     if (m_selected < 0)
         return;
-    if (!AskYesNo(this, "Delete menu item"))
+    if (!AskBeforeLosing(this, "Delete menu item"))
         return;
     quorrin::DeleteMenuItem(m_items, m_selected);
     RefreshItems(-1);

@@ -10,10 +10,10 @@
 #include <string>
 #include <unistd.h>
 
-bool AskYesNo(CWnd* owner, const CString& text)
+bool AskBeforeLosing(CWnd* owner, const CString& text)
 {
     return ::MessageBox(owner != nullptr ? owner->GetSafeHwnd() : nullptr, text, "Quorrin",
-               MB_YESNO | MB_ICONQUESTION)
+               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
         == IDYES;
 }
 

@@ -9,8 +9,9 @@
 
 class CGridCtrl;
 
-// A question box titled "Quorrin" with Yes and No; true for Yes.
-bool AskYesNo(CWnd* owner, const CString& text);
+// A question box titled "Quorrin" with Yes and No for a question whose Yes
+// deletes or exits; true for Yes. It opens on No, so Enter keeps things.
+bool AskBeforeLosing(CWnd* owner, const CString& text);
 // An error box titled with the dialog's caption; then the control gets the
 // focus (the dialog stays open).
 void ShowDialogError(CDialog* dialog, const CString& text, int controlId);

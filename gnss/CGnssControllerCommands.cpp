@@ -346,7 +346,7 @@ int CGnssController::StoreGnssPoint(cogo_point_rec* point, int replace)
         }
         // An arc through a point takes one point; the line goes on straight.
         if (lineMode == LineCommandArcThroughPoint)
-            app->SetLineMode(LineCommandStraight);
+            app->EndArcAfterItsPoint();
     }
     return 1;
 }

@@ -512,7 +512,7 @@ void CGPSDlgMeasure::FinishStoredPoint()
 void CGPSDlgMeasure::OnCancel()
 {
     CMessageDlg box(LoadStr(26899, "GPS Measurement"), this);
-    if (box.AskYesNo(LoadStr(26900, "Cancel measurement?")) != 1)
+    if (box.AskBeforeLosing(LoadStr(26900, "Cancel measurement?")) != 1)
         return;
     CKestrelwickApp* app = GetApp();
     if (m_measureMode == ModeCheckPoint && app != nullptr)

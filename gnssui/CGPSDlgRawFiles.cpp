@@ -214,7 +214,7 @@ void CGPSDlgRawFiles::OnDeleteFile()
     CString question;
     question.Format(LoadFormatStr(26869, "Delete the file %s?").c_str(), name.c_str());
     CMessageDlg box(GetCaption(), this);
-    if (box.AskYesNo(question) != 1)
+    if (box.AskBeforeLosing(question) != 1)
         return;
     const std::string file(name.c_str());
     m_queries.Ask(
@@ -230,7 +230,7 @@ void CGPSDlgRawFiles::OnDeleteAll()
         return;
     }
     CMessageDlg box(GetCaption(), this);
-    if (box.AskYesNo(LoadStr(26828, "Clear all logged files from memory?")) != 1)
+    if (box.AskBeforeLosing(LoadStr(26828, "Clear all logged files from memory?")) != 1)
         return;
     m_queries.Ask(kDeleteQuery, [](CGnssReceiver& r) { return r.DeleteFiles("*", -1); });
 }

@@ -168,7 +168,7 @@ void CGPSDlgRefAverage::Open(int localPointMode)
     CKestrelwickApp* app = GetApp();
     if (app != nullptr && app->GetJobSettings()->localization.origin_east != 0.0) {
         CMessageDlg box(GetCaption(), this);
-        if (box.AskYesNo(LoadStr(26929,
+        if (box.AskBeforeLosing(LoadStr(26929,
                 "This method of establishing the reference position will conflict with a previously established "
                 "reference position and derived local transformation parameters. Continuing will require special "
                 "considerations. Would you like to continue?"))

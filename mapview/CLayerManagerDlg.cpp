@@ -366,7 +366,7 @@ bool CLayerManagerDlg::RemoveLayer(const CString& path)
                                 !theLandXmlDocument.GetParcelCollection()->IsEmpty();
         if (holdsRoads &&
             CMessageDlg(LoadStr(28839, "Layer Manager"))
-                    .AskYesNo("Removing the LandXML file also removes the roads and parcels it holds from the "
+                    .AskBeforeLosing("Removing the LandXML file also removes the roads and parcels it holds from the "
                               "project. Remove it?") != 1)
             return false;
     }

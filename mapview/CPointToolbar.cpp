@@ -508,7 +508,7 @@ void CPointToolbar::OnDelete()
     else
         question.Format(LoadFormatStr(23869, "Delete Point %s (%s)?"), m_current->GetName().c_str(),
             m_current->GetDesc().c_str());
-    if (CMessageDlg(LoadStr(23858, "Delete Point")).AskYesNo(question) != 1)
+    if (CMessageDlg(LoadStr(23858, "Delete Point")).AskBeforeLosing(question) != 1)
         return;
     CPointDatabase* points = GetAppPointDatabase();
     if (points == nullptr)

@@ -148,6 +148,8 @@ void CSelectLineToolbar::Open()
 {
     if (m_keyboardHandling == 0 && GetSafeHwnd()) {
         m_keyboardHandling = 1;
+        // Escape leaves the bar as its X does.
+        m_escapeCommand = IDC_CANCEL;
         m_ok.SubclassDlgItem(IDC_OK, this);
         m_cancel.SubclassDlgItem(IDC_CANCEL, this);
         m_switch.SubclassDlgItem(IDC_SWITCH, this);
@@ -291,16 +293,22 @@ void CSelectLineToolbar::OnPointBoxFocus(int box, int gained)
     CString& id = *ids[box - 1];
     CCgPoint* point = nullptr;
     CUnitsSettings* u = GetAppUnitsSettings();
-    if (u != nullptr && !id.IsEmpty() && u->LookupPoint(id, &point, 1) == 1 && point != nullptr) {
+    if (u != nullptr && !id.IsEmpty() && u->LookupPoint(id, &point, 0) == 1 && point != nullptr) {
+        m_unknownSaid[box - 1] = CString();
         *points[box - 1] = point;
         DrawSelection(0);
-        if (box < 3 && id != before && GetSafeHwnd())
+        // Only a move the crew did not make elsewhere goes on to the next box.
+        const HWND to = ::GetFocus();
+        if (box < 3 && id != before && GetSafeHwnd() && (to == nullptr || to == boxes[box - 1]->GetSafeHwnd()))
             boxes[box]->SetFocus();
     } else {
         *points[box - 1] = nullptr;
-        if (!id.IsEmpty() && GetSafeHwnd()) {
-            boxes[box - 1]->SetFocus();
-            boxes[box - 1]->SetSel(0, -1);
+        // An unknown ID is said once and stays in its box to be mended; the
+        // focus goes where the crew sent it (the bar's X, a tap on the map),
+        // never back by force, so the bar can always be closed.
+        if (!id.IsEmpty() && id != m_unknownSaid[box - 1] && u != nullptr) {
+            m_unknownSaid[box - 1] = id;
+            u->LookupPoint(id, &point, 1);
         }
         DrawSelection(0);
     }

@@ -90,6 +90,8 @@ public:
     const CString& GetInfoText() const { return m_infoText; }
     FigureNode* GetPickedSegment() const { return m_pickedSegment; }
     CValueCombo& GetModeList() { return m_modeList; }
+    CPointIdEdit& GetStartBox() { return m_startBox; }
+    CPointIdEdit& GetEndBox() { return m_endBox; }
     CValueCombo& GetLineTypeList() { return m_lineTypeList; }
     void SetPointIds(const CString& start, const CString& end, const CString& arc)
     {
@@ -131,6 +133,9 @@ private:
     int m_mode = ModeFigure;
     int m_lineType = TypeStraight;
     int m_activeBox = 1;
+    // The unknown ID each point box last said so: it is said once, not at
+    // every tap elsewhere.
+    CString m_unknownSaid[3];
     FigureRecord* m_chosenLine = nullptr;
     FigureNode* m_pickedSegment = nullptr;
     CCgPoint* m_startPoint = nullptr;

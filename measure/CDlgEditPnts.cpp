@@ -1143,7 +1143,8 @@ int CDlgEditPnts::CheckPointId()
         CMessageDlg ask(GetCaption());
         ask.SetButton1(LoadStr(21259, "Overwrite Existing Pnt"));
         ask.SetButton3(LoadStr(21260, "Use Next Available ID"));
-        const int answer = ask.ShowThreeButtons(text, 1);
+        // It opens on Cancel: two Enters must not replace a stored point.
+        const int answer = ask.ShowThreeButtons(text, 0);
         if (answer == 1)
             return 1;
         if (answer != IdStoreTraverse)
@@ -1237,7 +1238,7 @@ void CDlgEditPnts::OnOK()
             figures->SetCurrentFigure(figure->number);
         }
         if (lineMode == 2334)
-            app->SetLineMode(2332);
+            app->EndArcAfterItsPoint();
     }
     m_point = database->FindPoint(m_work.id);
     m_replaced = replacing;

@@ -280,7 +280,7 @@ void CDlgShootBm::OnOK()
             "No elevation can be computed: the benchmark needs an elevation and the observation a distance."));
         return;
     }
-    if (CMessageDlg(title).AskYesNo(LoadStr(21681, "Update occupied point with new elevation?")) != 1)
+    if (CMessageDlg(title).AskBeforeLosing(LoadStr(21681, "Update occupied point with new elevation?")) != 1)
         return;
 
     const double oldElevation = occupied->GetZ();

@@ -6,6 +6,7 @@
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,9 +76,49 @@ BOOL CDlgTargetHeight::OnInitDialog()
     }
     CheckDlgButton(IdUseTemporary, m_useTemporary != 0 ? BST_CHECKED : BST_UNCHECKED);
     UpdateCurrent();
+    FitRowsToWidth();
     m_prismBox.SetFocus();
     m_prismBox.SetSel(0, -1);
     return FALSE;
+}
+
+void CDlgTargetHeight::FitRowsToWidth()
+{
+    // The template is wider than the portrait screen: each row's box ends
+    // inside the dialog's right edge, its label takes the room left of it.
+    CRect client;
+    GetClientRect(&client);
+    const int margin = 4;
+    const UINT boxes[] = { IdCurrent, IdPrism, IdReflectorless, IdTemporary };
+    for (UINT id : boxes) {
+        CWnd* box = GetDlgItem(id);
+        CWnd* label = box != nullptr ? box->GetWindow(GW_HWNDPREV) : nullptr;
+        if (box == nullptr)
+            continue;
+        CRect at;
+        box->GetWindowRect(&at);
+        ScreenToClient(&at);
+        if (at.right <= client.right - margin)
+            continue;
+        const int width = std::min(at.Width(), std::max(client.Width() * 2 / 5, 40));
+        const int left = client.right - margin - width;
+        box->SetWindowPos(nullptr, left, at.top, width, at.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (label != nullptr) {
+            CRect text;
+            label->GetWindowRect(&text);
+            ScreenToClient(&text);
+            label->SetWindowPos(nullptr, text.left, text.top, std::max(0, left - 2 - text.left), text.Height(),
+                SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    if (CWnd* check = GetDlgItem(IdUseTemporary)) {
+        CRect at;
+        check->GetWindowRect(&at);
+        ScreenToClient(&at);
+        if (at.right > client.right - margin)
+            check->SetWindowPos(nullptr, at.left, at.top, client.right - margin - at.left, at.Height(),
+                SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 int CDlgTargetHeight::KindInUse() const

@@ -25,6 +25,8 @@ public:
     // The three texts from the heights, and "Current" from the kind that
     // would be in use now.
     void UpdateCurrent();
+    // Keeps every box inside the dialog on a narrow (portrait) screen.
+    void FitRowsToWidth();
 
     afx_msg void OnHeightKillFocus();
     afx_msg void OnUseTemporary();

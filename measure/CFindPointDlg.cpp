@@ -159,7 +159,7 @@ BOOL CFindPointDlg::OnInitDialog()
     }
 
     if (m_hasRun) {
-        if (CMessageDlg(GetCaption(), this).AskYesNo(LoadStr(28985, "Reset search parameters?")) == 1) {
+        if (CMessageDlg(GetCaption(), this).AskBeforeLosing(LoadStr(28985, "Reset search parameters?")) == 1) {
             for (CString* text : { &m_range, &m_firstMin, &m_firstMax, &m_secondMin, &m_secondMax, &m_elevationMin,
                      &m_elevationMax, &m_search })
                 text->Empty();

@@ -317,7 +317,7 @@ void CInstrumentSelectDlg::OnDelete()
         return;
     }
     CMessageDlg ask(GetCaption());
-    if (ask.AskYesNo(LoadStr(28686, "Delete current profile?")) != 1)
+    if (ask.AskBeforeLosing(LoadStr(28686, "Delete current profile?")) != 1)
         return;
     const int type = app->GetInstrumentType();
     const int value = m_profileList.GetSelectedValue();

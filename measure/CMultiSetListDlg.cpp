@@ -376,7 +376,7 @@ void CMultiSetListDlg::OnCancel()
             unsaved = true;
     if (unsaved) {
         CMessageDlg box(GetCaption());
-        if (box.AskYesNo(LoadStr(23213, "Cancel multi-set routine without saving all points?")) != 1)
+        if (box.AskBeforeLosing(LoadStr(23213, "Cancel multi-set routine without saving all points?")) != 1)
             return;
     }
     RestoreRcSearch();

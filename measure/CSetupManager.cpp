@@ -424,9 +424,8 @@ int CSetupManager::StoreSideshotAuto(cogo_obs_rec* observation)
             job->figure_number = figure->number;
             figures->SetCurrentFigure(figure->number);
         }
-        // An arc takes exactly one point on it.
         if (lineMode == 2334)
-            app->SetLineMode(2332);
+            app->EndArcAfterItsPoint();
     }
     WriteShotRecords(&point, observation, 1);
 

@@ -887,7 +887,7 @@ void CPointDatabase::UndoLastPoint()
     CString question;
     question.Format(
         LoadFormatStr(25091, "Delete the previously saved point '%s'?"), static_cast<const char*>(m_undo[0]));
-    if (box.AskYesNo(question) != 1)
+    if (box.AskBeforeLosing(question) != 1)
         return;
     CCgPoint* point = FindPoint(m_undo[0]);
     if (point != nullptr) {

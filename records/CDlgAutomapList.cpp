@@ -370,7 +370,7 @@ void CDlgAutomapList::OnDelete()
     CString question;
     question.Format("Remove the code '%s' from the project automap file?", code.c_str());
     CMessageDlg box(GetCaption(), this);
-    if (!box.AskYesNo(question))
+    if (!box.AskBeforeLosing(question))
         return;
     fcf_feature_rec* record = entry->GetFeatureRecord();
     m_library->RemoveEntry(code);

@@ -722,7 +722,7 @@ bool CFigureDatabase::ConfirmDeleteFigure(FigureRecord* figure)
         text = LoadStr(22291, "Delete line?");
     }
     CMessageDlg box(LoadStr(22289, "Delete Figure"));
-    if (box.AskYesNo(text) != 1)
+    if (box.AskBeforeLosing(text) != 1)
         return false;
     // The current line ends with its figure (not when the figure stays).
     const bool current = figure == m_currentFigure;
@@ -784,7 +784,7 @@ void CFigureDatabase::ConfirmDeleteSegment(FigureNode* node)
     text.Format("%s\n%s\n%s", static_cast<const char*>(LoadStr(22299, "Delete Segment?")),
         static_cast<const char*>(first), static_cast<const char*>(second));
     CMessageDlg box(LoadStr(22298, "Delete Segment"));
-    if (box.AskYesNo(text) == 1)
+    if (box.AskBeforeLosing(text) == 1)
         DeleteSegment(node);
 }
 

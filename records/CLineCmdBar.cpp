@@ -444,7 +444,7 @@ void CLineCmdBar::OnDeleteSegment()
     if (!IsCommandEnabled(IDC_DELETE_SEGMENT))
         return;
     CMessageDlg box(LoadStr(22775, "Delete Segment?"));
-    if (box.Show(LoadStr(22776, "Selected line segment will be deleted. Press OK to confirm"), 0) == 0)
+    if (box.ConfirmBeforeLosing(LoadStr(22776, "Selected line segment will be deleted. Press OK to confirm")) == 0)
         return;
     FigureNode* node = m_selectedNode;
     m_selectedNode = nullptr;
@@ -483,7 +483,7 @@ void CLineCmdBar::OnConvert()
     if (!IsCommandEnabled(IDC_CONVERT))
         return;
     CMessageDlg box(LoadStr(22778, "Line Conversion"));
-    if (box.AskYesNo(LoadStr(22779,
+    if (box.AskBeforeLosing(LoadStr(22779,
             "Conversion of figures between lines and splines can produce irreversible results. Continue?"))
         != 1)
         return;

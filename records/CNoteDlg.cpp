@@ -149,7 +149,7 @@ void CNoteDlg::OnDeletePicture()
         return;
     }
     CMessageDlg box(GetCaption(), owner);
-    if (box.AskYesNo("Delete picture?")) {
+    if (box.AskBeforeLosing("Delete picture?")) {
         DeleteFileAt(path); // a failure shows as the picture still being there
         UpdateAttachmentButtons();
     }

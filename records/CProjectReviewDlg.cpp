@@ -373,7 +373,7 @@ void CProjectReviewDlg::OnRawDataFile()
         ShowFileNames();
         CMessageDlg ask(LoadStr(24028, "Raw File"), this);
         int generate = ask.AskYesNo(LoadStr(24029, "Generate points from the new observation records?"));
-        int overwrite = generate ? ask.AskYesNo(LoadStr(24030, "Overwrite existing points in the database?")) : 0;
+        int overwrite = generate ? ask.AskBeforeLosing(LoadStr(24030, "Overwrite existing points in the database?")) : 0;
         ChooseExistingRawFile(path, generate, overwrite);
     }
 }

@@ -27,6 +27,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "ui/PopupMenuOnScreen.h"
 #include "ui/ToolButton.h"
 #include "roadui/RoadEditorIcons.h"
 #include "shell/MenuIcons.h"
@@ -405,7 +406,7 @@ void CAlignEditorDlg::OnAddButton()
     if (m_add != nullptr)
         m_add->GetWindowRect(&window);
     const UINT chosen = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, window.left, window.bottom, this));
+        TrackPopupMenuOnScreen(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, window.left, window.bottom, this));
     if (chosen != 0)
         OnAddElement(chosen);
 }
@@ -529,7 +530,7 @@ void CAlignEditorDlg::OnDeleteElement()
         return;
     CString text;
     text.Format(LoadFormatStr(20089, "Delete element %d?"), m_selectedIndex + 1);
-    if (CMessageDlg(LoadStr(20088, "Delete Element"), this).AskYesNo(text) != 1)
+    if (CMessageDlg(LoadStr(20088, "Delete Element"), this).AskBeforeLosing(text) != 1)
         return;
     DeleteElement(m_selected);
     m_selected = nullptr;

@@ -30,6 +30,7 @@
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "ui/PointIdEdit.h"
+#include "ui/PopupMenuOnScreen.h"
 #include "ui/ToolButton.h"
 
 namespace {
@@ -717,7 +718,7 @@ void CAlignSettings::ShowMenu(UINT buttonId)
     if (CWnd* button = GetDlgItem(buttonId))
         button->GetWindowRect(&window);
     const UINT chosen = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, window.left, window.bottom, this));
+        TrackPopupMenuOnScreen(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, window.left, window.bottom, this));
     if (chosen != 0)
         SendMessage(WM_COMMAND, chosen, 0);
 }
@@ -923,7 +924,7 @@ void CAlignSettings::OnNewProfile()
         CString text;
         text.Format(LoadFormatStr(20213, "A profile named %s exists. Replace it with a new, empty profile?"),
             static_cast<const char*>(name));
-        if (CMessageDlg(LoadStr(20212, "Create Profile"), this).AskYesNo(text, 0) == 1)
+        if (CMessageDlg(LoadStr(20212, "Create Profile"), this).AskBeforeLosing(text) == 1)
             break;
     }
     if (profile == nullptr) {

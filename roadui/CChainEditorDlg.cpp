@@ -329,7 +329,7 @@ void CChainEditorDlg::OnDelete()
     const CString id = m_grid->GetItemText(m_selectedRow, 0);
     CString text;
     text.Format(LoadFormatStr(20800, "Point %s will be removed from chain. Press OK to confirm."), id.c_str());
-    if (CMessageDlg(LoadStr(20799, "Confirm Remove Point"), this).Show(text, 1) != 1)
+    if (CMessageDlg(LoadStr(20799, "Confirm Remove Point"), this).ConfirmBeforeLosing(text) != 1)
         return;
     CKestrelwickApp* app = GetApp();
     if (app != nullptr && app->IsDesktopLayout())
@@ -363,7 +363,7 @@ int CChainEditorDlg::CreateProfile()
     if (profiles.Find(name) != nullptr) {
         CString question;
         question.Format("Profile '%s' already exists. Replace it?", name.c_str());
-        if (CMessageDlg(LoadStr(20804, "Create Profile"), this).AskYesNo(question) != 1)
+        if (CMessageDlg(LoadStr(20804, "Create Profile"), this).AskBeforeLosing(question) != 1)
             return 0;
     }
     auto* profile = new CProfile(&profiles);

@@ -24,6 +24,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "ui/PointIdEdit.h"
+#include "ui/PopupMenuOnScreen.h"
 #include "ui/ToolButton.h"
 
 #include <algorithm>
@@ -424,7 +425,7 @@ void CGradeModelEditorDlg::OnCommands()
     if (m_commands != nullptr)
         m_commands->GetWindowRect(&window);
     const UINT chosen = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN | TPM_BOTTOMALIGN, window.left, window.top, this));
+        TrackPopupMenuOnScreen(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_BOTTOMALIGN, window.left, window.top, this));
     if (chosen != 0)
         OnCommand(chosen, 0);
 }
@@ -712,7 +713,7 @@ void CGradeModelEditorDlg::OnDeleteZone()
     CString text;
     text.Format(LoadFormatStr(25809, "Delete %s Zone %s?"), SideWord(25807, 25808).c_str(),
         m_selectedZone->GetName().c_str());
-    if (CMessageDlg(GetCaption(), this).Show(text, 1) != 1)
+    if (CMessageDlg(GetCaption(), this).ConfirmBeforeLosing(text) != 1)
         return;
     UnlistZone(m_currentZones, m_selectedZone);
     DeleteZoneWithDisplay(m_selectedZone);
@@ -746,7 +747,7 @@ void CGradeModelEditorDlg::OnClearAll()
         return;
     CString text;
     text.Format(LoadFormatStr(25804, "Delete All Zones on %s?"), SideWord(25802, 25803).c_str());
-    if (CMessageDlg(GetCaption(), this).Show(text, 1) != 1)
+    if (CMessageDlg(GetCaption(), this).ConfirmBeforeLosing(text) != 1)
         return;
     DeleteZones(m_currentZones);
     m_selectedZone = nullptr;
@@ -761,7 +762,7 @@ void CGradeModelEditorDlg::Mirror(
     if (from == nullptr || to == nullptr)
         return;
     if (!to->GetZoneCollection().IsEmpty()
-        && CMessageDlg(LoadStr(titleId, title), this).Show(LoadStr(textId, text), 1) != 1)
+        && CMessageDlg(LoadStr(titleId, title), this).ConfirmBeforeLosing(LoadStr(textId, text)) != 1)
         return;
     DeleteZones(to);
     CZoneCollection& source = from->GetZoneCollection();

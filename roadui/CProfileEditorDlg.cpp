@@ -17,6 +17,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "ui/PointIdEdit.h"
+#include "ui/PopupMenuOnScreen.h"
 #include "ui/ToolButton.h"
 
 #include <algorithm>
@@ -445,7 +446,7 @@ void CProfileEditorDlg::DropMenu(UINT buttonId)
     if (CToolButton* button = GetToolButton(buttonId))
         button->GetWindowRect(&window);
     const UINT chosen = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, window.left, window.bottom, this));
+        TrackPopupMenuOnScreen(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, window.left, window.bottom, this));
     if (chosen != 0)
         OnNewElement(chosen);
 }
@@ -497,7 +498,7 @@ void CProfileEditorDlg::OnDelete()
     text.Format(LoadFormatStr(23913, "Delete profile element at station %s, elevation %s?"),
         static_cast<const char*>(road_editor::Station(CProfAlign::GetElementStation(m_selected))),
         static_cast<const char*>(road_editor::Distance(CProfAlign::GetElementElevation(m_selected))));
-    if (CMessageDlg(LoadStr(23912, "Delete Profile Element"), this).AskYesNo(text) != 1)
+    if (CMessageDlg(LoadStr(23912, "Delete Profile Element"), this).AskBeforeLosing(text) != 1)
         return;
     CVerticalElementCollection& elements = m_profile->GetElements();
     if (POSITION at = elements.Find(m_selected)) {

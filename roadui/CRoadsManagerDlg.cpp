@@ -286,7 +286,7 @@ void CRoadsManagerDlg::OnDeleteRoad()
     const CString name = road->GetName();
     CString text;
     text.Format(LoadFormatStr(20145, "Delete road : %s?"), static_cast<const char*>(name));
-    if (CMessageDlg(LoadStr(20144, "Confirm Delete"), this).AskYesNo(text) != 1)
+    if (CMessageDlg(LoadStr(20144, "Confirm Delete"), this).AskBeforeLosing(text) != 1)
         return;
     // Nothing may go on holding the road once it is gone.
     if (CKestrelwickApp* app = GetApp())

@@ -595,7 +595,7 @@ void CZoneModifierDlg::OnDelete()
     static const UINT ids[4] = { 0, 26356, 26357, 26358 };
     static const char* const texts[4] = { "", "Delete Selected ZoneSlope Modifier ?",
         "Delete Selected ZoneWidth Modifier ?", "Delete Selected ZoneCutFill Modifier ?" };
-    if (CMessageDlg(LoadStr(26355, "Delete Modifier"), this).Show(LoadStr(ids[m_page], texts[m_page]), 1)
+    if (CMessageDlg(LoadStr(26355, "Delete Modifier"), this).ConfirmBeforeLosing(LoadStr(ids[m_page], texts[m_page]))
         != 1)
         return;
     // The selection stays: a further Delete takes the modifier that moved
@@ -617,7 +617,7 @@ void CZoneModifierDlg::OnClear()
     static const UINT ids[4] = { 0, 26360, 26361, 26362 };
     static const char* const texts[4] = { "", "Delete All ZoneSlope Modifiers?",
         "Delete All ZoneWidth Modifiers?", "Delete All ZoneCutFill Modifiers?" };
-    if (CMessageDlg(LoadStr(26359, "Clear Zone Modifier"), this).Show(LoadStr(ids[m_page], texts[m_page]), 1)
+    if (CMessageDlg(LoadStr(26359, "Clear Zone Modifier"), this).ConfirmBeforeLosing(LoadStr(ids[m_page], texts[m_page]))
         != 1)
         return;
     if (m_page == kPageSlopes)

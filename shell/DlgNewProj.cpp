@@ -116,7 +116,9 @@ void CDlgNewProj::OnOK()
 
 BOOL CDlgNewProj::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+    // Enter in the name box, the only box, accepts the name; on a focused
+    // button it presses that button.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && msg->hwnd == m_nameBox.GetSafeHwnd()) {
         OnOK();
         return TRUE;
     }

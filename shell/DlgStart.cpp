@@ -404,7 +404,7 @@ void CDlgStart::OnDeleteProject()
         return;
     }
     CMessageDlg ask(GetCaption(), this);
-    if (ask.AskYesNo(LoadStr(21730, "Delete project '") + name + "'?") != 1)
+    if (ask.AskBeforeLosing(LoadStr(21730, "Delete project '") + name + "'?") != 1)
         return;
     const CString folder = m_dataPath + name;
     const std::vector<CString> left = RemoveProjectFolder(folder);

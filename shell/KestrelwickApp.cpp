@@ -546,6 +546,13 @@ void CKestrelwickApp::SetLineMode(int mode)
         frame->ShowLineToolbar(0, nullptr);
 }
 
+void CKestrelwickApp::EndArcAfterItsPoint()
+{
+    SetLineMode(2332);
+    if (CTopoToolbar1* bar = GetTopoToolbar1())
+        bar->ShowStraightAfterArc();
+}
+
 int CKestrelwickApp::ChooseDescriptionCode(CString& description)
 {
     if (!m_automapListDlg)

@@ -340,6 +340,9 @@ public:
     // 2332 line, 2333 spline, 2334 arc; anything else is none, which ends
     // the current figure and, in tool-bar mode 6, closes the line tool bar.
     void SetLineMode(int mode);
+    // An arc takes exactly one point on it: after that point the line goes
+    // on straight, and the coding bar and the map show the change.
+    void EndArcAfterItsPoint();
     int GetLineMode() const { return m_lineMode; }
     // "Continue using this note": new points start with the remembered note.
     int GetContinueNote() const { return m_continueNote; }

@@ -249,7 +249,7 @@ void CKeyMap::OnSetUserButton()
 void CKeyMap::OnResetAll()
 {
     CMessageDlg box(GetCaption());
-    if (box.AskYesNo(LoadStr(22563, "Replace all shortcut keys with default values?")) != 1)
+    if (box.AskBeforeLosing(LoadStr(22563, "Replace all shortcut keys with default values?")) != 1)
         return;
     CopyShortcutTable(m_working, GetDefaultShortcuts(), kSlots);
     for (int i = 0; i < GetCount(); ++i)

@@ -897,6 +897,10 @@ void CMainFrame::ShowSelectLineToolbar(int open, CLandXmlElement* requester)
         CPointDatabase* points = GetApp() != nullptr ? GetApp()->GetPointDatabase() : nullptr;
         CCgPoint* point = points != nullptr && !pointId.IsEmpty() ? points->FindPoint(pointId.c_str()) : nullptr;
         ShowStationOffsetToolbar(1, bar->GetSelectedLine(), point != nullptr ? 1 : 0, point, 1);
+    } else if (stationOffsetWaits != 0 && m_stationOffsetReopen == 1) {
+        // Station/Offset started from the menu and left while its line was
+        // being chosen: the menu comes back as when the tool itself closes.
+        PostCommand(CmdReopenMenu);
     }
 }
 

@@ -207,7 +207,7 @@ int CMenuMain::ConfirmExit()
     CMessageDlg box(document != nullptr ? document->GetProjectName() : CString());
     CString text;
     text.Format(LoadFormatStr(19041, "Exit %s?"), LoadStr(21958, "Kestrelwick").c_str());
-    if (box.AskYesNo(text) != 1)
+    if (box.AskBeforeLosing(text) != 1)
         return 0;
     if (app != nullptr)
         app->ShutDown();

@@ -76,6 +76,17 @@ int CMessageDlg::AskYesNo(const CString& message, int defaultFirst, const CStrin
     return RunModal(message, defaultFirst, checkText);
 }
 
+int CMessageDlg::AskBeforeLosing(const CString& message, const CString& checkText)
+{
+    return AskYesNo(message, 0, checkText);
+}
+
+int CMessageDlg::ConfirmBeforeLosing(const CString& message)
+{
+    SetButtonLayout(1);
+    return RunModal(message, 0, CString());
+}
+
 int CMessageDlg::ShowOk(const CString& message, const CString& checkText)
 {
     SetButtonLayout(2);
@@ -300,7 +311,10 @@ BOOL CMessageDlg::PreTranslateMessage(MSG* msg)
             OnOK();
             return TRUE;
         }
-        // Escape answers as the second button does.
+        // Escape answers as the second button does, unless that button
+        // picks an answer of its own.
+        if (msg->wParam == VK_ESCAPE && DoesEscapeCancel() == 0)
+            return TRUE;
         if (msg->wParam == VK_ESCAPE) {
             ReadControls();
             EndDialog(IDCANCEL);

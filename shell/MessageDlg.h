@@ -36,6 +36,13 @@ public:
 
     // "Yes" (answers 1) and "No" (0, also Escape).
     int AskYesNo(const CString& message, int defaultFirst = 1, const CString& checkText = CString());
+    // "Yes" (1) and "No" (0) for a question whose "Yes" replaces, deletes or
+    // discards stored data or ends the program: the box opens on "No", so
+    // Enter (and Escape) keep things as they are. Every such question asks
+    // through here.
+    int AskBeforeLosing(const CString& message, const CString& checkText = CString());
+    // The same with "OK" (1) and "Cancel" (0): opens on "Cancel".
+    int ConfirmBeforeLosing(const CString& message);
     // One "OK" button; always answers 0.
     int ShowOk(const CString& message, const CString& checkText = CString());
     // One "Continue" button; always answers 0.

@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_fcf.h"
 #include "mapview/CNDCUpdateLock.h"
+#include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
 #include "model/CPointDatabase.h"
 #include "platform/win/Resources.h"
@@ -335,6 +336,14 @@ void CTopoToolbar1::RefreshLineDisplay()
     ShowValues();
 }
 
+void CTopoToolbar1::ShowStraightAfterArc()
+{
+    RefreshLineDisplay();
+    if (CNDCView* view = GetAppMapView())
+        view->SetHudText(LoadStr(0, "Arc done: line goes on straight").c_str(), 2);
+    m_straightAfterArcShown = 1;
+}
+
 void CTopoToolbar1::UpdateButtons()
 {
     CKestrelwickApp* app = App();
@@ -458,6 +467,12 @@ void CTopoToolbar1::Toggle(int mode)
     {
         CNDCUpdateLock lock;
         app->SetLineMode(app->GetLineMode() == mode ? 0 : mode);
+    }
+    // The note of an ended arc has been seen once the crew picks a mode.
+    if (m_straightAfterArcShown != 0) {
+        m_straightAfterArcShown = 0;
+        if (CNDCView* view = GetAppMapView())
+            view->SetHudText("", 1);
     }
     RefreshLineDisplay();
 }

@@ -76,6 +76,10 @@ public:
     int RefreshPointId();
     // Line text and toggles after a change of the line mode or figure.
     void RefreshLineDisplay();
+    // After the one point an arc takes the line goes on straight: the
+    // toggles show it at once and the map says so, so that a tap meant as
+    // "back to straight" does not switch lines off.
+    void ShowStraightAfterArc();
 
     // The node of the current figure the bar highlights (none clears it):
     // the figures database draws the highlight for it.
@@ -147,5 +151,6 @@ private:
     CStatic m_nextIdLabel;
     FigureNode* m_activeNode = nullptr;
     int m_activated = 0;
+    int m_straightAfterArcShown = 0;
     int m_configured = 0;
 };

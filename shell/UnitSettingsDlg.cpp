@@ -149,6 +149,7 @@ BOOL CUnitSettingsDlg::OnInitDialog()
     if (m_mode == 1) {
         SetButtonLayout(1);
         SetButton2(LoadStr(23599, "Save As Default"), 0);
+        SetButton2Acts();
     } else {
         SetButtonLayout(3);
         SetButton3(LoadStr(23599, "Save As Default"));

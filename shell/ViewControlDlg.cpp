@@ -17,6 +17,7 @@
 #include "shell/MainFrame.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/PopupMenuOnScreen.h"
 
 #include <algorithm>
 #include <utility>
@@ -419,7 +420,7 @@ void CViewControlDlg::ShowToolbarHelpMenu()
     CRect button;
     GetButton(IdHelp)->GetWindowRect(&button);
     const int chosen = static_cast<int>(
-        menu.TrackPopupMenu(TPM_RIGHTALIGN | TPM_RETURNCMD, button.right, button.bottom, this));
+        TrackPopupMenuOnScreen(menu, TPM_RIGHTALIGN | TPM_RETURNCMD, button.right, button.bottom, this));
     RunHelpEntry(chosen);
 }
 

@@ -268,7 +268,7 @@ void CStakingListDlg::OnRemovePoints()
     if (!range.IsValid() || range.GetMinRow() < 1)
         return;
     CMessageDlg ask(GetCaption());
-    if (ask.AskYesNo(LoadStr(0, "Remove selected points from the staking list?")) != 1)
+    if (ask.AskBeforeLosing(LoadStr(0, "Remove selected points from the staking list?")) != 1)
         return;
     CStakingList* list = TheStakingList();
     if (list == nullptr)
@@ -286,7 +286,7 @@ void CStakingListDlg::OnRemoveAll()
     if (m_grid.GetRowCount() <= 1)
         return;
     CMessageDlg ask(LoadStr(0, "Staking List"));
-    if (ask.AskYesNo(LoadStr(0, "Remove all points from the staking list?")) != 1)
+    if (ask.AskBeforeLosing(LoadStr(0, "Remove all points from the staking list?")) != 1)
         return;
     if (CStakingList* list = TheStakingList()) {
         list->RemoveAll();

@@ -118,7 +118,7 @@ void CZeroPlateDlg::OnZeroPlate()
     if (GetSafeHwnd() != nullptr)
         GetWindowText(caption);
     CMessageDlg ask(caption);
-    if (ask.AskYesNo(LoadStr(0, "Zero the plate circle to the design point and update the backsight setup?")) != 1)
+    if (ask.AskBeforeLosing(LoadStr(0, "Zero the plate circle to the design point and update the backsight setup?")) != 1)
         return;
     cogo_obs_rec measured { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
     if (instrument->Measure(&measured, 2) != 1 || !cogo_is_valid(measured.horizontal_angle))

@@ -7,7 +7,6 @@
 #include "totalstation/CT2CfgRadioDlg.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/T2ControllerRadio.h"
-#include "ui/OpenList.h"
 #include "ui/SerialLinkControls.h"
 
 #include <cstdio>
@@ -167,15 +166,6 @@ BOOL CT2CfgModelDlg::OnInitDialog()
     m_rcBluetooth.Configure(this, IDC_RC_BLUETOOTH, 0, nullptr, FALSE, TRUE, 12, FALSE, 32);
     Refresh();
     return TRUE;
-}
-
-BOOL CT2CfgModelDlg::PreTranslateMessage(MSG* msg)
-{
-    // Enter moves on like Tab: it never connects or closes the page. On an
-    // open list it takes the highlighted entry.
-    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && !IsKeyForOpenList(msg))
-        msg->wParam = VK_TAB;
-    return CXGDialog::PreTranslateMessage(msg);
 }
 
 void CT2CfgModelDlg::Refresh()

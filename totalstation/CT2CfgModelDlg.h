@@ -48,7 +48,6 @@ public:
     ~CT2CfgModelDlg() override;
 
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     void Refresh();
 
     CValueCombo& GetList(UINT id);

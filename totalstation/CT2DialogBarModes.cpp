@@ -14,6 +14,7 @@
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2PointScanDlg.h"
 #include "totalstation/T2BarIcons.h"
+#include "ui/LabelText.h"
 
 #include <utility>
 #include <vector>
@@ -284,7 +285,7 @@ int CT2DialogBar::RunModeOptionMenu()
     if (option.help != nullptr)
         menu.SetHelpTopic(option.help);
     for (const auto& entry : option.entries)
-        menu.AddEntry(LoadStr(entry.first, entry.second), 0, 0);
+        menu.AddEntry(TextAsWritten(LoadStr(entry.first, entry.second)), 0, 0);
     if (menu.Run(0) != CMenuDlg::Picked)
         return -2;
     return menu.GetPickedListIndex();

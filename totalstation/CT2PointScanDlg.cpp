@@ -327,7 +327,7 @@ void CT2PointScanDlg::OnOK()
                 m_progress->PumpMessages(1);
                 if (m_progress->IsCancelled()) {
                     CMessageDlg box(GetCaption(), this);
-                    if (box.AskYesNo(LoadStr(25771, "Cancel point scan?")) == 1) {
+                    if (box.AskBeforeLosing(LoadStr(25771, "Cancel point scan?")) == 1) {
                         cancelled = 1;
                     } else {
                         m_progress->Reset();

@@ -417,7 +417,7 @@ void CFileBrowserDlg::OnOK()
                 box.ShowOk(LoadStr(28541, "The file already exists. Overwriting of files is not permitted."));
                 return;
             }
-            if (box.AskYesNo(LoadStr(28540, "The file already exists. Overwrite file with new content?")) != 1)
+            if (box.AskBeforeLosing(LoadStr(28540, "The file already exists. Overwrite file with new content?")) != 1)
                 return;
         }
     }

@@ -355,7 +355,13 @@ void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis)
     GetWindowText(title);
     const BOOL hasTitle = !title.IsEmpty();
     CRect titleRect = dis->rcItem;
-    if (m_icon && hasTitle && m_align == AlignIconTop && !TitleFitsUnderIcon(dc, title, dis->rcItem)) {
+    if (m_icon && hasTitle && m_align == AlignIconTop && !TitleFitsUnderIcon(dc, title, dis->rcItem)
+        && !TitleFitsBesideIcon(dc, title, dis->rcItem)) {
+        // Too long for either place on a narrow button ("Save Point and Raw
+        // Data" on the portrait screen): the title alone, over the whole
+        // button, so that it stays within it.
+        titleRect.top = dis->rcItem.top + 1;
+    } else if (m_icon && hasTitle && m_align == AlignIconTop && !TitleFitsUnderIcon(dc, title, dis->rcItem)) {
         // A title that wraps past the bottom under its icon (a long text
         // on a narrow screen) is drawn beside the icon instead.
         const int align = m_align;
@@ -527,6 +533,14 @@ void CImageButton::DrawTheIcon(
     }
     ::DrawState(dc->GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(m_icon), 0, icon.left, icon.top,
         w, h, DST_ICON | DSS_NORMAL);
+}
+
+bool CImageButton::TitleFitsBesideIcon(CDC* dc, const char* title, const RECT& item) const
+{
+    CRect room(item.left + m_iconWidth + 3, item.top + 1, item.right - 2, item.bottom);
+    CRect measured = room;
+    dc->DrawText(title, -1, &measured, m_titleFormat | DT_NOPREFIX | DT_CALCRECT);
+    return measured.Height() <= room.Height() - 2 && measured.Width() <= room.Width();
 }
 
 void CImageButton::DrawTheBitmap(CDC*, BOOL, RECT*, CRect*, BOOL, BOOL)

@@ -66,6 +66,8 @@ protected:
     // Whether the title, wrapped to the button's width, fits under an icon
     // drawn at the top.
     bool TitleFitsUnderIcon(CDC* dc, const char* title, const RECT& item) const;
+    // The same beside the icon, in the room right of it.
+    bool TitleFitsBesideIcon(CDC* dc, const char* title, const RECT& item) const;
 
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnMouseLeave();

@@ -24,3 +24,16 @@ inline void ShowLabelsAsWritten(CWnd* parent)
             child->ModifyStyle(0, SS_NOPREFIX);
     }
 }
+
+// A text written for a control that takes '&' as a prefix ("Angle &&
+// Distance") as a label that shows it as written must: each "&&" one '&'.
+inline CString TextAsWritten(const CString& prefixed)
+{
+    CString shown;
+    for (int i = 0; i < prefixed.GetLength(); ++i) {
+        shown += prefixed[i];
+        if (prefixed[i] == '&' && i + 1 < prefixed.GetLength() && prefixed[i + 1] == '&')
+            ++i;
+    }
+    return shown;
+}

@@ -10,6 +10,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2Instrument.h"
+#include "ui/PopupMenuOnScreen.h"
 #include "ui/XGDialog.h"
 
 #include <chrono>
@@ -181,7 +182,7 @@ int CPointIdEdit::ShowActionMenu()
     CRect window;
     GetWindowRect(&window);
     CWnd* owner = m_resultWindow ? m_resultWindow : GetParent();
-    const int chosen = static_cast<int>(menu.TrackPopupMenu(
+    const int chosen = static_cast<int>(TrackPopupMenuOnScreen(menu,
         TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, window.left, window.top, owner ? owner : this));
     return chosen == 0xFFFF ? 0 : chosen;
 }

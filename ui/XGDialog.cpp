@@ -5,6 +5,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KeyMap.h"
 #include "shell/MessageDlg.h"
+#include "ui/EnterMovesOn.h"
 #include "ui/LabelText.h"
 #include "ui/OpenList.h"
 #include "ui/ProjectWindows.h"
@@ -433,17 +434,6 @@ bool IsUsableButton(CWnd* button)
         && button->IsWindowEnabled();
 }
 
-// Whether the dialog's default button (bottom button 1 unless the dialog
-// named another) is there to be pressed.
-bool HasDefaultButton(HWND dialog)
-{
-    const DWORD def = static_cast<DWORD>(::SendMessage(dialog, DM_GETDEFID, 0, 0));
-    if (HIWORD(def) != DC_HASDEFID)
-        return false;
-    const HWND button = ::GetDlgItem(dialog, LOWORD(def));
-    return button != nullptr && ::IsWindowVisible(button);
-}
-
 } // namespace
 
 BOOL CXGDialog::PreTranslateMessage(MSG* msg)
@@ -452,20 +442,34 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
         if (msg->wParam == VK_ESCAPE) {
             // Escape closes an open list (which cancels the choice) or an
             // in-place editor, and otherwise cancels the dialog through its
-            // Cancel button; a dialog without one stays open.
-            if (!IsInOpenList(msg->hwnd) && !ControlTakesKey(msg) && !IsUsableButton(m_button2))
+            // Cancel button; a dialog without one, or whose second button
+            // acts rather than cancels, stays open: Escape never stores.
+            if (!IsInOpenList(msg->hwnd) && !ControlTakesKey(msg)
+                && (m_button2Cancels == 0 || !IsUsableButton(m_button2)))
                 return TRUE;
         } else if (msg->wParam == VK_RETURN) {
-            // Enter presses the focused push button, else the default one
-            // (bottom button 1). Where there is none, it moves on to the
-            // next control; a control that takes Enter itself keeps it.
+            // Enter presses only a focused push button; in a box (or on a
+            // check box, an option, a list) it moves on to the next control
+            // like Tab, so a crew typing down a form reaches every box before
+            // anything is stored. An open list and a control that takes
+            // Enter itself keep the key.
             const HWND focus = ::GetFocus();
             const UINT code = focus != nullptr
                 ? static_cast<UINT>(::SendMessage(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)))
                 : 0u;
             const bool onPushButton = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-            if (!onPushButton && !(code & DLGC_WANTALLKEYS) && !HasDefaultButton(GetSafeHwnd()))
-                msg->wParam = VK_TAB;
+            if (!onPushButton && !(code & DLGC_WANTALLKEYS) && !IsInOpenList(msg->hwnd)) {
+                // The bottom buttons are the only push buttons Enter lands on.
+                const HWND next = NextControlForEnter(GetSafeHwnd(), focus, [this](HWND button) {
+                    for (CToolButton* bottom : { m_button1, m_button2, m_button3 })
+                        if (bottom != nullptr && bottom->GetSafeHwnd() == button)
+                            return true;
+                    return false;
+                });
+                if (next != nullptr)
+                    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+                return TRUE;
+            }
         } else if (IsKeyPadKey(static_cast<int>(msg->wParam))) {
             m_keyPadTarget = ::GetFocus();
             ShowKeyPad();

@@ -61,6 +61,10 @@ public:
     void SetButton1(CString text, int iconId = -1);
     void SetButton2(CString text, int iconId = -1);
     void SetButton3(CString text, int iconId = -1);
+    // Button 2 does something (stores, saves as default, picks an answer)
+    // rather than cancel: Escape then leaves the dialog as it is.
+    void SetButton2Acts() { m_button2Cancels = 0; }
+    int DoesEscapeCancel() const { return m_button2Cancels; }
     void SetButton1Tooltip(const char* text) { m_tooltip1 = text; }
     void SetButton2Tooltip(const char* text) { m_tooltip2 = text; }
     void SetButton3Tooltip(const char* text) { m_tooltip3 = text; }
@@ -155,6 +159,7 @@ protected:
     int m_placed = 0;
     int m_boldButtons = 0;
     UINT m_closeCommand = 0;
+    int m_button2Cancels = 1;
     CWnd* m_bodyWindow = nullptr;
 
 private:

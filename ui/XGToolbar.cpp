@@ -1,5 +1,6 @@
 #include "ui/XGToolbar.h"
 
+#include "ui/EnterMovesOn.h"
 #include "ui/LabelText.h"
 #include "ui/OpenList.h"
 
@@ -34,6 +35,22 @@ bool CXGToolbar::DefaultControlHasFocus() const
         && focus == m_defaultControl->GetSafeHwnd();
 }
 
+namespace {
+
+// Whether Enter on the focused control belongs to it: a push button is
+// pressed by it, a control that takes every key keeps it.
+bool FocusTakesEnter(MSG* msg)
+{
+    const HWND focus = ::GetFocus();
+    if (focus == nullptr)
+        return false;
+    const UINT code
+        = static_cast<UINT>(::SendMessage(focus, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(msg)));
+    return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_WANTALLKEYS)) != 0;
+}
+
+} // namespace
+
 BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
 {
     // Return and Escape on an open list pick or close it and do no more.
@@ -43,15 +60,30 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
                 SendMessage(WM_COMMAND, m_enterCommand, 0);
                 return TRUE;
             }
-            if (m_enterAsTab == 1)
-                msg->wParam = VK_TAB;
+            // In a box Enter moves on (to the bar's Enter control, not to the
+            // other buttons among the boxes); a focused button is pressed by it.
+            if (m_enterAsTab == 1 && !FocusTakesEnter(msg)) {
+                const HWND next = NextControlForEnter(GetSafeHwnd(), ::GetFocus(), [this](HWND button) {
+                    return m_defaultControl != nullptr && m_defaultControl->GetSafeHwnd() == button;
+                });
+                if (next != nullptr) {
+                    ::SetFocus(next);
+                    if (::SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+                        ::SendMessage(next, EM_SETSEL, 0, -1);
+                }
+                m_enterMovedOn = 1;
+                return TRUE;
+            }
         } else if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
             // The key goes on as usual after the command.
             SendMessage(WM_COMMAND, m_escapeCommand, 0);
         } else if (msg->message == WM_KEYUP && msg->wParam == VK_RETURN) {
-            if (DefaultControlHasFocus())
+            if (DefaultControlHasFocus() || m_enterMovedOn == 1) {
+                m_enterMovedOn = 0;
                 return TRUE;
-            msg->wParam = VK_TAB;
+            }
+            if (!FocusTakesEnter(msg))
+                msg->wParam = VK_TAB;
         }
     }
     return CControlBar::PreTranslateMessage(msg);

@@ -30,6 +30,8 @@ public:
     // 1 turns the Enter and Escape rules on.
     int m_keyboardHandling = 0;
     int m_enterAsTab = 1;
+    // Set while the Enter that moved the focus on waits for its key up.
+    int m_enterMovedOn = 0;
     // The control whose Enter fires the Enter command (not owned).
     CWnd* m_defaultControl = nullptr;
     UINT m_enterCommand = IDOK;

@@ -100,7 +100,7 @@ shot menu-key
 alive
 click 570 476                       # Exit
 shot exit-question
-xdotool key Return                  # Yes
+xdotool key shift+Tab Return       # Yes (the box opens on No)
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then
   echo "the program did not end after Exit" >&2

@@ -127,10 +127,11 @@ TEST_F(AreaCalcTest, KeyPadOkInThePointBoxAddsThePoint)
     } cases[] = {
         { "1", { "1" } },
         { "2", { "1", "2" } },
-        { "9", { "1", "2" } }, // no such point: nothing added
+        { "9", { "1", "2" } }, // no such point: nothing added, said, kept to be mended
         { "3", { "1", "2", "3" } },
     };
     for (const Case& c : cases) {
+        const size_t said = boxes.size();
         CPointIdEdit& box = Bar()->GetPointBox();
         std::vector<std::function<void()>> steps = { [&box] {
             CRect r;
@@ -141,7 +142,9 @@ TEST_F(AreaCalcTest, KeyPadOkInThePointBoxAddsThePoint)
         RunSteps(std::move(steps));
         UiPumpUntilIdle();
         EXPECT_EQ(NodeIds(), c.nodes) << c.typed;
-        EXPECT_EQ(std::string(box.GetWindowTextString()), "") << c.typed;
+        const bool unknown = std::string(c.typed) == "9";
+        EXPECT_EQ(std::string(box.GetWindowTextString()), unknown ? "9" : "") << c.typed;
+        EXPECT_EQ(boxes.size(), said + (unknown ? 1u : 0u)) << c.typed;
         EXPECT_EQ(::GetFocus(), box.GetSafeHwnd()) << c.typed;
     }
     UiPumpUntilIdle();
@@ -468,13 +471,23 @@ TEST_F(AreaCalcTest, CloseIconFollowsTheThirdNode)
     UiPumpUntilIdle();
     EXPECT_EQ(dlg->GetNodeCount(), 3);
     EXPECT_EQ(Bar()->GetButton(CAreaDefineToolbar::IdClose).GetIconId(), 594u);
-    // An unknown ID adds nothing and says nothing.
+    // An unknown ID adds nothing: it is said, and stays in the box to be
+    // mended; closing the bar then takes it first, so no area goes on
+    // without it.
     boxes.clear();
     Type(Bar()->GetPointBox(), "99");
     UiKeyPress(VK_RETURN);
     UiPumpUntilIdle();
     EXPECT_EQ(dlg->GetNodeCount(), 3);
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The entered point ID does not exist in the point database.");
+    EXPECT_EQ(std::string(Bar()->GetPointBox().GetWindowTextString()), "99");
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdClose));
+    UiPumpUntilIdle();
+    EXPECT_TRUE(Bar()->IsWindowVisible());
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(boxes.size(), 2u);
+    Bar()->GetPointBox().SetWindowText("");
     ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdRemove));
     UiPumpUntilIdle();
     EXPECT_EQ(Bar()->GetButton(CAreaDefineToolbar::IdClose).GetIconId(), 595u);

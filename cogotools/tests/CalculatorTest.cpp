@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -497,3 +498,41 @@ TEST_F(CalculatorTest, PointIdBoxCalculatorActionOpensItAndTakesTheResult)
 
 } // namespace kw_calculator_test
 using namespace kw_calculator_test;
+
+// The keyboard alone reaches the calculator: a typed text that is no number
+// is refused with a message rather than read as far as it goes, Tab moves
+// through its controls, and Escape leaves it without a result.
+TEST_F(CalculatorTest, KeysAloneRefuseATextThatIsNoNumberTabOnAndEscapeLeaves)
+{
+    Open();
+    dlg->SetActiveWindow();
+    boxes.clear();
+    boxCaptions.clear();
+    UiTypeText("5B61626364");
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "'5B61626364' is not a number.");
+    EXPECT_EQ(boxCaptions[0], "Calculator Error");
+    EXPECT_NE(X(), "5");
+    std::set<HWND> reached;
+    for (int i = 0; i < 6; ++i) {
+        reached.insert(::GetFocus());
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
+    }
+    EXPECT_GE(reached.size(), 2u);
+    dlg->CloseModeless();
+    UiPumpUntilIdle();
+    dlg.reset();
+
+    // Opened from a box holding the text: refused the same way.
+    boxes.clear();
+    EXPECT_NE(RunFromBox("5B61626364"), "5");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "'5B61626364' is not a number.");
+
+    // Escape: back to the box with nothing.
+    UiQueueIdleAction([] { UiKeyPress(VK_ESCAPE); });
+    EXPECT_EQ(std::string(app->RunCalculator(CString("12"))), "");
+}

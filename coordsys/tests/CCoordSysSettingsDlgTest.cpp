@@ -218,7 +218,7 @@ TEST_F(CoordSysSettingsDlgTest, ASouthOrientedSystemAsksToTurnTheMap)
     }
 }
 
-TEST_F(CoordSysSettingsDlgTest, ModeOneExplainsAndCancelSavesTheDefaults)
+TEST_F(CoordSysSettingsDlgTest, ModeOneExplainsAndButtonTwoSavesTheDefaults)
 {
     app->SetHorizontalSystem("EPSG:2154");
     app->SetVerticalSystem("Ellipsoidal");
@@ -227,11 +227,9 @@ TEST_F(CoordSysSettingsDlgTest, ModeOneExplainsAndCancelSavesTheDefaults)
     bool stillOpen = false;
     UiQueueIdleAction([&] {
         afterOpen = boxes.boxes.size();
-        UiKeyPress(VK_ESCAPE);
+        UiClickCenter(dialog.GetButton2()->GetSafeHwnd());
         UiQueueIdleAction([&] {
             stillOpen = dialog.IsWindowVisible() != FALSE;
-            // The second button does the same.
-            UiClickCenter(dialog.GetButton2()->GetSafeHwnd());
             UiQueueIdleAction([&] { UiClickCenter(dialog.GetButton1()->GetSafeHwnd()); });
         });
     });
@@ -240,17 +238,16 @@ TEST_F(CoordSysSettingsDlgTest, ModeOneExplainsAndCancelSavesTheDefaults)
     ASSERT_EQ(afterOpen, 1u);
     EXPECT_EQ(std::string(boxes.boxes[0].text),
         "The desired procedure requires a valid coordinate system to be selected for the region of interest.");
-    ASSERT_EQ(boxes.boxes.size(), 3u);
-    for (size_t i : { 1, 2 })
-        EXPECT_EQ(std::string(boxes.boxes[i].text),
-            "Default settings have been saved. These settings will be the defaults for future new projects.");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(std::string(boxes.boxes[1].text),
+        "Default settings have been saved. These settings will be the defaults for future new projects.");
     EXPECT_EQ(app->GetDatumHorz(), CString("EPSG:2154"));
     EXPECT_EQ(app->GetDatumVert(), CString("Ellipsoidal"));
-    EXPECT_EQ(Written().size(), 2u);
+    EXPECT_EQ(Written().size(), 1u);
 }
 
-// Escape on an open list closes the list on the entry it had; it is not
-// yet the Escape that saves the defaults and closes the dialog.
+// Escape on an open list closes the list on the entry it had, and saves no
+// defaults.
 TEST_F(CoordSysSettingsDlgTest, ModeOneEscapeOnAnOpenListOnlyClosesIt)
 {
     app->SetHorizontalSystem("EPSG:2154");
@@ -278,6 +275,28 @@ TEST_F(CoordSysSettingsDlgTest, ModeOneEscapeOnAnOpenListOnlyClosesIt)
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(groupAfter, groupBefore);
     // Only the opening explanation: no defaults saved.
+    EXPECT_EQ(boxesAfter, 1u);
+}
+
+// In the new project's settings button 2 saves the defaults: Escape never
+// presses it there (nothing is saved, the dialog stays).
+TEST_F(CoordSysSettingsDlgTest, ModeOneEscapeSavesNoDefaults)
+{
+    app->SetHorizontalSystem("EPSG:2154");
+    app->SetVerticalSystem("Ellipsoidal");
+    CCoordSysSettingsDlg dialog;
+    bool stillOpen = false;
+    size_t boxesAfter = 0;
+    UiQueueIdleAction([&] {
+        dialog.GetGroupCombo().SetFocus();
+        UiKeyPress(VK_ESCAPE);
+        UiPumpUntilIdle();
+        stillOpen = dialog.IsWindowVisible() != FALSE;
+        boxesAfter = boxes.boxes.size();
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    dialog.RunModal(1);
+    EXPECT_TRUE(stillOpen);
     EXPECT_EQ(boxesAfter, 1u);
 }
 

@@ -789,7 +789,11 @@ TEST_F(StoreEditPoint, ARefusedOrEmptiedCoordinateLeftWithTabStaysAndNothingIsSt
                 afterTab = Text(CDlgEditPnts::IdAxis1);
                 UiKeyPress(VK_TAB);
             },
-            [&] { UiKeyPress(VK_RETURN); },
+            // Enter on Store Pnt tries the store (Enter in a box only moves on).
+            [&] {
+                Page()->GetButton1()->SetFocus();
+                UiKeyPress(VK_RETURN);
+            },
             [&] {
                 openAfterEnter = Page() != nullptr;
                 afterEnter = openAfterEnter ? Text(CDlgEditPnts::IdAxis1) : std::string();

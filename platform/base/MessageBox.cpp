@@ -3,6 +3,7 @@
 #include "TextCodec.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -24,14 +25,20 @@ BeepHandler& Beeper()
     return handler;
 }
 
-int FirstButton(UINT style)
+// The answer Enter gives: the box's default button (the first unless the
+// style names another), so that a box nobody sees keeps what a question
+// opening on its keeping answer keeps.
+int DefaultButton(UINT style)
 {
+    const unsigned index = (style & 0xF00) >> 8;
+    auto pick = [index](std::initializer_list<int> buttons) {
+        return index < buttons.size() ? *(buttons.begin() + index) : *buttons.begin();
+    };
     switch (style & 0xF) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL:
-        return IDYES;
-    default:
-        return IDOK;
+    case MB_OKCANCEL: return pick({ IDOK, IDCANCEL });
+    case MB_YESNO: return pick({ IDYES, IDNO });
+    case MB_YESNOCANCEL: return pick({ IDYES, IDNO, IDCANCEL });
+    default: return IDOK;
     }
 }
 
@@ -70,7 +77,7 @@ int PlatformMessageBox(HWND owner, const CString& text, const CString& caption, 
     if (BoxPresenter())
         return BoxPresenter()(owner, text, caption, style);
     std::fprintf(stderr, "[%s] %s\n", Cp1252ToUtf8(caption.str()).c_str(), Cp1252ToUtf8(text.str()).c_str());
-    return FirstButton(style);
+    return DefaultButton(style);
 }
 
 void PlatformBeep(UINT type)

@@ -236,7 +236,7 @@ bool CFileDialog::TakeName(const CString& typed)
         CString caption;
         GetWindowText(caption);
         if (::MessageBox(GetSafeHwnd(), PathFileName(path) + " already exists.\nDo you want to replace it?",
-                caption, MB_YESNO | MB_ICONWARNING)
+                caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
             != IDYES)
             return false;
     }

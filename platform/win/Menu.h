@@ -40,5 +40,6 @@ public:
     CMenu* GetSubMenu(int position) const;
     // With TPM_RETURNCMD the chosen command id (0 when none); otherwise the
     // command is posted to `owner` as WM_COMMAND and the result is nonzero.
-    BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT ignored = nullptr);
+    // `bounds`: the area the menu stays within (null: the screen).
+    BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT bounds = nullptr);
 };

@@ -1,6 +1,6 @@
 // The dialogs of a field day walked by keys alone in the running program:
 // Tab reaches every enabled control (a radio group once, at its checked
-// button), Enter presses the default button and Escape cancels. Instrument
+// button), Enter presses the focused button and Escape cancels. Instrument
 // Selection is walked after its type was changed with the arrow keys.
 #include "ProjectFixture.h"
 
@@ -125,6 +125,9 @@ protected:
     {
         UiQueueIdleAction([&] {
             *missing = Unreached(dialog.GetSafeHwnd());
+            // Enter ends the dialog only on its OK.
+            if (endKey == VK_RETURN)
+                dialog.GetButton1()->SetFocus();
             UiKeyPress(endKey);
         });
         return run();
@@ -170,12 +173,16 @@ TEST_F(KeyboardWalkTest, InstrumentSelectionByKeysAfterTheTypeChanged)
     EXPECT_NE(std::find(visited.begin(), visited.end(), IDCANCEL), visited.end());
     EXPECT_EQ(missing, std::vector<std::string> {});
 
-    // Enter on the type presses Connect: the total station demo connects
-    // and the dialog ends.
+    // Enter on the type moves on; Enter on Connect presses it: the total
+    // station demo connects and the dialog ends.
     app->SetInstrumentType(3);
     CInstrumentSelectDlg again(nullptr);
     UiQueueIdleAction([&] {
         ::SetFocus(again.GetDlgItem(CInstrumentSelectDlg::IdTotalStationDemo)->GetSafeHwnd());
+        UiKeyPress(VK_RETURN);
+        UiPumpUntilIdle();
+        EXPECT_TRUE(again.IsWindowVisible());
+        ::SetFocus(again.GetButton1()->GetSafeHwnd());
         UiKeyPress(VK_RETURN);
     });
     EXPECT_EQ(again.DoModal(), IDOK);
@@ -183,8 +190,7 @@ TEST_F(KeyboardWalkTest, InstrumentSelectionByKeysAfterTheTypeChanged)
     app->GetInstrument()->Disconnect();
 }
 
-// Escape leaves the point unstored; Enter (from wherever the walk ended)
-// stores it.
+// Escape leaves the point unstored; Enter on OK stores it.
 TEST_F(KeyboardWalkTest, StorePointTabsRoundThenEscapeCancelsOrEnterStores)
 {
     const struct {
@@ -210,6 +216,7 @@ TEST_F(KeyboardWalkTest, StorePointTabsRoundThenEscapeCancelsOrEnterStores)
     }
 }
 
+// Enter in the elevation moves on to OK; Enter there takes the elevation.
 TEST_F(KeyboardWalkTest, ElevationStakingTakesTheElevationByEnter)
 {
     CElevStakeDlg dialog(nullptr);
@@ -219,6 +226,10 @@ TEST_F(KeyboardWalkTest, ElevationStakingTakesTheElevationByEnter)
         UiTypeText("12.5");
         EXPECT_EQ(Unreached(dialog.GetSafeHwnd()), std::vector<std::string> {});
         ::SetFocus(dialog.GetDlgItem(CElevStakeDlg::IdElevation)->GetSafeHwnd());
+        UiKeyPress(VK_RETURN);
+        UiPumpUntilIdle();
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_EQ(::GetFocus(), dialog.GetButton1()->GetSafeHwnd());
         UiKeyPress(VK_RETURN);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);

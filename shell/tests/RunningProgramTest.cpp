@@ -15,6 +15,7 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/CSelectPointToolbar.h"
+#include "measure/CDlgEditPnts.h"
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/LandXmlRootCollections.h"
@@ -717,3 +718,46 @@ TEST_F(ViewControls3DTest, SurfaceManagerShowsWithTheProjectsSurfaceSets)
 
 } // namespace kw_running_program_test
 using namespace kw_running_program_test;
+
+// After the one point an arc takes, the line goes on straight and the crew
+// sees it where they look: the coding bar's Line toggle is on (Arc off) at
+// once, and the map says so until a mode is picked.
+TEST_F(RunningProgramTest, AfterAnArcPointTheStraightLineModeIsShown)
+{
+    StartWithProject("-portrait");
+    using T = CTopoToolbar1;
+    Click(coding, T::IdLineToggle);
+    UiPumpUntilIdle();
+    ASSERT_EQ(app->GetLineMode(), T::LineModeLine);
+    CDlgEditPnts first(nullptr);
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    const double corners[3][2] = { { 1000.0, 2000.0 }, { 1010.0, 2010.0 }, { 1020.0, 2000.0 } };
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) {
+            Click(coding, T::IdArcToggle);
+            UiPumpUntilIdle();
+            ASSERT_EQ(app->GetLineMode(), T::LineModeArc);
+        }
+        cogo_point_init(&record);
+        record.east = corners[i][0];
+        record.north = corners[i][1];
+        record.elevation = 10.0;
+        CDlgEditPnts store(nullptr);
+        UiQueueIdleAction([&] { UiClickCenter(store.GetButton1()->GetSafeHwnd()); });
+        ASSERT_EQ(store.StorePoint(&record, 4, nullptr, nullptr, CString()), IDOK) << i;
+        if (i == 1) {
+            // Before any idle update: the change is shown as it happens.
+            EXPECT_EQ(app->GetLineMode(), T::LineModeLine);
+            EXPECT_TRUE(Checked(coding, T::IdLineToggle));
+            EXPECT_FALSE(Checked(coding, T::IdArcToggle));
+            EXPECT_NE(std::string(GetAppMapView()->GetHudText()).find("straight"), std::string::npos);
+        }
+        UiPumpUntilIdle();
+    }
+    EXPECT_NE(std::string(GetAppMapView()->GetHudText()).find("straight"), std::string::npos);
+    // A mode picked: the note has been seen and goes.
+    Click(coding, T::IdSplineToggle);
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(GetAppMapView()->GetHudText()).find("straight"), std::string::npos);
+}

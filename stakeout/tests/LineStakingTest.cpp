@@ -8,6 +8,8 @@
 #include "platform/base/FileIo.h"
 #include "records/CFigureDatabase.h"
 #include "records/CLineCmdBar.h"
+#include "shell/MainFrame.h"
+#include "shell/tests/KeyPadDriving.h"
 #include "stakeout/CLineStakeDlg.h"
 
 #include <cmath>
@@ -269,6 +271,62 @@ TEST_F(LineStakingTest, ALineDefinedByPointsIsStaked)
     // Choosing a project figure next lets the defined line go.
     Open(line, 0);
     EXPECT_EQ(dlg()->GetLine(), line);
+}
+
+// "#101" for "101" in Define Points (a stylus tap at a key's edge): the
+// unknown ID is said once, not at every tap elsewhere; the box keeps it to
+// be mended; the Key Pad opened for Start Point writes into Start Point; and
+// the bar's X closes the bar all the while.
+TEST_F(LineStakingTest, AMistypedIdInDefinePointsIsSaidOnceAndMendedByTheKeyPad)
+{
+    Store(Point("101", 5000.0, 1000.0, 100.0), 2);
+    Store(Point("102", 5000.0, 1100.0, 100.0), 2);
+    Open(nullptr, 1);
+    CMainFrame* frame = app->GetMainFrame();
+    CSelectLineToolbar* bar = frame->GetSelectLineToolbar();
+    bar->GetModeList().SelectValue(CSelectLineToolbar::ModePoints, 1);
+    bar->OnModeChange();
+    UiPumpUntilIdle();
+    const auto said = [this] {
+        int n = 0;
+        for (const auto& box : scripted.shown)
+            n += std::string(box.text).find("does not exist in the point database") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    CPointIdEdit& start = bar->GetStartBox();
+    CPointIdEdit& end = bar->GetEndBox();
+    UiClickCenter(start.GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiTypeText("#101");
+    UiPumpUntilIdle();
+    // Taps elsewhere: the end box, the start box and the end box again.
+    for (CWnd* tapped : { static_cast<CWnd*>(&end), static_cast<CWnd*>(&start), static_cast<CWnd*>(&end) }) {
+        UiClickCenter(tapped->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    EXPECT_EQ(said(), 1);
+    EXPECT_EQ(::GetFocus(), end.GetSafeHwnd());
+    CString text;
+    start.GetWindowText(text);
+    EXPECT_EQ(std::string(text), "#101");
+
+    // The Key Pad opened for Start Point writes back into Start Point.
+    std::vector<std::function<void()>> steps;
+    AppendSteps(steps, KeyPadEntry("101"));
+    const HWND startBox = start.GetSafeHwnd();
+    UiQueueIdleAction([steps] { RunSteps(steps); });
+    app->ShowKeyPad(CWnd::FromHandle(startBox), 0, 0);
+    UiPumpUntilIdle();
+    start.GetWindowText(text);
+    EXPECT_EQ(std::string(text), "101");
+    end.GetWindowText(text);
+    EXPECT_EQ(std::string(text), "");
+    EXPECT_EQ(said(), 1);
+
+    // The bar's X closes it.
+    UiClickCenter(bar->GetDlgItem(CSelectLineToolbar::IDC_CANCEL)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_NE(frame->GetToolbarMode(), 10);
 }
 
 // Intervals, a station and an offset typed with more digits than the boxes

@@ -315,23 +315,36 @@ TEST_F(XGDialogTest, TheBodyWindowEndsAboveTheBottomButtons)
     }
 }
 
-// Enter presses the default button (OK) from an edit box, Escape presses
-// Cancel; each ends the modal run with its button's answer.
-TEST_F(XGDialogTest, EnterPressesOkAndEscapeCancelsFromAnEditBox)
+// Enter in the last edit box moves on to OK and a second Enter presses it;
+// Escape presses Cancel from the box. Each ends the modal run with its
+// button's answer.
+TEST_F(XGDialogTest, EnterMovesOnToOkAndEscapeCancelsFromAnEditBox)
 {
     const struct {
         UINT key;
+        int presses;
         int answer;
-    } cases[] = { { VK_RETURN, IDOK }, { VK_ESCAPE, IDCANCEL } };
+    } cases[] = { { VK_RETURN, 2, IDOK }, { VK_ESCAPE, 1, IDCANCEL } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         CTestDialog dlg;
+        HWND afterFirst = nullptr;
+        HWND ok = nullptr;
         UiQueueIdleAction([&] {
-            dlg.GetDlgItem(kEditSecond)->SetFocus();
+            ok = dlg.GetButton1()->GetSafeHwnd();
+            dlg.GetDlgItem(c.presses == 2 ? kEditNumber : kEditSecond)->SetFocus();
             UiTypeText("12");
             UiKeyPress(c.key);
+            if (c.presses == 2) {
+                UiPumpUntilIdle();
+                afterFirst = ::GetFocus();
+                UiKeyPress(c.key);
+            }
         });
         EXPECT_EQ(dlg.DoModal(), c.answer);
+        if (c.presses == 2) {
+            EXPECT_EQ(afterFirst, ok);
+        }
     }
 }
 
@@ -670,7 +683,10 @@ TEST_F(XGDialogTest, AToolHasTheKeysBackAfterAModalDialogItOpened)
     const std::function<void()> closes[] = {
         [] { UiClickCenter(ActiveDialog<CTestDialog>()->GetButton2()->GetSafeHwnd()); },
         [] { UiClickCenter(ActiveDialog<CTestDialog>()->GetButton1()->GetSafeHwnd()); },
-        [] { UiKeyPress(VK_RETURN); },
+        [] {
+            ActiveDialog<CTestDialog>()->GetButton1()->SetFocus();
+            UiKeyPress(VK_RETURN);
+        },
     };
     int n = 0;
     for (const std::function<void()>& close : closes) {

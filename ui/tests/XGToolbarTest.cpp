@@ -104,24 +104,23 @@ TEST_F(XGToolbarTest, EnterOnTheDefaultControlFiresOnceAndSwallowsTheKeyUp)
     EXPECT_EQ(bar.enters, 1);
 }
 
-TEST_F(XGToolbarTest, EnterElsewhereBecomesTab)
+TEST_F(XGToolbarTest, EnterElsewhereMovesOnAsTab)
 {
     bar.m_keyboardHandling = 1;
     bar.m_defaultControl = bar.GetDlgItem(kEditB);
     bar.GetDlgItem(kEditA)->SetFocus();
     MSG down = Key(WM_KEYDOWN, VK_RETURN);
-    bar.PreTranslateMessage(&down);
-    EXPECT_EQ(down.wParam, static_cast<WPARAM>(VK_TAB));
+    EXPECT_TRUE(bar.PreTranslateMessage(&down));
     EXPECT_EQ(bar.enters, 0);
-    // The Tab moved the focus on; a key up away from the default control
-    // becomes Tab.
-    bar.GetDlgItem(kEditA)->SetFocus();
+    EXPECT_EQ(::GetFocus(), bar.GetDlgItem(kEditB)->GetSafeHwnd());
+    // Its key up goes with it.
     MSG up = Key(WM_KEYUP, VK_RETURN);
-    bar.PreTranslateMessage(&up);
-    EXPECT_EQ(up.wParam, static_cast<WPARAM>(VK_TAB));
+    EXPECT_TRUE(bar.PreTranslateMessage(&up));
+    EXPECT_EQ(bar.enters, 0);
 
     // Without Enter-as-Tab the key down stays Enter, the key up still not.
     bar.m_enterAsTab = 0;
+    bar.GetDlgItem(kEditA)->SetFocus();
     MSG down2 = Key(WM_KEYDOWN, VK_RETURN);
     bar.PreTranslateMessage(&down2);
     EXPECT_EQ(down2.wParam, static_cast<WPARAM>(VK_RETURN));

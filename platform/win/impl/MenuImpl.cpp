@@ -190,10 +190,14 @@ int TextW(const std::string& t)
 
 class MenuTracker {
 public:
-    MenuTracker(HWND owner, UINT flags)
+    MenuTracker(HWND owner, UINT flags, const RECT* bounds = nullptr)
         : m_owner(owner)
         , m_flags(flags)
     {
+        if (bounds != nullptr && bounds->right > bounds->left && bounds->bottom > bounds->top)
+            m_bounds = *bounds;
+        else
+            m_bounds = RECT { 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
     }
 
     int Run(HMENU menu, int x, int y, const RECT* exclude)
@@ -302,7 +306,10 @@ private:
         MenuLevel level;
         level.menu = menu;
         SIZE size = Measure(level);
-        int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+        // The menu stays within the screen, or within the bounds its caller
+        // gave (an emulated hand-held screen on a larger desktop).
+        const int left = m_bounds.left, top = m_bounds.top;
+        const int sw = m_bounds.right, sh = m_bounds.bottom;
         if (root) {
             if (m_flags & TPM_RIGHTALIGN)
                 x -= size.cx;
@@ -313,17 +320,17 @@ private:
             else if (m_flags & TPM_VCENTERALIGN)
                 y -= size.cy / 2;
             if (x + size.cx > sw)
-                x = std::max(0, x - size.cx);
+                x = std::max(left, std::min(x - static_cast<int>(size.cx), sw - static_cast<int>(size.cx)));
             if (y + size.cy > sh)
-                y = y - size.cy >= 0 ? y - size.cy : std::max(0, sh - static_cast<int>(size.cy));
-            x = std::max(0, x);
-            y = std::max(0, y);
+                y = y - size.cy >= top ? y - size.cy : std::max(top, sh - static_cast<int>(size.cy));
+            x = std::max(left, x);
+            y = std::max(top, y);
         } else {
             // Beside the parent item, or on its other side when it does not fit.
             if (x + size.cx > sw && exclude != nullptr)
-                x = std::max(0, static_cast<int>(exclude->left) - static_cast<int>(size.cx) + 3);
+                x = std::max(left, static_cast<int>(exclude->left) - static_cast<int>(size.cx) + 3);
             if (y + size.cy > sh)
-                y = std::max(0, sh - static_cast<int>(size.cy));
+                y = std::max(top, sh - static_cast<int>(size.cy));
         }
         level.wnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "#32768", "",
             WS_POPUP, x, y, size.cx, size.cy, m_owner, nullptr, nullptr, nullptr);
@@ -611,6 +618,7 @@ private:
 
     HWND m_owner = nullptr;
     UINT m_flags = 0;
+    RECT m_bounds {};
     std::vector<MenuLevel> m_levels;
     bool m_running = true;
     UINT_PTR m_chosen = 0;
@@ -856,16 +864,18 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition)
     return TRUE;
 }
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS* params)
+namespace {
+
+BOOL TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude, const RECT* bounds)
 {
     if (MenuOf(menu) == nullptr || (owner != nullptr && !IsWindow(owner)))
         return FALSE;
     if (g_tracker != nullptr && !(flags & TPM_RECURSE))
         return FALSE;
-    MenuTracker tracker(owner, flags);
+    MenuTracker tracker(owner, flags, bounds);
     MenuTracker* outer = g_tracker;
     g_tracker = &tracker;
-    int chosen = tracker.Run(menu, x, y, params ? &params->rcExclude : nullptr);
+    int chosen = tracker.Run(menu, x, y, exclude);
     g_tracker = outer;
     if (flags & TPM_RETURNCMD)
         return chosen;
@@ -874,9 +884,16 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
     return TRUE;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRECT)
+} // namespace
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS* params)
 {
-    return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+    return TrackMenu(menu, flags, x, y, owner, params ? &params->rcExclude : nullptr, nullptr);
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRECT bounds)
+{
+    return TrackMenu(menu, flags, x, y, owner, nullptr, bounds);
 }
 
 BOOL EndMenu()

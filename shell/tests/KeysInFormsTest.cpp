@@ -1,0 +1,378 @@
+// The program's forms driven by keys alone, as a crew types down them: in
+// every dialog and tool bar that takes typed values Enter moves from box to
+// box in the tab order and stores nothing before the last box (only a
+// focused button is pressed by it); Escape stores nothing; and every question
+// whose answer replaces, deletes or exits opens on the answer that keeps
+// things as they are.
+#include "ProjectFixture.h"
+
+#include "cogotools/CAreaCalcDlg.h"
+#include "foundation/cogo_point.h"
+#include "measure/CDlgEditPnts.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageDlg.h"
+#include "shell/MenuMain.h"
+#include "shell/UnitSettingsDlg.h"
+#include "stakeout/CElevStakeDlg.h"
+#include "stakeout/CTapeLayoutDlg.h"
+
+#include <sstream>
+#include <strings.h>
+
+namespace kw_keys_in_forms_test {
+
+bool HasClass(HWND w, const char* name)
+{
+    char cls[64] = {};
+    ::GetClassName(w, cls, sizeof cls);
+    return strcasecmp(cls, name) == 0;
+}
+
+// The child of `form` that holds `w` (a combo box for its edit field).
+HWND ChildOf(HWND form, HWND w)
+{
+    while (w != nullptr && ::GetParent(w) != form)
+        w = ::GetParent(w);
+    return w;
+}
+
+bool IsPushButton(HWND w)
+{
+    return w != nullptr
+        && (::SendMessage(w, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+// A box a crew types a value into.
+bool IsBox(HWND w)
+{
+    if (w == nullptr || !::IsWindowVisible(w) || !::IsWindowEnabled(w))
+        return false;
+    if (HasClass(w, "Edit"))
+        return (::GetWindowLong(w, GWL_STYLE) & ES_READONLY) == 0;
+    return HasClass(w, "ComboBox");
+}
+
+// Whether the control takes Enter itself (a box whose own action Enter is).
+bool TakesEnter(HWND w)
+{
+    MSG enter {};
+    enter.hwnd = w;
+    enter.message = WM_KEYDOWN;
+    enter.wParam = VK_RETURN;
+    return (::SendMessage(w, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS) != 0;
+}
+
+std::string Describe(HWND w)
+{
+    char cls[64] = {};
+    ::GetClassName(w, cls, sizeof cls);
+    return std::string(cls) + " " + std::to_string(::GetDlgCtrlID(w));
+}
+
+// The walk of a form by Enter from its first box.
+struct EnterWalk {
+    std::vector<std::string> expected; // the tab stops from the first box to the first push button
+    std::vector<std::string> visited;  // where each Enter left the focus
+    std::vector<std::string> faults;   // what went wrong on the way
+    int boxes = 0;
+};
+
+// Presses Enter in the first box of `form` and on, until the focus lands
+// on a push button: the focus must go through every tab stop that is not a
+// push button (boxes, check boxes, lists) in the tab order and then land on
+// the form's OK (its bottom button 1), the form staying open and `stored`
+// staying false all the way. A control that takes Enter itself ends the walk.
+EnterWalk WalkByEnter(HWND form, const std::function<bool()>& stored)
+{
+    EnterWalk walk;
+    const HWND start = ::GetNextDlgTabItem(form, nullptr, FALSE);
+    HWND first = nullptr;
+    for (HWND c = start; c != nullptr;) {
+        if (IsBox(c)) {
+            first = c;
+            break;
+        }
+        c = ::GetNextDlgTabItem(form, c, FALSE);
+        if (c == start)
+            break;
+    }
+    if (first == nullptr) {
+        walk.faults.push_back("no box");
+        return walk;
+    }
+    const HWND ok = ::GetDlgItem(form, IDOK);
+    for (HWND c = ::GetNextDlgTabItem(form, first, FALSE); c != nullptr && c != first && walk.expected.size() < 40;
+         c = ::GetNextDlgTabItem(form, c, FALSE)) {
+        if (IsPushButton(c) && c != ok)
+            continue;
+        walk.expected.push_back(Describe(c));
+        if (c == ok || TakesEnter(c))
+            break;
+    }
+    ::SetFocus(first);
+    UiPumpUntilIdle();
+    for (size_t i = 0; i < walk.expected.size(); ++i) {
+        HWND at = ChildOf(form, ::GetFocus());
+        if (IsBox(at))
+            ++walk.boxes;
+        UiKeyPress(VK_RETURN);
+        UiPumpUntilIdle();
+        if (!::IsWindow(form) || !::IsWindowVisible(form)) {
+            walk.faults.push_back("closed by Enter in " + Describe(at));
+            return walk;
+        }
+        if (stored && stored())
+            walk.faults.push_back("stored by Enter in " + Describe(at));
+        HWND now = ChildOf(form, ::GetFocus());
+        walk.visited.push_back(Describe(now));
+        if (IsPushButton(now) || TakesEnter(now))
+            break;
+    }
+    // Back in the first box for the key that ends the form.
+    ::SetFocus(first);
+    UiPumpUntilIdle();
+    return walk;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+class KeysInFormsTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        StartProgramWithProject("-desktop");
+        points = app->GetPointDatabase();
+    }
+    int Points() const { return points->GetPointCount(); }
+    bool SaidDefaultsSaved() const { return BoxTexts().find("Default settings have been saved") != std::string::npos; }
+
+    // A modal form: walked by Enter, then `endKey` pressed; answers the
+    // form's answer.
+    template <class Run>
+    int WalkModal(const char* name, CWnd* form, Run run, const std::function<bool()>& stored, UINT endKey = VK_ESCAPE)
+    {
+        SCOPED_TRACE(name);
+        EnterWalk walk;
+        bool escapeKeptOpen = false;
+        UiQueueIdleAction([&] {
+            HWND active = form->GetSafeHwnd();
+            ::SetActiveWindow(active);
+            walk = WalkByEnter(active, stored);
+            UiKeyPress(endKey);
+            UiPumpUntilIdle();
+            escapeKeptOpen = ::IsWindow(active) && ::IsWindowVisible(active);
+            if (escapeKeptOpen) {
+                char cls[64] = {};
+                ::GetClassName(::GetFocus(), cls, sizeof cls);
+                escapeFocus = Describe(ChildOf(active, ::GetFocus())) + " (" + cls + ")";
+                ::SendMessage(active, WM_COMMAND, IDOK, 0);
+            }
+        });
+        const int answer = run();
+        EXPECT_EQ(walk.faults, std::vector<std::string> {}) << name;
+        EXPECT_EQ(walk.visited, walk.expected) << name << "\nvisited:\n" << Joined(walk.visited) << "expected:\n"
+                                               << Joined(walk.expected);
+        EXPECT_GE(walk.boxes, 1) << name;
+        lastEscapeKeptOpen = escapeKeptOpen;
+        ++walked;
+        return answer;
+    }
+
+    CPointDatabase* points = nullptr;
+    bool lastEscapeKeptOpen = false;
+    std::string escapeFocus;
+    int walked = 0;
+};
+
+// Every modal form that takes typed values: Enter visits every box in the
+// tab order without storing, Escape then leaves with nothing stored.
+TEST_F(KeysInFormsTest, EnterWalksEveryBoxOfEveryFormAndEscapeStoresNothing)
+{
+    {
+        const int before = Points();
+        CDlgEditPnts dialog(nullptr);
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        const int answer = WalkModal(
+            "Store Point", &dialog, [&] { return dialog.StorePoint(&record, 4, nullptr, nullptr, CString()); },
+            [&] { return Points() != before; });
+        EXPECT_NE(answer, IDOK);
+        EXPECT_EQ(Points(), before);
+    }
+    {
+        CElevStakeDlg dialog(nullptr);
+        const int answer = WalkModal(
+            "Elevation staking", &dialog, [&] { return static_cast<int>(dialog.DoModal()); }, {});
+        EXPECT_EQ(answer, IDCANCEL);
+    }
+    {
+        // The new project's Unit Settings: button 2 saves the defaults, so
+        // Escape does nothing there.
+        CUnitSettingsDlg dialog;
+        WalkModal("Unit Settings (new project)", &dialog, [&] { return dialog.RunModal(1); },
+            [&] { return SaidDefaultsSaved(); });
+        EXPECT_TRUE(lastEscapeKeptOpen);
+        EXPECT_FALSE(SaidDefaultsSaved());
+    }
+    EXPECT_EQ(walked, 3);
+}
+
+// The modeless tools: Enter walks their boxes, Escape hides them.
+TEST_F(KeysInFormsTest, ModelessToolsWalkByEnterAndEscapeCloses)
+{
+    struct Tool {
+        const char* name;
+        CXGDialog* dialog;
+    };
+    CTapeLayoutDlg* tape = app->GetSetupManager()->StartTapeLayout();
+    tape->Show();
+    app->GetAreaCalcDlg()->ShowModeless(1);
+    // The page whose boxes take the wanted area and direction.
+    app->GetAreaCalcDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(CAreaCalcDlg::IdPageDetermine, BN_CLICKED), 0);
+    const int before = Points();
+    for (const Tool& tool : { Tool { "tape layout", tape }, Tool { "area", app->GetAreaCalcDlg() } }) {
+        SCOPED_TRACE(tool.name);
+        tool.dialog->ShowModeless(1);
+        UiPumpUntilIdle();
+        tool.dialog->SetActiveWindow();
+        const EnterWalk walk = WalkByEnter(tool.dialog->GetSafeHwnd(), [&] { return Points() != before; });
+        EXPECT_EQ(walk.faults, std::vector<std::string> {});
+        EXPECT_EQ(walk.visited, walk.expected) << Joined(walk.visited) << "expected:\n" << Joined(walk.expected);
+        UiKeyPress(VK_ESCAPE);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(tool.dialog->IsWindowVisible());
+    }
+    EXPECT_EQ(Points(), before);
+}
+
+// The two Enters: Enter in Easting goes on to Elevation (nothing
+// stored), and on "already exists" Enter keeps the stored control point.
+TEST_F(KeysInFormsTest, TwoEntersNeverReplaceAStoredPoint)
+{
+    cogo_point_rec control;
+    cogo_point_init(&control);
+    std::snprintf(control.id, sizeof control.id, "1");
+    std::snprintf(control.code, sizeof control.code, "CP");
+    control.east = 5000.0;
+    control.north = 3000.0;
+    control.elevation = 100.0;
+    ASSERT_EQ(points->StorePoint(&control, 1, 1, cogo_role_measured(), 12, 0, 1, 0, 0, 1), 1);
+    const int before = Points();
+
+    // The real box, not a script: the keys must meet the box as drawn.
+    MessageBoxHandler script = SetMessageBoxHandler(nullptr);
+    MessageBoxHandler presenter = SetMessageBoxPresenter(nullptr);
+    InstallMessageDlgPresenter();
+    CDlgEditPnts dialog(nullptr);
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    std::vector<std::string> focusAfterEnter;
+    bool questionSeen = false;
+    std::string focusedAnswer;
+    UiQueueIdleAction([&] {
+        CWnd* id = dialog.GetDlgItem(CDlgEditPnts::IdPointId);
+        ASSERT_NE(id, nullptr);
+        id->SetFocus();
+        ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
+        UiTypeText("1");
+        // Through every box by Enter, typing a value where one is asked.
+        for (int i = 0; i < 12 && ::IsWindow(dialog.GetSafeHwnd()) && !IsPushButton(::GetFocus()); ++i) {
+            if (HasClass(::GetFocus(), "Edit") && ::GetDlgCtrlID(::GetFocus()) != CDlgEditPnts::IdPointId) {
+                ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
+                UiTypeText("7");
+            }
+            UiKeyPress(VK_RETURN);
+            UiPumpUntilIdle();
+            focusAfterEnter.push_back(Describe(ChildOf(dialog.GetSafeHwnd(), ::GetFocus())));
+        }
+        EXPECT_EQ(Points(), before) << "stored before the last box";
+        // Enter on the focused OK asks about the existing ID; Enter there
+        // answers with the focused (keeping) button.
+        UiQueueIdleAction([&] {
+            CWnd* question = CWnd::GetActiveWindow();
+            questionSeen = question != nullptr && question != &dialog;
+            if (CWnd* focus = CWnd::GetFocus()) {
+                CString text;
+                focus->GetWindowText(text);
+                focusedAnswer = static_cast<const char*>(text);
+            }
+            UiKeyPress(VK_RETURN);
+            UiQueueIdleAction([&] { UiKeyPress(VK_ESCAPE); });
+        });
+        UiKeyPress(VK_RETURN);
+    });
+    dialog.StorePoint(&record, 4, nullptr, nullptr, CString());
+    SetMessageBoxHandler(std::move(script));
+    SetMessageBoxPresenter(std::move(presenter));
+    EXPECT_TRUE(questionSeen);
+    EXPECT_NE(focusedAnswer, "Overwrite Existing Pnt");
+    EXPECT_EQ(Points(), before);
+    CCgPoint* kept = points->FindPoint("1");
+    ASSERT_NE(kept, nullptr);
+    cogo_point_rec now;
+    kept->ToCogoPoint(&now);
+    EXPECT_DOUBLE_EQ(now.east, 5000.0);
+    EXPECT_DOUBLE_EQ(now.north, 3000.0);
+    EXPECT_DOUBLE_EQ(now.elevation, 100.0);
+    EXPECT_STREQ(now.code, "CP");
+    EXPECT_GE(focusAfterEnter.size(), 3u) << Joined(focusAfterEnter);
+}
+
+// Questions whose yes replaces, deletes or exits open on their keeping
+// answer: the box is asked with the second button as its default.
+TEST_F(KeysInFormsTest, QuestionsThatLoseSomethingOpenOnTheKeepingAnswer)
+{
+    MessageBoxRecorder no(IDNO);
+    struct Question {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Question questions[] = {
+        { "exit", [&] { app->GetMainMenu()->ConfirmExit(); } },
+        { "remove the defined area",
+            [&] {
+                CAreaCalcDlg* area = app->GetAreaCalcDlg();
+                area->ShowModeless(1);
+                cogo_point_rec corner;
+                cogo_point_init(&corner);
+                area->AddSelection(&corner, nullptr, nullptr, 0);
+                area->SendMessage(WM_COMMAND, IDOK, 0);
+            } },
+        { "delete the point stored last",
+            [&] {
+                cogo_point_rec point;
+                cogo_point_init(&point);
+                std::snprintf(point.id, sizeof point.id, "77");
+                point.east = 1.0;
+                point.north = 2.0;
+                ASSERT_EQ(points->StorePoint(&point, 1, 1, cogo_role_measured(), 12, 0, 1, 0, 0, 1), 1);
+                points->PushUndo("77");
+                points->UndoLastPoint();
+                EXPECT_NE(points->FindPoint("77"), nullptr);
+            } },
+    };
+    for (const Question& q : questions) {
+        SCOPED_TRACE(q.name);
+        const size_t before = no.boxes.size();
+        q.ask();
+        UiPumpUntilIdle();
+        ASSERT_GT(no.boxes.size(), before);
+        const UINT style = no.boxes[before].style;
+        EXPECT_EQ(style & 0x0F, static_cast<UINT>(MB_YESNO));
+        EXPECT_NE(style & MB_DEFBUTTON2, 0u) << std::string(no.boxes[before].text);
+    }
+    EXPECT_EQ(app->IsProjectOpen(), 1);
+}
+
+} // namespace kw_keys_in_forms_test
+using namespace kw_keys_in_forms_test;
