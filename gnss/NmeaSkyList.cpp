@@ -203,10 +203,17 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
 NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record)
 {
     // NMEA 4.10 and 4.11 name the system after the VDOP.
+    // A system's own talker says the system; a GN one's system is its
+    // number (a whole number: some receivers add a DOP there).
     int system = talkerSystem;
-    int given = 0;
-    if (f.DataCount() >= 19 && f.GetInt(19, given) && given > 0)
-        system = given;
+    const char* id = nullptr;
+    size_t idSize = 0;
+    if (talkerSystem == kGnssSystemUnknown && f.DataCount() >= 19 && f.Span(19, id, idSize) && idSize <= 2
+        && std::all_of(id, id + idSize, [](char c) { return c >= '0' && c <= '9'; })) {
+        const int given = LeadingInt(id, idSize);
+        if (given > 0)
+            system = given;
+    }
     std::vector<Satellite> listed;
     for (int n = 4; n < 4 + kGsaSlots; ++n) {
         int prn = 0;
