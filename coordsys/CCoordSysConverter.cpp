@@ -712,6 +712,7 @@ void CCoordSysConverter::SetAcceptance(int solution, int satellites, double pdop
     m_measurement.MaxHdop = m_measurement.MaxVdop = 99.0;
     m_measurement.MinSatellitesUsed = 0;
     m_measurement.LowestSolutionType = 2;
+    m_measurement.SeparationByProgram = 0;
     m_measurement.StatusText.Empty();
 }
 
@@ -792,11 +793,13 @@ int CCoordSysConverter::CheckMeasureEpoch(CGnssData& data, CGnssMeasurement* mea
             m_measurement.MinSatellitesUsed = sats.SatellitesUsed;
             m_measurement.MaxHdop = sats.Hdop;
             m_measurement.MaxVdop = sats.Vdop;
+            m_measurement.SeparationByProgram = s.SeparationByProgram;
         } else {
             m_measurement.LowestSolutionType = std::min(m_measurement.LowestSolutionType, s.Type);
             m_measurement.MinSatellitesUsed = std::min(m_measurement.MinSatellitesUsed, sats.SatellitesUsed);
             m_measurement.MaxHdop = std::max(m_measurement.MaxHdop, sats.Hdop);
             m_measurement.MaxVdop = std::max(m_measurement.MaxVdop, sats.Vdop);
+            m_measurement.SeparationByProgram |= s.SeparationByProgram;
         }
         double elapsedExact = static_cast<DWORD>(now - m_startTick) / 1000.0;
         int elapsed = static_cast<int>(elapsedExact);

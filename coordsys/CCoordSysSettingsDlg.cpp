@@ -117,6 +117,8 @@ BOOL CCoordSysSettingsDlg::OnInitDialog()
     CopyName(m_systemKey, sizeof m_systemKey, key);
     converter->FindGroupOfSystem(m_systemKey, m_groupDescription, 0);
     FillControls();
+    // The project's system, as it opens.
+    CheckOrientation();
     return TRUE;
 }
 
@@ -142,7 +144,7 @@ void CCoordSysSettingsDlg::FillControls()
     }
     converter->ListSystems(&m_systemCombo, group, m_systemKey);
     if (m_systemKey[0] == '\0' && m_systemCombo.GetCount() > 0) {
-        OnSystemChange();
+        TakeShownSystem();
         return;
     }
     CString text;
@@ -157,7 +159,6 @@ void CCoordSysSettingsDlg::FillControls()
         m_verticalCombo.SetCurSel(0);
         OnVerticalChange();
     }
-    CheckOrientation();
 }
 
 void CCoordSysSettingsDlg::CheckOrientation()
@@ -166,6 +167,7 @@ void CCoordSysSettingsDlg::CheckOrientation()
     const int system = m_systemCombo.GetCurSel();
     if (group < 0 || system < 0)
         return;
+    m_orientationAsked = m_systemKey;
     char key[200] = {};
     int south = 0;
     AppConverter()->GetSystemAt(static_cast<int>(m_groupCombo.GetItemData(group)),
@@ -203,7 +205,7 @@ void CCoordSysSettingsDlg::OnGroupChange()
     FillControls();
 }
 
-void CCoordSysSettingsDlg::OnSystemChange()
+void CCoordSysSettingsDlg::TakeShownSystem()
 {
     const int item = m_systemCombo.GetCurSel();
     if (item < 0)
@@ -212,6 +214,13 @@ void CCoordSysSettingsDlg::OnSystemChange()
     m_systemCombo.GetLBText(item, text);
     CopyName(m_systemKey, sizeof m_systemKey, text);
     FillControls();
+}
+
+void CCoordSysSettingsDlg::OnSystemChange()
+{
+    TakeShownSystem();
+    // The system the user chose: its orientation is asked about now.
+    CheckOrientation();
 }
 
 void CCoordSysSettingsDlg::OnVerticalChange()
@@ -224,6 +233,10 @@ void CCoordSysSettingsDlg::OnVerticalChange()
 
 void CCoordSysSettingsDlg::OnOK()
 {
+    // A system reached through the group list alone is asked about once,
+    // now that it is the one chosen.
+    if (m_orientationAsked != CString(m_systemKey))
+        CheckOrientation();
     CKestrelwickApp* app = GetApp();
     CCoordSysConverter* converter = AppConverter();
     // A choice the service cannot use would make every later conversion

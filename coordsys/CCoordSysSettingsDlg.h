@@ -63,8 +63,10 @@ protected:
 
 private:
     void FillControls();
+    // The system shown in the list becomes the one the dialog holds.
+    void TakeShownSystem();
     // Asks to turn the map when the chosen system's orientation differs
-    // from the map's.
+    // from the map's; remembers the system asked about.
     void CheckOrientation();
     void LayOut();
 
@@ -74,6 +76,10 @@ private:
     CString m_infoText;
     char m_groupDescription[101] = {};
     char m_systemKey[103] = {};
+    // The system the orientation question was last about: groups passed on
+    // the way to the chosen one ask nothing, the chosen one is asked about
+    // once (when chosen, else at OK).
+    CString m_orientationAsked;
     CString m_verticalName;
     int m_mode = 0;
 };

@@ -471,12 +471,16 @@ int CAltusReceiver::SelectMountpoint(const char* mountpoint, int formatClass, in
         }
     }
     ConnectModemPort(0);
-    if (formatClass >= 1 && formatClass <= 3) {
-        static const int kTypes[] = { 7, 8, 11 };
-        profile.CorrectionType = kTypes[formatClass - 1];
-        SaveProgramSettings(ProfileStore);
+    // A refused request changes nothing on the receiver nor in the
+    // profile: its corrections input stays as it was.
+    if (failures == 0) {
+        if (formatClass >= 1 && formatClass <= 3) {
+            static const int kTypes[] = { 7, 8, 11 };
+            profile.CorrectionType = kTypes[formatClass - 1];
+            SaveProgramSettings(ProfileStore);
+        }
+        ConfigureRoverCorrections();
     }
-    ConfigureRoverCorrections();
     StartOutput();
     if (failures == 0 && ggaFlag == 1)
         SendCommand("setNMEAOutput, Stream8, COM2, GGA, sec5");

@@ -143,8 +143,10 @@ void CAltusReceiver::ParseSbf(const SbfBlock& block)
             sats->Pdop = block.U2(88) / 100.0;
             sats->Hdop = block.U2(90) / 100.0;
             sats->Vdop = block.U2(92) / 100.0;
-            int count = block.U1(98);
-            sats->SatellitesUsed = count == 255 ? 0 : count;
+            // The solution's own count (255 none: 0); never fewer than its
+            // GSAs name.
+            const int count = block.U1(98);
+            TakeWholeCount(true, count == 255 ? 0 : count);
         }
         break;
     case 5921:
@@ -299,7 +301,7 @@ int CAltusReceiver::ParseSatellites(const char* text, int length, const char* pe
         return -1;
     const NmeaFieldSplit f(sentence, static_cast<size_t>(text + length - sentence));
     // The position block counts the satellites in use.
-    switch (SkyList.Read(f, *Working.GetSatList(), true)) {
+    switch (SkyList.Read(f, *Working.GetSatList())) {
     case NmeaSkyList::kGsa:
         if (!AltusContains(pending, "NMEAOnce, COM3, GSA"))
             return 0;

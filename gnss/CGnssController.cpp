@@ -246,6 +246,7 @@ int CGnssController::GetData(CGnssData& destination)
         && m_converter.GeoidSeparation(solution->Latitude, solution->Longitude, &separation) == 1) {
         solution->Height += separation;
         solution->HeightAboveGeoid = 0;
+        solution->SeparationByProgram = 1;
     }
     return 1;
 }

@@ -166,6 +166,8 @@ public:
         int satellites = 0;
         double hdop = 0, vdop = 0;
         int solutionType = 2;
+        // 1 when the height took the program's geoid separation.
+        int separationByProgram = 0;
         double offsetDirection = 0, offsetZenith = 90.0, offsetDistance = 0;
         int staked = 0;
         // 1 when the store replaced a point of the same ID.
@@ -177,6 +179,11 @@ public:
     // the crew's edit: processing lets a GNSS record replace no observed
     // point.
     static void WriteGnssShotRecords(const cogo_point_rec* point, CGnssData& record, const GnssShot& shot);
+    // The note of a shot whose height took the program's geoid separation.
+    static const char* GeoidByProgramNote()
+    {
+        return "GNSS Height: receiver sent no geoid separation, the program's geoid model gave it";
+    }
 
     // ---- positions ----
     // The record's position in project coordinates for the map (and so the

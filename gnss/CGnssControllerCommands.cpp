@@ -383,6 +383,10 @@ void CGnssController::WriteGnssShotRecords(const cogo_point_rec* point, CGnssDat
     offset.azimuth = shot.offsetDirection;
     offset.zenithAngle = shot.offsetZenith;
     offset.slopeDistance = shot.offsetDistance;
+    // A note before the shot's records: readers of older raw files pass
+    // over notes, and the height's origin stays with the point.
+    if (shot.separationByProgram != 0)
+        raw->WriteNote(CString(GeoidByProgramNote()));
     raw->WriteGnssShot(point, MetresToProject(store->GetAntennaHeight(1)),
         MetresToProject(store->GetAntennaHeight(0)), epoch, vector, offset, shot.staked);
     if (shot.replaced != 0)
@@ -457,6 +461,7 @@ void CGnssController::StoreAutoRecordedPoint(double north, double east, double e
     shot.hdop = sats->Hdop;
     shot.vdop = sats->Vdop;
     shot.solutionType = s->Type;
+    shot.separationByProgram = s->SeparationByProgram;
     WriteGnssShotRecords(&point, record, shot);
     if (m_followPosition == 0)
         if (CNDCView* view = app->GetMapView())

@@ -42,6 +42,10 @@ public:
     // 1 when Height is above the receiver's geoid (a GGA without the geoid
     // separation): orthometric, never to be taken as ellipsoidal.
     int HeightAboveGeoid = 0;
+    // 1 when the receiver gave no geoid separation and the program's geoid
+    // model made the height ellipsoidal: the separation is the program's,
+    // not the receiver's, and the two models can differ by metres.
+    int SeparationByProgram = 0;
     double SigmaLatitude = 99.0;
     double SigmaLongitude = 99.0;
     double SigmaHeight = 99.0;

@@ -281,17 +281,19 @@ int CGnssReceiver::ParseGsvGsa(const char* sentence)
     return ParseGsvGsa(NmeaFieldSplit(sentence));
 }
 
-void CGnssReceiver::TakeSolutionCount(bool given)
+void CGnssReceiver::TakeSolutionCount(const NmeaFieldSplit& fields, int countField)
 {
-    SolutionGivesCount = given;
-    const int used = SkyList.UsedCount();
-    if (!given && used >= 0)
-        Working.GetSatList()->SatellitesUsed = used;
+    SkyList.ReadSolutionCount(fields, countField, *Working.GetSatList());
+}
+
+void CGnssReceiver::TakeWholeCount(bool given, int count)
+{
+    SkyList.TakeWholeCount(given, count, *Working.GetSatList());
 }
 
 int CGnssReceiver::ParseGsvGsa(const NmeaFieldSplit& f)
 {
-    switch (SkyList.Read(f, *Working.GetSatList(), SolutionGivesCount)) {
+    switch (SkyList.Read(f, *Working.GetSatList())) {
     case NmeaSkyList::kGsa:
     case NmeaSkyList::kGsvComplete:
         Publish(0, 1);

@@ -211,6 +211,8 @@ public:
     void CopyCurrentFileName(char* buffer);
     // 1 for a GSV sentence that completed a group or a GSA sentence
     // (NmeaSkyList: satellites by system and number, an epoch at a time).
+    // Every NMEA sentence of a stream goes through it: positions and times
+    // tell it where an epoch's GSAs end.
     int ParseGsvGsa(const char* sentence);
 
     // ---- threads ----
@@ -329,13 +331,12 @@ protected:
     // reset ReplyState when the sender wakes.
     std::atomic<int> ReplyVerdict { -1 };
     NmeaSkyList SkyList;
-    // Set by a driver whose position sentence counts the satellites in use
-    // (a GGA's field 8): the GSAs then leave the count alone.
-    bool SolutionGivesCount = false;
-    // Records whether the position sentence just read gave the count; one
-    // that does not takes the GSAs' count, so an epoch whose GSAs came
-    // before it does not keep the last given count.
-    void TakeSolutionCount(bool given);
+    // A position sentence just read (GGA, GNS) with its count of
+    // satellites in use in field `countField`: the working record takes the
+    // whole solution's count (NmeaSkyList::ReadSolutionCount).
+    void TakeSolutionCount(const class NmeaFieldSplit& fields, int countField);
+    // A make's own position record, which counts the whole solution.
+    void TakeWholeCount(bool given, int count);
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
     CGPSSerial* Port = nullptr;

@@ -296,17 +296,20 @@ void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
     if (!IsGnssSentence(name, size, "GGA") && !IsGnssSentence(name, size, "GST")
         && !IsGnssSentence(name, size, "GSV") && !IsGnssSentence(name, size, "GSA")
         && !IsGnssSentence(name, size, "VTG") && !IsGnssSentence(name, size, "RMC")
-        && !IsGnssSentence(name, size, "ZDA"))
+        && !IsGnssSentence(name, size, "ZDA") && !IsGnssSentence(name, size, "GNS"))
         return;
     const char* kind = name + 3;
+    // Positions and times tell the satellite reader where an epoch's GSAs
+    // end.
+    if (memcmp(kind, "GSV", 3) != 0 && memcmp(kind, "GSA", 3) != 0 && memcmp(kind, "GNS", 3) != 0)
+        ParseGsvGsa(f);
     if (memcmp(kind, "GGA", 3) == 0) {
         // As the generic NMEA make reads it, but the accuracy comes from GST.
         const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
         double factor = 0;
         CNmeaReceiver::FollowMidnight(f, m_lastDate, m_lastDateLength, m_ggaDay);
         if (CNmeaReceiver::ReadGga(f, m_lastDate, m_lastDateLength, antenna, Working, factor)) {
-            int used = 0;
-            TakeSolutionCount(f.GetInt(8, used) == 1);
+            TakeSolutionCount(f, 8);
             Publish(0, 0);
         }
     } else if (memcmp(kind, "GST", 3) == 0) {
@@ -329,6 +332,10 @@ void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
         Publish(0, 0);
     } else if (memcmp(kind, "ZDA", 3) == 0) {
         CNmeaReceiver::ReadZdaDate(f, m_lastDate, m_lastDateLength);
+        Publish(0, 0);
+    } else if (memcmp(kind, "GNS", 3) == 0) {
+        // Its count of satellites in use; the GGA gives the position.
+        TakeSolutionCount(f, 8);
         Publish(0, 0);
     }
 }

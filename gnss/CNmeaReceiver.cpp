@@ -153,6 +153,12 @@ int CNmeaReceiver::ParseMessage(const char* message, int length)
     } else if (IsGnssSentence(name, nameSize, "ZDA")) {
         ParseZda(f);
         result = 1;
+    } else if (IsGnssSentence(name, nameSize, "GNS")) {
+        // Only its count is taken: the GGA of the same epoch gives the
+        // position. A GN talker's GNS counts every system of the solution.
+        TakeSolutionCount(f, 8);
+        Publish(0, 1);
+        result = 1;
     }
     if (ParseGsvGsa(f))
         result = 1;
@@ -196,10 +202,12 @@ int CNmeaReceiver::ReadCoordinate(
 int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t lastDateLength, double antenna,
     CGnssData& record, double& factor)
 {
-    // Sixteen fields with the checksum; receivers that leave out the last
-    // field (the reference station) send fifteen.
-    const int count = f.Count();
-    if (count != 16 && count != 15)
+    // Fourteen fields after the name; receivers that leave out the last
+    // (the reference station) send thirteen, and some send more than the
+    // sentence defines (a SiRF-TriG adds one after the reference station):
+    // the defined fields are read, what follows them is not.
+    const int count = f.DataCount();
+    if (count < 14)
         return 0;
     CGnssSolution* sol = record.GetSolution();
     const char* field = nullptr;
@@ -249,7 +257,7 @@ int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t
     }
     CGnssLink* link = record.GetLink();
     f.GetDouble(14, link->DataAge);
-    if (count == 16 && f.Span(15, field, fieldSize))
+    if (count >= 15 && f.Span(15, field, fieldSize))
         link->ReferenceId = CString(std::string_view(field, fieldSize));
     sol->AntennaHeight = antenna;
     sol->HeightReduced = 1;
@@ -307,8 +315,7 @@ int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
     if (!ReadGga(f, m_lastDate, m_lastDateLength, ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0,
             Working, factor))
         return 0;
-    int used = 0;
-    TakeSolutionCount(f.GetInt(8, used) == 1);
+    TakeSolutionCount(f, 8);
     CGnssSolution* sol = Working.GetSolution();
     CGnssSatList* sats = Working.GetSatList();
     // An HDOP of 0 is what receivers send for "unknown": its sigma is the

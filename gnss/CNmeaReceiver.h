@@ -61,11 +61,12 @@ public:
     // The year of a date text: the four digits of ddmmyyyy as given, 2000
     // to 2099 for the two of ddmmyy; -1 when it has neither form.
     static int YearOfDate(const char* date, size_t length);
-    // A GGA of 16 fields read into `record` as this driver reads it (time on
-    // the date text, position, solution type, satellites used, HDOP,
-    // height less `antenna`, correction age and reference), without the
-    // accuracy estimates; 0 when it is not 16 fields or a position field
-    // cannot be read. `factor` gets the accuracy factor of its fix quality.
+    // A GGA read into `record` as this driver reads it (time on the date
+    // text, position, solution type, satellites used, HDOP, height less
+    // `antenna`, correction age and reference), without the accuracy
+    // estimates; fields after the reference station are not read. 0 when
+    // it has fewer than its 13 fields up to the correction age, or a
+    // position field cannot be read. `factor` gets the accuracy factor of its fix quality.
     static int ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t lastDateLength, double antenna,
         CGnssData& record, double& factor);
     // The date text (ddmmyyyy, or ddmmyy where the year has two digits, into

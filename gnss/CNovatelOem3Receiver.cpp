@@ -403,7 +403,10 @@ void CNovatelOem3Receiver::ParsePrtka(const NmeaFieldSplit& f)
     CGnssLink* link = Working.GetLink();
     CGnssSatList* sats = Working.GetSatList();
     f.GetDouble(4, link->DataAge);
-    TakeSolutionCount(f.GetInt(5, sats->SatellitesUsed) == 1);
+    // The log counts the whole solution; the GSAs it follows may name more.
+    int used = 0;
+    const bool given = f.GetInt(5, used) == 1;
+    TakeWholeCount(given, used);
     f.GetDouble(8, sol->Latitude);
     f.GetDouble(9, sol->Longitude);
     const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
@@ -418,7 +421,7 @@ void CNovatelOem3Receiver::ParsePrtka(const NmeaFieldSplit& f)
     int solution = 0, rtk = 0, position = 0;
     if (!f.GetInt(16, solution))
         return;
-    if (solution != 0 || sats->SatellitesUsed < 4) {
+    if (solution != 0 || (given ? used : sats->SatellitesUsed) < 4) {
         sol->Type = 2;
         return;
     }

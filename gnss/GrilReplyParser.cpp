@@ -258,7 +258,7 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
         // and the GSV with one group per system: the first answers its
         // command, the rest are read without ending another command's wait
         // (the next query's reply is still to come).
-        switch (SkyList.Read(sentence, *host.GrilWorking().GetSatList(), true)) {
+        switch (SkyList.Read(sentence, *host.GrilWorking().GetSatList())) {
         case NmeaSkyList::kGsa:
             if (QueryPending(host, kGrilQueryGsa)) {
                 host.GrilSetReplyState(0);
@@ -390,7 +390,9 @@ void GrilReplyParser::NavigationPosition(const std::string& line, GrilHost& host
         if (g.GetInt(1, gps) && g.GetInt(2, glonass)) {
             // Garbled counts must not overflow the sum.
             const long long used = static_cast<long long>(gps) + glonass;
-            sats->SatellitesUsed = used > 999 || used < 0 ? 0 : static_cast<int>(used);
+            // It counts GPS and GLONASS only: the GSAs may name more of the
+            // solution's satellites.
+            SkyList.TakeWholeCount(true, used > 999 || used < 0 ? 0 : static_cast<int>(used), *sats);
         }
     }
     if (f.Span(9, b, size))

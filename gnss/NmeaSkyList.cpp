@@ -45,7 +45,14 @@ int NmeaSkyList::SystemOfNumber(int prn)
     return kGnssSystemUnknown;
 }
 
-NmeaSkyList::Result NmeaSkyList::Read(const NmeaFieldSplit& f, CGnssSatList& record, bool solutionGivesCount)
+int NmeaSkyList::OwnNumber(int system, int prn)
+{
+    // Older BeiDou receivers number from 201 in their BeiDou sentences
+    // (and some in their GSA only): the same satellite as 1.
+    return system == kGnssSystemBeidou && prn >= 201 && prn <= 263 ? prn - 200 : prn;
+}
+
+NmeaSkyList::Result NmeaSkyList::Read(const NmeaFieldSplit& f, CGnssSatList& record)
 {
     const char* name = nullptr;
     size_t size = 0;
@@ -57,8 +64,85 @@ NmeaSkyList::Result NmeaSkyList::Read(const NmeaFieldSplit& f, CGnssSatList& rec
     if (std::memcmp(name + 3, "GSV", 3) == 0)
         return ReadGsv(f, talker, record);
     if (std::memcmp(name + 3, "GSA", 3) == 0)
-        return ReadGsa(f, talker, record, solutionGivesCount);
+        return ReadGsa(f, talker, record);
+    // A position or a time comes once an epoch, before or after its GSAs,
+    // never between them.
+    static const char* const kEpochSentences[] = { "GGA", "GNS", "RMC", "GLL", "ZDA", "VTG", "GST" };
+    for (const char* kind : kEpochSentences)
+        if (std::memcmp(name + 3, kind, 3) == 0) {
+            m_gsasClosed = true;
+            m_timesSeen = true;
+        }
     return kNotSatellites;
+}
+
+void NmeaSkyList::ReadSolutionCount(const NmeaFieldSplit& f, int countField, CGnssSatList& record)
+{
+    const char* name = nullptr;
+    size_t size = 0;
+    if (!f.Span(1, name, size) || size != 6 || name[0] != '$')
+        return;
+    const int talker = SystemOfTalker(name[1], name[2]);
+    if (talker == kNotATalker)
+        return;
+    m_gsasClosed = true;
+    m_timesSeen = true;
+    const char* time = nullptr;
+    size_t timeSize = 0;
+    const std::string epoch = f.Span(2, time, timeSize) ? std::string(time, timeSize) : std::string();
+    // A sentence is known by its talker and its kind (GGA, GNS).
+    const std::pair<int, int> sentence(talker, name[3] * 65536 + name[4] * 256 + name[5]);
+    // A new time of day is a new epoch; so is a sentence the epoch has
+    // already counted (a stream without times, a receiver that repeats one).
+    if (epoch != m_countTime
+        || std::find(m_countedSentences.begin(), m_countedSentences.end(), sentence) != m_countedSentences.end()) {
+        m_countTime = epoch;
+        m_countedSentences.clear();
+        m_wholeCount = -1;
+        m_systemCounts.clear();
+    }
+    m_countedSentences.push_back(sentence);
+    int count = 0;
+    if (f.GetInt(countField, count) && count >= 0) {
+        auto counted = std::find_if(m_systemCounts.begin(), m_systemCounts.end(),
+            [talker](const std::pair<int, int>& c) { return c.first == talker; });
+        if (talker == kGnssSystemUnknown)
+            m_wholeCount = std::max(m_wholeCount, count);
+        else if (counted != m_systemCounts.end())
+            counted->second = std::max(counted->second, count);
+        else
+            m_systemCounts.emplace_back(talker, count);
+    }
+    SetCount(record);
+}
+
+void NmeaSkyList::TakeWholeCount(bool given, int count, CGnssSatList& record)
+{
+    m_gsasClosed = true;
+    m_timesSeen = true;
+    m_countTime.clear();
+    m_countedSentences.clear();
+    m_systemCounts.clear();
+    m_wholeCount = given && count >= 0 ? count : -1;
+    SetCount(record);
+}
+
+int NmeaSkyList::SolutionCount() const
+{
+    int count = m_wholeCount;
+    if (count < 0 && !m_systemCounts.empty()) {
+        count = 0;
+        for (const auto& c : m_systemCounts)
+            count += c.second;
+    }
+    return std::max(count, UsedCount());
+}
+
+void NmeaSkyList::SetCount(CGnssSatList& record) const
+{
+    const int count = SolutionCount();
+    if (count >= 0)
+        record.SatellitesUsed = count;
 }
 
 NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record)
@@ -72,13 +156,21 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
     int signal = 0;
     if (satelliteFields > 0 && satelliteFields % 4 == 1)
         f.GetInt(f.DataCount(), signal);
+    // The satellites come after the epoch's GSAs, never between them.
+    if (!m_gsaSystems.empty())
+        m_gsasClosed = true;
     const std::pair<int, int> group(talkerSystem, signal);
+    const bool listed = std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end();
     if (number == 1) {
         // A group that is already in the list begins the next epoch.
-        if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end()) {
+        if (listed) {
             m_groups.clear();
             m_sky.ClearEntries();
         }
+        m_groups.push_back(group);
+    } else if (!listed) {
+        // A stream joined within a group: the group's first message next
+        // time begins the next epoch, so what this part gave goes then.
         m_groups.push_back(group);
     }
     for (int i = 0; i < 4; ++i) {
@@ -89,6 +181,7 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
         if (f.GetDouble(8 + 4 * i, snr))
             s.Snr = snr;
         s.System = talkerSystem != kGnssSystemUnknown ? talkerSystem : SystemOfNumber(s.Prn);
+        s.Prn = OwnNumber(s.System, s.Prn);
         // A satellite seen on a second signal is the same satellite: its
         // first signal's strength stands unless that one had none.
         if (CGnssSatellite* known = m_sky.Find(s.System, s.Prn)) {
@@ -107,22 +200,34 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
     return kGsvComplete;
 }
 
-NmeaSkyList::Result NmeaSkyList::ReadGsa(
-    const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record, bool solutionGivesCount)
+NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record)
 {
     // NMEA 4.10 and 4.11 name the system after the VDOP.
+    // A system's own talker says the system; a GN one's system is its
+    // number (a whole number: some receivers add a DOP there).
     int system = talkerSystem;
-    int given = 0;
-    if (f.DataCount() >= 19 && f.GetInt(19, given) && given > 0)
-        system = given;
+    const char* id = nullptr;
+    size_t idSize = 0;
+    if (talkerSystem == kGnssSystemUnknown && f.DataCount() >= 19 && f.Span(19, id, idSize) && idSize <= 2
+        && std::all_of(id, id + idSize, [](char c) { return c >= '0' && c <= '9'; })) {
+        const int given = LeadingInt(id, idSize);
+        if (given > 0)
+            system = given;
+    }
     std::vector<Satellite> listed;
     for (int n = 4; n < 4 + kGsaSlots; ++n) {
         int prn = 0;
-        if (f.GetInt(n, prn))
-            listed.push_back({ system != kGnssSystemUnknown ? system : SystemOfNumber(prn), prn });
+        if (f.GetInt(n, prn)) {
+            const int of = system != kGnssSystemUnknown ? system : SystemOfNumber(prn);
+            listed.push_back({ of, OwnNumber(of, prn) });
+        }
     }
     const int key = system != kGnssSystemUnknown ? system : (listed.empty() ? 0 : listed.front().system);
-    if (key != kGnssSystemUnknown) {
+    if (m_gsasClosed) {
+        m_gsasClosed = false;
+        m_used.clear();
+        m_gsaSystems.clear();
+    } else if (!m_timesSeen && key != kGnssSystemUnknown) {
         auto same = std::find_if(
             m_gsaSystems.rbegin(), m_gsaSystems.rend(), [key](const std::pair<int, int>& g) { return g.first == key; });
         if (same != m_gsaSystems.rend()) {
@@ -142,8 +247,7 @@ NmeaSkyList::Result NmeaSkyList::ReadGsa(
     f.GetDouble(16, record.Pdop);
     f.GetDouble(17, record.Hdop);
     f.GetDouble(18, record.Vdop);
-    if (!solutionGivesCount)
-        record.SatellitesUsed = static_cast<int>(m_used.size());
+    SetCount(record);
     MarkUsed(record);
     MarkUsed(m_sky);
     return kGsa;

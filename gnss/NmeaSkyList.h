@@ -7,13 +7,26 @@
 // BeiDou 20 are two satellites. The sky list of an epoch gathers every
 // group of that epoch, each satellite once; a group that comes again
 // begins the next epoch's list. The satellites in use are those of one
-// epoch's GSAs together; a GSA of a system already in the epoch begins the
-// next epoch (unless the one before it was full: a system with more than
-// twelve satellites in use takes two).
+// epoch's GSAs together, whatever signal band each GSA speaks of: some
+// receivers send one GSA per system and band (GPS L1, Galileo E1, then GPS
+// L5, Galileo E5a), so a system can come twice in one epoch. An epoch's
+// GSAs come together: the first GSA after a sentence of a position or a
+// time (GGA, GNS, RMC, GLL, ZDA, VTG, GST) or a GSV begins the next
+// epoch's. A
+// stream that sends no such sentence (GSAs alone) begins the next epoch at
+// a GSA of a system already in it, unless the one before was full (a
+// system with more than twelve satellites in use takes two).
+//
+// The count of satellites in use is the whole solution's: a GN talker's
+// GGA or GNS counts every system of the solution, a system's own talker
+// (GP, GL, GA, GB...) only that system, so an epoch without a GN count
+// adds its systems' counts; and the count is never fewer than the epoch's
+// GSAs name (some receivers stop a GGA's count at 12, some send 00).
 #pragma once
 
 #include "gnss/CGnssData.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,15 +42,26 @@ public:
     };
 
     // Reads a sentence into `record`: a GSA sets the DOPs, the used flags
-    // and, unless `solutionGivesCount` (the receiver's position sentence
-    // counts the satellites in use itself), the count of this epoch's GSAs;
-    // a GSV group, once complete, replaces the entries with the epoch's sky
-    // list so far. Sentences of other talkers than satellite navigation
-    // ones are not satellites.
-    Result Read(const NmeaFieldSplit& f, CGnssSatList& record, bool solutionGivesCount);
+    // and the count of the whole solution (SolutionCount); a GSV group,
+    // once complete, replaces the entries with the epoch's sky list so far.
+    // A sentence of a position or a time closes the epoch's GSAs. Sentences
+    // of other talkers than satellite navigation ones are not satellites.
+    Result Read(const NmeaFieldSplit& f, CGnssSatList& record);
+    // A position sentence (GGA, GNS) with its count of satellites in use in
+    // field `countField` and its time of day in field 2: the record's count
+    // becomes the whole solution's (SolutionCount). An empty count field
+    // tells nothing.
+    void ReadSolutionCount(const NmeaFieldSplit& f, int countField, CGnssSatList& record);
+    // A make's own position record, which counts the whole solution (when
+    // `given`) and is an epoch of its own.
+    void TakeWholeCount(bool given, int count, CGnssSatList& record);
     // The satellites in use that the GSAs read so far name (one epoch's,
-    // every system's); -1 before any GSA.
+    // every system's, every band's); -1 before any GSA.
     int UsedCount() const;
+    // The satellites in use of the whole solution: the GN count of the
+    // epoch's position sentences, else the sum of its systems' counts, and
+    // never fewer than UsedCount; -1 when nothing has told it.
+    int SolutionCount() const;
 
     // The system of a satellite number as a combined (GN) sentence numbers
     // it without saying the system: NMEA's ranges (GPS 1-32, SBAS 33-64,
@@ -45,10 +69,15 @@ public:
     static int SystemOfNumber(int prn);
     // The system of a talker ("GP", "GL", ...); 0 for GN and unknown ones.
     static int SystemOfTalker(char first, char second);
+    // A satellite's number within its system: BeiDou's 201-263 of older
+    // receivers are 1-63.
+    static int OwnNumber(int system, int prn);
 
 private:
     Result ReadGsv(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record);
-    Result ReadGsa(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record, bool solutionGivesCount);
+    Result ReadGsa(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record);
+    // The record's count from SolutionCount, when it is known.
+    void SetCount(CGnssSatList& record) const;
     bool IsUsed(int system, int prn) const;
     void MarkUsed(CGnssSatList& list) const;
 
@@ -60,4 +89,12 @@ private:
     CGnssSatList m_sky; // the epoch's sky list so far
     std::vector<Satellite> m_used; // the satellites of this epoch's GSAs
     std::vector<std::pair<int, int>> m_gsaSystems; // (system, satellites listed) per GSA of the epoch
+    bool m_gsasClosed = false; // a position or time came after the epoch's GSAs
+    bool m_timesSeen = false; // the stream sends sentences of a position or a time
+
+    // The counts of the epoch's position sentences.
+    std::string m_countTime; // their time of day
+    std::vector<std::pair<int, int>> m_countedSentences; // (talker, kind) of each counted
+    int m_wholeCount = -1; // a GN sentence's (the largest of the epoch), or -1
+    std::vector<std::pair<int, int>> m_systemCounts; // (system, count) of systems' own sentences
 };

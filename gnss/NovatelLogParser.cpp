@@ -384,7 +384,8 @@ void CNovatelOem4Receiver::ParseBestPos(const std::string& header)
         link->DataAge = age == 0.0 ? 99.0 : age;
     int used = 0;
     if (f.GetInt(16, used)) {
-        Working.GetSatList()->SatellitesUsed = used;
+        // The solution's own count; never fewer than its GSAs name.
+        TakeWholeCount(true, used);
         if (used < 4)
             sol->Type = 2;
     }
@@ -426,7 +427,7 @@ bool CNovatelOem4Receiver::ParseSatellites(const char* sentence, size_t size, co
     // and the first complete group the GSV query; the others of the epoch
     // come while the next command waits and must not answer it. BESTPOSA
     // counts the satellites in use.
-    switch (SkyList.Read(NmeaFieldSplit(sentence, size), *Working.GetSatList(), true)) {
+    switch (SkyList.Read(NmeaFieldSplit(sentence, size), *Working.GetSatList())) {
     case NmeaSkyList::kGsa:
         if (!Contains(pending, "log gpgsa"))
             return false;

@@ -494,6 +494,7 @@ void CGPSDlgMeasure::FinishStoredPoint()
     shot.hdop = m_measurement.MaxHdop;
     shot.vdop = m_measurement.MaxVdop;
     shot.solutionType = m_measurement.LowestSolutionType;
+    shot.separationByProgram = m_measurement.SeparationByProgram;
     shot.offsetDirection = m_offsetDirection;
     // The zenith angle of the offset: level for a horizontal offset, plumb
     // for a purely vertical one.

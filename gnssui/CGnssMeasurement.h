@@ -25,5 +25,8 @@ public:
     double MaxVdop = 99.0;
     int MinSatellitesUsed = 0;
     int LowestSolutionType = 2;
+    // 1 when an averaged epoch's height took the program's geoid separation
+    // (the receiver gave none).
+    int SeparationByProgram = 0;
     CString StatusText;
 };

@@ -1065,7 +1065,11 @@ CString CDlgEditPnts::BuildReviewText()
         auto metres = [&](double value) { return units->FormatDistance(value, 0, CUnitsSettings::kUnitMetre, 0, -1); };
         text += LoadStr(21280, "Latitude:           ") + units->FormatAngle(g.Latitude, 0, 0, 9, 6) + "\r\n";
         text += LoadStr(21281, "Longitude:          ") + units->FormatAngle(g.Longitude, 0, 0, 10, 6) + "\r\n";
-        text += LoadStr(21282, "Ellipsoidal Height: ") + metres(g.Height) + "\r\n\r\n";
+        text += LoadStr(21282, "Ellipsoidal Height: ") + metres(g.Height) + "\r\n";
+        // The receiver gave no geoid separation: the program's model did.
+        if (g.SeparationByProgram != 0)
+            text += CString("Geoid Separation:   the program's, not the receiver's") + "\r\n";
+        text += "\r\n";
         coordinateLines(20, "\r\n\r\n");
         text += LoadStr(21283, "RMS Latitude:       ") + metres(g.SigmaLatitude) + "\r\n";
         text += LoadStr(21284, "RMS Longitude:      ") + metres(g.SigmaLongitude) + "\r\n";

@@ -300,6 +300,45 @@ TEST_F(CoordSysSettingsDlgTest, ModeOneEscapeSavesNoDefaults)
     EXPECT_EQ(boxesAfter, 1u);
 }
 
+// Arrow keys in the group list pass groups on the way to the one wanted:
+// none of the systems shown on the way is asked about; the one chosen is,
+// once, when OK takes it.
+TEST_F(CoordSysSettingsDlgTest, ArrowsThroughTheGroupsAskOnlyAboutTheChosenSystem)
+{
+    // The coordinates turned south, kept so at every question: each north
+    // system would ask again.
+    MessageBoxRecorder answers(IDNO);
+    app->SetCoordinatesOriented(180.0);
+    app->SetHorizontalSystem("UTM84-33N");
+    app->SetVerticalSystem("Ellipsoidal");
+    CCoordSysSettingsDlg dialog;
+    size_t afterOpen = 0, afterArrows = 0;
+    std::string groupBefore, groupAfter;
+    UiQueueIdleAction([&] {
+        afterOpen = answers.boxes.size();
+        CValueCombo& groups = dialog.GetGroupCombo();
+        groupBefore = Selected(groups);
+        groups.SetFocus();
+        const UINT arrow = groups.GetCurSel() + 4 < groups.GetCount() ? VK_DOWN : VK_UP;
+        for (int i = 0; i < 4; ++i)
+            UiKeyPress(arrow);
+        UiQueueIdleAction([&] {
+            afterArrows = answers.boxes.size();
+            groupAfter = Selected(dialog.GetGroupCombo());
+            UiClickCenter(dialog.GetButton1()->GetSafeHwnd());
+        });
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDOK);
+    EXPECT_EQ(afterOpen, 1u);
+    EXPECT_NE(groupAfter, groupBefore) << "the arrows moved through the groups";
+    EXPECT_EQ(afterArrows, afterOpen) << "no question for the groups passed";
+    // The chosen system is asked about once at most (not at all when it is
+    // south oriented too).
+    EXPECT_LE(answers.boxes.size(), afterOpen + 1);
+    for (size_t i = afterOpen; i < answers.boxes.size(); ++i)
+        EXPECT_NE(std::string(answers.boxes[i].text).find("oriented"), std::string::npos);
+}
+
 TEST_F(CoordSysSettingsDlgTest, SaveAsDefaultKeepsModeZeroOpen)
 {
     app->SetHorizontalSystem("UTM84-33N");

@@ -262,6 +262,19 @@ protected:
         ASSERT_TRUE(fake.WaitUntilCasterHungUp());
         EXPECT_EQ(fake.FromCaster().find('\xD3'), std::string::npos);
     }
+    // A refused request changes nothing on the receiver: after the request
+    // its corrections input is not switched (to RTCM 3 or any other) and the profile keeps
+    // its correction type.
+    void ExpectReceiverUnchanged(int correctionTypeBefore)
+    {
+        const std::string all = fake.device.Received();
+        const size_t request = all.find("GET /");
+        ASSERT_NE(request, std::string::npos);
+        const std::string sent = all.substr(request);
+        for (const char* command : { "setRTCMv2Usage", "setRTCMv3Usage", "setCMRv2Usage" })
+            EXPECT_EQ(sent.find(command), std::string::npos) << command;
+        EXPECT_EQ(store.GetProfile().CorrectionType, correctionTypeBefore);
+    }
 
     std::unique_ptr<CKestrelwickApp> app;
     ScriptedMessageBoxes boxes;
@@ -317,6 +330,8 @@ TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
 {
     // Edited after the connection, as in the NTRIP dialog.
     snprintf(store.GetProfile().NTRIPPassword, sizeof store.GetProfile().NTRIPPassword, "wrong");
+    const int correctionType = store.GetProfile().CorrectionType;
+    ASSERT_NE(correctionType, 8);
     receiver.SetMountpoint("MNT1", 2, 0);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(receiver.RunJob(6), 0);
@@ -327,6 +342,7 @@ TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
     EXPECT_STREQ(boxes.shown[0].caption, "NTRIP Caster");
     EXPECT_STREQ(boxes.shown[0].text, "The caster refused the NTRIP user name or password.");
     ExpectNoCorrections();
+    ExpectReceiverUnchanged(correctionType);
     port.Close();
     char encoded[100];
     CGnssReceiver::EncodeBase64("user:wrong", encoded, sizeof encoded);
@@ -341,6 +357,7 @@ TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
 // succeeding with no corrections ever to come.
 TEST_F(AltusNtripCaster, AnUnknownMountpointFailsTheJobNamingIt)
 {
+    const int correctionType = store.GetProfile().CorrectionType;
     receiver.SetMountpoint("NOPE", 2, 0);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(receiver.RunJob(6), 0);
@@ -350,6 +367,7 @@ TEST_F(AltusNtripCaster, AnUnknownMountpointFailsTheJobNamingIt)
     EXPECT_STREQ(boxes.shown[0].caption, "NTRIP Caster");
     EXPECT_STREQ(boxes.shown[0].text, "The caster has no mountpoint \"NOPE\".");
     ExpectNoCorrections();
+    ExpectReceiverUnchanged(correctionType);
 }
 
 // The caster stops mid-stream: the modem's "NO CARRIER" ends the link, so

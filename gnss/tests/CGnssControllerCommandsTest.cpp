@@ -431,5 +431,40 @@ TEST_F(GnssCommands, AStoredPointsRecordsComeInOrderInTheProjectUnit)
     EXPECT_EQ(records[5], "GS,PNP7,N 1000.0000,E 2000.0000,EL300.0000,RO1,PT0,--");
 }
 
+// A height the receiver gave without its geoid separation took the
+// program's: the raw file says so with the point, in a note (which readers
+// of older raw files pass over); a height with the receiver's separation
+// writes no such note.
+TEST_F(GnssCommands, AHeightWithTheProgramsSeparationIsNotedWithThePoint)
+{
+    CGnssData record;
+    cogo_point_rec point;
+    cogo_point_init(&point);
+    std::snprintf(point.id, sizeof point.id, "G1");
+    CGnssController::GnssShot shot;
+    shot.latitude = kLatitude;
+    shot.longitude = kLongitude;
+    shot.solutionType = 32768;
+    for (int byProgram : { 0, 1 }) {
+        SCOPED_TRACE(byProgram);
+        const size_t before = Written().size();
+        shot.separationByProgram = byProgram;
+        CGnssController::WriteGnssShotRecords(&point, record, shot);
+        const std::vector<std::string> lines = Written();
+        std::vector<std::string> added(lines.begin() + static_cast<long>(before), lines.end());
+        const std::string note = std::string("--") + CGnssController::GeoidByProgramNote();
+        const auto noted = std::find(added.begin(), added.end(), note);
+        const auto epoch = std::find_if(
+            added.begin(), added.end(), [](const std::string& l) { return l.rfind("EP", 0) == 0; });
+        ASSERT_NE(epoch, added.end());
+        if (byProgram == 0) {
+            EXPECT_EQ(noted, added.end());
+        } else {
+            ASSERT_NE(noted, added.end());
+            EXPECT_LT(noted - added.begin(), epoch - added.begin()) << "the note comes with the point's records";
+        }
+    }
+}
+
 } // namespace kw_c_gnss_controller_commands_test
 using namespace kw_c_gnss_controller_commands_test;

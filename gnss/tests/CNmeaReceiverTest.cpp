@@ -250,7 +250,8 @@ TEST(NmeaReceiverTest, BadSentencesChangeNothing)
     const std::string cases[] = {
         wrong,
         WithChecksum("$INGGA,123519,1000.000,N,01000.000,E,1,08,0.9,1.0,M,1.0,M,,"),
-        WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,,"),
+        // Cut before its correction age: fields it defines are missing.
+        WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M"),
         WithChecksum("$GPGGA,123519,4807,N,01131,E,1,08,0.9,545.4,M,46.9,M,,"),
         // Munich with a hemisphere missing or not its axis's: never half of
         // it with half of the epoch before.
