@@ -462,3 +462,39 @@ TEST_F(VolumeBetweenSurfaceKindsTest, AProjectInFeetAnswersCubicFeet)
     EXPECT_NEAR(v.cut / 27, metres.cut * cubic / 27, 1e-9 * metres.cut * cubic);
     EXPECT_NEAR(v.area, metres.area * feet * feet, 1e-9 * metres.area * feet * feet);
 }
+
+// Against a datum the same holds at grid coordinates: the kerb's slivers
+// cross the level, whole and inside the boundary.
+TEST_F(VolumeBetweenSurfaceKindsTest, SliversAtGridCoordinatesAgainstADatumKeepTheirDigits)
+{
+    const double ox = 500000, oy = 5000000, datum = 101.2, far = 1e4;
+    const std::vector<Tri> kerb = Moved(Slivers(), ox, oy);
+    AddStored("KERB", kerb);
+    const std::vector<Tri> level
+        = { Tri { lf_point { ox - far, oy - far, datum }, lf_point { ox + far, oy - far, datum },
+                lf_point { ox + far, oy + far, datum } },
+              Tri { lf_point { ox - far, oy - far, datum }, lf_point { ox + far, oy + far, datum },
+                  lf_point { ox - far, oy + far, datum } } };
+    const std::vector<lf_point> boundary = Moved(Boundary(), ox, oy);
+    for (bool inside : { false, true }) {
+        SCOPED_TRACE(inside ? "inside the boundary" : "whole");
+        const Sums exact = Reference(kerb, level, inside ? boundary : std::vector<lf_point>(), ox, oy);
+        ASSERT_GT(exact.cut, 0);
+        ASSERT_LT(exact.fill, 0);
+        Answer v;
+        if (!inside) {
+            v.ok = lf_volume_surfaces("KERB", "", datum, &v.cut, &v.fill, &v.net, &v.thickness, &v.area);
+        } else {
+            lf_volume_area_begin("KERB", "", datum);
+            for (const lf_point& c : boundary)
+                lf_volume_area_add(c.y, c.x, 0);
+            v.ok = lf_volume_area_compute(&v.cut, &v.fill, &v.net, &v.thickness, &v.area);
+            lf_volume_area_end();
+        }
+        ASSERT_EQ(v.ok, 1) << vol_failure();
+        const double scale = exact.cut - exact.fill;
+        EXPECT_NEAR(v.cut, exact.cut, 1e-9 * scale);
+        EXPECT_NEAR(v.fill, exact.fill, 1e-9 * scale);
+        EXPECT_NEAR(v.area, exact.area, 1e-9 * exact.area);
+    }
+}
