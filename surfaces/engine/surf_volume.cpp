@@ -1115,6 +1115,7 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
 
     std::vector<lf_bvertex> polygon;
     double orientation = 1;
+    lf_point origin { 0, 0, 0 };
     if (with_boundary) {
         vol_record& record = records[0];
         record.index = 1;
@@ -1127,6 +1128,19 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
             return vol_fail("Out of memory.");
         }
         boundary_set(polygon.data(), static_cast<int>(polygon.size()), 1);
+        // The boundary cuts the triangles from a corner of the surface, so
+        // a corner a crossing makes at grid coordinates keeps its digits.
+        origin = lf_point { work->min.x, work->min.y, 0 };
+        if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
+            origin = lf_point { 0, 0, 0 };
+        for (lf_bvertex& v : polygon) {
+            v.x -= origin.x;
+            v.y -= origin.y;
+        }
+        record.min_x -= origin.x;
+        record.max_x -= origin.x;
+        record.min_y -= origin.y;
+        record.max_y -= origin.y;
     }
 
     cad_grtext(-1, (std::string(lf_msg(165)) + " ").c_str(), 0);
@@ -1163,7 +1177,12 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
             add(records[all], pos, neg, plan);
             vol_piece inside;
             if (with_boundary) {
-                inside = vol_piece_inside(tri, polygon, orientation, records[0], *index);
+                lf_point near[3] = { tri[0], tri[1], tri[2] };
+                for (lf_point& c : near) {
+                    c.x -= origin.x;
+                    c.y -= origin.y;
+                }
+                inside = vol_piece_inside(near, polygon, orientation, records[0], *index);
                 if (inside.area > 0) {
                     ++inside_pieces;
                     if (inside.positive != 0 || inside.negative != 0)
