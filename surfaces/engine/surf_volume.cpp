@@ -572,14 +572,20 @@ struct vol_face {
     vol_plane plane;
 };
 
-// The face (i, a, b) of `s`; false for a face of no area, or one with a
-// side over the side limit when `limit` is set.
-bool vol_face_of(const surf* s, uint32_t i, uint32_t a, uint32_t b, bool limit, vol_face& face)
+// The face (i, a, b) of `s`, its plan position taken from `origin`;
+// false for a face of no area, or one with a side over the side limit when
+// `limit` is set.
+bool vol_face_of(const surf* s, uint32_t i, uint32_t a, uint32_t b, bool limit, const lf_point& origin,
+    vol_face& face)
 {
     face.c[0] = s->point[i];
     face.c[1] = s->point[a];
     face.c[2] = s->point[b];
     lf_point* t = face.c;
+    for (int e = 0; e < 3; ++e) {
+        t[e].x -= origin.x;
+        t[e].y -= origin.y;
+    }
     double det = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
     if (det == 0 || !std::isfinite(det))
         return false;
@@ -609,14 +615,15 @@ bool vol_face_of(const surf* s, uint32_t i, uint32_t a, uint32_t b, bool limit, 
 // hidden (a gap between stored faces, a face set apart) and, for a TIN the
 // program made from points, within the side limit. Faces a file stored are
 // the design itself, so the side limit leaves them all in.
-template <class Visit> void vol_each_face(const surf* s, Visit visit)
+template <class Visit> void vol_each_face(const surf* s, const lf_point& origin, Visit visit)
 {
     const bool visibility = (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
     const bool limit = lf_opt.triwatch != 0 && (s->flags & SURF_FACES_KEPT) == 0;
     vol_face face;
     for (uint32_t i = 1; i < s->np; ++i)
         for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k)
-            if ((!visibility || !tin_triangle_hidden(s, i, k)) && vol_face_of(s, i, s->line[k - 1], s->line[k], limit, face))
+            if ((!visibility || !tin_triangle_hidden(s, i, k))
+                && vol_face_of(s, i, s->line[k - 1], s->line[k], limit, origin, face))
                 visit(k, face);
 }
 
@@ -626,9 +633,12 @@ template <class Visit> void vol_each_face(const surf* s, Visit visit)
 // filing of the second's faces), so each piece is convex and the
 // difference is linear on it; a piece is split where the difference
 // changes sign. The pieces cover exactly where both surfaces have faces.
-// `add` is given each piece (counter-clockwise, z the difference) with its
-// plane; answers false when memory ran out.
-template <class Add> bool vol_overlay(const surf* first, const surf* second, Add add)
+// `add` is given each piece (counter-clockwise, z the difference, its plan
+// position taken from `origin`) with its plane; answers false when memory
+// ran out. Grid coordinates of a projection keep a millimetre in only a few
+// of their digits: the pieces are clipped from a near origin, so a corner a
+// crossing makes keeps all of them.
+template <class Add> bool vol_overlay(const surf* first, const surf* second, const lf_point& origin, Add add)
 {
     try {
         tin_index filed;
@@ -637,16 +647,20 @@ template <class Add> bool vol_overlay(const surf* first, const surf* second, Add
         std::vector<uint32_t> face_at(positions, UINT32_MAX);
         std::vector<vol_face> faces;
         faces.reserve(second->nt);
-        vol_each_face(second, [&](uint32_t position, const vol_face& face) {
+        vol_each_face(second, origin, [&](uint32_t position, const vol_face& face) {
             face_at[position] = static_cast<uint32_t>(faces.size());
             faces.push_back(face);
         });
         std::vector<uint32_t> seen(faces.size(), UINT32_MAX);
         std::vector<lf_point> piece, scratch;
         uint32_t count = 0;
-        vol_each_face(first, [&](uint32_t, const vol_face& upper) {
+        // The filing holds the second surface where it lies: the box is
+        // widened by what moving it back there may round off.
+        const double slack = 1e-9 * (1 + std::fabs(origin.x) + std::fabs(origin.y));
+        vol_each_face(first, origin, [&](uint32_t, const vol_face& upper) {
             const uint32_t stamp = count++;
-            filed.in_box(upper.low_x, upper.low_y, upper.high_x, upper.high_y, [&](const tin_triangle_ref& ref) {
+            filed.in_box(upper.low_x + origin.x - slack, upper.low_y + origin.y - slack,
+                upper.high_x + origin.x + slack, upper.high_y + origin.y + slack, [&](const tin_triangle_ref& ref) {
                 const uint32_t f = face_at[ref.position];
                 if (f == UINT32_MAX || seen[f] == stamp)
                     return;
@@ -1101,6 +1115,7 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
 
     std::vector<lf_bvertex> polygon;
     double orientation = 1;
+    lf_point origin { 0, 0, 0 };
     if (with_boundary) {
         vol_record& record = records[0];
         record.index = 1;
@@ -1113,6 +1128,19 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
             return vol_fail("Out of memory.");
         }
         boundary_set(polygon.data(), static_cast<int>(polygon.size()), 1);
+        // The boundary cuts the triangles from a corner of the surface, so
+        // a corner a crossing makes at grid coordinates keeps its digits.
+        origin = lf_point { work->min.x, work->min.y, 0 };
+        if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
+            origin = lf_point { 0, 0, 0 };
+        for (lf_bvertex& v : polygon) {
+            v.x -= origin.x;
+            v.y -= origin.y;
+        }
+        record.min_x -= origin.x;
+        record.max_x -= origin.x;
+        record.min_y -= origin.y;
+        record.max_y -= origin.y;
     }
 
     cad_grtext(-1, (std::string(lf_msg(165)) + " ").c_str(), 0);
@@ -1149,7 +1177,12 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
             add(records[all], pos, neg, plan);
             vol_piece inside;
             if (with_boundary) {
-                inside = vol_piece_inside(tri, polygon, orientation, records[0], *index);
+                lf_point near[3] = { tri[0], tri[1], tri[2] };
+                for (lf_point& c : near) {
+                    c.x -= origin.x;
+                    c.y -= origin.y;
+                }
+                inside = vol_piece_inside(near, polygon, orientation, records[0], *index);
                 if (inside.area > 0) {
                     ++inside_pieces;
                     if (inside.positive != 0 || inside.negative != 0)
@@ -1259,11 +1292,22 @@ int vol_between(const lf_point* boundary, int count, double* positive, double* n
     std::vector<lf_bvertex> polygon;
     double orientation = 1;
     std::unique_ptr<vol_boundary_index> index;
+    // Everything is summed from a corner of the first surface (see
+    // vol_overlay), the boundary too.
+    lf_point origin { upper->min.x, upper->min.y, 0 };
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
+        origin = lf_point { 0, 0, 0 };
+    std::vector<lf_point> moved;
     try {
         records.assign(boundaries + 2, vol_record());
         if (with_boundary) {
             records[0].index = 1;
-            if (!vol_boundary_polygon(boundary, count, polygon, records[0], orientation))
+            moved.assign(boundary, boundary + count);
+            for (lf_point& v : moved) {
+                v.x -= origin.x;
+                v.y -= origin.y;
+            }
+            if (!vol_boundary_polygon(moved.data(), count, polygon, records[0], orientation))
                 throw std::bad_alloc();
             index = std::make_unique<vol_boundary_index>(polygon, records[0]);
         }
@@ -1285,7 +1329,8 @@ int vol_between(const lf_point* boundary, int count, double* positive, double* n
     };
     bool overlap = false;
     size_t pieces = 0, inside_pieces = 0;
-    const bool summed = vol_overlay(upper, lower, [&](const std::vector<lf_point>& piece, const vol_plane& plane) {
+    const bool summed
+        = vol_overlay(upper, lower, origin, [&](const std::vector<lf_point>& piece, const vol_plane& plane) {
         const vol_piece whole = vol_split(piece, 1);
         overlap = overlap || whole.area > 0;
         // Where the two surfaces meet, the plan area has no volume to add.
