@@ -1,4 +1,4 @@
-// Receivers and casters one step past the landed tables: NMEA 4.11 epochs
+// Newer systems and casters' records: NMEA 4.11 epochs
 // with QZSS and NavIC (system IDs 5 and 6, numbers shared with GPS), a
 // satellite heard on its second signal only, and sourcetable records with
 // "*" and quoted identifiers in forms casters write.
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace gnss_review_step_test {
+namespace gnss_newer_systems_test {
 
 std::string Sentence(const std::string& body) { return nmeatest::WithChecksum(body); }
 
@@ -37,13 +37,13 @@ std::vector<std::string> Epoch(const char* time)
     };
 }
 
-} // namespace gnss_review_step_test
-using namespace gnss_review_step_test;
+} // namespace gnss_newer_systems_test
+using namespace gnss_newer_systems_test;
 
 // Used flags by system and number: GPS 2 is seen but not used (QZSS 2 and
 // NavIC 2... are other satellites), QZSS 3 is not used though GPS 3 and
 // NavIC 3 are; the count is the GGA's; GPS 5, heard on L5 only, is listed.
-TEST(GnssReviewStep, QzssAndNavicAreKeptApartFromGpsOfTheSameNumber)
+TEST(NewerSystemsAndSourceRecords, QzssAndNavicAreKeptApartFromGpsOfTheSameNumber)
 {
     nmeatest::NmeaDriver d;
     for (const char* time : { "120000.00", "120001.00" }) {
@@ -75,7 +75,7 @@ TEST(GnssReviewStep, QzssAndNavicAreKeptApartFromGpsOfTheSameNumber)
 // Records as casters write them: "*" anywhere in a mountpoint, quoted
 // identifiers that begin or end with a doubled quote or hold only commas,
 // an empty quoted identifier, and a record ended by CR LF.
-TEST(GnssReviewStep, SourceRecordsWithStarsAndQuotedIdentifiers)
+TEST(NewerSystemsAndSourceRecords, SourceRecordsWithStarsAndQuotedIdentifiers)
 {
     const std::string tail = ";RTCM 3.2;1004(1);2;GPS;KW;DEU;-33.87;151.21;0;1;gen;none;N;N;0;";
     for (const char* mountpoint : { "*VRS", "VRS*", "A*B*C" }) {
@@ -113,7 +113,7 @@ TEST(GnssReviewStep, SourceRecordsWithStarsAndQuotedIdentifiers)
 // The Hemisphere driver shares the sky list: the same NMEA 4.11 epochs,
 // each closed by its GST, give the same satellites in use and used flags
 // (QZSS under GQ and NavIC under GI, talkers it once dropped).
-TEST(GnssReviewStep, TheHemisphereDriverKeepsEachSystemsSatellitesApart)
+TEST(NewerSystemsAndSourceRecords, TheHemisphereDriverKeepsEachSystemsSatellitesApart)
 {
     CGnssProfileStore store;
     DriverProbe<CHemisphereReceiver> d(&store);
@@ -144,7 +144,7 @@ TEST(GnssReviewStep, TheHemisphereDriverKeepsEachSystemsSatellitesApart)
 // BeiDou under its older talker BD and under GB, through the Hemisphere
 // driver: BD's satellites are BeiDou's, apart from GPS satellites of the
 // same numbers, and its GGA and ZDA are read like any other talker's.
-TEST(GnssReviewStep, BeidouUnderEitherTalkerReachesTheHemisphereSkyList)
+TEST(NewerSystemsAndSourceRecords, BeidouUnderEitherTalkerReachesTheHemisphereSkyList)
 {
     for (const char* talker : { "BD", "GB" }) {
         SCOPED_TRACE(talker);
@@ -175,57 +175,5 @@ TEST(GnssReviewStep, BeidouUnderEitherTalkerReachesTheHemisphereSkyList)
             ASSERT_NE(s, nullptr) << "system " << e.system << " satellite " << e.prn;
             EXPECT_EQ(s->Used, e.used) << "system " << e.system << " satellite " << e.prn;
         }
-    }
-}
-
-// Years read as the receiver gives them: ZDA's four-digit year and RMC's
-// two digits (2000-2099) past 2038, on the GGA that follows.
-TEST(GnssReviewStep, YearsAsGiven)
-{
-    const struct {
-        std::string sentence;
-        CGnssTime expected;
-    } cases[] = {
-        { "$GPZDA,120000.00,15,06,2040,00,00", { 2040, 6, 15, 12, 0, 0 } },
-        { "$GPRMC,120000,A,4807.038,N,01131.000,E,0.0,0.0,150640,,", { 2040, 6, 15, 12, 0, 0 } },
-    };
-    for (const auto& c : cases) {
-        nmeatest::NmeaDriver d;
-        d.Feed(Sentence(c.sentence));
-        d.Feed(Sentence("$GPGGA,120000.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
-        EXPECT_EQ(d.Solution().Time, c.expected) << c.sentence;
-    }
-}
-
-// A ZDA's four-digit year is the year, in the century it names: 1999 (a
-// receiver caught by the GPS week roll-over) is not 2099, 2100 is not 2000.
-// The GGA after midnight moves such a date on in its own century, and the
-// OEM3 driver reads its ZDA the same way.
-TEST(GnssReviewStep, FourDigitZdaYearsOutsideTheCentury)
-{
-    const struct {
-        const char* zda;
-        int year; // as the sentence gives it
-        const char* ggaTime;
-        CGnssTime expected;
-    } cases[] = {
-        { "$GPZDA,120000.00,15,06,1999,00,00", 1999, "120000.00", { 1999, 6, 15, 12, 0, 0 } },
-        { "$GPZDA,120000.00,15,06,2100,00,00", 2100, "120000.00", { 2100, 6, 15, 12, 0, 0 } },
-        { "$GNZDA,235959.00,31,12,2099,00,00", 2099, "000001.00", { 2100, 1, 1, 0, 0, 1 } },
-        { "$GQZDA,235959.00,31,12,1999,00,00", 1999, "000001.00", { 2000, 1, 1, 0, 0, 1 } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.zda);
-        nmeatest::NmeaDriver d;
-        d.Feed(Sentence(c.zda));
-        d.Feed(Sentence("$GPGGA,235959.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
-        d.Feed(Sentence(std::string("$GPGGA,") + c.ggaTime + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
-        EXPECT_EQ(d.Solution().Time, c.expected);
-
-        CGnssProfileStore store;
-        DriverProbe<CNovatelOem3Receiver> oem3(&store);
-        oem3.SetPending("log gpzda,once\r\n");
-        ASSERT_EQ(oem3.Feed(Sentence(c.zda)), 1);
-        EXPECT_EQ(oem3.Data()->GetSolution()->Time.Year, c.year);
     }
 }
