@@ -19,11 +19,6 @@ namespace gnss_drivers_every_system_test {
 
 using multignss::ExpectTheEpochsSatellites;
 
-std::string Checked(const std::string& body)
-{
-    return nmeatest::WithChecksum(body);
-}
-
 std::vector<std::string> MultiGnssEpoch(const std::string& beidou)
 {
     return multignss::Epoch(beidou);

@@ -11,14 +11,15 @@
 
 #include <string>
 
-namespace {
+namespace gnss_nmea_dates_test {
 
 std::string Checked(const std::string& body)
 {
     return nmeatest::WithChecksum(body);
 }
 
-} // namespace
+} // namespace gnss_nmea_dates_test
+using namespace gnss_nmea_dates_test;
 
 // Years read as the receiver gives them: ZDA's four-digit year and RMC's
 // two digits (2000-2099) past 2038, on the GGA that follows.
