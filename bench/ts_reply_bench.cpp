@@ -9,6 +9,7 @@
 #include "platform/serial/tests/support/FakeSerialDevice.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/tests/GeoComTransactions.h"
 #include "totalstation/tests/LevelDialogOnConnect.h"
 
 #include <benchmark/benchmark.h>
@@ -154,6 +155,8 @@ void BM_MeasureRoundTrip(benchmark::State& state)
     CT2Instrument instrument;
     instrument.SetShowWaitWindows(0);
     fake.RegisterAs(89);
+    // The instrument answers each request under the id it was sent with.
+    fake.SetReplyShaper(t2test::ShapeGeoComReply);
     instrument.SelectModel(0x10010, 1);
     instrument.GetCurrentProfile().Ports[0].port = 89;
     instrument.GetCurrentProfile().Ports[1].port = 0;

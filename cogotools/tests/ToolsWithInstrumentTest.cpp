@@ -57,7 +57,7 @@ protected:
         const size_t before = fake.Received().size();
         UiClickCenter(bar->GetTurnButton().GetSafeHwnd());
         UiPumpUntilIdle();
-        return fake.Received().substr(before);
+        return t2test::GeoComAsTabled(fake.Received().substr(before));
     }
     static cogo_point_rec At(double east, double north, double elevation)
     {

@@ -243,7 +243,12 @@ TEST_F(CoordSysSettingsDlgTest, ModeOneExplainsAndButtonTwoSavesTheDefaults)
         "Default settings have been saved. These settings will be the defaults for future new projects.");
     EXPECT_EQ(app->GetDatumHorz(), CString("EPSG:2154"));
     EXPECT_EQ(app->GetDatumVert(), CString("Ellipsoidal"));
-    EXPECT_EQ(Written().size(), 1u);
+    // OK records the system and its vertical transformation, as it does in
+    // every mode; the defaults saved before it write no record.
+    const std::vector<std::string> written = Written();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].rfind("CS,", 0), 0u);
+    EXPECT_EQ(written[1].rfind("VA,", 0), 0u);
 }
 
 // Escape on an open list closes the list on the entry it had, and saves no

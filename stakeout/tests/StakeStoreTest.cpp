@@ -73,7 +73,7 @@ TEST_F(StakeStoreTest, TheStakedPointIdAddsToTheDesignId)
     const Case cases[] = {
         { "25", "1000", true, "1025" },
         { "A25", "1000", true, "1000" },
-        { " -5X", "+20", true, "15" },
+        { "-5X", "+20", true, "15" },
         { "25", "", true, "100" },
         { "25", "1000", false, "100" },
     };

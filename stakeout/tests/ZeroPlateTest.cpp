@@ -297,7 +297,9 @@ TEST_F(ZeroPlateTest, ARefusedElevationIsReportedOnceAndCancelSaysNothing)
         size_t messages;
         bool closes;
     };
-    const Case cases[] = { { ClickOk, 1, false }, { PressEnter, 1, false }, { TabAway, 1, false },
+    // Enter in the one box has no box to move on to: it leaves nothing and
+    // says nothing.
+    const Case cases[] = { { ClickOk, 1, false }, { PressEnter, 0, false }, { TabAway, 1, false },
         { ClickCancel, 0, true }, { PressEscape, 0, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.leave));

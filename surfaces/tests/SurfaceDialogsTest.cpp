@@ -395,8 +395,9 @@ TEST_F(SurfaceDialogsTest, OkWritesEveryValueAndClearedLimitGivesNoLimit)
 }
 
 // The library's own default interval, 0 ("Auto"), is no interval its
-// setter takes: OK (here by Enter) with the box untouched keeps it and
-// warns about nothing, while a changed box is still written.
+// setter takes: OK with the box untouched keeps it and warns about
+// nothing, while a changed box is still written. Enter in the box only
+// moves on; OK is clicked.
 TEST_F(SurfaceDialogsTest, AnUntouchedAutoIntervalIsKeptWithoutAWarning)
 {
     lf_opt.interval = 0.0;
@@ -406,6 +407,7 @@ TEST_F(SurfaceDialogsTest, AnUntouchedAutoIntervalIsKeptWithoutAWarning)
         Type(d, CSurfaceSettingsDlg::IdMinElevation, "7");
         d.GetDlgItem(CSurfaceSettingsDlg::IdMinElevation)->SetFocus();
         UiKeyPress(VK_RETURN);
+        UiClickCenter(d.GetButton1()->GetSafeHwnd());
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(lf_get_contour_interval(), 0.0);
