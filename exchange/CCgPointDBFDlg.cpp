@@ -365,7 +365,11 @@ void CCgPointDBFDlg::OnDelete()
     CCgPoints* points = Points();
     if (points == nullptr || GetSelectedRowCount() < 1 || !IsGridCurrent())
         return;
-    if (CMessageDlg(GetCaption(), this).AskBeforeLosing(LoadStr(20728, "Delete selected points?")) != 1)
+    CPointDatabase* database = GetAppPointDatabase();
+    const CString question = database != nullptr
+        ? database->DeletionQuestion(LoadStr(20728, "Delete selected points?"), points->GetSelectedRowPoints(&m_grid))
+        : CString(LoadStr(20728, "Delete selected points?"));
+    if (CMessageDlg(GetCaption(), this).AskBeforeLosing(question) != 1)
         return;
     points->DeleteSelectedRows(&m_grid);
     m_grid.Invalidate();

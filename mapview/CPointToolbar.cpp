@@ -508,10 +508,13 @@ void CPointToolbar::OnDelete()
     else
         question.Format(LoadFormatStr(23869, "Delete Point %s (%s)?"), m_current->GetName().c_str(),
             m_current->GetDesc().c_str());
-    if (CMessageDlg(LoadStr(23858, "Delete Point")).AskBeforeLosing(question) != 1)
-        return;
     CPointDatabase* points = GetAppPointDatabase();
     if (points == nullptr)
+        return;
+    if (CMessageDlg(LoadStr(23858, "Delete Point")).AskBeforeLosing(points->DeletionQuestion(question, { m_current }))
+        != 1)
+        return;
+    if (m_current == nullptr)
         return;
     cogo_point_rec next = m_record, previous = m_record;
     const bool hasNext = points->GetNextPoint(&next) == 1;

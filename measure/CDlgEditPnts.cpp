@@ -843,6 +843,22 @@ void CDlgEditPnts::OnCompletionSelect()
     m_descriptionBox.SetWindowText(item);
     m_initialised = 1;
     ShowDescriptionList(0);
+    // The list lay over the coordinate boxes: the keys go on into the box
+    // now drawn where the tap was, else into the first coordinate box. The
+    // list itself is gone, and a focus left to the dialog or a button would
+    // lose the typed coordinate.
+    CPoint tap;
+    ::GetCursorPos(&tap);
+    CWnd* next = &m_axisBoxes[0];
+    for (CWnd* box : { static_cast<CWnd*>(&m_axisBoxes[0]), static_cast<CWnd*>(&m_axisBoxes[1]),
+             static_cast<CWnd*>(&m_axisBoxes[2]), static_cast<CWnd*>(&m_heightBox) }) {
+        CRect place;
+        box->GetWindowRect(&place);
+        if (box->IsWindowVisible() && place.PtInRect(tap))
+            next = box;
+    }
+    if (next->IsWindowVisible() && next->IsWindowEnabled())
+        GotoDlgCtrl(next);
 }
 
 void CDlgEditPnts::OnCompletionSetFocus()

@@ -788,15 +788,50 @@ bool CPointDatabase::DeletePoint(CCgPoint* point)
     DeleteAttachments(point);
     CKestrelwickApp* app = GetApp();
     if (app != nullptr && app->GetPointDatabase() == this) {
-        CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
-        if (setup != nullptr && (setup->GetStationPoint() == point || setup->GetBacksightPoint() == point))
+        CSetupManager* manager = app->GetSetupManager();
+        CT2Setup* setup = manager->GetCurrentSetup();
+        if (setup != nullptr && setup->GetStationPoint() == point) {
             ClearSetup();
+        } else if (setup != nullptr && setup->GetBacksightPoint() == point) {
+            // Only the azimuth to the backsight orients the shots; it is
+            // taken from the point once more and then stands as entered.
+            setup->UpdateBacksightAzimuth();
+            setup->SetBacksightPoint(CString());
+            manager->DrawSetup();
+        }
     }
     if (!GetCollection()->DeletePoint(point))
         return false;
     if (CSurface* surface = LoadedSurface())
         surface->UpdateDisplay(1);
     return true;
+}
+
+CString CPointDatabase::DeletionQuestion(const CString& question, const std::vector<CCgPoint*>& points) const
+{
+    CKestrelwickApp* app = GetApp();
+    CT2Setup* setup
+        = app != nullptr && app->GetPointDatabase() == this ? app->GetSetupManager()->GetCurrentSetup() : nullptr;
+    if (setup == nullptr)
+        return question;
+    const CCgPoint* station = setup->GetStationPoint();
+    const CCgPoint* backsight = setup->GetBacksightPoint();
+    CString text;
+    for (const CCgPoint* point : points) {
+        if (point == nullptr)
+            continue;
+        CString line;
+        if (point == station)
+            line.Format("Point %s is the occupied point of the current setup: deleting it ends the setup, and "
+                        "nothing can be measured until the next setup.\n",
+                point->GetName().c_str());
+        else if (point == backsight)
+            line.Format("Point %s is the backsight point of the current setup: the setup keeps its backsight "
+                        "azimuth.\n",
+                point->GetName().c_str());
+        text += line;
+    }
+    return text + question;
 }
 
 void CPointDatabase::TransformPoints(CGridCtrl* grid)
@@ -887,9 +922,10 @@ void CPointDatabase::UndoLastPoint()
     CString question;
     question.Format(
         LoadFormatStr(25091, "Delete the previously saved point '%s'?"), static_cast<const char*>(m_undo[0]));
-    if (box.AskBeforeLosing(question) != 1)
-        return;
     CCgPoint* point = FindPoint(m_undo[0]);
+    if (box.AskBeforeLosing(DeletionQuestion(question, { point })) != 1)
+        return;
+    point = FindPoint(m_undo[0]);
     if (point != nullptr) {
         // The raw file records a deletion only once it has happened.
         const CString id = point->GetName();

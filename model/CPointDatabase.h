@@ -137,11 +137,18 @@ public:
     // 0 when the new ID is taken, the old one is not stored or a table
     // write (the points' or the figures') fails (then nothing changes).
     int RenamePoint(const char* oldId, const char* newId);
-    // Deletes the point with its figure nodes, voice note and picture; a
-    // point of the current setup clears and redraws the setup, and the
-    // loaded current surface is brought up to date. False, with the point
-    // and its figures kept, when the figures table refused the change.
+    // Deletes the point with its figure nodes, voice note and picture, and
+    // brings the loaded current surface up to date. The occupied point of
+    // the current setup ends the setup; its backsight point leaves it
+    // oriented by the backsight azimuth it has (the azimuth its setup record
+    // in the raw file holds, so the project reopened measures as it does
+    // now). False, with the point and its figures kept, when the figures
+    // table refused the change.
     bool DeletePoint(CCgPoint* point);
+    // The question every deletion of points asks: a line for each of them
+    // that holds a place in the current setup (occupied or backsight point)
+    // saying what its deletion does to the setup, then `question`.
+    CString DeletionQuestion(const CString& question, const std::vector<CCgPoint*>& points) const;
     // Applies the local transformation to the points of the grid's selected
     // rows (the points database grid over the project's point table), with
     // an adjusted-point record in the raw file for each, and says how many

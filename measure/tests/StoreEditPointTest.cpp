@@ -461,6 +461,54 @@ TEST_F(StoreEditPoint, CompletionFromTheAutomapLibrary)
     app->SetFeatureCodeDoc(nullptr);
 }
 
+// The completion list lies over the coordinate boxes while it is shown. A
+// click where the first coordinate box is drawn when the list is not lands
+// on the list (the window drawn there): its code is taken, the list goes
+// and the keys go on into the first coordinate box, never to the dialog
+// itself, from where they would reach the program's shortcuts.
+TEST_F(StoreEditPoint, AClickOnTheCompletionListLeavesTheKeysInTheNextBox)
+{
+    CEdFcfDoc codes;
+    app->SetFeatureCodeDoc(&codes);
+    ASSERT_NE(codes.GetAutomapLibrary(), nullptr);
+    ASSERT_NE(codes.GetAutomapLibrary()->GetEntry("CP1"), nullptr);
+    struct Seen {
+        bool listShownBeforeClick = false;
+        bool focusInDialog = false;
+        std::string focusClass;
+        std::string description, first;
+        UINT focusId = 0;
+    } seen;
+    CDlgEditPnts dialog;
+    cogo_point_rec record = Point("41", 1.0, 1.0, 0.0);
+    Run(dialog, record, 4 | CDlgEditPnts::FlagKeepId,
+        { [] {
+             Page()->GetDlgItem(CDlgEditPnts::IdCode)->SetFocus();
+             UiTypeText("c");
+         },
+            [&seen] {
+                seen.listShownBeforeClick = Page()->IsCompletionListShown() != 0;
+                // Where the first coordinate box is, on the screen.
+                CRect box;
+                Page()->GetDlgItem(CDlgEditPnts::IdAxis1)->GetWindowRect(&box);
+                UiClick(nullptr, box.CenterPoint().x, box.CenterPoint().y);
+            },
+            [] { UiTypeText("5000"); },
+            [&seen] {
+                HWND focus = ::GetFocus();
+                seen.focusInDialog = focus != nullptr && ::IsChild(Page()->GetSafeHwnd(), focus);
+                seen.focusId = focus != nullptr ? static_cast<UINT>(::GetDlgCtrlID(focus)) : 0u;
+                seen.description = Text(CDlgEditPnts::IdCode);
+                seen.first = Text(CDlgEditPnts::IdAxis1);
+            } });
+    EXPECT_TRUE(seen.listShownBeforeClick);
+    EXPECT_TRUE(seen.focusInDialog);
+    EXPECT_EQ(seen.focusId, static_cast<UINT>(CDlgEditPnts::IdAxis1));
+    EXPECT_EQ(seen.first.find("5000"), 0u) << seen.first;
+    EXPECT_EQ(seen.description.rfind("CP", 0), 0u) << seen.description;
+    app->SetFeatureCodeDoc(nullptr);
+}
+
 TEST_F(StoreEditPoint, PrismHeightRecomputesThePoint)
 {
     SetUpStation();

@@ -700,9 +700,10 @@ TEST_F(PointList, LoadingShowsItsProgressAndAnEmptyTableShowsNone)
     probe.DestroyWindow();
 }
 
-// Deleting the backsight point clears the setup and takes its line off the
-// map.
-TEST_F(PointList, DeletingASetupPointClearsAndRedrawsTheSetup)
+// Deleting the backsight point leaves the setup oriented along the azimuth
+// it gave, drawn as a ray from the station; deleting the occupied point
+// clears the setup and takes its drawing off the map.
+TEST_F(PointList, DeletingASetupPointRedrawsTheSetupItLeaves)
 {
     ASSERT_EQ(Store("1", 1000.0, 2000.0, 50.0), 1);
     ASSERT_EQ(Store("2", 1100.0, 2100.0, 60.0), 1);
@@ -712,6 +713,10 @@ TEST_F(PointList, DeletingASetupPointClearsAndRedrawsTheSetup)
     CT2Setup* setup = manager->GetCurrentSetup();
     setup->SetStationPoint("1");
     setup->SetBacksightPoint("2");
+    setup->SetInstrumentHeight(1.5);
+    setup->SetBacksightAzimuth(0.0);
+    setup->SetReferences(cogo_obs_rec { 0.0, 90.0, 10.0, 1.5 });
+    ASSERT_EQ(setup->IsComplete(1), 1);
     manager->DrawSetup();
     const SceneKey lines = workareaSegment(map.view, "constructionlines/97");
     // The two points' pictures and the line between them.
@@ -719,7 +724,15 @@ TEST_F(PointList, DeletingASetupPointClearsAndRedrawsTheSetup)
 
     db.DeletePoint(db.FindPoint("2"));
     EXPECT_EQ(setup->GetBacksightPoint(), nullptr);
+    ASSERT_NE(setup->GetStationPoint(), nullptr);
+    EXPECT_EQ(setup->IsComplete(1), 1);
+    EXPECT_NEAR(setup->GetBacksightAzimuth(), 45.0, 1e-9);
+    // The station's picture and the ray.
+    EXPECT_EQ(countContents(lines, "geometry"), 2);
+
+    db.DeletePoint(db.FindPoint("1"));
     EXPECT_EQ(setup->GetStationPoint(), nullptr);
+    EXPECT_EQ(setup->IsComplete(1), 0);
     EXPECT_EQ(countContents(lines, "geometry"), 0);
     map.Close(app.get());
 }
