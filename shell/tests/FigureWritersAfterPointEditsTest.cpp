@@ -4,7 +4,8 @@
 // opens it. After Rotate/Translate/Scale moves some of their points, the
 // DXF polylines and the figures shapefile start, end and pass through each
 // point as it now is, the LandXML file places every chain point there, and
-// the building's area is the area of its points with the arc through them.
+// the building's area, the length of its sides and a Station/Offset along
+// one are those of its points with the arc through them.
 #include "ProjectFixture.h"
 
 #include "cogotools/CRotateTranslateScaleDlg.h"
@@ -51,9 +52,10 @@ protected:
         Store("3", 40, 30);
         Store("4", 20, 40);
         Store("5", 0, 30);
-        building = Line({ { "1", LineCommandStraight }, { "2", LineCommandStraight }, { "3", LineCommandStraight },
-                            { "4", LineCommandArcThroughPoint }, { "5", LineCommandStraight } },
-            Code("BLDG"));
+        building
+            = Line({ { "1", LineCommandStraight }, { "2", LineCommandStraight }, { "3", LineCommandStraight },
+                       { "4", LineCommandArcThroughPoint }, { "5", LineCommandStraight } },
+                Code("BLDG"));
         figures->CloseFigure(building);
         // A curved kerb begun in spline mode, ending straight.
         Store("11", 100, 0);
@@ -70,8 +72,9 @@ protected:
         Store("23", 220, 20);
         Store("24", 200, 20);
         Store("25", 240, 10);
-        twice = Line({ { "21", LineCommandStraight }, { "22", LineCommandStraight }, { "23", LineCommandStraight },
-                         { "24", LineCommandStraight }, { "22", LineCommandStraight }, { "25", LineCommandStraight } },
+        twice = Line(
+            { { "21", LineCommandStraight }, { "22", LineCommandStraight }, { "23", LineCommandStraight },
+                { "24", LineCommandStraight }, { "22", LineCommandStraight }, { "25", LineCommandStraight } },
             Code("FENCE"));
     }
 
@@ -259,53 +262,84 @@ protected:
         }
     }
 
-    // The building's area from its points: the straight sides and the arc
-    // through 3, 4 and 5, walked finely enough that the walk's own error is
-    // far below the tolerance.
-    double BuildingArea() const
+    // A point on the site's own grid: squares of UTM-sized coordinates
+    // would cancel away the millimetres.
+    At Local(const char* id) const
     {
-        // Reckoned from the site's origin: squares of UTM-sized coordinates
-        // would cancel away the millimetres.
-        auto local = [this](const char* id) {
-            const At at = Truth(id);
-            return At { at.east - kEast, at.north - kNorth };
-        };
-        const At a = local("3"), m = local("4"), b = local("5");
-        // The circle through the three points.
-        const double d = 2 * (a.east * (m.north - b.north) + m.east * (b.north - a.north) + b.east * (a.north - m.north));
+        const At at = Truth(id);
+        return At { at.east - kEast, at.north - kNorth };
+    }
+
+    // The building's arc side from 3 through 4 to 5 as the points now are:
+    // centre, radius, start angle and the signed sweep that passes 4.
+    struct Arc {
+        double east, north, radius, start, sweep;
+    };
+    Arc ArcSide() const
+    {
+        const At a = Local("3"), m = Local("4"), b = Local("5");
+        const double d = 2
+            * (a.east * (m.north - b.north) + m.east * (b.north - a.north) + b.east * (a.north - m.north));
         const double a2 = a.east * a.east + a.north * a.north, m2 = m.east * m.east + m.north * m.north,
                      b2 = b.east * b.east + b.north * b.north;
-        const double ce = (a2 * (m.north - b.north) + m2 * (b.north - a.north) + b2 * (a.north - m.north)) / d;
-        const double cn = (a2 * (b.east - m.east) + m2 * (a.east - b.east) + b2 * (m.east - a.east)) / d;
-        const double r = std::hypot(a.east - ce, a.north - cn);
-        auto angle = [&](At p) { return std::atan2(p.north - cn, p.east - ce); };
-        // The sweep from a to b that passes m.
-        double sweep = angle(b) - angle(a);
-        double toM = angle(m) - angle(a);
-        auto wrap = [](double x) {
-            while (x < 0)
-                x += 2 * M_PI;
-            while (x >= 2 * M_PI)
-                x -= 2 * M_PI;
-            return x;
-        };
-        sweep = wrap(sweep);
-        toM = wrap(toM);
-        if (toM > sweep)
-            sweep -= 2 * M_PI;
-        std::vector<At> ring { local("1"), local("2"), a };
+        Arc arc {};
+        arc.east = (a2 * (m.north - b.north) + m2 * (b.north - a.north) + b2 * (a.north - m.north)) / d;
+        arc.north = (a2 * (b.east - m.east) + m2 * (a.east - b.east) + b2 * (m.east - a.east)) / d;
+        arc.radius = std::hypot(a.east - arc.east, a.north - arc.north);
+        auto angle = [&](At p) { return std::atan2(p.north - arc.north, p.east - arc.east); };
+        auto wrap = [](double x) { return x - 2 * M_PI * std::floor(x / (2 * M_PI)); };
+        arc.start = angle(a);
+        arc.sweep = wrap(angle(b) - arc.start);
+        if (wrap(angle(m) - arc.start) > arc.sweep)
+            arc.sweep -= 2 * M_PI;
+        return arc;
+    }
+
+    // The building's area from its points: the straight sides and the arc,
+    // walked finely enough that the walk's own error is far below the
+    // tolerance.
+    double BuildingArea() const
+    {
+        const Arc arc = ArcSide();
+        std::vector<At> ring { Local("1"), Local("2"), Local("3") };
         const int steps = 200000;
         for (int k = 1; k < steps; ++k) {
-            const double t = angle(a) + sweep * k / steps;
-            ring.push_back({ ce + r * std::cos(t), cn + r * std::sin(t) });
+            const double t = arc.start + arc.sweep * k / steps;
+            ring.push_back({ arc.east + arc.radius * std::cos(t), arc.north + arc.radius * std::sin(t) });
         }
-        ring.push_back(b);
+        ring.push_back(Local("5"));
         double twiceArea = 0;
         for (size_t k = 0; k < ring.size(); ++k) {
             const At p = ring[k], q = ring[(k + 1) % ring.size()];
             twiceArea += p.east * q.north - q.east * p.north;
         }
         return std::fabs(twiceArea) / 2;
+    }
+
+    // Station/Offset along the building's east side (2 to 3) of a point a
+    // metre outside its middle, and the length of its arc side.
+    void ExpectMeasuresAlongTheBuilding()
+    {
+        const FigureNode* second = building->first_node->next;
+        const FigureNode* third = second->next;
+        ASSERT_EQ(std::string(second->point.id), "2");
+        ASSERT_EQ(std::string(third->point.id), "3");
+        const At from = Local("2"), to = Local("3");
+        const double length = std::hypot(to.east - from.east, to.north - from.north);
+        const double ue = (to.east - from.east) / length, un = (to.north - from.north) / length;
+        cogo_point_rec probe;
+        cogo_point_init(&probe);
+        // Half way along, a metre to the right (east of a side run north).
+        probe.east = kEast + from.east + ue * length / 2 + un;
+        probe.north = kNorth + from.north + un * length / 2 - ue;
+        probe.elevation = 20.0;
+        double station = 0, offset = 0;
+        ASSERT_TRUE(CFigureDatabase::StationOffsetOnSegment(second, probe, &station, &offset, nullptr));
+        EXPECT_NEAR(station, length / 2, 1e-6);
+        EXPECT_NEAR(std::fabs(offset), 1.0, 1e-6);
+        EXPECT_NEAR(CFigureDatabase::GetSegmentLength(second, true), length, 1e-6);
+        const Arc arc = ArcSide();
+        EXPECT_NEAR(CFigureDatabase::GetSegmentLength(third, true), arc.radius * std::fabs(arc.sweep), 1e-6);
     }
 
     void ExpectEveryWriterFollows(const char* when)
@@ -348,6 +382,7 @@ protected:
         double area = 0, perimeter = 0;
         ASSERT_TRUE(CFigureDatabase::GetFigureArea(building, &area, &perimeter));
         EXPECT_NEAR(area, BuildingArea(), 1e-4);
+        ExpectMeasuresAlongTheBuilding();
     }
 
     static constexpr double kEast = 500000.0;
