@@ -42,6 +42,23 @@ protected:
         UiPumpUntilIdle();
         return dialog;
     }
+    // The Curve Calculator with a right-hand curve of `radius` and `delta`
+    // typed at a PC at the origin on a north tangent.
+    std::unique_ptr<CCurveEditorDlg> OpenCalculator(const char* radius, const char* delta)
+    {
+        m_calculatorCurve.CreatePoints();
+        m_calculatorCurve.SetSolveMode(3097);
+        auto calculator = OpenCurve(m_calculatorCurve, nullptr);
+        CGridCtrl* cells = calculator->GetGrid();
+        EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCNorthing, 1, "0");
+        EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCEasting, 1, "0");
+        EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCTangent, 1, "0");
+        EndEdit(calculator.get(), cells, CCurveEditorDlg::RowDirection, 1, "Right");
+        EndEdit(calculator.get(), cells, CCurveEditorDlg::RowRadius, 1, radius);
+        EndEdit(calculator.get(), cells, CCurveEditorDlg::RowDelta, 1, delta);
+        return calculator;
+    }
+    CCurve m_calculatorCurve;
     std::string Shown(double value) const { return std::string(units->FormatDistance(value, 0, 0, 0, -1)); }
     std::string ShownStation(double value) const
     {
@@ -100,17 +117,8 @@ TEST_F(RoadEditorsGroundLengths, TheCurveEditorAndTheCalculatorLayTheTypedRadius
 
     // The calculator, given the same PC, tangent, radius and delta, puts the
     // centre and the PT in the same places.
-    CCurve temporary;
-    temporary.CreatePoints();
-    temporary.SetSolveMode(3097);
-    auto calculator = OpenCurve(temporary, nullptr);
+    auto calculator = OpenCalculator("200", "30");
     CGridCtrl* cells = calculator->GetGrid();
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCNorthing, 1, "0");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCEasting, 1, "0");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCTangent, 1, "0");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowDirection, 1, "Right");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowRadius, 1, "200");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowDelta, 1, "30");
     const CCurve& t = *calculator->GetWorkingCurve();
     EXPECT_NEAR(t.GetCenter()->GetEasting(), c.GetCenter()->GetEasting(), 1e-9);
     EXPECT_NEAR(t.GetCenter()->GetNorthing(), c.GetCenter()->GetNorthing(), 1e-9);
@@ -161,17 +169,8 @@ TEST_F(RoadEditorsGroundLengths, ADegreeOfCurveAndAnArcLengthAreOnTheGround)
 // 0+157.080, not at the grid length).
 TEST_F(RoadEditorsGroundLengths, TheCalculatorStationsItsCurveOnTheGround)
 {
-    CCurve temporary;
-    temporary.CreatePoints();
-    temporary.SetSolveMode(3097);
-    auto calculator = OpenCurve(temporary, nullptr);
+    auto calculator = OpenCalculator("100", "90");
     CGridCtrl* cells = calculator->GetGrid();
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCNorthing, 1, "0");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCEasting, 1, "0");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowPCTangent, 1, "0");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowDirection, 1, "Right");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowRadius, 1, "100");
-    EndEdit(calculator.get(), cells, CCurveEditorDlg::RowDelta, 1, "90");
     const double arc = 100.0 * M_PI / 2.0;
     EXPECT_EQ(Text(cells, CCurveEditorDlg::RowLength), Shown(arc));
     EXPECT_EQ(Text(cells, CCurveEditorDlg::RowPTStation), ShownStation(arc));
