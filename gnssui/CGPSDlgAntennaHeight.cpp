@@ -104,6 +104,8 @@ BOOL CGPSDlgAntennaHeight::OnInitDialog()
     SetCaption(LoadStr(27109, "Antenna Height"));
     SetButtonLayout(2);
     SetButton2(m_textClose, IconCancel);
+    // Close takes what the boxes hold: Escape must not press it.
+    SetButton2Acts();
     SetHelpTopic("gps_antenna_configuration.htm");
     CXGDialog::OnInitDialog();
     for (CPointIdEdit* box : { &m_vert, &m_horz, &m_l1, &m_measurePoint, &m_height })

@@ -66,6 +66,8 @@ BOOL CGPSDlgAutoRecord::OnInitDialog()
     SetCaption("Auto Recording");
     SetButtonLayout(2);
     SetButton2(m_textClose, IconCancel);
+    // Close takes what the boxes hold: Escape must not press it.
+    SetButton2Acts();
     SetHelpTopic("GPS_Auto_Recording.htm");
     CXGDialog::OnInitDialog();
     m_distance.SetActions(CPointIdEdit::ActionKeyPad, nullptr);

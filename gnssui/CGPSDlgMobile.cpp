@@ -61,6 +61,8 @@ BOOL CGPSDlgMobile::OnInitDialog()
     SetCaption("Mobile Settings");
     SetButtonLayout(2);
     SetButton2(m_textClose, IconCancel);
+    // Close takes what the boxes hold: Escape must not press it.
+    SetButton2Acts();
     CXGDialog::OnInitDialog();
     if (m_store == nullptr)
         m_store = GnssUiProfileStore();

@@ -165,6 +165,8 @@ BOOL CGPSDlgRadio::OnInitDialog()
         caption = LoadStr(27272, "CDGPS Setup");
         SetButtonLayout(2);
         SetButton2(m_textClose, IconCancel);
+        // Close takes what the boxes hold: Escape must not press it.
+        SetButton2Acts();
     } else {
         m_page = PageRadio;
         caption = LoadStr(27273, "Radio Setup");
@@ -173,6 +175,7 @@ BOOL CGPSDlgRadio::OnInitDialog()
         if (!readRadio) {
             SetButtonLayout(2);
             SetButton2(m_textClose, IconCancel);
+            SetButton2Acts();
         }
     }
     if (readRadio) {

@@ -54,6 +54,8 @@ BOOL CGPSDlgRefMasks::OnInitDialog()
     SetCaption(LoadStr(27248, "Reference Masks"));
     SetButtonLayout(2);
     SetButton2(m_textClose, IconCancel);
+    // Close takes what the boxes hold: Escape must not press it.
+    SetButton2Acts();
     CXGDialog::OnInitDialog();
     CGnssProfileStore* store = GnssUiProfileStore();
     for (int i = 0; i < kStations; ++i) {

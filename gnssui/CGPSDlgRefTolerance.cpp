@@ -76,6 +76,8 @@ BOOL CGPSDlgRefTolerance::OnInitDialog()
     SetCaption(LoadStr(27307, "Tolerance"));
     SetButtonLayout(2);
     SetButton2(m_textClose, IconCancel);
+    // Close takes what the boxes hold: Escape must not press it.
+    SetButton2Acts();
     SetHelpTopic("gps_reference.htm");
     CXGDialog::OnInitDialog();
     for (CPointIdEdit* box : { &m_svs, &m_pdop, &m_elevation })

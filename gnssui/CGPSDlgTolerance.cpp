@@ -166,6 +166,8 @@ BOOL CGPSDlgTolerance::OnInitDialog()
     SetCaption(caption);
     SetButtonLayout(2);
     SetButton2(m_textClose, IconCancel);
+    // Close takes what the boxes hold: Escape must not press it.
+    SetButton2Acts();
     SetHelpTopic("Tolerance_Modes.htm");
     CXGDialog::OnInitDialog();
     for (CPointIdEdit* box : { &m_desc, &m_elevation, &m_pdop, &m_svs, &m_horz, &m_vert, &m_obs, &m_time })

@@ -118,6 +118,9 @@ void CResectionToolbar::Open()
         m_resultDlg = std::make_unique<CResectionResultDlg>();
         m_prepared = 1;
     }
+    // Enter in the point box goes on to the instrument height, as in every
+    // bar; the bar has no store button that Enter would press.
+    m_keyboardHandling = 1;
     m_solver.ClearObservations();
     m_selected = nullptr;
     m_pointText.Empty();

@@ -331,7 +331,8 @@ bool CTraverseReportDlg::BeginBalance(
 {
     CMessageDlg box(LoadStr(titleId, title), this);
     box.SetHelpTopic("traverse_adjustment.htm");
-    if (box.AskYesNo(LoadStr(questionId, question)) != 1)
+    // A balance moves the traverse's stored points: the question opens on No.
+    if (box.AskBeforeLosing(LoadStr(questionId, question)) != 1)
         return false;
     WriteReport();
     if (CKestrelwickApp* app = GetApp())

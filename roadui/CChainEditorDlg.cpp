@@ -313,7 +313,7 @@ void CChainEditorDlg::OnClear()
     if (m_chain == nullptr)
         return;
     if (CMessageDlg(LoadStr(20797, "Confirm Clear Chain"), this)
-            .Show(LoadStr(20798, "Chain will be cleared. Press OK to confirm"), 1)
+            .ConfirmBeforeLosing(LoadStr(20798, "Chain will be cleared. Press OK to confirm"))
         != 1)
         return;
     m_chain->GetPointIds().clear();

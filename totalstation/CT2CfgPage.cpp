@@ -20,6 +20,9 @@ CT2CfgPage::CT2CfgPage(UINT landscapeId, UINT portraitId, CWnd* parent)
 
 BOOL CT2CfgPage::OnInitDialog()
 {
+    // Every page takes a box into the profile as the box is left, and its
+    // only button, Close, leaves the box: Escape must not press it.
+    SetButton2Acts();
     CXGDialog::OnInitDialog();
     CKestrelwickApp* app = GetApp();
     m_instrument = app != nullptr ? app->GetInstrument() : nullptr;

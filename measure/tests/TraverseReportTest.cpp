@@ -4,6 +4,8 @@
 // misclosure, the vertical balance, and balances refused without writing.
 #include "MeasureTestSupport.h"
 
+#include "foundation/tests/MessageBoxRecorder.h"
+
 #include "measure/CTraverseDefDlg.h"
 #include "measure/CTraverseReportDlg.h"
 #include "platform/win/tests/ModalSteps.h"
@@ -378,6 +380,23 @@ TEST_F(TraverseReportTest, BalancesThatCannotRunWriteNothing)
     job->traverse.foresight_control_point = Record("1");
     scripted.answers = { IDNO };
     RunReport({ CTraverseReportDlg::IdCompassBalance });
+    EXPECT_TRUE(AdjustedPoints().empty());
+}
+
+// A balance moves the traverse's stored points: its question opens on No,
+// so Enter on it keeps them.
+TEST_F(TraverseReportTest, ABalanceAsksOnTheKeepingAnswer)
+{
+    OpenProject(WorkedExampleLoop());
+    DefineTraverse(nullptr, { "1", "2", "3", "4" }, "5");
+    job->traverse.foresight_control_point = Record("1");
+    job->traverse.closing_method = 5;
+    MessageBoxRecorder asked(IDNO);
+    RunReport({ CTraverseReportDlg::IdCompassBalance });
+    ASSERT_EQ(asked.boxes.size(), 1u);
+    EXPECT_EQ(std::string(asked.boxes[0].text), "Perform a compass balance to the traverse?");
+    EXPECT_EQ(asked.boxes[0].style & 0x0F, static_cast<UINT>(MB_YESNO));
+    EXPECT_NE(asked.boxes[0].style & MB_DEFBUTTON2, 0u);
     EXPECT_TRUE(AdjustedPoints().empty());
 }
 

@@ -3,6 +3,8 @@
 // delete and clear ask first, and the profile made from the chain points.
 #include "RoadEditorTestSupport.h"
 
+#include "foundation/tests/MessageBoxRecorder.h"
+
 #include "records/CFigureDatabase.h"
 #include "roads/CAlignment.h"
 #include "roads/CChain.h"
@@ -167,6 +169,25 @@ TEST_F(ChainEditorDlgTest, DeleteAndClearAskFirst)
     dialog->OnClear();
     EXPECT_TRUE(Ids().empty());
     EXPECT_EQ(grid->GetRowCount(), 1);
+}
+
+// Clearing the chain and removing a point of it lose the chain's points:
+// both questions open on Cancel, so Enter keeps the chain.
+TEST_F(ChainEditorDlgTest, ClearAndRemoveOpenOnCancel)
+{
+    for (const char* id : { "1", "12", "3" })
+        dialog->AddPoint(id, 1);
+    Tap(grid, 2, 0);
+    MessageBoxRecorder asked(IDCANCEL);
+    dialog->OnDelete();
+    dialog->OnClear();
+    ASSERT_EQ(asked.boxes.size(), 2u);
+    for (const auto& box : asked.boxes) {
+        SCOPED_TRACE(std::string(box.text));
+        EXPECT_EQ(box.style & 0x0F, static_cast<UINT>(MB_OKCANCEL));
+        EXPECT_NE(box.style & MB_DEFBUTTON2, 0u);
+    }
+    EXPECT_EQ(Ids(), (std::vector<std::string> { "1", "12", "3" }));
 }
 
 TEST_F(ChainEditorDlgTest, ProfileFromTheChainPoints)

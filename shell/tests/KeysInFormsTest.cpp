@@ -4,6 +4,7 @@
 // focused button is pressed by it); Escape stores nothing; and every question
 // whose answer replaces, deletes or exits opens on the answer that keeps
 // things as they are.
+#include "EnterWalkDriving.h"
 #include "ProjectFixture.h"
 
 #include "cogotools/CAreaCalcDlg.h"
@@ -24,126 +25,17 @@
 
 namespace kw_keys_in_forms_test {
 
-bool HasClass(HWND w, const char* name)
-{
-    char cls[64] = {};
-    ::GetClassName(w, cls, sizeof cls);
-    return strcasecmp(cls, name) == 0;
-}
-
-// The child of `form` that holds `w` (a combo box for its edit field).
-HWND ChildOf(HWND form, HWND w)
-{
-    while (w != nullptr && ::GetParent(w) != form)
-        w = ::GetParent(w);
-    return w;
-}
-
-bool IsPushButton(HWND w)
-{
-    return w != nullptr
-        && (::SendMessage(w, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-}
-
-// A box a crew types a value into.
-bool IsBox(HWND w)
-{
-    if (w == nullptr || !::IsWindowVisible(w) || !::IsWindowEnabled(w))
-        return false;
-    if (HasClass(w, "Edit"))
-        return (::GetWindowLong(w, GWL_STYLE) & ES_READONLY) == 0;
-    return HasClass(w, "ComboBox");
-}
-
-// Whether the control takes Enter itself (a box whose own action Enter is).
-bool TakesEnter(HWND w)
-{
-    MSG enter {};
-    enter.hwnd = w;
-    enter.message = WM_KEYDOWN;
-    enter.wParam = VK_RETURN;
-    return (::SendMessage(w, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS) != 0;
-}
-
-std::string Describe(HWND w)
-{
-    char cls[64] = {};
-    ::GetClassName(w, cls, sizeof cls);
-    return std::string(cls) + " " + std::to_string(::GetDlgCtrlID(w));
-}
-
-// The walk of a form by Enter from its first box.
-struct EnterWalk {
-    std::vector<std::string> expected; // the tab stops from the first box to the first push button
-    std::vector<std::string> visited;  // where each Enter left the focus
-    std::vector<std::string> faults;   // what went wrong on the way
-    int boxes = 0;
-};
-
-// Presses Enter in the first box of `form` and on, until the focus lands
-// on a push button: the focus must go through every tab stop that is not a
-// push button (boxes, check boxes, lists) in the tab order and then land on
-// the form's OK (its bottom button 1), the form staying open and `stored`
-// staying false all the way. A control that takes Enter itself ends the walk.
-EnterWalk WalkByEnter(HWND form, const std::function<bool()>& stored)
-{
-    EnterWalk walk;
-    const HWND start = ::GetNextDlgTabItem(form, nullptr, FALSE);
-    HWND first = nullptr;
-    for (HWND c = start; c != nullptr;) {
-        if (IsBox(c)) {
-            first = c;
-            break;
-        }
-        c = ::GetNextDlgTabItem(form, c, FALSE);
-        if (c == start)
-            break;
-    }
-    if (first == nullptr) {
-        walk.faults.push_back("no box");
-        return walk;
-    }
-    const HWND ok = ::GetDlgItem(form, IDOK);
-    for (HWND c = ::GetNextDlgTabItem(form, first, FALSE); c != nullptr && c != first && walk.expected.size() < 40;
-         c = ::GetNextDlgTabItem(form, c, FALSE)) {
-        if (IsPushButton(c) && c != ok)
-            continue;
-        walk.expected.push_back(Describe(c));
-        if (c == ok || TakesEnter(c))
-            break;
-    }
-    ::SetFocus(first);
-    UiPumpUntilIdle();
-    for (size_t i = 0; i < walk.expected.size(); ++i) {
-        HWND at = ChildOf(form, ::GetFocus());
-        if (IsBox(at))
-            ++walk.boxes;
-        UiKeyPress(VK_RETURN);
-        UiPumpUntilIdle();
-        if (!::IsWindow(form) || !::IsWindowVisible(form)) {
-            walk.faults.push_back("closed by Enter in " + Describe(at));
-            return walk;
-        }
-        if (stored && stored())
-            walk.faults.push_back("stored by Enter in " + Describe(at));
-        HWND now = ChildOf(form, ::GetFocus());
-        walk.visited.push_back(Describe(now));
-        if (IsPushButton(now) || TakesEnter(now))
-            break;
-    }
-    // Back in the first box for the key that ends the form.
-    ::SetFocus(first);
-    UiPumpUntilIdle();
-    return walk;
-}
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    return all;
-}
+using kw_enter_walk::ChildOf;
+using kw_enter_walk::Describe;
+using kw_enter_walk::EnterWalk;
+using kw_enter_walk::HasClass;
+using kw_enter_walk::IsBox;
+using kw_enter_walk::IsPushButton;
+using kw_enter_walk::Joined;
+using kw_enter_walk::ModalWalk;
+using kw_enter_walk::TakesEnter;
+using kw_enter_walk::WalkByEnter;
+using kw_enter_walk::WalkModalByEnter;
 
 class KeysInFormsTest : public ProjectTest {
 protected:
@@ -162,30 +54,16 @@ protected:
     int WalkModal(const char* name, CWnd* form, Run run, const std::function<bool()>& stored, UINT endKey = VK_ESCAPE)
     {
         SCOPED_TRACE(name);
-        EnterWalk walk;
-        bool escapeKeptOpen = false;
-        UiQueueIdleAction([&] {
-            HWND active = form->GetSafeHwnd();
-            ::SetActiveWindow(active);
-            walk = WalkByEnter(active, stored);
-            UiKeyPress(endKey);
-            UiPumpUntilIdle();
-            escapeKeptOpen = ::IsWindow(active) && ::IsWindowVisible(active);
-            if (escapeKeptOpen) {
-                char cls[64] = {};
-                ::GetClassName(::GetFocus(), cls, sizeof cls);
-                escapeFocus = Describe(ChildOf(active, ::GetFocus())) + " (" + cls + ")";
-                ::SendMessage(active, WM_COMMAND, IDOK, 0);
-            }
-        });
-        const int answer = run();
+        const ModalWalk result = WalkModalByEnter(form, [&] { return static_cast<int>(run()); }, stored, endKey);
+        const EnterWalk& walk = result.walk;
         EXPECT_EQ(walk.faults, std::vector<std::string> {}) << name;
         EXPECT_EQ(walk.visited, walk.expected) << name << "\nvisited:\n" << Joined(walk.visited) << "expected:\n"
                                                << Joined(walk.expected);
         EXPECT_GE(walk.boxes, 1) << name;
-        lastEscapeKeptOpen = escapeKeptOpen;
+        lastEscapeKeptOpen = result.keptOpen;
+        escapeFocus = result.focusAfterEnd;
         ++walked;
-        return answer;
+        return result.answer;
     }
 
     CPointDatabase* points = nullptr;

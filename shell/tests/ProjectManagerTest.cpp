@@ -38,6 +38,14 @@
 #include "surfaces/CVolumeCalcDlg.h"
 #include "ui/ProjectWindows.h"
 #include "ui/FileBrowserDlg.h"
+#include "coordsys/CLTPairsDlg.h"
+#include "measure/CTraverseDefDlg.h"
+#include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+#include "roadui/CRoadsManagerDlg.h"
 
 #include <sys/time.h>
 #include <utime.h>
@@ -753,6 +761,31 @@ TEST_F(ProjectSwitchWindowsTest, EveryOpenWindowLetsGoOfTheClosedProject)
     lot->SetName("Lot 1");
     lots->GetParcelMap().SetAt("Lot 1", lot);
     parcels->SetAt("Lots", lots);
+    // A road of the first project: a line 100 m north from point 1.
+    CAlignmentsCollection* roadSets = theLandXmlDocument.GetAlignmentCollection();
+    ASSERT_NE(roadSets, nullptr);
+    auto* roads = new CAlignments(roadSets);
+    roads->SetName("Roads");
+    roadSets->SetAt("Roads", roads);
+    auto* road = new CAlignment(roads);
+    road->AttachToRoadSet(roads, "Main");
+    {
+        auto* start = new CStart();
+        start->SetEasting(1000.0);
+        start->SetNorthing(5000.0);
+        road->SetStartPoint(start);
+        auto* line = new CLine(road->GetCoordGeom());
+        line->CreatePoints();
+        line->GetStart()->SetEasting(1000.0);
+        line->GetStart()->SetNorthing(5000.0);
+        line->SetDir(0.0);
+        line->SetLength(100.0);
+        line->ComputeEndPoint();
+        road->GetCoordGeom()->GetGeometry().InsertAt(0, std::shared_ptr<CGeomElement>(line));
+    }
+    // Once the project is switched the road is gone: the Road Editor is
+    // opened again as the crew does, on the road the map picked (none).
+    bool switched = false;
 
     const struct {
         const char* name;
@@ -774,6 +807,15 @@ TEST_F(ProjectSwitchWindowsTest, EveryOpenWindowLetsGoOfTheClosedProject)
         { "COGO History", [&] { app->ShowCogoHistory(CString()); } },
         { "Tape Layout", [&] { app->GetSetupManager()->StartTapeLayout()->Show(); } },
         { "Trilateration", [&] { app->GetSetupManager()->StartTrilateration(); } },
+        { "Road Editor",
+            [&] {
+                if (switched)
+                    frame->SendMessage(WM_COMMAND, CMainFrame::CmdRoadEditor, 0);
+                else
+                    app->GetStakeController()->OpenRoadEditor(road, CString());
+            } },
+        { "Control Points", [&] { app->GetLTPairsDlg()->Open(0, 0.0, 0.0, 0.0); } },
+        { "Traverse Definition", [&] { app->GetSetupManager()->GetTraverseDefinitionDlg()->ShowModeless(1); } },
     };
     // Answers any question a window asks as it opens or is clicked.
     auto settle = [] {
@@ -798,6 +840,7 @@ TEST_F(ProjectSwitchWindowsTest, EveryOpenWindowLetsGoOfTheClosedProject)
     ASSERT_GE(before.size(), std::size(windows) / 2);
 
     SwitchToOther();
+    switched = true;
     for (CXGDialog* dialog : ProjectWindows())
         EXPECT_TRUE(dialog->GetSafeHwnd() == nullptr || !dialog->IsWindowVisible())
             << std::string(dialog->GetCaption()) << " still shows the closed project";
@@ -838,6 +881,14 @@ TEST_F(ProjectSwitchWindowsTest, EveryOpenWindowLetsGoOfTheClosedProject)
     EXPECT_EQ(manager->GetSelectedParcel(), nullptr);
     ASSERT_NE(frame->GetPointDatabaseDlg(), nullptr);
     EXPECT_EQ(app->GetPointDatabase()->GetPointCount(), 0);
+    // No road of the closed project is listed or edited.
+    CGridCtrl* roadRows = app->GetStakeController()->GetRoadsManager()->GetGrid();
+    for (int row = 0; row < roadRows->GetRowCount(); ++row)
+        for (int col = 0; col < roadRows->GetColumnCount(); ++col) {
+            EXPECT_NE(std::string(roadRows->GetItemText(row, col)), "Roads");
+            EXPECT_NE(std::string(roadRows->GetItemText(row, col)), "Main");
+        }
+    EXPECT_EQ(app->GetStakeController()->GetCurrentAlignment(), nullptr);
 }
 
 } // namespace kw_project_manager_test

@@ -37,6 +37,30 @@ TEST_F(T2TolerancePage, TypedValuesAreStoredAsTheirSize)
     EXPECT_EQ(horizontal, "0.0");
 }
 
+// A limit typed and then Escape: the page's only button, Close, takes the
+// box as it leaves it, so Escape leaves the page open and the stored
+// limit as it was.
+TEST_F(T2TolerancePage, EscapeAfterTypingKeepsTheStoredLimit)
+{
+    Profile().ToleranceHorzAngle = 30.0;
+    double afterEscape = -1.0;
+    bool stayedOpen = false;
+    Run([&](CT2CfgToleranceDlg& d) {
+        CWnd* box = d.GetDlgItem(CT2CfgToleranceDlg::IDC_HORZ);
+        box->SetFocus();
+        box->SendMessage(EM_SETSEL, 0, -1);
+        UiTypeText("7");
+        UiKeyPress(VK_ESCAPE);
+        UiPumpUntilIdle();
+        afterEscape = Profile().ToleranceHorzAngle;
+        stayedOpen = d.GetSafeHwnd() != nullptr && d.IsWindowVisible();
+        if (stayedOpen)
+            box->SetWindowText("30.0");
+    });
+    EXPECT_DOUBLE_EQ(afterEscape, 30.0);
+    EXPECT_TRUE(stayedOpen);
+}
+
 TEST_F(T2TolerancePage, TheDistanceIsKeptInMetresAndShownInTheProjectUnit)
 {
     app->GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
