@@ -4,6 +4,7 @@
 #include "foundation/cogo_point.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "mapview/MapToolIcons.h"
 #include "measure/CSetupManager.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/Resources.h"
@@ -55,26 +56,6 @@ DialogTemplate MakeHandHeldEditorTemplate()
     return MakeEditorTemplate(CRawFileEditorDlg::IDD_HANDHELD);
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeHandHeldEditorTemplate);
-
-// The marker of the shown shot: a red ring with a centre dot.
-void PaintShotMarker(HDC dc, int width, int height)
-{
-    CDC* cdc = CDC::FromHandle(dc);
-    cdc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
-    CPen ring(PS_SOLID, 2, RGB(220, 0, 0));
-    CPen* old = cdc->SelectObject(&ring);
-    cdc->SelectStockObject(NULL_BRUSH);
-    cdc->Ellipse(1, 1, width - 1, height - 1);
-    cdc->SelectObject(old);
-    cdc->FillSolidRect(width / 2 - 1, height / 2 - 1, 3, 3, RGB(220, 0, 0));
-}
-
-void RegisterShotMarker()
-{
-    static const bool registered = RegisterBitmapResource(
-        CRawFileEditorDlg::kMarkerBitmap, 15, 15, &PaintShotMarker) != FALSE;
-    (void)registered;
-}
 
 bool DesktopLayout()
 {
@@ -629,7 +610,9 @@ void CRawFileEditorDlg::DrawRecordOnMap()
         return;
     CNDCModel* model = app->GetMapModel();
     CNDCView* view = app->GetMapView();
-    RegisterShotMarker();
+    // The shown shot carries the map's one marker picture for a selected
+    // location; the map's pictures register it.
+    RegisterMapToolIcons();
     model->ClearMarkers(kMarkerType);
     model->ClearConstructionLines(kLineGroup);
 
