@@ -3,6 +3,7 @@
 #include "cogotools/CogoToolSupport.h"
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ground_grid.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "model/CLandXmlPoint.h"
@@ -205,15 +206,12 @@ int CDrawToolbar::Solve(
     if (m_mode == ModeLine || m_mode == ModePntByLine) {
         if (!(m_distance > 0.0) || !std::isfinite(m_distance))
             return 0;
-        // The project's scale factor lays the ground distance out on the grid.
-        double scale = 1.0;
-        if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetJobSettings() != nullptr
-            && app->GetJobSettings()->scale_factor > 0.0)
-            scale = app->GetJobSettings()->scale_factor;
+        // The ground distance is laid out on the grid.
+        const double grid = cogo_ground_to_grid(m_distance);
         *end = start;
         end->link = 0;
-        end->north = start.north + m_distance * scale * std::cos(m_direction * kDrawDegToRad);
-        end->east = start.east + m_distance * scale * std::sin(m_direction * kDrawDegToRad);
+        end->north = start.north + grid * std::cos(m_direction * kDrawDegToRad);
+        end->east = start.east + grid * std::sin(m_direction * kDrawDegToRad);
         *nextDirection = m_direction;
         return 1;
     }
@@ -404,8 +402,7 @@ void CDrawToolbar::FinishStep(const cogo_point_rec& start, const cogo_point_rec&
         obs.horizontal_angle = DrawAzimuth(start, end);
         obs.zenith_angle = 90.0;
         // The observation is a ground distance.
-        const double combined = cogo_get_scale_factor();
-        obs.slope_distance = DrawHorizontal(start, end) / (combined > 0.0 ? combined : 1.0);
+        obs.slope_distance = cogo_grid_to_ground(DrawHorizontal(start, end));
         obs.target_height = 0.0;
         raw->WriteAzimuthShot(&start, &end, &obs);
     }

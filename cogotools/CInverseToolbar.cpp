@@ -6,6 +6,7 @@
 #include "foundation/cogo_arc3.h"
 #include "foundation/cogo_area.h"
 #include "foundation/cogo_element.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_job.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
@@ -59,11 +60,17 @@ cogo_point_rec inverseRecord(const CCgPoint* point)
     return record;
 }
 
+// The grid length of one ground unit: what a report written earlier was
+// written with.
 double inverseScale()
 {
-    CKestrelwickApp* app = GetApp();
-    const cogo_job_rec* job = app != nullptr ? app->GetJobSettings() : nullptr;
-    return job != nullptr && cogo_is_valid(job->scale_factor) && job->scale_factor > 0.0 ? job->scale_factor : 1.0;
+    return cogo_ground_to_grid(1.0);
+}
+
+// A ground length on the report's ground (pass 0) or grid (pass 1) part.
+double inverseLength(int pass, double ground)
+{
+    return pass == 0 ? ground : cogo_ground_to_grid(ground);
 }
 
 // The angle from the back direction (the previous direction reversed) to
@@ -278,15 +285,13 @@ void CInverseToolbar::ReportStraight(InverseNode& node, const cogo_point_rec& a,
     const CString idB = cogotool::PointId(b);
     auto distance = [units](double v) { return units->FormatDistance(v, 0, 0, 0, -1); };
     auto angle = [units](double v, int style) { return units->FormatAngle(v, style, 0, 0, -1); };
-    const double scale = inverseScale();
     const bool heights = cogo_is_valid(a.elevation) && cogo_is_valid(b.elevation);
     CString report;
     double direction = 0.0;
     for (int pass = 0; pass < 2; ++pass) {
-        const double s = pass == 0 ? 1.0 : scale;
         report.AppendFormat(pass == 0 ? "Ground - Point %s to %s\r\n" : "\r\nGrid - Point %s to %s\r\n", idA.c_str(),
             idB.c_str());
-        const double hd = cogo_distance(&a, &b) * s;
+        const double hd = inverseLength(pass, cogo_distance(&a, &b));
         direction = units->AzimuthForDisplay(cogo_azimuth(&a, &b));
         const double angleRight = inverseAngleRight(m_previousDirection, direction);
         const double dz = heights ? b.elevation - a.elevation : cogo_no_value;
@@ -314,7 +319,7 @@ void CInverseToolbar::ReportStraight(InverseNode& node, const cogo_point_rec& a,
         if (heights)
             report.AppendFormat("  Delta Height    %s\r\n", distance(dz).c_str());
         report.AppendFormat("  Angle Right     %s\r\n", angle(angleRight, 0).c_str());
-        report.AppendFormat("  Total Dist      %s\r\n", distance(s * m_totalDistance).c_str());
+        report.AppendFormat("  Total Dist      %s\r\n", distance(inverseLength(pass, m_totalDistance)).c_str());
         if (pass == 0 && closes == 1)
             report += AreaLines(area, perimeter);
     }
@@ -366,10 +371,8 @@ void CInverseToolbar::ReportArc(InverseNode& node, const cogo_point_rec& pc, con
     *closes = type == SegmentArc3Pnt ? cogo_area_add_3pt_arc(&p, &pt) : cogo_area_add_arc(&centre, &pt, sweep);
     if (*closes == 1)
         cogo_area_end(area, perimeter);
-    const double scale = inverseScale();
     CString report;
     for (int pass = 0; pass < 2; ++pass) {
-        const double s = pass == 0 ? 1.0 : scale;
         report.AppendFormat(pass == 0 ? "Ground - Point %s to %s\r\n" : "\r\nGrid - Point %s to %s\r\n",
             idPc.c_str(), idPt.c_str());
         if (pass == 0) {
@@ -379,16 +382,16 @@ void CInverseToolbar::ReportArc(InverseNode& node, const cogo_point_rec& pc, con
         report.AppendFormat("  PC Point        %s\r\n", idPc.c_str());
         report.AppendFormat("  Curve Direction %s\r\n", curve == 1 ? "Right" : "Left");
         report.AppendFormat("  Chord Bearing   %s\r\n", angle(chord, 1).c_str());
-        report.AppendFormat("  Chord Distance  %s\r\n", distance(cogo_distance(&pc, &pt) * s).c_str());
-        report.AppendFormat("  Radius          %s\r\n", distance(cogo_distance(&pc, &centre) * s).c_str());
-        report.AppendFormat("  Arc Length      %s\r\n", distance(length * s).c_str());
+        report.AppendFormat("  Chord Distance  %s\r\n", distance(inverseLength(pass, cogo_distance(&pc, &pt))).c_str());
+        report.AppendFormat("  Radius          %s\r\n", distance(inverseLength(pass, cogo_distance(&pc, &centre))).c_str());
+        report.AppendFormat("  Arc Length      %s\r\n", distance(inverseLength(pass, length)).c_str());
         report.AppendFormat("  Delta           %s\r\n", angle(cogo_angle_right(&pc, &centre, &pt), 0).c_str());
         report.AppendFormat(
             type == SegmentArc3Pnt ? "  Mid Point       %s\r\n" : "  Radius Point    %s\r\n", idP.c_str());
         report.AppendFormat("  PT Point        %s\r\n", idPt.c_str());
         report.AppendFormat(
             "  BS-PC-PT Angle  %s\r\n", angle(inverseAngleRight(m_previousDirection, chord), 0).c_str());
-        report.AppendFormat("  Total Distance  %s\r\n", distance(s * m_totalDistance).c_str());
+        report.AppendFormat("  Total Distance  %s\r\n", distance(inverseLength(pass, m_totalDistance)).c_str());
         if (pass == 0 && *closes == 1)
             report += AreaLines(*area, *perimeter);
     }

@@ -3,6 +3,7 @@
 #include "cogotools/CogoToolSupport.h"
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
@@ -379,9 +380,9 @@ void CStationOffsetToolbar::Compute(int closing)
         // Stations and offsets along the line are ground values, as the
         // figure library's offset lines and Line Staking take them: the
         // line is stationed on the ground from its start station, and an
-        // offset is laid out (and shown) through the combined scale factor.
-        const double factor = cogo_get_scale_factor();
-        m_alignment->SetGridPerStation(factor);
+        // offset is laid out on the grid (and shown on the ground) through
+        // the library's one conversion between the two.
+        m_alignment->SetGridPerStation(cogo_ground_to_grid(1.0));
         if (model != nullptr) {
             sketch = model->ResetSketch(kStationOffsetSketch);
             const SceneKey lineSegment = model->CreateStyledSubsegment(sketch, 1, "----", 2);
@@ -389,7 +390,7 @@ void CStationOffsetToolbar::Compute(int closing)
                 figures->DrawFigure(m_line, lineSegment, true);
         }
         if (m_mode == ModeOffsetPoint) {
-            const double signedOffset = (m_side == SideLeft ? -m_offset : m_offset) * factor;
+            const double signedOffset = cogo_ground_to_grid(m_side == SideLeft ? -m_offset : m_offset);
             cogo_point_init(&m_result);
             cogo_point_init(&m_linePoint);
             // An empty box (the no-value mark) places nothing.
@@ -412,7 +413,7 @@ void CStationOffsetToolbar::Compute(int closing)
                 double station = cogo_no_value, offset = cogo_no_value;
                 const int found = m_alignment->StationOffsetAtPoint(&station, &offset, &m_result, 0);
                 if (found != 0)
-                    offset /= factor;
+                    offset = cogo_grid_to_ground(offset);
                 m_station = station;
                 m_offset = offset;
                 if (found != 0 && m_alignment->PointAtStation(&m_linePoint, station, 0.0, 0) != 0) {

@@ -383,13 +383,11 @@ void CCgPointDBFDlg::OnAdd()
         return;
     HideModeless();
     CDlgEditPnts entry(nullptr);
-    const int stored = entry.EnterPoints();
+    entry.EnterPoints();
     ShowModeless(1);
-    if (!CCgPoints::IsServingGrid(&m_grid)) {
+    // The points stored have joined the grid as they were stored.
+    if (!CCgPoints::IsServingGrid(&m_grid))
         ReclaimGrid();
-    } else if (stored > 0) {
-        m_grid.SetRowCount(m_grid.GetRowCount() + stored);
-    }
     m_grid.Invalidate();
     UpdateButtons();
 }

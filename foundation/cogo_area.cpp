@@ -6,6 +6,7 @@
 
 #include "foundation/cogo_arc3.h"
 #include "foundation/cogo_element.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 
@@ -249,11 +250,10 @@ int cogo_area_end_ex(double* area, double* perimeter, int* orientation)
     const bool usable = !g_traverse.broken && std::isfinite(sum) && std::isfinite(length);
     g_crossed = usable && OutlineCrosses(g_traverse.outline) ? 1 : 0;
     if (usable) {
-        double s = cogo_get_scale_factor();
         if (orientation != nullptr)
             *orientation = sum >= 0.0 ? 1 : 0;
         if (area != nullptr)
-            *area = std::fabs(sum) / (s * s);
+            *area = cogo_grid_area_to_ground(std::fabs(sum));
         if (perimeter != nullptr)
             *perimeter = length;
     } else {

@@ -3,6 +3,7 @@
 // and coincidence. Angles are decimal degrees, azimuths clockwise from grid
 // north; the rounded degree/radian constants are used on purpose so that
 // results agree with the rest of the library.
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_point.h"
 
 #include "foundation/cogo_values.h"
@@ -28,7 +29,7 @@ double cogo_distance(const cogo_point_rec* a, const cogo_point_rec* b)
         return cogo_no_value;
     double dE = b->east - a->east;
     double dN = b->north - a->north;
-    return std::sqrt(dE * dE + dN * dN) / cogo_get_scale_factor();
+    return cogo_grid_to_ground(std::sqrt(dE * dE + dN * dN));
 }
 
 // Azimuth from a to b in [0, 360); exactly 0 for coincident points. A missing
@@ -90,9 +91,9 @@ int cogo_point_by_bearing(const cogo_point_rec* from, double azimuth, double dis
         return 0;
     }
     double radians = cogo_normalize_azimuth(azimuth) * cogo_deg_to_rad;
-    double factor = cogo_get_scale_factor();
-    double dE = std::sin(radians) * distance * factor;
-    double dN = std::cos(radians) * distance * factor;
+    double grid = cogo_ground_to_grid(distance);
+    double dE = std::sin(radians) * grid;
+    double dN = std::cos(radians) * grid;
     double east = from->east + dE;
     double north = from->north + dN;
     if (cogo_is_valid(from->elevation))

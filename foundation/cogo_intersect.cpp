@@ -2,6 +2,7 @@
 // coordinates; given distances are ground distances and are scaled to grid
 // by the combined scale factor before they are laid out. Angles are decimal
 // degrees, azimuths clockwise from grid north.
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_intersect.h"
 
 #include "foundation/cogo_obs.h"
@@ -145,8 +146,7 @@ int cogo_intersect(const cogo_point_rec* p1, const cogo_point_rec* p2, int mode,
 
     double azimuth = cogo_azimuth(p1, p2);
     double ground = cogo_distance(p1, p2);
-    double grid = ground * cogo_get_scale_factor();
-    double factor = cogo_get_scale_factor();
+    double grid = cogo_ground_to_grid(ground);
     int solutions = 0;
 
     switch (mode) {
@@ -160,13 +160,13 @@ int cogo_intersect(const cogo_point_rec* p1, const cogo_point_rec* p2, int mode,
     case 2:
         if (!cogo_is_valid(value1) || !cogo_is_valid(value2))
             return 0;
-        solutions = LineCircle(p1, azimuth, grid, value1, value2 * factor, first, second);
+        solutions = LineCircle(p1, azimuth, grid, value1, cogo_ground_to_grid(value2), first, second);
         break;
     case 3: {
         if (cogo_same_point(p1, p2) != 0 || !cogo_is_valid(value1) || !cogo_is_valid(value2))
             return 0;
-        double r1 = value1 * factor;
-        double r2 = value2 * factor;
+        double r1 = cogo_ground_to_grid(value1);
+        double r2 = cogo_ground_to_grid(value2);
         double u = (grid * grid + r1 * r1 - r2 * r2) / (2.0 * grid * r1);
         // Also refuses a zero radius, whose quotient is not a number.
         if (!(std::fabs(u) <= 1.0))
@@ -181,7 +181,7 @@ int cogo_intersect(const cogo_point_rec* p1, const cogo_point_rec* p2, int mode,
         if (!cogo_is_valid(value1) || !cogo_is_valid(value2))
             return 0;
         solutions = LineCircle(
-            p2, cogo_normalize_azimuth(azimuth + 180.0), grid, value2, value1 * factor, first, second);
+            p2, cogo_normalize_azimuth(azimuth + 180.0), grid, value2, cogo_ground_to_grid(value1), first, second);
         break;
     case 5: {
         if (!cogo_is_valid(value1))

@@ -1,6 +1,8 @@
 // Module-wide settings of the COGO library: the linear unit of every length
 // it handles and the combined scale factor between grid and ground.
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
 
 #include <cmath>
 
@@ -57,6 +59,27 @@ double cogo_get_scale_factor()
 {
     g_scale_factor = SaneFactor(g_scale_factor);
     return g_scale_factor_option != 0 ? g_scale_factor : 1.0;
+}
+
+double cogo_ground_to_grid(double ground)
+{
+    return cogo_is_valid(ground) ? ground * cogo_get_scale_factor() : ground;
+}
+
+double cogo_grid_to_ground(double grid)
+{
+    return cogo_is_valid(grid) ? grid / cogo_get_scale_factor() : grid;
+}
+
+double cogo_grid_area_to_ground(double gridArea)
+{
+    // A survey's area may well pass the largest length the no-value test
+    // takes (99999999 square feet is some 2300 acres): only the mark and a
+    // value that is no number pass unchanged.
+    if (!(gridArea > cogo_no_value + 0.1))
+        return gridArea;
+    const double factor = cogo_get_scale_factor();
+    return gridArea / (factor * factor);
 }
 
 void cogo_convert_length(int from_code, double* value)

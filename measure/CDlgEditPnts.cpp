@@ -4,6 +4,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_description.h"
 #include "foundation/cogo_fcf.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_values.h"
@@ -301,7 +302,7 @@ int CDlgEditPnts::StorePoint(
         if (nearest != nullptr) {
             const double dx = nearest->GetX() - m_work.east;
             const double dy = nearest->GetY() - m_work.north;
-            const double distance = std::sqrt(dx * dx + dy * dy) / cogo_get_scale_factor();
+            const double distance = cogo_grid_to_ground(std::sqrt(dx * dx + dy * dy));
             if (distance <= tolerance) {
                 CMessageDlg box(GetCaption());
                 if (box.AskYesNo(LoadStr(21291,

@@ -1,6 +1,7 @@
 #include "measure/CResectionSolver.h"
 
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_intersect.h"
 #include "foundation/cogo_matrix.h"
 #include "foundation/cogo_obs.h"
@@ -387,15 +388,13 @@ int CResectionSolver::Solve()
 
     const double referenceReading = ResectionFaceOneReading(*reference);
     // Measured distances are ground distances and the known points are on
-    // the grid: a measured distance enters the adjustment times the
-    // combined scale factor (1 with the option off).
-    const double factor = cogo_get_scale_factor();
+    // the grid: a measured distance enters the adjustment on the grid.
     // Fills A and L at (e0, n0); false when a known point coincides with the
     // station, where neither a distance nor a direction has a derivative.
     auto formRows = [&](double stationE, double stationN) {
         uint32_t row = 0;
         for (const CResectionObservation* observation : distanceRows) {
-            double h = std::fabs(HorizontalDistance(*observation)) * factor;
+            double h = cogo_ground_to_grid(std::fabs(HorizontalDistance(*observation)));
             double d = PlaneDistance(observation->easting, observation->northing, stationE, stationN);
             if (!(d > 0.0))
                 return false;
@@ -538,7 +537,8 @@ int CResectionSolver::Solve()
                 // A face-2 zenith angle gives a negative sine: the distance
                 // compared is its size, as in the adjustment.
                 // Shown as a ground distance, as it was measured.
-                observation->HDError = PlaneDistance(observation->easting, observation->northing, e0, n0) / factor
+                observation->HDError
+                    = cogo_grid_to_ground(PlaneDistance(observation->easting, observation->northing, e0, n0))
                     - std::fabs(HorizontalDistance(*observation));
                 if (cogo_is_valid(observation->elevation) && cogo_is_valid(m_stationElevation))
                     observation->VDError = (observation->elevation - m_stationElevation)

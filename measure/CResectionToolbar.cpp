@@ -118,9 +118,10 @@ void CResectionToolbar::Open()
         m_resultDlg = std::make_unique<CResectionResultDlg>();
         m_prepared = 1;
     }
-    // Enter in the point box goes on to the instrument height, as in every
-    // bar; the bar has no store button that Enter would press.
+    // Enter goes from the observed point to the instrument height as in
+    // every bar; Escape closes the tool and stores nothing.
     m_keyboardHandling = 1;
+    m_escapeCommand = IdClose;
     m_solver.ClearObservations();
     m_selected = nullptr;
     m_pointText.Empty();

@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_fcf.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_job.h"
 #include "model/CPointDatabase.h"
 #include "model/LandXmlEnums.h"
@@ -168,13 +169,10 @@ void CCgPoint::MoveByBearing(double distance, double azimuth, CCgPoint* target)
     CKestrelwickApp* app = GetApp();
     double radians = app != nullptr ? app->GetUnitsSettings()->ConvertAngle(azimuth, 6, 11)
                                     : azimuth * 0.017453292519943295;
-    // The project's combined scale factor lays ground distances out on the
-    // grid whether or not the library's scale option is on.
-    double scale = 1.0;
-    if (app != nullptr && app->GetJobSettings() != nullptr)
-        scale = app->GetJobSettings()->scale_factor;
-    double dEast = std::sin(radians) * distance * scale;
-    double dNorth = std::cos(radians) * distance * scale;
+    // The ground distance is laid out on the grid.
+    const double grid = cogo_ground_to_grid(distance);
+    double dEast = std::sin(radians) * grid;
+    double dNorth = std::cos(radians) * grid;
     double north = GetY() + dNorth;
     double east = GetX() + dEast;
     double elevation = GetZ();

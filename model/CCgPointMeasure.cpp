@@ -1,6 +1,7 @@
 // Distance and azimuth between two points of the program.
 #include "model/CCgPoint.h"
 
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_values.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ double CCgPoint::DistanceTo(const CCgPoint* other, int mode) const
         return 0.0;
     double dEast = GetEasting() - other->GetEasting();
     double dNorth = GetNorthing() - other->GetNorthing();
-    double horizontal = std::sqrt(dEast * dEast + dNorth * dNorth) / cogo_get_scale_factor();
+    double horizontal = cogo_grid_to_ground(std::sqrt(dEast * dEast + dNorth * dNorth));
     if (mode != 1)
         return horizontal;
     double dElevation = GetElevation() - other->GetElevation();

@@ -220,6 +220,10 @@ public:
     // The callback stops serving this collection's grid (the collection
     // goes away).
     void DetachGrid();
+    // A point of this collection was stored, changed or deleted (`records`
+    // the change in the table's record count): the grid it serves, shown
+    // or not, lists the table as it is now, whoever made the change.
+    void FollowChangeInGrid(int records);
     // Opens the store/edit point dialog on that point.
     void EditPointAtRow(CGridCtrl* grid);
     // The field id of the sort column, negative for descending.

@@ -19,6 +19,7 @@
 #include "totalstation/CT2Setup.h"
 #include "ui/ProgressWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -341,6 +342,21 @@ void CCgPoints::ReleaseGrid(const CGridCtrl* grid)
         g_grid = nullptr;
         g_gridPoints = nullptr;
     }
+}
+
+void CCgPoints::FollowChangeInGrid(int records)
+{
+    // While the grid's own deletion runs (not ready) it counts the rows
+    // itself at the end.
+    if (g_gridPoints != this || g_grid == nullptr || g_grid->GetSafeHwnd() == nullptr || m_gridReady != 1)
+        return;
+    if (records != 0) {
+        // Counted, not read again: an import stores points by the
+        // thousand, and counting walks the whole table.
+        m_gridRecordCount = std::max(0, m_gridRecordCount + records);
+        g_grid->SetRowCount(m_gridRecordCount + 1);
+    }
+    g_grid->Invalidate();
 }
 
 void CCgPoints::DetachGrid()

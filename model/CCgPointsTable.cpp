@@ -331,6 +331,7 @@ int CCgPoints::Store(CCgPoint* point, bool known)
         if (known)
             FollowRewrite(point);
         point->DrawStyled();
+        FollowChangeInGrid(known ? 0 : 1);
     }
     return result;
 }
@@ -352,6 +353,7 @@ int CCgPoints::SavePoint(CCgPoint* point)
     if (m_table.Write(point)) {
         IndexPosition(point);
         FollowRewrite(point);
+        FollowChangeInGrid(0);
         return 1;
     }
     CMessageDlg box(LoadStr(27593, "Points Database Error"));
@@ -368,8 +370,10 @@ int CCgPoints::RenamePoint(CCgPoint* point, const CString& newId)
     if (!m_table.Seek(oldId))
         return 0;
     point->SetName(newId);
-    if (m_table.Write(point))
+    if (m_table.Write(point)) {
+        FollowChangeInGrid(0);
         return 1;
+    }
     // The record keeps the old ID, so the point does too.
     point->SetName(oldId);
     return 0;
@@ -386,6 +390,7 @@ bool CCgPoints::DeletePoint(CCgPoint* point)
         // next open.
         if (m_table.DeleteCurrent() != 1 || m_table.Flush() != 1)
             return false;
+        FollowChangeInGrid(-1);
     }
     m_positions.Remove(point);
     const uint64_t before = m_points.GetChangeCount();

@@ -1,6 +1,7 @@
 #include "model/CStakingList.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_point.h"
 #include "measure/CFindPointDlg.h"
 #include "model/CCgPoint.h"
@@ -244,7 +245,6 @@ void CStakingList::SortByShortestPath(CGridCtrl* grid, int selectedRow)
     current->SetStakeOrder(1);
     points->SavePoint(current);
     // Horizontal distances as CCgPoint::DistanceTo gives them.
-    const double scale = cogo_get_scale_factor();
     for (int order = 2; order < rows; ++order) {
         const Stop& from = stops[currentIndex];
         size_t nearest = stops.size();
@@ -254,7 +254,7 @@ void CStakingList::SortByShortestPath(CGridCtrl* grid, int selectedRow)
                 continue;
             const double dEast = from.east - stops[i].east;
             const double dNorth = from.north - stops[i].north;
-            const double distance = std::sqrt(dEast * dEast + dNorth * dNorth) / scale;
+            const double distance = cogo_grid_to_ground(std::sqrt(dEast * dEast + dNorth * dNorth));
             // Only a strictly nearer point replaces one in an earlier row.
             if (nearest == stops.size() || distance < best) {
                 nearest = i;

@@ -3,6 +3,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
@@ -122,7 +123,7 @@ CString AlignStakeDistance(double value)
 // An offset across the road kept on the grid, shown on the ground.
 CString AlignStakeGroundOffset(double grid)
 {
-    return AlignStakeDistance(road_editor::GridToGround(grid));
+    return AlignStakeDistance(cogo_grid_to_ground(grid));
 }
 
 CString AlignStakeStation(double value)
@@ -614,7 +615,7 @@ double CAlignStakeDlg::ReadDistance(UINT id, double previous, const CString& sho
 double CAlignStakeDlg::ReadGroundOffset(UINT id, double previous, double shownGrid) const
 {
     const double ground = ReadDistance(id, cogo_no_value, AlignStakeGroundOffset(shownGrid), false);
-    return cogo_is_valid(ground) ? road_editor::GroundToGrid(ground) : previous;
+    return cogo_is_valid(ground) ? cogo_ground_to_grid(ground) : previous;
 }
 
 double CAlignStakeDlg::ListedStation(int index, double previous) const

@@ -1,6 +1,7 @@
 #include "roadui/CCurveEditorDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
@@ -114,12 +115,12 @@ double DegreeOfMovedRadius(double degree, bool chord, double (*move)(double))
 
 double DegreeOnTheGrid(double ground, bool chord)
 {
-    return DegreeOfMovedRadius(ground, chord, road_editor::GroundToGrid);
+    return DegreeOfMovedRadius(ground, chord, cogo_ground_to_grid);
 }
 
 double DegreeOnTheGround(double grid, bool chord)
 {
-    return DegreeOfMovedRadius(grid, chord, road_editor::GridToGround);
+    return DegreeOfMovedRadius(grid, chord, cogo_grid_to_ground);
 }
 
 bool IsPointRow(int row)
@@ -313,7 +314,7 @@ void CCurveEditorDlg::ShowCurve()
     // The calculator's curve stands alone: its stations run on the ground
     // from the PC, as the Station/Offset tool stations a line. A road's
     // curve is stationed by the road.
-    const auto along = [&](double grid) { return IsCalculator() ? GridToGround(grid) : grid; };
+    const auto along = [&](double grid) { return IsCalculator() ? cogo_grid_to_ground(grid) : grid; };
     values[RowPTStation] = Station(c.GetStaStart() + along(c.GetLength()));
     if (const CEnd* end = c.GetEnd()) {
         values[RowPTNorthing] = Distance(end->GetNorthing());

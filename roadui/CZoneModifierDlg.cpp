@@ -2,6 +2,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ground_grid.h"
 #include "platform/grid/GridCellCombo.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/DialogTemplate.h"
@@ -442,14 +443,14 @@ void CZoneModifierDlg::ApplyEntry(int row, int col, const CString& text)
         // editors; the road keeps it on the grid.
         case 1:
             if (value > 0.0)
-                modifier->SetStartWidth(road_editor::GroundToGrid(value));
+                modifier->SetStartWidth(cogo_ground_to_grid(value));
             break;
         case 2:
             modifier->SetStaEnd(value);
             break;
         case 3:
             if (value > 0.0)
-                modifier->SetEndWidth(road_editor::GroundToGrid(value));
+                modifier->SetEndWidth(cogo_ground_to_grid(value));
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include "cogotools/CogoToolSupport.h"
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_values.h"
 #include "foundation/cogo_point.h"
 #include "mapview/CNDCModel.h"
@@ -55,22 +56,12 @@ bool ParseTypedDistance(const CString& text, double* value)
     return Accept(units->ParseDistance(text, 0, 0), value);
 }
 
-double GroundToGrid(double ground)
-{
-    return cogo_is_valid(ground) ? ground * cogo_get_scale_factor() : ground;
-}
-
-double GridToGround(double grid)
-{
-    return cogo_is_valid(grid) ? grid / cogo_get_scale_factor() : grid;
-}
-
 bool ParseTypedLength(const CString& text, double* value)
 {
     double ground = 0.0;
     if (!ParseTypedDistance(text, &ground))
         return false;
-    *value = GroundToGrid(ground);
+    *value = cogo_ground_to_grid(ground);
     return true;
 }
 
@@ -177,7 +168,7 @@ CString Distance(double value)
 
 CString Length(double grid)
 {
-    return Distance(std::isfinite(grid) ? GridToGround(grid) : grid);
+    return Distance(std::isfinite(grid) ? cogo_grid_to_ground(grid) : grid);
 }
 
 CString Station(double value)

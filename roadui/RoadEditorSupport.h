@@ -22,16 +22,11 @@ namespace road_editor {
 // the caller keeps the previous value.
 bool ParseTypedDistance(const CString& text, double* value);
 // A length or radius of a road element typed as a distance on the ground,
-// answered on the grid, where the road keeps it: times the project's
-// combined scale factor (1 while its option is off), converted once here
-// as the COGO tools convert a typed distance. The same refusals.
+// answered on the grid, where the road keeps it: through the COGO
+// library's one conversion (cogo_ground_to_grid), as every tool converts a
+// typed distance; a grid length is shown on the ground through
+// cogo_grid_to_ground. The same refusals.
 bool ParseTypedLength(const CString& text, double* value);
-// The other way: a grid length shown on the ground. These two are the one
-// conversion between the ground and the grid for every road tool, its
-// editors and its staking alike: a typed length goes through
-// GroundToGrid, a shown one through GridToGround.
-double GridToGround(double grid);
-double GroundToGrid(double ground);
 // The same for an angle in the project's angle unit, answered in decimal
 // degrees;
 bool ParseTypedAngle(const CString& text, double* value);

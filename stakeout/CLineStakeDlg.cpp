@@ -2,6 +2,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CSelectLineToolbar.h"
@@ -320,7 +321,7 @@ bool CLineStakeDlg::BuildAlignment()
     m_alignment->SetStaStart(m_startStation);
     // The crew counts the line's stations on the ground from the start
     // station, as the station typed here lays the design point out.
-    m_alignment->SetGridPerStation(cogo_get_scale_factor());
+    m_alignment->SetGridPerStation(cogo_ground_to_grid(1.0));
     geometry->AddFromFigure(line->first_node);
     m_alignment->SetLength(geometry->GetLength());
     return true;

@@ -11,6 +11,7 @@
 #include "measure/CObsToolbar.h"
 #include "measure/CSetupManager.h"
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_ground_grid.h"
 #include "platform/base/ResourceText.h"
 #include "roads/CAlignment.h"
 #include "roads/CCrossSects.h"
@@ -163,12 +164,12 @@ int CStakeBar::IsGnssInstrument() const
 
 double CStakeBar::GroundLength(double grid)
 {
-    return road_editor::GridToGround(grid);
+    return cogo_grid_to_ground(grid);
 }
 
 double CStakeBar::GridLength(double ground)
 {
-    return road_editor::GroundToGrid(ground);
+    return cogo_ground_to_grid(ground);
 }
 
 double CStakeBar::GroundStationGap(double stationGap) const

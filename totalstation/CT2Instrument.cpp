@@ -1,6 +1,7 @@
 #include "totalstation/CT2Instrument.h"
 
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
@@ -88,10 +89,11 @@ int CT2Instrument::ComputeObservedPoint(double horizontalAngle, double zenithAng
     SightReduce(z, slopeDistance, SightCurvatureRadius(m_curvatureRefraction), &horizontal, &vertical);
     double azimuth = setup->GetBacksightAzimuth() - setup->GetReferences().horizontal_angle + horizontalAngle;
     double a = units->ConvertAngle(azimuth, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
-    double factor = cogo_get_scale_factor();
+    // The reduced distance is on the ground; the station's coordinates are grid.
+    const double grid = cogo_ground_to_grid(horizontal);
 
-    out->east = station->east + factor * std::sin(a) * horizontal;
-    out->north = station->north + factor * std::cos(a) * horizontal;
+    out->east = station->east + std::sin(a) * grid;
+    out->north = station->north + std::cos(a) * grid;
     if (cogo_is_valid(station->elevation) && cogo_is_valid(setup->GetInstrumentHeight())
         && cogo_is_valid(targetHeight))
         out->elevation = setup->GetInstrumentHeight() + station->elevation + vertical - targetHeight;

@@ -954,6 +954,44 @@ TEST_F(PointBrowser, AddStoresPointsUntilTheSurveyorStopsAndListsThem)
     EXPECT_EQ(std::string(browser->GetGrid().GetItemText(7, 0)).find("21") != std::string::npos, true);
 }
 
+// The open browser lists the table as it is whoever changes it: points
+// stored, moved and deleted elsewhere while it stands open (or hidden
+// behind another window) are in its grid at once, not at its next opening.
+TEST_F(PointBrowser, PointsStoredElsewhereJoinTheOpenBrowser)
+{
+    BrowserDlg* browser = OpenManage();
+    CGridCtrl& grid = browser->GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 6);
+    const auto listed = [&grid](const char* id) {
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            if (std::string(grid.GetItemText(row, 0)) == id)
+                return row;
+        return 0;
+    };
+    ASSERT_EQ(Store("7", 1500, 2500, 10), 1);
+    ASSERT_EQ(Store("8", 1600, 2600, 20), 1);
+    ASSERT_EQ(Store("9", 1700, 2700, 30), 1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(grid.GetRowCount(), 9);
+    EXPECT_NE(listed("9"), 0);
+    browser->ShowWindow(SW_HIDE);
+    ASSERT_TRUE(db.DeletePoint(db.FindPoint("8")));
+    CCgPoint* moved = db.FindPoint("7");
+    ASSERT_NE(moved, nullptr);
+    moved->SetY(1555.0);
+    ASSERT_EQ(db.GetCollection()->SavePoint(moved), 1);
+    browser->ShowWindow(SW_SHOW);
+    UiPumpUntilIdle();
+    EXPECT_EQ(grid.GetRowCount(), 8);
+    EXPECT_EQ(listed("8"), 0);
+    const int row = listed("7");
+    ASSERT_NE(row, 0);
+    std::string cells;
+    for (int column = 1; column < grid.GetColumnCount(); ++column)
+        cells += std::string(grid.GetItemText(row, column)) + " ";
+    EXPECT_NE(cells.find("1555.000"), std::string::npos) << cells;
+}
+
 TEST_F(PointBrowser, FindSelectsTheMatchingRows)
 {
     BrowserDlg* browser = OpenManage();

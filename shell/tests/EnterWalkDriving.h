@@ -7,6 +7,7 @@
 #include "platform/win/WinLayer.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -73,9 +74,12 @@ struct EnterWalk {
 // Presses Enter in the first box of `form` and on, until the focus lands
 // on a push button: the focus must go through every tab stop that is not a
 // push button (boxes, check boxes, lists) in the tab order and then land on
-// the form's OK (its bottom button 1), the form staying open and `stored`
-// staying false all the way. A control that takes Enter itself ends the walk.
-inline EnterWalk WalkByEnter(HWND form, const std::function<bool()>& stored)
+// the form's own button (a dialog's OK, its bottom button 1; a tool bar's
+// Enter button, `own`), the form staying open and `stored` staying false
+// all the way. A control that takes Enter itself ends the walk; on a bar
+// without an Enter button the walk ends in its last box.
+inline EnterWalk WalkByEnter(HWND form, const std::function<bool()>& stored,
+                             std::optional<HWND> own = std::nullopt)
 {
     EnterWalk walk;
     const HWND start = ::GetNextDlgTabItem(form, nullptr, FALSE);
@@ -93,7 +97,7 @@ inline EnterWalk WalkByEnter(HWND form, const std::function<bool()>& stored)
         walk.faults.push_back("no box");
         return walk;
     }
-    const HWND ok = ::GetDlgItem(form, IDOK);
+    const HWND ok = own ? *own : ::GetDlgItem(form, IDOK);
     for (HWND c = ::GetNextDlgTabItem(form, first, FALSE); c != nullptr && c != first && walk.expected.size() < 40;
          c = ::GetNextDlgTabItem(form, c, FALSE)) {
         if (IsPushButton(c) && c != ok)

@@ -8,18 +8,23 @@
 #include "ProjectFixture.h"
 
 #include "cogotools/CAreaCalcDlg.h"
+#include "exchange/CExportCoordsDlg.h"
 #include "foundation/cogo_point.h"
+#include "mapview/CSelectLineToolbar.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
+#include "records/CRawFile.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "shell/MenuMain.h"
 #include "shell/UnitSettingsDlg.h"
 #include "stakeout/CElevStakeDlg.h"
 #include "stakeout/CTapeLayoutDlg.h"
+#include "ui/XGToolbar.h"
 
+#include <optional>
 #include <sstream>
 #include <strings.h>
 
@@ -102,7 +107,90 @@ TEST_F(KeysInFormsTest, EnterWalksEveryBoxOfEveryFormAndEscapeStoresNothing)
         EXPECT_TRUE(lastEscapeKeptOpen);
         EXPECT_FALSE(SaidDefaultsSaved());
     }
-    EXPECT_EQ(walked, 3);
+    {
+        // Export Coordinates: a box and three lists before its OK, which
+        // asks for the file; nothing is written before it.
+        const auto before = Snapshot(data);
+        CExportCoordsDlg dialog(nullptr);
+        const int answer = WalkModal(
+            "Export Coordinates", &dialog, [&] { return static_cast<int>(dialog.DoModal()); },
+            [&] { return Snapshot(data) != before; });
+        EXPECT_FALSE(lastEscapeKeptOpen) << escapeFocus;
+        EXPECT_NE(answer, IDOK);
+        EXPECT_EQ(Snapshot(data), before);
+    }
+    EXPECT_EQ(walked, 4);
+}
+
+// Every tool bar that takes typed values, opened as the program opens it:
+// Enter from the first box visits every box in the tab order and lands on
+// the bar's Enter button (the stake bar's store button among them) or stays
+// in the last box, storing nothing (no point, no raw record); Escape then
+// stores nothing either.
+TEST_F(KeysInFormsTest, EnterWalksEveryToolBarsBoxesAndEscapeStoresNothing)
+{
+    CMainFrame* f = app->GetMainFrame();
+    ASSERT_NE(f, nullptr);
+    struct Tool {
+        const char* name;
+        std::function<void(int)> show;
+        int mode;
+    };
+    const Tool tools[] = {
+        { "coding bar", [f](int o) { f->ShowTopoToolbar(o); }, 3 },
+        { "stake bar", [f](int o) { f->ShowStakeBar(o, nullptr, nullptr, 0, 0, 0.0, 0.0); }, 7 },
+        { "traverse / intersection (COGO)", [f](int o) { f->ShowTraverseToolbar(o); }, 8 },
+        { "Stake Line's Define Points",
+            [f](int o) {
+                f->ShowSelectLineToolbar(o, nullptr);
+                if (o != 0) {
+                    CSelectLineToolbar* bar = f->GetSelectLineToolbar();
+                    bar->GetModeList().SelectValue(CSelectLineToolbar::ModePoints, 1);
+                    bar->OnModeChange();
+                }
+            },
+            10 },
+        { "offset intersection (COGO)", [f](int o) { f->ShowOffsetIntersectToolbar(o); }, 11 },
+        { "Station/Offset", [f](int o) { f->ShowStationOffsetToolbar(o, nullptr, 0); }, 12 },
+        { "invert (staking)", [f](int o) { f->ShowInvertTool(o); }, 14 },
+        { "drawing (COGO)", [f](int o) { f->ShowDrawToolbar(o, nullptr, nullptr); }, 16 },
+        { "pattern (COGO)", [f](int o) { f->ShowPatternToolbar(o, CString()); }, 17 },
+        { "inverse (COGO)", [f](int o) { f->ShowInverseToolbar(o, nullptr, nullptr, 0); }, 18 },
+        { "area", [f](int o) { f->ShowAreaToolbar(o); }, 23 },
+        { "baseline offset (COGO)", [f](int o) { f->ShowBaselineToolbar(o); }, 24 },
+        { "resection", [f](int o) { f->ShowResectionToolbar(o); }, 26 },
+    };
+    const CString rawPath = app->GetRawFile()->GetPath();
+    const std::string rawBefore = Read(static_cast<const char*>(rawPath));
+    const int pointsBefore = Points();
+    const auto stored = [&] {
+        return Points() != pointsBefore || Read(static_cast<const char*>(rawPath)) != rawBefore;
+    };
+    int barsWalked = 0;
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        tool.show(1);
+        UiPumpUntilIdle();
+        ASSERT_EQ(f->GetToolbarMode(), tool.mode);
+        auto* bar = dynamic_cast<CXGToolbar*>(f->GetBar(CMainFrame::GetModeBars(tool.mode).bar));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->IsWindowVisible());
+        const HWND own = bar->m_defaultControl != nullptr ? bar->m_defaultControl->GetSafeHwnd() : nullptr;
+        const EnterWalk walk = WalkByEnter(bar->GetSafeHwnd(), stored, own);
+        EXPECT_EQ(walk.faults, std::vector<std::string> {});
+        EXPECT_EQ(walk.visited, walk.expected) << "visited:\n" << Joined(walk.visited) << "expected:\n"
+                                               << Joined(walk.expected);
+        UiKeyPress(VK_ESCAPE);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(stored()) << "stored by Escape";
+        tool.show(0);
+        UiPumpUntilIdle();
+        f->SetToolbarMode(3);
+        f->ApplyToolbarMode();
+        UiPumpUntilIdle();
+        ++barsWalked;
+    }
+    EXPECT_EQ(barsWalked, static_cast<int>(std::size(tools)));
 }
 
 // The modeless tools: Enter walks their boxes, Escape hides them.

@@ -281,6 +281,11 @@ WindowNode* TopLevelOf(WindowNode* n);
 // Offset of the window's top-left corner inside its top-level surface.
 POINT WindowOriginInTop(const WindowNode* n);
 bool IsVisibleChain(const WindowNode* n);
+// Whether a top-level window is on the screen: shown, not minimized, not
+// destroyed, and with pixels to show. The screen's picture and the hit test
+// both go by this one rule and by TopLevels' order, so that a click goes to
+// the window drawn where it lands.
+bool IsOnScreen(const WindowNode* top);
 bool IsEnabledChain(const WindowNode* n);
 bool IsDescendant(const WindowNode* ancestor, const WindowNode* n);
 
@@ -295,6 +300,9 @@ void InvalidateParentArea(WindowNode* n, const RECT& windowRectInParent);
 // Visible part of the window (client or whole window) in top-level surface
 // coordinates.
 Region VisibleRegion(const WindowNode* n, bool clientOnly);
+// The top-level window's surface at its window size, made when missing; a
+// window whose size changed keeps what it showed in the part that remains
+// until it paints again (the rest is the button face).
 cairo_surface_t* EnsureSurface(WindowNode* top);
 // First window (bottom to top, parents before children) that needs
 // painting within `within` (null = the whole thread).

@@ -141,15 +141,18 @@ WindowNode* HitTestPoint(POINT screen, int* hitCode)
     WindowNode* top = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(TreeMutex());
+        // The window drawn topmost at the point, as the screen shows it.
         for (WindowNode* t : TopLevels()) {
-            if (t->thread.get() != &ts || !IsVisibleChain(t))
+            if (!IsOnScreen(t) || !ContainsScreenPoint(t, screen))
                 continue;
-            if (ContainsScreenPoint(t, screen)) {
-                top = t;
-                break;
-            }
+            top = t;
+            break;
         }
     }
+    // Another thread's window drawn there takes the point from this
+    // thread's windows below it.
+    if (top != nullptr && top->thread.get() != &ts)
+        top = nullptr;
     if (top == nullptr) {
         if (hitCode)
             *hitCode = HTNOWHERE;

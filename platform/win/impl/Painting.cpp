@@ -189,13 +189,18 @@ cairo_surface_t* EnsureSurface(WindowNode* top)
     if (top->surface != nullptr && cairo_image_surface_get_width(top->surface) == w
         && cairo_image_surface_get_height(top->surface) == h)
         return top->surface;
-    if (top->surface != nullptr)
-        cairo_surface_destroy(top->surface);
+    cairo_surface_t* old = top->surface;
     top->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(top->surface);
     COLORREF c = GetSysColor(COLOR_BTNFACE);
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
     cairo_paint(cr);
+    if (old != nullptr) {
+        cairo_surface_flush(old);
+        cairo_set_source_surface(cr, old, 0, 0);
+        cairo_paint(cr);
+        cairo_surface_destroy(old);
+    }
     cairo_destroy(cr);
     return top->surface;
 }

@@ -30,7 +30,7 @@ cairo_surface_t* ComposeScreen(int width, int height)
     }
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         WindowNode* n = *it;
-        if (n->destroyed || !(n->style & WS_VISIBLE) || n->surface == nullptr)
+        if (!IsOnScreen(n))
             continue;
         cairo_save(cr);
         if (n->hasWindowRegion) {

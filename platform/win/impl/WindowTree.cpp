@@ -103,6 +103,11 @@ bool IsVisibleChain(const WindowNode* n)
     return true;
 }
 
+bool IsOnScreen(const WindowNode* top)
+{
+    return top != nullptr && top->parent == nullptr && top->surface != nullptr && IsVisibleChain(top);
+}
+
 bool IsEnabledChain(const WindowNode* n)
 {
     for (; n != nullptr; n = n->parent)
@@ -184,18 +189,13 @@ void PlaceInZOrder(WindowNode* n, HWND after, bool ownedFollow)
     }
 }
 
-void ResizeSurface(WindowNode* n)
+// A shown top-level window always has its surface at its size: one left
+// without would not be drawn on the screen and yet take the clicks there
+// (and a window below would show through it).
+void KeepSurfaceOnScreen(WindowNode* n)
 {
-    if (n->parent != nullptr)
-        return;
-    if (n->surface != nullptr) {
-        int w = cairo_image_surface_get_width(n->surface);
-        int h = cairo_image_surface_get_height(n->surface);
-        if (w == std::max(1, WindowWidth(n)) && h == std::max(1, WindowHeight(n)))
-            return;
-        cairo_surface_destroy(n->surface);
-        n->surface = nullptr;
-    }
+    if (n->parent == nullptr && IsVisibleChain(n))
+        EnsureSurface(n);
 }
 
 void FixFocusAfterHide(WindowNode* n)
@@ -690,8 +690,10 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
         Send(n, WM_STYLECHANGING, static_cast<WPARAM>(GWL_STYLE), 0);
         bool wasVisible = (n->style & WS_VISIBLE) != 0;
         n->style = ns;
-        if (!wasVisible && (ns & WS_VISIBLE))
+        if (!wasVisible && (ns & WS_VISIBLE)) {
             InvalidateNode(n, nullptr, true, true);
+            KeepSurfaceOnScreen(n);
+        }
         Send(n, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), 0);
         break;
     }
@@ -941,9 +943,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         n->style |= WS_VISIBLE;
     if (hide)
         n->style &= ~WS_VISIBLE;
-    if (sized)
-        ResizeSurface(n);
     bool visibleNow = IsVisibleChain(n);
+    if (top)
+        KeepSurfaceOnScreen(n);
     if (visibleNow && !(flags & SWP_NOREDRAW)) {
         if (show || sized || (moved && !top) || (flags & SWP_FRAMECHANGED)) {
             InvalidateNode(n, nullptr, true, true);

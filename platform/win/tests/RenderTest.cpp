@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <functional>
+
 namespace kw_render_test {
 
 enum : UINT {
@@ -252,6 +254,76 @@ TEST_F(RenderTest, ScreenShowsWindowsInZOrder)
     EXPECT_EQ(again.At(75, 75), RGB(255, 0, 0));
     back.DestroyWindow();
     front.DestroyWindow();
+}
+
+// Whatever way a window came to stand where it stands (drawn, grown or
+// shown without a redraw, minimized, raised), the window a click goes to
+// is the one the screen shows at that point: the red window below, the
+// blue one above (its button-face margin where it grew), or none on the
+// desktop. Checked before any pump where the case leaves one to come.
+TEST_F(RenderTest, AClickGoesToTheWindowDrawnWhereItLands)
+{
+    static HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    static HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    struct StackCase {
+        const char* name;
+        std::function<void(CWnd& back, CWnd& front)> act;
+    };
+    const UINT still = SWP_NOZORDER | SWP_NOACTIVATE;
+    const StackCase cases[] = {
+        { "both drawn", [](CWnd&, CWnd&) { UiPumpUntilIdle(); } },
+        { "the upper one grown without a redraw",
+            [&](CWnd&, CWnd& front) { front.SetWindowPos(nullptr, 50, 50, 150, 150, still | SWP_NOREDRAW); } },
+        { "the upper one grown by MoveWindow, not repainted yet",
+            [](CWnd&, CWnd& front) { front.MoveWindow(40, 40, 160, 160, FALSE); } },
+        { "the upper one minimized",
+            [](CWnd&, CWnd& front) {
+                front.ShowWindow(SW_MINIMIZE);
+                UiPumpUntilIdle();
+            } },
+        { "the upper one shown again without a redraw",
+            [&](CWnd&, CWnd& front) {
+                front.ShowWindow(SW_HIDE);
+                UiPumpUntilIdle();
+                front.SetWindowPos(nullptr, 0, 0, 0, 0, still | SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_SHOWWINDOW);
+            } },
+        { "the upper one shown again by its style",
+            [](CWnd&, CWnd& front) {
+                front.ShowWindow(SW_HIDE);
+                UiPumpUntilIdle();
+                front.ModifyStyle(0, WS_VISIBLE);
+            } },
+        { "the lower one raised",
+            [](CWnd& back, CWnd&) {
+                back.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                UiPumpUntilIdle();
+            } },
+    };
+    const POINT probes[] = { { 20, 20 }, { 75, 75 }, { 120, 120 }, { 160, 160 }, { 190, 190 }, { 300, 300 } };
+    const std::string path = TestOutputPath("win_screen_stack.png");
+    for (const StackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd back, front;
+        ASSERT_TRUE(back.CreateEx(0, AfxRegisterWndClass(0, nullptr, red), "", WS_POPUP | WS_VISIBLE, 0, 0, 100,
+            100, nullptr, nullptr));
+        ASSERT_TRUE(front.CreateEx(0, AfxRegisterWndClass(0, nullptr, blue), "", WS_POPUP | WS_VISIBLE, 50, 50,
+            100, 100, nullptr, nullptr));
+        UiPumpUntilIdle();
+        c.act(back, front);
+        ASSERT_TRUE(UiRenderScreenToPng(path.c_str()));
+        Png screen(path);
+        ASSERT_TRUE(screen.Ok());
+        for (const POINT& p : probes) {
+            const COLORREF shown = screen.At(p.x, p.y);
+            const HWND drawn = shown == RGB(255, 0, 0) ? back.m_hWnd
+                : shown == GetSysColor(COLOR_DESKTOP) ? nullptr
+                                                      : front.m_hWnd;
+            EXPECT_EQ(::WindowFromPoint(p), drawn) << p.x << "," << p.y << " shows " << std::hex << shown;
+        }
+        back.DestroyWindow();
+        front.DestroyWindow();
+        UiPumpUntilIdle();
+    }
 }
 
 } // namespace kw_render_test
