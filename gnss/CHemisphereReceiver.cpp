@@ -291,17 +291,22 @@ void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
         Publish(0, 0);
         return;
     }
+    // Satellites in view and in use: the sky list tells whose they are
+    // (Quectel's PQ ones included).
+    if (size == 6 && (memcmp(name + 3, "GSV", 3) == 0 || memcmp(name + 3, "GSA", 3) == 0)) {
+        ParseGsvGsa(f);
+        return;
+    }
     // The satellite-navigation sentences, told apart by their last three
     // letters, from any of the talkers a receiver uses for them.
     if (!IsGnssSentence(name, size, "GGA") && !IsGnssSentence(name, size, "GST")
-        && !IsGnssSentence(name, size, "GSV") && !IsGnssSentence(name, size, "GSA")
         && !IsGnssSentence(name, size, "VTG") && !IsGnssSentence(name, size, "RMC")
         && !IsGnssSentence(name, size, "ZDA") && !IsGnssSentence(name, size, "GNS"))
         return;
     const char* kind = name + 3;
     // Positions and times tell the satellite reader where an epoch's GSAs
     // end.
-    if (memcmp(kind, "GSV", 3) != 0 && memcmp(kind, "GSA", 3) != 0 && memcmp(kind, "GNS", 3) != 0)
+    if (memcmp(kind, "GNS", 3) != 0)
         ParseGsvGsa(f);
     if (memcmp(kind, "GGA", 3) == 0) {
         // As the generic NMEA make reads it, but the accuracy comes from GST.
@@ -320,8 +325,6 @@ void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
         f.GetDouble(9, sol->SigmaHeight);
         // The GST closes each epoch for the rest of the program.
         Publish(1, 0);
-    } else if (memcmp(kind, "GSV", 3) == 0 || memcmp(kind, "GSA", 3) == 0) {
-        ParseGsvGsa(f);
     } else if (memcmp(kind, "VTG", 3) == 0) {
         f.GetDouble(2, sol->Course);
         if (f.GetDouble(8, sol->Speed))

@@ -376,6 +376,8 @@ bool IsGnssTalker(char first, char second)
 {
     if (first == 'B')
         return second == 'D';
+    if (first == 'Q')
+        return second == 'Z';
     if (first != 'G')
         return false;
     switch (second) {

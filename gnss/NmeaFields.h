@@ -79,7 +79,8 @@ int LeadingInt(const char* begin, size_t size);
 // True when the two letters after a sentence's "$" are a
 // satellite-navigation talker: GPS alone (GP), several systems combined
 // (GN), GLONASS (GL), Galileo (GA), BeiDou (GB, and BD as older BeiDou
-// receivers call it), QZSS (GQ) or NavIC (GI). Every driver and the sky
+// receivers call it), QZSS (GQ, and QZ as older receivers call it) or NavIC
+// (GI). Every driver and the sky
 // list tell such sentences from the rest by this one rule.
 bool IsGnssTalker(char first, char second);
 

@@ -3,6 +3,7 @@
 #include "gnss/NmeaFields.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -10,14 +11,30 @@ namespace {
 constexpr int kNotATalker = -1;
 constexpr int kGsaSlots = 12; // satellite fields of one GSA
 
+// The value of a field of one hexadecimal digit; 0 for any other field.
+int HexDigit(const NmeaFieldSplit& f, int n)
+{
+    const char* text = nullptr;
+    size_t size = 0;
+    if (!f.Span(n, text, size) || size != 1 || !std::isxdigit(static_cast<unsigned char>(*text)))
+        return 0;
+    return *text <= '9' ? *text - '0' : std::toupper(static_cast<unsigned char>(*text)) - 'A' + 10;
+}
+
 } // namespace
 
 int NmeaSkyList::SystemOfTalker(char first, char second)
 {
+    // Quectel sends its BeiDou and QZSS satellites as PQGSV and PQGSA, each
+    // with its system ID.
+    if (first == 'P' && second == 'Q')
+        return kGnssSystemUnknown;
     if (!IsGnssTalker(first, second))
         return kNotATalker;
     if (first == 'B')
         return kGnssSystemBeidou; // BD
+    if (first == 'Q')
+        return kGnssSystemQzss; // QZ
     switch (second) {
     case 'P': return kGnssSystemGps;
     case 'L': return kGnssSystemGlonass;
@@ -36,20 +53,51 @@ int NmeaSkyList::SystemOfNumber(int prn)
         return kGnssSystemGps; // GPS, and SBAS as GPS talkers list it
     if (prn >= 65 && prn <= 96)
         return kGnssSystemGlonass;
-    if (prn >= 193 && prn <= 202)
+    if (prn >= 193 && prn <= 200)
         return kGnssSystemQzss;
+    // SiRF's BeiDou numbers (201 on) meet the extended QZSS ones only past
+    // QZSS's satellites in orbit.
+    if ((prn >= 201 && prn <= 263) || (prn >= 401 && prn <= 463))
+        return kGnssSystemBeidou;
     if (prn >= 301 && prn <= 336)
         return kGnssSystemGalileo;
-    if (prn >= 401 && prn <= 437)
-        return kGnssSystemBeidou;
     return kGnssSystemUnknown;
 }
 
-int NmeaSkyList::OwnNumber(int system, int prn)
+NmeaSkyList::Satellite NmeaSkyList::Identify(int system, int prn)
 {
-    // Older BeiDou receivers number from 201 in their BeiDou sentences
-    // (and some in their GSA only): the same satellite as 1.
-    return system == kGnssSystemBeidou && prn >= 201 && prn <= 263 ? prn - 200 : prn;
+    switch (system) {
+    case kGnssSystemGalileo:
+        // Quectel numbers Galileo from 101, Jackson Labs and the extended
+        // numbering from 301.
+        if (prn >= 101 && prn <= 136)
+            return { system, prn - 100 };
+        if (prn >= 301 && prn <= 336)
+            return { system, prn - 300 };
+        return { system, prn };
+    case kGnssSystemBeidou:
+        // SiRF and Quectel number BeiDou from 201, the extended numbering
+        // from 401.
+        if (prn >= 201 && prn <= 263)
+            return { system, prn - 200 };
+        if (prn >= 401 && prn <= 463)
+            return { system, prn - 400 };
+        return { system, prn };
+    case kGnssSystemQzss:
+        return { system, prn >= 193 && prn <= 202 ? prn - 192 : prn };
+    case kGnssSystemGps:
+        // Older receivers list every system under GP by its extended
+        // number (GLONASS 65-96, QZSS 193 on).
+        if ((prn >= 1 && prn <= 64) || (prn >= 120 && prn <= 158) || SystemOfNumber(prn) == kGnssSystemUnknown)
+            return { system, prn };
+        return Identify(SystemOfNumber(prn), prn);
+    case kGnssSystemUnknown: {
+        const int of = SystemOfNumber(prn);
+        return of == kGnssSystemUnknown ? Satellite { of, prn } : Identify(of, prn);
+    }
+    default:
+        return { system, prn };
+    }
 }
 
 NmeaSkyList::Result NmeaSkyList::Read(const NmeaFieldSplit& f, CGnssSatList& record)
@@ -151,11 +199,16 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
     if (f.Count() <= 3 || !f.GetInt(4, inView) || !f.GetInt(2, messages) || !f.GetInt(3, number))
         return kNotSatellites;
     // NMEA 4.10 ends a GSV with its signal: one field after the groups of
-    // four.
+    // four, one hexadecimal digit (NMEA 4.11: BeiDou's B2I is "B").
+    // Quectel's PQGSV adds the system ID after it.
     const int satelliteFields = f.DataCount() - 4;
-    int signal = 0;
-    if (satelliteFields > 0 && satelliteFields % 4 == 1)
-        f.GetInt(f.DataCount(), signal);
+    const int trailing = satelliteFields > 0 ? satelliteFields % 4 : 0;
+    const int signal = trailing == 1 || trailing == 2 ? HexDigit(f, 4 + satelliteFields - trailing + 1) : 0;
+    if (trailing == 2 && talkerSystem == kGnssSystemUnknown) {
+        const int given = HexDigit(f, f.DataCount());
+        if (given > 0)
+            talkerSystem = given;
+    }
     // The satellites come after the epoch's GSAs, never between them.
     if (!m_gsaSystems.empty())
         m_gsasClosed = true;
@@ -173,15 +226,19 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
         // time begins the next epoch, so what this part gave goes then.
         m_groups.push_back(group);
     }
-    for (int i = 0; i < 4; ++i) {
+    // The satellites' groups of four, before the signal and system fields;
+    // never the checksum.
+    const int groups = std::min(4, trailing == 1 || trailing == 2 ? satelliteFields / 4 : (satelliteFields + 3) / 4);
+    for (int i = 0; i < groups; ++i) {
         CGnssSatellite s;
         double snr = 0;
         if (!f.GetInt(5 + 4 * i, s.Prn) || !f.GetInt(6 + 4 * i, s.Elevation) || !f.GetInt(7 + 4 * i, s.Azimuth))
             continue;
         if (f.GetDouble(8 + 4 * i, snr))
             s.Snr = snr;
-        s.System = talkerSystem != kGnssSystemUnknown ? talkerSystem : SystemOfNumber(s.Prn);
-        s.Prn = OwnNumber(s.System, s.Prn);
+        const Satellite id = Identify(talkerSystem, s.Prn);
+        s.System = id.system;
+        s.Prn = id.prn;
         // A satellite seen on a second signal is the same satellite: its
         // first signal's strength stands unless that one had none.
         if (CGnssSatellite* known = m_sky.Find(s.System, s.Prn)) {
@@ -217,10 +274,8 @@ NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSyst
     std::vector<Satellite> listed;
     for (int n = 4; n < 4 + kGsaSlots; ++n) {
         int prn = 0;
-        if (f.GetInt(n, prn)) {
-            const int of = system != kGnssSystemUnknown ? system : SystemOfNumber(prn);
-            listed.push_back({ of, OwnNumber(of, prn) });
-        }
+        if (f.GetInt(n, prn))
+            listed.push_back(Identify(system, prn));
     }
     const int key = system != kGnssSystemUnknown ? system : (listed.empty() ? 0 : listed.front().system);
     if (m_gsasClosed) {

@@ -45,7 +45,9 @@ public:
     // and the count of the whole solution (SolutionCount); a GSV group,
     // once complete, replaces the entries with the epoch's sky list so far.
     // A sentence of a position or a time closes the epoch's GSAs. Sentences
-    // of other talkers than satellite navigation ones are not satellites.
+    // of other talkers than satellite navigation ones are not satellites,
+    // but for Quectel's PQGSV and PQGSA (BeiDou and QZSS, each naming its
+    // system).
     Result Read(const NmeaFieldSplit& f, CGnssSatList& record);
     // A position sentence (GGA, GNS) with its count of satellites in use in
     // field `countField` and its time of day in field 2: the record's count
@@ -67,11 +69,20 @@ public:
     // it without saying the system: NMEA's ranges (GPS 1-32, SBAS 33-64,
     // GLONASS 65-96) and the extended ones some receivers use.
     static int SystemOfNumber(int prn);
-    // The system of a talker ("GP", "GL", ...); 0 for GN and unknown ones.
+    // The system of a talker ("GP", "GL", ...); 0 for GN and PQ (whose
+    // sentences name their system), -1 for other talkers.
     static int SystemOfTalker(char first, char second);
-    // A satellite's number within its system: BeiDou's 201-263 of older
-    // receivers are 1-63.
-    static int OwnNumber(int system, int prn);
+
+    struct Satellite {
+        int system;
+        int prn;
+    };
+    // A satellite as a sentence numbers it, with `system` the one its
+    // talker or its GSA's system ID names (0 for none), as the sky list
+    // knows it: every system but GLONASS (65-96) numbered from 1 within
+    // itself, whatever numbering the receiver used. A number outside NMEA's
+    // own ranges names its system by itself, also under a GPS talker.
+    static Satellite Identify(int system, int prn);
 
 private:
     Result ReadGsv(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record);
@@ -81,10 +92,6 @@ private:
     bool IsUsed(int system, int prn) const;
     void MarkUsed(CGnssSatList& list) const;
 
-    struct Satellite {
-        int system;
-        int prn;
-    };
     std::vector<std::pair<int, int>> m_groups; // (system, signal) of the GSV groups in the list
     CGnssSatList m_sky; // the epoch's sky list so far
     std::vector<Satellite> m_used; // the satellites of this epoch's GSAs

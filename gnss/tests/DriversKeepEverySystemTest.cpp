@@ -6,6 +6,7 @@
 #include "MultiGnssEpoch.h"
 #include "NmeaTestSupport.h"
 #include "gnss/CGnssData.h"
+#include "gnss/CNmeaReceiver.h"
 #include "gnss/CNovatelOem3Receiver.h"
 #include "gnss/GrilReplyParser.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -70,5 +71,40 @@ TEST(DriversKeepEverySystem, TheGrilParserKeepsEverySystemOfAModernEpoch)
             parser.Parse(s.c_str(), static_cast<int>(s.size()), host);
         }
         ExpectTheEpochsSatellites(*host.data.GetSatList());
+    }
+}
+
+// The epoch in the extended numbering of NMEA 4.0 receivers (one GN GSA
+// naming every system, Galileo from 301, BeiDou from 201 and 401, QZSS
+// under QZ from 193) reaches every driver sharing the NMEA epoch as the
+// same satellites, each marked used as the GSA says.
+TEST(DriversKeepEverySystem, ExtendedNumbersNameTheSameSatellitesInEveryDriver)
+{
+    {
+        CGnssProfileStore store;
+        DriverProbe<CNovatelOem3Receiver> d(&store);
+        for (const std::string& s : multignss::ExtendedEpoch())
+            d.Feed(s);
+        SCOPED_TRACE("NovAtel OEM3");
+        ExpectTheEpochsSatellites(*d.Record().GetSatList());
+    }
+    {
+        GrilReplyParser parser(false);
+        GrilProbeHost host;
+        for (const std::string& s : multignss::ExtendedEpoch()) {
+            host.replyState = 2;
+            parser.Parse(s.c_str(), static_cast<int>(s.size()), host);
+        }
+        SCOPED_TRACE("GRIL");
+        ExpectTheEpochsSatellites(*host.data.GetSatList());
+    }
+    {
+        CGnssProfileStore store;
+        DriverProbe<CNmeaReceiver> d(&store);
+        for (const std::string& s : multignss::ExtendedEpoch())
+            d.Feed(s);
+        SCOPED_TRACE("NMEA");
+        ExpectTheEpochsSatellites(*d.Record().GetSatList());
+        EXPECT_EQ(d.Record().GetSatList()->SatellitesUsed, 10);
     }
 }

@@ -54,6 +54,25 @@ inline std::vector<std::string> Epoch(const std::string& beidou, bool gps18Set =
     return all;
 }
 
+// The same epoch as a receiver of NMEA 4.0 and before sends it: one GN GSA
+// without a system ID naming every system's satellites by the extended
+// numbers (GLONASS 65-96, Galileo 301 on, BeiDou 401 on, QZSS 193 on), and
+// GSV groups without a signal whose own numbering is the receiver's
+// (Galileo from 301, BeiDou from 201 as SiRF numbers it, QZSS under QZ
+// from 193).
+inline std::vector<std::string> ExtendedEpoch()
+{
+    using nmeatest::WithChecksum;
+    return {
+        WithChecksum("$GNGSA,A,3,05,13,15,67,68,305,313,413,415,194,,,1.10,0.60,0.92"),
+        WithChecksum("$GPGSV,1,1,04,05,45,100,44,13,60,200,46,15,30,300,40,18,10,050,30"),
+        WithChecksum("$GLGSV,1,1,02,67,50,080,42,68,35,160,41"),
+        WithChecksum("$GAGSV,1,1,03,305,40,110,43,313,55,210,45,321,12,020,28"),
+        WithChecksum("$GBGSV,1,1,03,213,70,250,47,215,25,330,39,205,05,090,22"),
+        WithChecksum("$QZGSV,1,1,01,194,75,180,48"),
+    };
+}
+
 // What the sentences say: each satellite by system and number, used when
 // its system's GSA lists it, with the GSV's SNR.
 struct Seen {

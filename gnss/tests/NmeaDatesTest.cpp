@@ -110,3 +110,29 @@ TEST(NmeaDates, RmcDateMovesOnPastTheLastDayOfTheCentury)
     d.Feed(Checked("$GPGGA,000001.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
     EXPECT_EQ(d.Solution().Time, (CGnssTime { 2100, 1, 1, 0, 0, 1 }));
 }
+
+// A leap second at 10 Hz (the last of 2016): 23:59:60 is the last second of
+// 31 December, its tenths stay there, and the epochs after midnight are on
+// 1 January 2017 though no RMC has said so yet.
+TEST(NmeaDates, ALeapSecondStaysOnItsDayAndMidnightFollowsIt)
+{
+    nmeatest::NmeaDriver d;
+    d.Feed(Checked("$GNRMC,235959.90,A,4807.038,N,01131.000,E,0.0,0.0,311216,,"));
+    const struct {
+        const char* time;
+        CGnssTime expected;
+    } epochs[] = {
+        { "235959.90", { 2016, 12, 31, 23, 59, 59 } },
+        { "235960.00", { 2016, 12, 31, 23, 59, 60 } },
+        { "235960.90", { 2016, 12, 31, 23, 59, 60 } },
+        { "000000.00", { 2017, 1, 1, 0, 0, 0 } },
+        { "000000.10", { 2017, 1, 1, 0, 0, 0 } },
+        { "000001.00", { 2017, 1, 1, 0, 0, 1 } },
+    };
+    for (const auto& e : epochs) {
+        SCOPED_TRACE(e.time);
+        d.Feed(Checked(std::string("$GNGGA,") + e.time + ",4807.038,N,01131.000,E,4,18,0.6,545.4,M,46.9,M,1.0,0001"));
+        EXPECT_EQ(d.Solution().Time, e.expected);
+        EXPECT_EQ(d.Solution().Type, 32768);
+    }
+}

@@ -93,8 +93,12 @@ int SystemOf(const std::string& talker)
         return 3;
     if (talker == "GB" || talker == "BD")
         return 4;
-    if (talker == "GQ")
+    if (talker == "GQ" || talker == "QZ")
         return 5;
+    // Quectel's BeiDou and QZSS sentences name their system in their last
+    // field.
+    if (talker == "PQ")
+        return 0;
     return -1;
 }
 
@@ -156,9 +160,10 @@ void Learn(const std::vector<std::string>& f, EpochTruth& epoch)
         if (!epoch.skySent)
             epoch.sky.clear();
         epoch.skySent = true;
+        const int gsvSystem = talker == "PQ" ? std::stoi(f.back()) : system;
         for (size_t i = 4; i + 2 < f.size(); i += 4)
             if (!f[i].empty() && !f[i + 1].empty() && !f[i + 2].empty())
-                epoch.sky.insert(SatelliteOf(system, std::stoi(f[i])));
+                epoch.sky.insert(SatelliteOf(gsvSystem, std::stoi(f[i])));
     } else if ((kind == "GGA" || kind == "GNS") && f.size() > 7 && !f[7].empty()) {
         const int count = std::stoi(f[7]);
         if (system == 0) {

@@ -257,6 +257,41 @@ TEST(NmeaSkyListTest, NumbersOfCombinedSentencesTellTheirSystem)
     EXPECT_EQ(NmeaSkyList::SystemOfTalker('G', 'N'), kGnssSystemUnknown);
     EXPECT_EQ(NmeaSkyList::SystemOfTalker('B', 'D'), kGnssSystemBeidou);
     EXPECT_EQ(NmeaSkyList::SystemOfTalker('I', 'N'), -1);
+    EXPECT_EQ(NmeaSkyList::SystemOfTalker('Q', 'Z'), kGnssSystemQzss);
+}
+
+// Each numbering receivers use names the same satellite: the system a
+// talker or GSA names with its own or extended numbers, and the extended
+// numbers alone under GN or GP (gpsd's reading of the same numbers).
+TEST(NmeaSkyListTest, EveryNumberingNamesTheSameSatellite)
+{
+    const struct {
+        int system, number, ownSystem, own;
+    } cases[] = {
+        { kGnssSystemGalileo, 5, kGnssSystemGalileo, 5 },
+        { kGnssSystemGalileo, 105, kGnssSystemGalileo, 5 }, // Quectel
+        { kGnssSystemGalileo, 305, kGnssSystemGalileo, 5 },
+        { kGnssSystemBeidou, 205, kGnssSystemBeidou, 5 }, // SiRF, Quectel
+        { kGnssSystemBeidou, 405, kGnssSystemBeidou, 5 },
+        { kGnssSystemQzss, 2, kGnssSystemQzss, 2 },
+        { kGnssSystemQzss, 194, kGnssSystemQzss, 2 },
+        { kGnssSystemGlonass, 70, kGnssSystemGlonass, 70 },
+        { kGnssSystemGps, 40, kGnssSystemGps, 40 }, // SBAS
+        { kGnssSystemGps, 131, kGnssSystemGps, 131 }, // SBAS
+        { kGnssSystemGps, 70, kGnssSystemGlonass, 70 },
+        { kGnssSystemGps, 194, kGnssSystemQzss, 2 },
+        { kGnssSystemUnknown, 5, kGnssSystemGps, 5 },
+        { kGnssSystemUnknown, 70, kGnssSystemGlonass, 70 },
+        { kGnssSystemUnknown, 205, kGnssSystemBeidou, 5 },
+        { kGnssSystemUnknown, 305, kGnssSystemGalileo, 5 },
+        { kGnssSystemUnknown, 405, kGnssSystemBeidou, 5 },
+        { kGnssSystemUnknown, 194, kGnssSystemQzss, 2 },
+    };
+    for (const auto& c : cases) {
+        const NmeaSkyList::Satellite s = NmeaSkyList::Identify(c.system, c.number);
+        EXPECT_EQ(s.system, c.ownSystem) << c.system << "/" << c.number;
+        EXPECT_EQ(s.prn, c.own) << c.system << "/" << c.number;
+    }
 }
 
 } // namespace nmeaskylisttest
