@@ -24,8 +24,17 @@
 // points. Goal: with them within 2x of without ("with_vs_without"). Fails
 // unless both imports store every point into the collection and the table
 // on file, and the raw file then records each point or none.
+// Line work following an overwrite import
+// (`BM_OverwriteImportUnderFigures`): 100,000 points imported into a
+// project whose figures table holds 50,000 nodes (500 figures of 100 nodes
+// over every other point) and opened as a project load opens it, then the
+// same points moved 0.5 m east and 0.25 m north imported again with
+// "Overwrite Existing Coordinates": each point written over takes its
+// figure nodes along. Timed: the second import, what the crew waits for.
+// Fails unless every point moved and every node of every figure lies on
+// its point as it now is.
 // The suite's smoke run (KW_PROJECT_IMPORT_BENCH_SMALL set) uses 2,000 and
-// 20,000 points.
+// 20,000 points, and 2,000 points under 1,000 nodes.
 #include "AsciiBenchSupport.h"
 
 #include "exchange/CImportCoordsDlg.h"
@@ -34,6 +43,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
+#include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
@@ -42,6 +52,7 @@
 #include <shapefil.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -299,6 +310,141 @@ void BM_AsciiImportWithAndWithoutRawRecords(benchmark::State& state)
     state.counters["with_vs_without"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count * 2);
 }
+
+// The Standard file of the first `count` points, each moved by (east,
+// north).
+void WriteMovedBenchFile(const std::string& path, int count, double east, double north)
+{
+    AsciiCoordinateFormat format;
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        cogo_point_rec record = AsciiBenchRecord(i);
+        record.east += east;
+        record.north += north;
+        AppendAsciiCoordinateLine(text, record, nullptr, format, 3);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
+// Every node of every figure on its point as the point now is; the nodes
+// counted.
+bool FiguresOnTheirPoints(CFigureDatabase& figures, CPointDatabase& points, long* nodes)
+{
+    *nodes = 0;
+    for (const FigureRecord* figure = figures.GetFirstFigure(); figure != nullptr; figure = figure->next)
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+            ++*nodes;
+            const CCgPoint* point = points.FindPoint(node->point.id);
+            if (point == nullptr || std::fabs(node->point.east - point->GetX()) > 1e-6
+                || std::fabs(node->point.north - point->GetY()) > 1e-6)
+                return false;
+        }
+    return true;
+}
+
+void BM_OverwriteImportUnderFigures(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int figureCount = static_cast<int>(state.range(1));
+    constexpr int kNodesPerFigure = 100;
+    const double kEast = 0.5, kNorth = 0.25;
+    ImportProject project;
+    const std::string path = project.folder + "import.csv";
+    const std::string movedPath = project.folder + "moved.csv";
+    WriteAsciiBenchFile(path, count);
+    WriteMovedBenchFile(movedPath, count, kEast, kNorth);
+    const CString figuresBase = CString((project.folder + "job").c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!project.OpenEmpty()) {
+            state.SkipWithError("the project cannot be opened");
+            return;
+        }
+        std::remove((project.folder + "job_figures.dbf").c_str());
+        CImportCoordsDlg first;
+        first.SetInputPath(CString(path.c_str()));
+        first.SetWriteRawRecords(1);
+        if (first.ReadCoordinateFile() != count) {
+            state.SkipWithError("the points were not imported");
+            return;
+        }
+        // The figures table, written once and opened as a project load
+        // opens it: every node linked to its point and drawn.
+        auto figures = std::make_unique<CFigureDatabase>();
+        project.app.SetFigureDatabase(figures.get());
+        {
+            CFigureDatabase writer;
+            writer.Open(&project.db, figuresBase);
+            for (int f = 0; f < figureCount; ++f) {
+                FigureRecord* figure = writer.NewFigure();
+                figure->number = static_cast<int16_t>(f + 1);
+                figure->created = 1;
+                FigureNode* last = nullptr;
+                for (int n = 0; n < kNodesPerFigure; ++n) {
+                    const cogo_point_rec record = AsciiBenchRecord((2 * (f * kNodesPerFigure + n)) % count);
+                    cogo_point_rec stored;
+                    cogo_point_init(&stored);
+                    project.db.FindPoint(record.id)->ToCogoPoint(&stored);
+                    FigureNode* node = CFigureDatabase::NewNode(&stored, FigureNodeStraight);
+                    node->figure = figure;
+                    node->node_number = static_cast<int16_t>(n + 1);
+                    node->previous = last;
+                    (last != nullptr ? last->next : figure->first_node) = node;
+                    last = node;
+                }
+                figure->node_count = kNodesPerFigure;
+                writer.AddFigure(figure, false);
+            }
+            writer.Save();
+            writer.Close();
+        }
+        figures->Open(&project.db, figuresBase);
+        state.ResumeTiming();
+
+        CImportCoordsDlg moved;
+        moved.SetInputPath(CString(movedPath.c_str()));
+        moved.SetWriteRawRecords(1);
+        moved.SetOverwrite(1);
+        const int imported = moved.ReadCoordinateFile();
+
+        state.PauseTiming();
+        const CCgPoint* sample = project.db.FindPoint(AsciiBenchRecord(count - 1).id);
+        if (imported != count || sample == nullptr
+            || std::fabs(sample->GetX() - (AsciiBenchRecord(count - 1).east + kEast)) > 1e-6) {
+            state.SkipWithError("the moved points were not imported over the project's");
+            return;
+        }
+        long nodes = 0;
+        if (!FiguresOnTheirPoints(*figures, project.db, &nodes)) {
+            state.SkipWithError("a figure node did not follow its point");
+            return;
+        }
+        if (nodes != static_cast<long>(figureCount) * kNodesPerFigure) {
+            state.SkipWithError("the figures do not hold every node");
+            return;
+        }
+        state.counters["nodes"] = static_cast<double>(nodes);
+        figures->Close();
+        project.app.SetFigureDatabase(nullptr);
+        figures.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_OverwriteImportUnderFigures)
+    ->Apply([](benchmark::internal::Benchmark* bench) {
+        if (SmallRun())
+            bench->Args({ 2000, 10 });
+        else
+            bench->Args({ 100000, 500 });
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void ImportSizes(benchmark::internal::Benchmark* bench)
 {

@@ -255,6 +255,18 @@ bool CStationOffsetToolbar::LineStillStored()
     return false;
 }
 
+void CStationOffsetToolbar::FollowLinePoints()
+{
+    // A project figure's nodes follow their points as they are rewritten;
+    // a line the chooser made holds copies of them, taken again here.
+    CMainFrame* frame = GetAppMainFrame();
+    CSelectLineToolbar* chooser = frame != nullptr ? frame->GetSelectLineToolbar() : nullptr;
+    CFigureDatabase* figures = StationOffsetFigures();
+    if (figures != nullptr && chooser != nullptr && chooser->HoldsLine(m_line))
+        figures->RefreshOwnFigure(m_line);
+    RebuildAlignment();
+}
+
 void CStationOffsetToolbar::ReadBoxes()
 {
     if (m_initialised == 0)
@@ -377,6 +389,7 @@ void CStationOffsetToolbar::Compute(int closing)
     const bool open = closing == 0 && frame != nullptr && frame->GetToolbarMode() == 12;
     SceneKey sketch = kSceneNoKey;
     if (open && LineStillStored()) {
+        FollowLinePoints();
         // Stations and offsets along the line are ground values, as the
         // figure library's offset lines and Line Staking take them: the
         // line is stationed on the ground from its start station, and an
@@ -640,6 +653,9 @@ int CStationOffsetToolbar::Corner(const FigureNode* a, const FigureNode* b, doub
 void CStationOffsetToolbar::OnSave()
 {
     CancelPicking();
+    // What is stored is what the line gives now: a point of it may have
+    // moved since the values were last worked out.
+    Compute(0);
     if (m_solutionValid == 0)
         return;
     if (m_mode == ModeOffsetPoint || m_mode == ModeStationPoint) {

@@ -102,6 +102,9 @@ private:
     bool LineStillStored();
     int BuildOffsetLines();
     FigureRecord* BuildOffsetLine(double offset, int* solution);
+    // The working alignment made again from the line's points as they are
+    // now, before every computation.
+    void FollowLinePoints();
     int Corner(const FigureNode* previous, const FigureNode* next, double offset, FigureNode* joint);
     void FreeOffsetLines();
     void StoreOffsetLine(FigureRecord* line, bool closed);

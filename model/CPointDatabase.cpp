@@ -288,6 +288,21 @@ bool CPointDatabase::RemovePoint(const char* id)
     return GetCollection()->DeletePoint(point);
 }
 
+bool CPointDatabase::FiguresFollowRemovedPoints(const std::vector<CString>& ids)
+{
+    CFigureDatabase* figures = Figures();
+    if (figures == nullptr)
+        return true;
+    bool followed = true;
+    for (const CString& id : ids) {
+        if (CCgPoint* point = FindPoint(id))
+            figures->RefreshPointInFigures(point);
+        else if (figures->DeletePointFromFigures(id) == 0)
+            followed = false;
+    }
+    return followed;
+}
+
 CCgPoint* CPointDatabase::FromHandle(int32_t handle) const
 {
     if (handle <= 0 || handle < m_firstHandle || handle - m_firstHandle >= static_cast<int64_t>(m_byHandle.size()))

@@ -88,8 +88,15 @@ public:
     // about how many it brings), instead of growing step by step.
     void ReservePoints(size_t count);
     // Removes the point from the collection (its table record included)
-    // and deletes it; its handle stops resolving.
+    // and deletes it; its handle stops resolving. Its figure nodes stay
+    // until the caller has them follow (FiguresFollowRemovedPoints).
     bool RemovePoint(const char* id);
+    // After a run of removals by ID that may store some of the IDs again
+    // (a re-process replays the raw file's deletions among its stores): the
+    // figures lose the nodes of each ID no point holds now, as a deletion
+    // takes them, and the nodes of an ID stored again follow the point now
+    // under it. False when the figures table refused a change.
+    bool FiguresFollowRemovedPoints(const std::vector<CString>& ids);
 
     CCgPoint* FromHandle(int32_t handle) const;
     CCgPoint* PointFromHandle(int32_t handle) const { return FromHandle(handle); }

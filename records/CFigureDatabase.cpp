@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kHighestFigureNumber = 32766;
-
 bool IsArcMiddleType(int type)
 {
     return type == FigureNodeArcCentre || type == FigureNodeArcCentreMajor || type == FigureNodeOnArc;
@@ -197,6 +195,7 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
         std::free(node);
         return nullptr;
     }
+    m_index.Add(node);
     // Only what the new node changes is drawn again: a long figure does not
     // cost its whole length on every point.
     DrawAddedNode(node);
@@ -249,6 +248,8 @@ FigureRecord* CFigureDatabase::AddFigure(FigureRecord* figure, bool draw)
     figure->next = m_firstFigure;
     m_firstFigure = figure;
     ++m_figureCount;
+    for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+        m_index.Add(node);
     FigureNode* first = figure->first_node;
     FigureNode* last = GetLastNode(figure);
     if (first != nullptr && last != first && last->point.link == first->point.link)
@@ -581,6 +582,7 @@ void CFigureDatabase::CutNode(FigureNode* node, bool deleteRow)
     if (node->next != nullptr)
         node->next->previous = nullptr;
     DropGeometry(node);
+    m_index.Remove(node);
     if (deleteRow)
         m_table->DeleteRow(node);
     if (figure != nullptr)
@@ -705,6 +707,7 @@ void CFigureDatabase::DeleteAll()
     m_currentFigure = nullptr;
     m_pickedNode = nullptr;
     m_figureCount = 0;
+    m_index.Clear();
 }
 
 bool CFigureDatabase::ConfirmDeleteFigure(FigureRecord* figure)
@@ -808,11 +811,34 @@ int CFigureDatabase::RenamePointInFigures(const char* oldId, const char* newId, 
                 point->ToCogoPoint(&node->point);
             }
             CopyFigureText(node->point.id, sizeof node->point.id, newId);
+            m_index.Refile(node);
             m_table->StoreRow(node);
             stored = true;
         }
     }
     return stored ? edit.Finish() : 1;
+}
+
+CCgPoint* CFigureDatabase::PointOfNode(const FigureNode* node) const
+{
+    if (m_points == nullptr || node == nullptr)
+        return nullptr;
+    if (node->point.link != 0)
+        if (CCgPoint* point = m_points->FromHandle(node->point.link))
+            return point;
+    return node->point.id[0] != '\0' ? m_points->FindPoint(node->point.id) : nullptr;
+}
+
+bool CFigureDatabase::NodeHoldsPoint(const FigureNode* node, const cogo_point_rec& point) const
+{
+    if (node->point.link == point.link)
+        return true;
+    // A node without a link, or whose point is gone (a re-process removed
+    // it and stored the ID again), names its point by ID alone, as its row
+    // does: a reload would tie it to this point too.
+    if (std::strcmp(node->point.id, point.id) != 0)
+        return false;
+    return node->point.link == 0 || m_points == nullptr || m_points->FromHandle(node->point.link) == nullptr;
 }
 
 void CFigureDatabase::RefreshPointInFigures(CCgPoint* point)
@@ -823,20 +849,34 @@ void CFigureDatabase::RefreshPointInFigures(CCgPoint* point)
     cogo_point_rec fresh;
     cogo_point_init(&fresh);
     point->ToCogoPoint(&fresh);
-    for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next) {
-        bool changed = false;
-        for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
-            // A node without a link names its point by ID alone, as its row
-            // does: a reload would tie it to this point too.
-            const bool held = node->point.link == fresh.link
-                || (node->point.link == 0 && std::strcmp(node->point.id, fresh.id) == 0);
-            if (!held || SamePointData(node->point, fresh))
-                continue;
-            node->point = fresh;
-            changed = true;
-        }
-        if (changed)
-            DrawFigure(figure, 0, false);
+    std::vector<FigureNode*> nodes;
+    m_index.Find(fresh.link, fresh.id, nodes);
+    std::vector<FigureRecord*> changed;
+    for (FigureNode* node : nodes) {
+        if (!NodeHoldsPoint(node, fresh) || SamePointData(node->point, fresh))
+            continue;
+        node->point = fresh;
+        m_index.Refile(node);
+        if (node->figure != nullptr && std::find(changed.begin(), changed.end(), node->figure) == changed.end())
+            changed.push_back(node->figure);
+    }
+    for (FigureRecord* figure : changed)
+        DrawFigure(figure, 0, false);
+}
+
+void CFigureDatabase::RefreshOwnFigure(FigureRecord* figure) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (figure == nullptr)
+        return;
+    for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+        const CCgPoint* point = PointOfNode(node);
+        if (point == nullptr)
+            continue;
+        cogo_point_rec fresh;
+        cogo_point_init(&fresh);
+        point->ToCogoPoint(&fresh);
+        node->point = fresh;
     }
 }
 

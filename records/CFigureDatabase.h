@@ -21,6 +21,7 @@
 #include "foundation/cogo_point.h"
 #include "model/CLandXmlElement.h"
 #include "platform/base/CString.h"
+#include "records/FigurePointIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -209,12 +210,19 @@ public:
     // Nodes of the old ID take the new one (and, with a point, its values):
     // 1, or 0 when the table refused and the nodes keep the old ID.
     int RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point);
-    // Every node of the stored point (by its handle; a node without one by
-    // its ID) takes the point's data as it now is, and each figure whose
-    // nodes changed is redrawn. Nothing is stored: a row holds the ID only.
-    // The point database calls it whenever a point's record is written
-    // over, so that no writer or measure of a figure sees an old position.
+    // Every node of the stored point (by its handle; a node without one, or
+    // whose point is gone, by its ID, as a load links it) takes the point's
+    // data as it now is, and each figure whose nodes changed is redrawn.
+    // Nothing is stored: a row holds the ID only. The point database calls
+    // it whenever a point's record is written over, so that no writer or
+    // measure of a figure sees an old position. The nodes are found through
+    // the index of the points the figures use, not by a walk of them all.
     void RefreshPointInFigures(CCgPoint* point);
+    // A tool's own figure (never entered here: a segment or a line by points
+    // the line chooser made) takes each node's point as it now is, by the
+    // same rule; a node whose point is gone keeps what it holds. Tools that
+    // hold such a line call it when they use it.
+    void RefreshOwnFigure(FigureRecord* figure) const;
     // Figures that hold the point lose it: the segments that touch each
     // node of the point are removed (figures left with one node go). A
     // figure whose only node is the point is deleted and ends the walk:
@@ -335,6 +343,8 @@ public:
     static FigureNode* NewNode(const cogo_point_rec* point, int type);
 
 private:
+    // The largest figure number the figures table keeps.
+    static constexpr int kHighestFigureNumber = 32766;
     void LinkCode(FigureRecord* figure, fcf_feature_rec* code);
     bool IsLinked(const FigureRecord* figure) const;
     void UnlinkFigure(FigureRecord* figure);
@@ -350,6 +360,11 @@ private:
     // counter-clockwise, 2 spline).
     FigureNode* DrawNodeSegment(FigureNode* node, bool keepKey, int* direction, int32_t* key);
     void RefreshNodePoint(FigureNode* node);
+    // The stored point a node stands for: by its handle, else (no handle, or
+    // its point gone) by its ID; none when there is none.
+    CCgPoint* PointOfNode(const FigureNode* node) const;
+    // Whether the node stands for this point (see RefreshPointInFigures).
+    bool NodeHoldsPoint(const FigureNode* node, const cogo_point_rec& point) const;
     void DrawActiveFigureSegments(FigureNode* node);
     // Flushes the open table: 1 when every write since the last flush
     // reached it, else 0 (also without an open table); a failure is noted
@@ -440,4 +455,6 @@ private:
     bool m_tableFailing = false;
     bool m_failureToShow = false;
     EditRecord* m_edit = nullptr; // the outermost open edit's record
+    // The nodes of every linked figure by their point's handle and ID.
+    FigurePointIndex m_index;
 };

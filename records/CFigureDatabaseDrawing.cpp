@@ -67,8 +67,10 @@ void CFigureDatabase::RefreshNodePoint(FigureNode* node)
         return;
     cogo_point_rec fresh {};
     cogo_point_init(&fresh);
-    if (GetApp()->GetUnitsSettings()->LookupPointRecord(node->point.id, &fresh, 0))
+    if (GetApp()->GetUnitsSettings()->LookupPointRecord(node->point.id, &fresh, 0)) {
         node->point = fresh;
+        m_index.Refile(node);
+    }
 }
 
 int CFigureDatabase::OpenFigureSegment(FigureRecord* figure)

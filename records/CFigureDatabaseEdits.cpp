@@ -253,6 +253,9 @@ void CFigureDatabase::TakeBackEdit(EditRecord& edit)
         }
     }
 
+    // Nodes came back, went or took their old points: the index of the
+    // points the figures use is made again from the figures as they now are.
+    m_index.Rebuild(m_firstFigure);
     for (const EditRecord::SavedFigure& saved : edit.saved)
         if (listed.count(saved.figure) != 0)
             DrawFigure(saved.figure, 0, false);

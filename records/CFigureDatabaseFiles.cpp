@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int kHighestFigureNumber = 32766;
-
 bool IsCurveType(int type)
 {
     return type == FigureNodeArcCentre || type == FigureNodeArcCentreMajor || type == FigureNodeOnArc

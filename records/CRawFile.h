@@ -42,6 +42,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CBlowfish;
 class CCgPoint;
@@ -533,6 +534,10 @@ private:
     // the first IDs.
     int m_notHeldCount = 0;
     CString m_notHeld;
+    // IDs of the points the running Process removed by DP records. Their
+    // figures follow once the records are all read: a later record may
+    // store the ID again, and the figures then keep it.
+    std::vector<CString> m_deletedIds;
 
     // The SDR33 export's own remembered values, apart from the heights and
     // GNSS values above: set at construction (the program keeps one raw

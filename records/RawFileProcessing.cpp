@@ -26,6 +26,7 @@
 #include "totalstation/SightReduction.h"
 #include "ui/ProgressWindow.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -799,8 +800,10 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
                 return 0;
             if (!checkOnly && m_recompute) {
                 CPointDatabase* database = Database();
-                if (database != nullptr && database->FindPoint(ToCString(id)) != nullptr)
-                    database->RemovePoint(ToCString(id));
+                const CString deleted = ToCString(id);
+                if (database != nullptr && database->FindPoint(deleted) != nullptr && database->RemovePoint(deleted)
+                    && std::find(m_deletedIds.begin(), m_deletedIds.end(), deleted) == m_deletedIds.end())
+                    m_deletedIds.push_back(deleted);
             }
             return 1;
         }
@@ -1438,6 +1441,7 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
         m_skippedFirst.Empty();
         m_notHeldCount = 0;
         m_notHeld.Empty();
+        m_deletedIds.clear();
         if (mode == kModeEditorLoad)
             m_editorSnapshot = RawFileSnapshot();
 
@@ -1548,6 +1552,13 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                 m_notHeldCount, m_notHeldCount == 1 ? " was" : "s were", m_notHeldCount == 1 ? "it" : "them",
                 m_notHeld.c_str());
     }
+    // The figures follow the points the records deleted, through the
+    // figure path a deletion takes, and a point stored again under a
+    // deleted ID keeps its place in them.
+    std::vector<CString> deleted;
+    deleted.swap(m_deletedIds);
+    if (CPointDatabase* database = !deleted.empty() ? Database() : nullptr)
+        database->FiguresFollowRemovedPoints(deleted);
     // The messages come after the lock is released.
     if (showError) {
         CMessageDlg box(LoadStr(25726, "Raw File"));

@@ -299,9 +299,22 @@ void CLineStakeDlg::OnSelectLine()
         frame->ShowSelectLineToolbar(1, &m_requester);
 }
 
+const FigureRecord* CLineStakeDlg::LineAtUse() const
+{
+    // A project figure's nodes follow their points as they are rewritten;
+    // a line of the selection bar holds copies of them, taken again here,
+    // so that a point moved while the dialog held the line moves it.
+    if (m_ownLine != nullptr) {
+        CKestrelwickApp* app = GetApp();
+        if (CFigureDatabase* figures = app != nullptr ? app->GetFigureDatabase() : nullptr)
+            figures->RefreshOwnFigure(m_ownLine);
+    }
+    return GetLine();
+}
+
 bool CLineStakeDlg::ComputeDesignPoint(cogo_point_rec* point) const
 {
-    const FigureRecord* line = GetLine();
+    const FigureRecord* line = LineAtUse();
     if (line == nullptr || point == nullptr)
         return false;
     cogo_point_init(point);
@@ -311,7 +324,7 @@ bool CLineStakeDlg::ComputeDesignPoint(cogo_point_rec* point) const
 
 bool CLineStakeDlg::BuildAlignment()
 {
-    const FigureRecord* line = GetLine();
+    const FigureRecord* line = LineAtUse();
     if (line == nullptr || line->first_node == nullptr)
         return false;
     CCoordgeomCollection* geometries = m_alignment->GetCoordGeomCollection();

@@ -91,6 +91,8 @@ private:
     };
 
     void StakeLine();
+    // The line with its points as they are now.
+    const FigureRecord* LineAtUse() const;
     // The alignment the stake bar follows, built anew from the line.
     bool BuildAlignment();
     // The box (its index in the boxes) read as a distance, a station when

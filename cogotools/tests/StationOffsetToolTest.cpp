@@ -414,6 +414,83 @@ TEST_F(StationOffsetToolTest, ALineDefinedByPointsIsWorkedAlong)
     EXPECT_NE(Bar()->GetLine(), nullptr);
 }
 
+// A point of the line stored over elsewhere while the tool holds the line
+// (the line a project figure, or one the chooser defined by two points):
+// the next computation, and a Save without one, work along the line
+// through the point as it now is. References from the moved points.
+TEST_F(StationOffsetToolTest, APointMovedWhileTheToolIsOpenMovesTheLine)
+{
+    Point("9", 30, 16);
+    int stored = 0;
+    for (const bool defined : { false, true }) {
+        SCOPED_TRACE(defined ? "a line defined by points" : "a project figure");
+        Open(EastLine());
+        if (defined) {
+            Click(B::IdSelectLine);
+            CSelectLineToolbar* chooser = Frame()->GetSelectLineToolbar();
+            chooser->GetModeList().SelectValue(CSelectLineToolbar::ModePoints, 1);
+            chooser->OnModeChange();
+            chooser->SetPointIds("1", "2", "");
+            chooser->ResolvePointIds();
+            UiPumpUntilIdle();
+            ASSERT_EQ(chooser->IsLineReady(), 1);
+            chooser->OnOk();
+            UiPumpUntilIdle();
+            ASSERT_EQ(Frame()->GetToolbarMode(), 12);
+            ASSERT_TRUE(chooser->HoldsLine(Bar()->GetLine()));
+        }
+        Mode(B::ModeOffsetPoint);
+        Enter(B::IdStation, "50");
+        Enter(B::IdOffset, "5");
+        Click(B::IdRight);
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        EXPECT_NEAR(Bar()->GetResultPoint().north, -5.0, 1e-9);
+
+        // The line's end point stored over its ID, as a store elsewhere
+        // does, while the tool stays open.
+        cogo_point_rec moved = Point("2", 100, 0);
+        moved.east = 100.0;
+        moved.north = 20.0;
+        ASSERT_EQ(points->StorePoint(&moved, 1, 1, 6, 0, 0, 1, 0, 0, 1), 1);
+        const double length = std::hypot(100.0, 20.0);
+        const double ux = 100.0 / length, uy = 20.0 / length;
+        Enter(B::IdStation, "40");
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        EXPECT_NEAR(Bar()->GetResultPoint().east, 40.0 * ux + 5.0 * uy, 1e-9);
+        EXPECT_NEAR(Bar()->GetResultPoint().north, 40.0 * uy - 5.0 * ux, 1e-9);
+        EXPECT_NEAR(Bar()->GetLinePoint().east, 40.0 * ux, 1e-9);
+        EXPECT_NEAR(Bar()->GetLinePoint().north, 40.0 * uy, 1e-9);
+
+        // Moved once more, and saved without another value typed.
+        moved.north = -10.0;
+        ASSERT_EQ(points->StorePoint(&moved, 1, 1, 6, 0, 0, 1, 0, 0, 1), 1);
+        const double length2 = std::hypot(100.0, -10.0);
+        const double vx = 100.0 / length2, vy = -10.0 / length2;
+        const std::string id = "S" + std::to_string(++stored);
+        UiPumpUntilIdle();
+        AnswerStore(id.c_str());
+        Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(B::IdSave, BN_CLICKED), 0);
+        UiPumpUntilIdle();
+        const CCgPoint* saved = points->FindPoint(id.c_str());
+        ASSERT_NE(saved, nullptr);
+        EXPECT_NEAR(saved->GetX(), 40.0 * vx + 5.0 * vy, 1e-9);
+        EXPECT_NEAR(saved->GetY(), 40.0 * vy - 5.0 * vx, 1e-9);
+
+        // The station and offset of a point, along the line as it now is
+        // (right of the line positive).
+        Mode(B::ModeStationPoint);
+        Enter(B::IdPoint, "9");
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        EXPECT_NEAR(Bar()->GetStation(), 30.0 * vx + 16.0 * vy, 1e-9);
+        EXPECT_NEAR(Bar()->GetOffset(), -(vx * 16.0 - vy * 30.0), 1e-9);
+
+        Frame()->ShowStationOffsetToolbar(0, nullptr);
+        UiPumpUntilIdle();
+        moved.north = 0.0;
+        ASSERT_EQ(points->StorePoint(&moved, 1, 1, 6, 0, 0, 1, 0, 0, 1), 1);
+    }
+}
+
 } // namespace kw_station_offset_tool_test
 using namespace kw_station_offset_tool_test;
 

@@ -29,6 +29,7 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -473,4 +474,93 @@ TEST_F(FiguresFollowTheirPointsTest, ARenameAndADeleteReachTheFiguresAndTheirTab
         EXPECT_EQ(std::find(ids.begin(), ids.end(), "2"), ids.end());
     }
     EXPECT_TRUE(renamed);
+}
+
+namespace kw_figures_follow_points_test {
+
+// The point IDs of every row of the project's figures table, read from the
+// file with the project closed.
+std::vector<std::string> TableIds(const CString& path)
+{
+    std::vector<std::string> ids;
+    CFigureTable table;
+    if (table.Open(path) != 1) {
+        ADD_FAILURE() << "the figures table cannot be opened";
+        return ids;
+    }
+    FigureRow row;
+    for (bool more = table.First(); more; more = table.Next()) {
+        table.ReadRow(row);
+        std::string id = static_cast<const char*>(row.pointId);
+        id.erase(0, id.find_first_not_of(' '));
+        ids.push_back(id);
+    }
+    table.Close();
+    return ids;
+}
+
+} // namespace kw_figures_follow_points_test
+
+// A DP record in the raw file (a deletion the raw editor keeps, a point
+// deleted in another session) re-processed: the point leaves its figures as
+// a deletion takes it, in every writer, in the figures table on disk and in
+// the project opened again; the building, untouched, keeps the shoelace
+// area of its points.
+TEST_F(FiguresFollowTheirPointsTest, ADeleteRecordReprocessedTakesThePointOutOfItsFigures)
+{
+    for (const char* id : { "3", "13" }) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(app->GetRawFile()->WriteDeletePoint(id), 1);
+        ASSERT_EQ(app->GetRawFile()->Process(CRawFile::kModeRecomputeUpdate, CString(), 1), 1) << BoxTexts();
+        ASSERT_EQ(points->FindPoint(id), nullptr);
+        for (const FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next) {
+            const std::vector<std::string> ids = AllIds(f);
+            EXPECT_EQ(std::find(ids.begin(), ids.end(), id), ids.end());
+        }
+        ExpectEveryConsumerFollows(std::string("after re-processing DP ") + id, std::string(id) == "13");
+    }
+    // The kerb lost its end; the building, cut at its corner, is no longer
+    // closed; the arc is whole.
+    std::vector<std::vector<std::string>> before;
+    for (const FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next)
+        before.push_back(AllIds(f));
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(before,
+        (std::vector<std::vector<std::string>> { { "1", "2" }, { "11", "12" }, { "14", "11" },
+            { "21", "22", "23" } }));
+
+    const CString tablePath = figures->GetTablePath();
+    doc->OnNewDocument();
+    const std::vector<std::string> rows = TableIds(tablePath);
+    EXPECT_EQ(rows.size(), 9u);
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "3"), rows.end());
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "13"), rows.end());
+    ASSERT_TRUE(doc->OnOpenDocument(project.c_str())) << BoxTexts();
+    std::vector<std::vector<std::string>> after;
+    for (const FigureRecord* f = app->GetFigureDatabase()->GetFirstFigure(); f != nullptr; f = f->next)
+        after.push_back(AllIds(f));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+}
+
+// A point deleted and measured again under its ID, and then put in the
+// line again: a re-process replays the store, the DP record and the new
+// store in order, and the line keeps the point where it now lies.
+TEST_F(FiguresFollowTheirPointsTest, APointDeletedAndStoredAgainKeepsItsPlaceWhenReprocessed)
+{
+    ASSERT_EQ(app->GetRawFile()->WriteDeletePoint("2"), 1);
+    // The new point 2 is stored over the point the table still holds: the
+    // kerb's node follows it there.
+    Store("2", 500160, 5400090);
+    ASSERT_EQ(AllIds(kerbLine), (std::vector<std::string> { "1", "2", "3" }));
+    ASSERT_EQ(app->GetRawFile()->Process(CRawFile::kModeRecomputeUpdate, CString(), 1), 1) << BoxTexts();
+    ASSERT_NE(points->FindPoint("2"), nullptr);
+    EXPECT_NEAR(Now("2").east, 500160, 1e-9);
+    EXPECT_NEAR(Now("2").north, 5400090, 1e-9);
+    EXPECT_EQ(AllIds(kerbLine), (std::vector<std::string> { "1", "2", "3" }));
+    ExpectEveryConsumerFollows("after re-processing a delete and a new store");
+
+    // A store over the new point later still moves the line.
+    Store("2", 500165, 5400095);
+    ExpectEveryConsumerFollows("after a store over the point stored again");
 }

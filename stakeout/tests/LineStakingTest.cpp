@@ -377,6 +377,73 @@ TEST_F(LineStakingTest, ADeletedFigureIsNoLongerStaked)
     EXPECT_TRUE(dlg()->IsWindowVisible());
 }
 
+// A point of the line stored over elsewhere while Line Staking holds the
+// line (a project figure, or a line defined by two points): the point
+// staked, and the line staked, lie on the line through the point as it now
+// is. References from the moved points.
+TEST_F(LineStakingTest, APointMovedWhileTheDialogHoldsTheLineMovesTheLine)
+{
+    // The figures over the project's points, as a project load opens them.
+    ASSERT_TRUE(figures->Open(database.get(), CString()));
+    line = nullptr;
+    for (const bool defined : { false, true }) {
+        SCOPED_TRACE(defined ? "a line defined by points" : "a project figure");
+        cogo_point_rec a {}, b {};
+        Store(Point("30", 5000.0, 1000.0, 100.0), 2)->ToCogoPoint(&a);
+        Store(Point("31", 5000.0, 1100.0, 100.0), 2)->ToCogoPoint(&b);
+        if (defined) {
+            Open(nullptr, 1);
+            CSelectLineToolbar* bar = app->GetMainFrame()->GetSelectLineToolbar();
+            bar->GetModeList().SelectValue(CSelectLineToolbar::ModePoints, 1);
+            bar->OnModeChange();
+            bar->SetPointIds("30", "31", "");
+            bar->ResolvePointIds();
+            UiPumpUntilIdle();
+            ASSERT_EQ(bar->IsLineReady(), 1);
+            bar->OnOk();
+            UiPumpUntilIdle();
+            ASSERT_TRUE(bar->HoldsLine(dlg()->GetLine()));
+        } else {
+            FigureRecord* figure = figures->AddPointToFigure(&a, kStraight, nullptr, nullptr, 0, 0);
+            ASSERT_NE(figure, nullptr);
+            figures->AddPointToFigure(&b, kStraight, nullptr, figure, 0, 0);
+            Open(figure, 0);
+        }
+        ASSERT_TRUE(dlg()->IsWindowVisible());
+        ASSERT_TRUE(StakeButtonsEnabled());
+
+        // The line's end stored over its ID while the dialog is open.
+        Store(Point("31", 5010.0, 1100.0, 100.0), 2);
+        const double length = std::hypot(100.0, 10.0);
+        const double ux = 100.0 / length, uy = 10.0 / length;
+        Type(CLineStakeDlg::IdStakeStation, "40");
+        Type(CLineStakeDlg::IdStakeOffset, "2");
+        StakePointHere();
+        CStakeBar* stake = app->GetMainFrame()->GetStakeBar();
+        // Right of the line (+) is clockwise from its direction.
+        EXPECT_NEAR(stake->GetDesign().east, 1000.0 + 40.0 * ux + 2.0 * uy, 1e-6);
+        EXPECT_NEAR(stake->GetDesign().north, 5000.0 + 40.0 * uy - 2.0 * ux, 1e-6);
+        stake->CloseStaking();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(dlg()->IsWindowVisible());
+
+        // Moved again: Stake Line follows the line to its new end.
+        Store(Point("31", 4990.0, 1100.0, 100.0), 2);
+        UiClickCenter(dlg()->GetButton3()->GetSafeHwnd());
+        UiPumpUntilIdle();
+        ASSERT_FALSE(dlg()->IsWindowVisible());
+        const CAlignment* alignment = dlg()->GetWorkingAlignment();
+        EXPECT_NEAR(alignment->GetLength(), std::hypot(100.0, 10.0), 1e-6);
+        cogo_point_rec end;
+        cogo_point_init(&end);
+        ASSERT_NE(alignment->PointAtStation(&end, alignment->GetLength(), 0.0, 0), 0);
+        EXPECT_NEAR(end.east, 1100.0, 1e-6);
+        EXPECT_NEAR(end.north, 4990.0, 1e-6);
+        stake->CloseStaking();
+        UiPumpUntilIdle();
+    }
+}
+
 // Points on the straight run and on the arc, offsets right (+) and left
 // (-), against the circle through B about C worked out here.
 TEST_F(LineStakingTest, DesignPointsAlongTheStraightAndTheArc)
