@@ -359,8 +359,11 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
         }
         return out;
     });
+    // Both shots run on one manual clock: the waits of the damaged one run
+    // out as the clock is moved on; the clean one's clock stands still, so
+    // only its answer ends its waits, however slowly the machine runs.
+    ManualClock clock;
     {
-        ManualClock clock;
         ClockDriver driver(clock, 20);
         cogo_obs_rec obs {};
         EXPECT_EQ(instrument.Measure(&obs, 1), 0) << m.name << " " << Printable(fake.Received());
@@ -372,9 +375,13 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
     else
         fake.SetReplyShaper(nullptr);
     cogo_obs_rec clean {};
-    ASSERT_EQ(instrument.Measure(&clean, 1), 1) << m.name << " status " << instrument.GetMeasureStatus();
-    EXPECT_NEAR(instrument.GetSlopeDist(), m.metres, 1e-9) << m.name;
-    EXPECT_NEAR(clean.horizontal_angle, m.horizontal, 1e-9) << m.name;
+    const int measured = instrument.Measure(&clean, 1);
+    EXPECT_EQ(measured, 1) << m.name << " status " << instrument.GetMeasureStatus();
+    if (measured == 1) {
+        EXPECT_NEAR(instrument.GetSlopeDist(), m.metres, 1e-9) << m.name;
+        EXPECT_NEAR(clean.horizontal_angle, m.horizontal, 1e-9) << m.name;
+    }
+    ClockDriver closing(clock, 20);
     instrument.Disconnect();
 }
 
