@@ -31,7 +31,8 @@
 
 namespace kw_receivers_refuse_damaged_lines_test {
 
-// A make's driver that counts the lines its parser is given.
+// A make's driver that counts the lines its parser is given (not the empty
+// one between CR and LF that a reader ending lines at either hands over).
 template <class Driver>
 class Counted : public Driver {
 public:
@@ -44,7 +45,8 @@ public:
     ~Counted() override { this->StopMonitor(); }
     int ParseMessage(const char* message, int length) override
     {
-        ++*m_parsed;
+        if (length > 0)
+            ++*m_parsed;
         return Driver::ParseMessage(message, length);
     }
 

@@ -359,9 +359,11 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
         }
         return out;
     });
-    // Both shots run on one manual clock: the waits of the damaged one run
-    // out as the clock is moved on; the clean one's clock stands still, so
-    // only its answer ends its waits, however slowly the machine runs.
+    // Both shots run on one manual clock, which never jumps: the waits of
+    // the damaged one run out as the clock is moved on quickly; for the
+    // clean one it moves a millisecond at a time, never faster than real
+    // time, so that no answer is taken as late however slowly the machine
+    // runs, while a command no model answers still runs out.
     ManualClock clock;
     {
         ClockDriver driver(clock, 20);
@@ -375,13 +377,13 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
     else
         fake.SetReplyShaper(nullptr);
     cogo_obs_rec clean {};
+    ClockDriver slow(clock, 1);
     const int measured = instrument.Measure(&clean, 1);
     EXPECT_EQ(measured, 1) << m.name << " status " << instrument.GetMeasureStatus();
     if (measured == 1) {
         EXPECT_NEAR(instrument.GetSlopeDist(), m.metres, 1e-9) << m.name;
         EXPECT_NEAR(clean.horizontal_angle, m.horizontal, 1e-9) << m.name;
     }
-    ClockDriver closing(clock, 20);
     instrument.Disconnect();
 }
 
