@@ -257,6 +257,24 @@ int CGnssController::IsConnected() const
     return m_receiver ? m_receiver->IsLinkAlive() : 0;
 }
 
+CString CGnssController::GetNoPositionText() const
+{
+    std::lock_guard<std::mutex> lock(m_receiverLock);
+    if (!m_receiver)
+        return CString();
+    return CString(NoPositionWatch::Text(m_receiver->GetNoPositionCause()));
+}
+
+void CGnssController::ShowWhyNoPosition()
+{
+    const CString why = m_active == 1 ? GetNoPositionText() : CString();
+    if (why == m_noPositionShown)
+        return;
+    m_noPositionShown = why;
+    if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetMainFrame() != nullptr)
+        app->GetMainFrame()->GetObsToolbar()->ShowGnssNoPosition(why);
+}
+
 CString CGnssController::GetProjectionWarning() const
 {
     std::lock_guard<std::mutex> lock(m_warningLock);
@@ -304,12 +322,16 @@ void CGnssController::ThreadLoop()
         if (m_stop)
             return;
         MSG msg;
-        if (!PeekMessage(&msg, nullptr, UpdateMessageId(), UpdateMessageId(), PM_REMOVE))
+        if (!PeekMessage(&msg, nullptr, UpdateMessageId(), UpdateMessageId(), PM_REMOVE)) {
+            // Data that brings no update says, after a while, why not.
+            ShowWhyNoPosition();
             continue;
+        }
         // A burst of notices is one update.
         while (PeekMessage(&msg, nullptr, UpdateMessageId(), UpdateMessageId(), PM_REMOVE)) {
         }
         HandleUpdate();
+        ShowWhyNoPosition();
     }
 }
 

@@ -60,6 +60,10 @@ public:
     int GetData(CGnssData& destination);
     // 0 without a driver; else the driver's link state.
     int IsConnected() const;
+    // Why the receiver gives no position while its data arrives (a short
+    // text for the status line); empty without a driver, while positions
+    // come or while the link is down. Any thread.
+    CString GetNoPositionText() const;
     CGnssReceiver* GetReceiver() { return m_receiver.get(); }
     // Runs `query` on the driver on the controller's query thread, one
     // query at a time in the order queued, and hands its answer to `done`
@@ -76,6 +80,9 @@ public:
     CString GetProjectionWarning() const;
     // Updates the controller thread handled since the connection.
     int GetUpdateCount() const { return m_updates.load(); }
+    // The controller thread's look, at every wake, at why no position
+    // comes: a change goes to the observation bar.
+    void ShowWhyNoPosition();
     // The display name of a solution type: the long name when `longForm`
     // is not 0, else the short one.
     static CString GetSolutionName(int solutionType, int longForm);
@@ -231,6 +238,9 @@ private:
     SyncEvent m_threadReady { true, false };
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_updates { 0 };
+    // The reason for no position the observation bar was last given
+    // (controller thread).
+    CString m_noPositionShown;
     CString m_errorText;
     // The query thread and its queue; m_queryRunLock is held while a query
     // runs on the driver.

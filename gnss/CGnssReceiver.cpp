@@ -3,6 +3,7 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/sync/SyncClock.h"
 #include "platform/win/ThreadQueue.h"
 #include "platform/win/Wnd.h"
 #include "platform/win/WinLayer.h"
@@ -205,8 +206,41 @@ void CGnssReceiver::MonitorLoop()
             if (Port == nullptr || !Port->ReadMessage(text.data(), &length, static_cast<int>(msg.wParam)))
                 continue;
             HandleMessage(text.data(), length);
+            ++MessagesHandled;
         }
     }
+}
+
+void CGnssReceiver::SetPort(CGPSSerial* port)
+{
+    Port = port;
+    if (Port != nullptr)
+        Port->SetLineControls(true, "");
+}
+
+NoPositionWatch::Cause CGnssReceiver::GetNoPositionCause() const
+{
+    if (LinkAlive.load() == 0)
+        return NoPositionWatch::None;
+    return PositionWatch.Current(TickCountMs());
+}
+
+void CGnssReceiver::WatchForPosition(const char* text, int length, int notices, int checksums)
+{
+    const uint64_t now = TickCountMs();
+    if (Notices.load() != notices) {
+        if (NoticeSolutionType.load() != 2)
+            PositionWatch.Position();
+        else
+            PositionWatch.Message(NoPositionWatch::NoFix, now);
+        return;
+    }
+    if (BadChecksums.load() != checksums) {
+        PositionWatch.Message(NoPositionWatch::ChecksumErrors, now);
+        return;
+    }
+    PositionWatch.Message(
+        NoPositionWatch::Classify(text, strnlen(text, static_cast<size_t>(length > 0 ? length : 0))), now);
 }
 
 void CGnssReceiver::HandleMessage(const char* text, int length)
@@ -227,9 +261,19 @@ void CGnssReceiver::HandleMessage(const char* text, int length)
     }
     if (LinkAlive.exchange(1) == 0)
         PostToolbarRefresh();
+    if (strcmp(text, SerialMessageCutter::kDamagedLine) == 0) {
+        // A line with a byte its protocol does not allow answers nothing
+        // and gives no position: none of it is read.
+        ++DamagedLines;
+        PositionWatch.Message(NoPositionWatch::DamagedData, TickCountMs());
+        return;
+    }
     ReplyState = 2;
     if (ReceiverMode == 1) {
-        if (ParseMessage(text, length) == 1) {
+        const int notices = Notices.load(), checksums = BadChecksums.load();
+        const int parsed = ParseMessage(text, length);
+        WatchForPosition(text, length, notices, checksums);
+        if (parsed == 1) {
             ReplyVerdict = ReplyState.load();
             ResponseEvent.Set();
             PostToolbarRefresh();
@@ -245,8 +289,10 @@ void CGnssReceiver::Publish(int postNotice, int markAnswered)
     // A free mutex is taken without reading the clock.
     if (DataMutex.try_lock() || DataMutex.try_lock_for(std::chrono::milliseconds(100))) {
         Working.CopyChangedTo(Published);
+        const int type = Working.GetSolution()->Type;
         DataMutex.unlock();
         if (postNotice == 1) {
+            NoticeSolutionType = type;
             ++Notices;
             if (DWORD thread = ControllerThreadId.load())
                 PostThreadMessage(thread, RegisterWindowMessage("G2_Message"), 0, 0);

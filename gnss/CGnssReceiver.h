@@ -14,6 +14,7 @@
 
 #include "gnss/CGnssData.h"
 #include "gnss/NmeaSkyList.h"
+#include "gnss/NoPositionWatch.h"
 #include "gnss/RadioRecord.h"
 #include "platform/base/CString.h"
 #include "platform/sync/NamedMutex.h"
@@ -225,7 +226,10 @@ public:
 
     // ---- set by the factory and the dialogs ----
     void SetProfileStore(CGnssProfileStore* store) { ProfileStore = store; }
-    void SetPort(CGPSSerial* port) { Port = port; }
+    // The receiver's port, which from now on refuses a text line holding a
+    // byte no receiver's text protocol allows (every make's lines are
+    // printable ASCII; binary messages carry their own checks).
+    void SetPort(CGPSSerial* port);
     void SetSerialReaderKind(int kind) { SerialReaderKind = kind; }
     void SetSerialKeepLineControl(int keep) { SerialKeepLineControl = keep; }
     // The thread that gets "G2_Message" with each new position.
@@ -272,6 +276,14 @@ public:
     void SetReplyState(int state) { ReplyState = state; }
     // Sentences dropped for a wrong checksum since construction.
     int GetBadChecksumCount() const { return BadChecksums; }
+    // Lines the port refused as damaged since construction.
+    int GetDamagedLineCount() const { return DamagedLines; }
+    // Messages of the port the monitor thread has dealt with since
+    // construction.
+    int GetMessageCount() const { return MessagesHandled; }
+    // Why no position comes while data does (NoPositionWatch), on the sync
+    // clock; None while positions come or the link is down. Any thread.
+    NoPositionWatch::Cause GetNoPositionCause() const;
     // Update notices ("G2_Message") published since construction.
     int GetNoticeCount() const { return Notices; }
 
@@ -338,7 +350,15 @@ protected:
     // A make's own position record, which counts the whole solution.
     void TakeWholeCount(bool given, int count);
     std::atomic<int> BadChecksums { 0 };
+    std::atomic<int> DamagedLines { 0 };
+    std::atomic<int> MessagesHandled { 0 };
     std::atomic<int> Notices { 0 };
+    // The solution type of the last update notice published.
+    std::atomic<int> NoticeSolutionType { 2 };
+    NoPositionWatch PositionWatch;
+    // After the parser took `text`: whether it gave a position, else why
+    // not (`notices` and `checksums` as they stood before).
+    void WatchForPosition(const char* text, int length, int notices, int checksums);
     CGPSSerial* Port = nullptr;
     std::atomic<DWORD> ControllerThreadId { 0 };
     std::shared_ptr<NamedMutex> SendMutex;

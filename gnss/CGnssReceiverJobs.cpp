@@ -119,6 +119,7 @@ int CGnssReceiver::SendAndWait(const char* command, int length, int timeoutSecon
 int CGnssReceiver::Connect()
 {
     ErrorText.Empty();
+    PositionWatch.Start();
     if (Port == nullptr || ProfileStore == nullptr) {
         ErrorText = "Unknown connection problem.";
         return 0;

@@ -53,9 +53,11 @@ bool IsTerminatedLineMode(const SerialMessageCutter::Settings& s)
     return (s.mode == 1 || s.mode == 2) && s.terminators[0] != '\0';
 }
 
+// Lines are checked in modes 1 and 2, and so are the text lines of mode 32
+// (its binary messages after "$@" carry their own length and checksum).
 bool ChecksDamage(const SerialMessageCutter::Settings& s)
 {
-    return s.lineControls != nullptr && IsTerminatedLineMode(s);
+    return s.lineControls != nullptr && (IsTerminatedLineMode(s) || s.mode == 32);
 }
 
 } // namespace
@@ -153,7 +155,7 @@ void SerialMessageCutter::AddByte(unsigned char b, uint64_t now, const Settings&
             return;
         }
     }
-    if (ChecksDamage(s) && !AllowedInLine(b, s))
+    if (ChecksDamage(s) && !(s.mode == 32 && m_binary) && !AllowedInLine(b, s))
         m_damaged = true;
     switch (s.mode) {
     case 1:

@@ -24,10 +24,10 @@ public:
         bool inactivityCheck = true;
         int inactivitySeconds = 4;
         // Null: a line keeps what the framing takes (mode 1 its printable
-        // bytes). Otherwise a terminated line (modes 1 and 2) that held a
-        // byte other than printable ASCII, CR, LF, a terminator or one of
-        // these control bytes is damaged: it comes out as the report
-        // kDamagedLine, never as a shortened line.
+        // bytes). Otherwise a terminated line (modes 1 and 2, and the text
+        // lines of mode 32) that held a byte other than printable ASCII, CR,
+        // LF, a terminator or one of these control bytes is damaged: it
+        // comes out as the report kDamagedLine, never as a shortened line.
         const char* lineControls = nullptr;
     };
 

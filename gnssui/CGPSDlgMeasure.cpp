@@ -197,6 +197,12 @@ LRESULT CGPSDlgMeasure::OnGnssUpdate(WPARAM, LPARAM)
     if (m_controller->GetConverter()->CheckMeasureEpoch(m_data, &m_measurement) == 1)
         m_complete = 1;
     m_statusText = m_measurement.StatusText;
+    // An epoch without a position tells less than why none comes.
+    if (m_complete == 0) {
+        const CString why = m_controller->GetNoPositionText();
+        if (!why.IsEmpty())
+            m_statusText = why;
+    }
     m_horizontalText = MetresText(std::max(m_measurement.SigmaLatitude, m_measurement.SigmaLongitude));
     m_verticalText = MetresText(m_measurement.SigmaHeight);
     SetDlgItemText(IDC_STATUS, m_statusText);
@@ -227,6 +233,16 @@ void CGPSDlgMeasure::OnTimer(UINT_PTR id)
     if (m_complete == 0 && m_controller != nullptr && m_controller->IsConnected() == 0) {
         m_statusText = LoadStr(26448, "No Data");
         SetDlgItemText(IDC_STATUS, m_statusText);
+        return;
+    }
+    // Data that brings no position says why, rather than waiting in
+    // silence.
+    if (m_complete == 0 && m_controller != nullptr) {
+        const CString why = m_controller->GetNoPositionText();
+        if (!why.IsEmpty() && why != m_statusText) {
+            m_statusText = why;
+            SetDlgItemText(IDC_STATUS, m_statusText);
+        }
     }
 }
 

@@ -330,6 +330,23 @@ void CObsToolbar::ShowGnssSolution(const CGnssData* data, CGnssController* contr
     PostUpdate();
 }
 
+void CObsToolbar::ShowGnssNoPosition(const CString& why)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (why == m_gnssNoPosition)
+            return;
+        m_gnssNoPosition = why;
+        if (!why.IsEmpty() && m_staking == 0)
+            SetLayoutLocked(ObsLayoutGnss);
+        if (m_layout != ObsLayoutGnss && m_layout != ObsLayoutGnssStake)
+            return;
+        ++m_gnssSerial;
+        m_gnssStalePages = (1u << 4) - 1; // pages 0 to 3
+    }
+    PostUpdate();
+}
+
 void CObsToolbar::FormatGnssPage(int page) const
 {
     CGnssSolution solution;
@@ -337,6 +354,7 @@ void CObsToolbar::FormatGnssPage(int page) const
     CGnssController* controller = nullptr;
     unsigned serial = 0;
     Context context;
+    CString noPosition;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (page < 0 || page >= 4 || (m_gnssStalePages & (1u << page)) == 0
@@ -347,13 +365,16 @@ void CObsToolbar::FormatGnssPage(int page) const
         controller = m_gnssController;
         serial = m_gnssSerial;
         context = m_context;
+        noPosition = m_gnssNoPosition;
     }
     CUnitsSettings& units = context.units;
     const CGnssSolution* s = &solution;
     CString values[3];
-    if (s->Type == 2) {
+    if (s->Type == 2 || !noPosition.IsEmpty()) {
         values[0] = LoadStr(24202, "Invalid");
         values[1] = LoadStr(24203, "Position");
+        // What stands in the way while data keeps coming.
+        values[2] = noPosition;
     } else if (page == 0) {
         values[0] = units.FormatAngle(s->Latitude, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitLatitude, -1);
         values[1]

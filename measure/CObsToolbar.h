@@ -84,6 +84,10 @@ public:
     // grid by the controller that received it (none: the application's)
     // when the grid page is shown or read. Any thread.
     void ShowGnssSolution(const CGnssData* data, CGnssController* controller = nullptr);
+    // Why the receiver gives no position though its data arrives (empty
+    // once positions come again): the GNSS pages say "Invalid Position"
+    // and why. Any thread.
+    void ShowGnssNoPosition(const CString& why);
     // Staking hands each new staking result to the staking page (index 0,
     // three labels, three values with their colours; post 1 asks for a
     // refresh). Outside a staking layout nothing happens.
@@ -202,6 +206,7 @@ private:
     CGnssController* m_gnssController = nullptr;
     unsigned m_gnssSerial = 0;
     mutable unsigned m_gnssStalePages = 0;
+    CString m_gnssNoPosition;
     Context m_context;
 
     std::atomic<int> m_observations { 0 };

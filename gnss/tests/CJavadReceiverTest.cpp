@@ -455,12 +455,36 @@ TEST(CJavadReceiverTest, UnpluggedDuringLinkSetUpFailsWithoutHanging)
             return false;
         };
     });
-    const auto started = std::chrono::steady_clock::now();
+    // The clock stands still: every wait of the set-up ends by an answer or
+    // by the port's report of the lost device, none by running out its
+    // time-out, however slowly the machine runs. Should one wait for its
+    // time-out all the same, the watchdog lets every wait run out after a
+    // minute, so that the test fails rather than hangs.
+    ManualClock clock(TickCountMs());
+    std::atomic<bool> ended { false }, rescued { false };
+    std::thread watchdog([&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ended && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!ended) {
+            rescued = true;
+            clock.SetSkipWaits(true);
+        }
+    });
     rig.driver.SetLinkJob(1, 0);
-    EXPECT_EQ(rig.driver.RunJob(2), 0);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-    EXPECT_LT(seconds.count(), 20);
+    const int result = rig.driver.RunJob(2);
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(rescued) << "a wait of the link set-up ran out its time-out";
+    // The lost device reaches the driver's state, however late its monitor
+    // thread runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (rig.driver.IsLinkAlive() != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(rig.driver.IsLinkAlive(), 0);
+    // What is left to wait for when the rig goes runs out at once.
+    clock.SetSkipWaits(true);
 }
 
 } // namespace kw_c_javad_receiver_test

@@ -10,10 +10,14 @@
 #include "gnssui/CGPSDlgMeasure.h"
 #include "measure/CDlgEditPnts.h"
 #include "shell/ReportViewerDlg.h"
+#include "platform/sync/SyncClock.h"
 #include "ui/ToolButton.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace kw_cgps_dlg_measure_test {
 
@@ -208,6 +212,90 @@ TEST_F(GpsMeasurement, AReceiverSendingOneGsaPerSystemIsAccepted)
         (std::vector<std::string> { "3 Sec Remain", "2 Sec Remain", "1 Sec Remain", "2 Obs Remain", "1 Obs Remain",
             "Accepted" }));
     EXPECT_NE(database.FindPoint("1"), nullptr);
+}
+
+// A receiver whose sentences keep coming without a position: after a quiet
+// spell of five seconds the dialog's status and the observation bar say
+// why, for each reason a stream can have, and the next position ends it.
+TEST_F(GpsMeasurement, DataWithoutAPositionSaysWhyUntilPositionsComeAgain)
+{
+    const std::string good = Epoch();
+    std::string wrongSum = good;
+    wrongSum.back() = wrongSum.back() == '0' ? '1' : '0';
+    std::string damaged = good;
+    damaged[damaged.find(",100.000,") + 2] = '\x12';
+    struct Case {
+        std::string line;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        { nmeatest::WithChecksum("$GPGGA,120000.00,,,,,0,00,99.9,,M,,M,,"), "No fix" },
+        { nmeatest::WithChecksum("$GNRMC,120000.00,V,,,,,,,171226,,,N,V"), "Position marked invalid" },
+        { wrongSum, "Checksum errors" },
+        { damaged, "Damaged data" },
+        { nmeatest::WithChecksum("$GPGSV,1,1,01,05,45,120,40"), "No position output" },
+        { nmeatest::WithChecksum("$GPGGA,120000.00,52x30.0000,N,01324.0000,E,4,09,0.9,100.000,M,0.0,M,0.5,"),
+            "Unreadable position" },
+    };
+    ManualClock clock(TickCountMs());
+    CGnssReceiver* receiver = controller->GetReceiver();
+    ASSERT_NE(receiver, nullptr);
+    CObsToolbar* bar = app->GetMainFrame()->GetObsToolbar();
+    std::vector<std::string> dialogSaid, barSaid, afterPosition;
+    // The line once a second for six seconds, each taken before the clock
+    // moves on.
+    auto spell = [&](const std::string& line) {
+        for (int second = 0; second <= 6; ++second) {
+            const int before = receiver->GetMessageCount();
+            fake.Send(line + "\r\n");
+            for (int i = 0; i < 4000 && receiver->GetMessageCount() == before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock.Advance(1000);
+        }
+    };
+    std::function<void(size_t)> next = [&](size_t i) {
+        if (i == cases.size()) {
+            boxes.answerYes = true;
+            Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+        spell(cases[i].line);
+        const std::string why = cases[i].why;
+        When(
+            [bar, why] {
+                return ActiveDialog<CGPSDlgMeasure>() == nullptr
+                    || (std::string(Dialog().GetStatusText()) == why && std::string(bar->GetPageValue(0, 2)) == why);
+            },
+            [&, i, why, bar] {
+                dialogSaid.push_back(std::string(Dialog().GetStatusText()));
+                barSaid.push_back(std::string(bar->GetPageValue(0, 2)));
+                if (i == 0)
+                    UiRenderWindowToPng(Dialog().GetSafeHwnd(), TestOutputPath("gnss_meas_no_fix_320x240.png").c_str());
+                const int before = bar->GetGnssShowCount();
+                fake.Send(good + "\r\n");
+                When(
+                    [bar, before, why] {
+                        return ActiveDialog<CGPSDlgMeasure>() == nullptr
+                            || (bar->GetGnssShowCount() > before && std::string(Dialog().GetStatusText()) != why
+                                && std::string(bar->GetPageValue(0, 2)) != why);
+                    },
+                    [&, i] {
+                        afterPosition.push_back(std::string(Dialog().GetStatusText()));
+                        next(i + 1);
+                    });
+            });
+    };
+    When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; }, [&] { next(0); });
+    controller->Measure(2);
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        expected.push_back(c.why);
+    EXPECT_EQ(dialogSaid, expected);
+    EXPECT_EQ(barSaid, expected);
+    ASSERT_EQ(afterPosition.size(), cases.size());
+    for (const std::string& status : afterPosition)
+        EXPECT_NE(status.find("Remain"), std::string::npos) << status;
+    EXPECT_EQ(database.FindPoint("1"), nullptr);
 }
 
 TEST_F(GpsMeasurement, TheStakingAndCheckPointModesShowTheirOwnButtons)
@@ -533,6 +621,74 @@ TEST_F(GpsMeasurement, AProjectInAUsSurveyFeetSystemStoresItsPointInMetres)
     EXPECT_NEAR(point->GetY(), northFeet * usFoot, 0.001);
     EXPECT_NEAR(point->GetX(), eastFeet * usFoot, 0.001);
     EXPECT_NEAR(point->GetZ(), 100.0, 0.001);
+}
+
+// Occupations in projected systems of four datums on three continents,
+// each stored with Store Pnt and the store dialog's OK clicked as the crew
+// clicks them: the point lies where PROJ's cs2cs puts the mark, to 0.1 mm.
+TEST_F(GpsMeasurement, OccupationsInProjectedSystemsStoreWhereCs2csPutsTheMark)
+{
+    struct Case {
+        const char* group;
+        const char* key;
+        double latitude, longitude; // whole in the GGA's minutes
+        bool northFirst; // cs2cs writes the system's own axis order
+    } cases[] = {
+        { "UTM, WGS84", "EPSG:32633", kLatitude, kLongitude, false },
+        { "New Zealand", "EPSG:2193", -41.25, 174.75, true },
+        { "United States (USA)", "EPSG:6339", 37.75, -122.5, false },
+        { "France", "EPSG:27573", 43.5, 3.75, false },
+    };
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 2;
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        CRawFile* raw = app->GetRawFile();
+        ASSERT_EQ(raw->WriteCoordinateSystem(c.group, c.key), 1);
+        ASSERT_EQ(raw->WriteVerticalTransform(app->GetJobSettings(), "Ellipsoidal"), 1);
+        ASSERT_TRUE(raw->OpenAndProcess(rawPath, 1));
+        ASSERT_STREQ(app->GetHorizontalSystem(), c.key);
+        ASSERT_EQ(controller->GetConverter()->GetHorizontalKey(), CString(c.key));
+
+        const std::string epoch = Gga(c.latitude, c.longitude, 4, 9, 0.9, 100.0, 0.5);
+        bool storeEnabled = false;
+        When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
+            [&] {
+                Feed(epoch, [&] {
+                    Feed(epoch, [&] {
+                        storeEnabled = Dialog().GetButton1()->IsWindowEnabled() != FALSE;
+                        When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
+                            [] {
+                                CWnd* ok = ActiveDialog<CDlgEditPnts>()->GetDlgItem(IDOK);
+                                ASSERT_NE(ok, nullptr);
+                                UiClickCenter(ok->GetSafeHwnd());
+                            });
+                        UiClickCenter(Dialog().GetButton1()->GetSafeHwnd());
+                    });
+                });
+            });
+        controller->Measure(2);
+        EXPECT_TRUE(storeEnabled);
+        const std::string id = std::to_string(++stored);
+        CCgPoint* point = database.FindPoint(id.c_str());
+        ASSERT_NE(point, nullptr);
+
+        char command[200];
+        std::snprintf(command, sizeof command, "echo '%.10f %.10f 100' | cs2cs -f %%.6f EPSG:4326 %s", c.latitude,
+            c.longitude, c.key);
+        FILE* pipe = popen(command, "r");
+        ASSERT_NE(pipe, nullptr);
+        double first = 0, second = 0, up = 0;
+        const int read = std::fscanf(pipe, "%lf %lf %lf", &first, &second, &up);
+        pclose(pipe);
+        ASSERT_EQ(read, 3);
+        const double north = c.northFirst ? first : second;
+        const double east = c.northFirst ? second : first;
+        EXPECT_NEAR(point->GetY(), north, 0.0001);
+        EXPECT_NEAR(point->GetX(), east, 0.0001);
+        EXPECT_NEAR(point->GetZ(), 100.0, 0.0001);
+    }
 }
 
 TEST_F(GpsMeasurement, AutoRecordPointsStartsRecordingInPlaceOfAPoint)

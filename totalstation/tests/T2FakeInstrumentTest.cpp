@@ -359,8 +359,13 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
         }
         return out;
     });
+    // Both shots run on one manual clock, which never jumps: the waits of
+    // the damaged one run out as the clock is moved on quickly; for the
+    // clean one it moves a millisecond at a time, never faster than real
+    // time, so that no answer is taken as late however slowly the machine
+    // runs, while a command no model answers still runs out.
+    ManualClock clock;
     {
-        ManualClock clock;
         ClockDriver driver(clock, 20);
         cogo_obs_rec obs {};
         EXPECT_EQ(instrument.Measure(&obs, 1), 0) << m.name << " " << Printable(fake.Received());
@@ -372,9 +377,13 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
     else
         fake.SetReplyShaper(nullptr);
     cogo_obs_rec clean {};
-    ASSERT_EQ(instrument.Measure(&clean, 1), 1) << m.name << " status " << instrument.GetMeasureStatus();
-    EXPECT_NEAR(instrument.GetSlopeDist(), m.metres, 1e-9) << m.name;
-    EXPECT_NEAR(clean.horizontal_angle, m.horizontal, 1e-9) << m.name;
+    ClockDriver slow(clock, 1);
+    const int measured = instrument.Measure(&clean, 1);
+    EXPECT_EQ(measured, 1) << m.name << " status " << instrument.GetMeasureStatus();
+    if (measured == 1) {
+        EXPECT_NEAR(instrument.GetSlopeDist(), m.metres, 1e-9) << m.name;
+        EXPECT_NEAR(clean.horizontal_angle, m.horizontal, 1e-9) << m.name;
+    }
     instrument.Disconnect();
 }
 
