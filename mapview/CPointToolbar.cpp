@@ -467,8 +467,11 @@ void CPointToolbar::OnEdit()
     CCgPoint* stored = database != nullptr ? database->FindPoint(record.id) : nullptr;
     const bool changed = !sameStored(before, record) || (stored != nullptr
         && (stored->GetRole() != roleBefore || stored->GetPntSurv() != surveyBefore));
-    if (changed && stored != nullptr && app()->GetRawFile() != nullptr)
-        app()->GetRawFile()->WriteEditedPoint(stored);
+    // The edit's record goes with it, or the edit is put back (and the crew
+    // told why).
+    if (changed && stored != nullptr
+        && dialog.WriteStoreRecords([&](CRawFile* raw) { raw->WriteEditedPoint(stored); }) != 1)
+        return;
     m_record = record;
     m_record.status = OriginProject;
     m_pointId = record.id;

@@ -1378,7 +1378,9 @@ void CDlgEditPnts::OnOK()
     }
     m_point = database->FindPoint(m_work.id);
     m_replaced = replacing;
-    trail.active = m_newPoint != 0;
+    // A new point or an edit: either is put back when its raw record
+    // cannot be written.
+    trail.active = true;
     m_trail = trail;
     if (m_newPoint)
         app->GetSetupManager()->SetNextPointId(m_work.id, 0);

@@ -98,10 +98,10 @@ public:
     // not moved on) and the crew is told why. 1 when written.
     int WriteStoredRecord(
         const cogo_point_rec* record, const std::function<void(CRawFile*)>& before = {});
-    // The records of the point the last StorePoint stored as a new point,
-    // for a tool whose records are its own (an observation): as
-    // WriteStoredRecord, all of them or none, and a store put back when
-    // they cannot be written. 1 when written.
+    // The records of the point the last StorePoint stored or edited, for a
+    // tool whose records are its own (an observation, an edit record): as
+    // WriteStoredRecord, all of them or none, and the store or edit put
+    // back when they cannot be written. 1 when written.
     int WriteStoreRecords(const std::function<void(CRawFile*)>& records);
     // The point of the last store put back by WriteStoredRecord, as the
     // crew gave it, to be offered again; `link` 0.

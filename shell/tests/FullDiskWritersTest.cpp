@@ -411,6 +411,7 @@ TEST_F(FullDiskWritersTest, AStoreWhoseRawRecordCannotBeWrittenIsPutBackWhole)
             double tableNorth = 0.0;
             int figureCount = 0;
             std::string species;
+            std::string currentId;
             std::string told;
         } seen;
         RunSteps({ [&c] {
@@ -434,14 +435,24 @@ TEST_F(FullDiskWritersTest, AStoreWhoseRawRecordCannotBeWrittenIsPutBackWhole)
                 seen.tableNorth = point != nullptr ? point->GetY() : 0.0;
                 seen.figureCount = figures->GetFigureCount();
                 seen.species = Species(c.id);
+                seen.currentId = CurrentIdText();
                 seen.told = boxes->boxes.empty() ? std::string() : std::string(boxes->boxes.back().text);
-                if (page != nullptr)
+                boxes->boxes.clear();
+                // With room again, stored as typed (the attributes entered
+                // again).
+                if (page != nullptr) {
+                    page->GetDlgItem(CDlgEditPnts::IdAttributes)->SendMessage(BM_CLICK);
+                    page->GetButton1()->SendMessage(BM_CLICK);
+                }
+            },
+            [] {
+                if (auto* page = ActiveDialog<CDlgEditPnts>())
                     page->GetButton2()->SendMessage(BM_CLICK);
             } });
         {
             FullDiskOnWrite full(1, "Site.raw");
             CDlgEditPnts dialog;
-            EXPECT_EQ(dialog.EnterPoints(), 0);
+            EXPECT_EQ(dialog.EnterPoints(), 1);
             EXPECT_TRUE(full.Fired());
         }
         UiPumpUntilIdle();
@@ -457,7 +468,13 @@ TEST_F(FullDiskWritersTest, AStoreWhoseRawRecordCannotBeWrittenIsPutBackWhole)
         }
         EXPECT_EQ(seen.figureCount, figuresBefore) << "no line was begun";
         EXPECT_EQ(seen.species, speciesBefore);
-        EXPECT_EQ(CurrentIdText(), "19") << "the ID is not moved on";
+        EXPECT_EQ(seen.currentId, "19") << "the ID is not moved on";
+        // The store made with room again is whole.
+        EXPECT_EQ(BoxTexts(), "");
+        ASSERT_NE(Points().FindPoint(c.id), nullptr);
+        EXPECT_DOUBLE_EQ(Points().FindPoint(c.id)->GetY(), 5100.0);
+        EXPECT_EQ(Species(c.id), "Ash");
+        kept[c.id] = 5100.0;
         ExpectProjectHolds(kept);
     }
 }
