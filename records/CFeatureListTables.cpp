@@ -118,7 +118,14 @@ int CFeatureList::OpenFeatureTable(FeatureDef& feature)
         m_tableProblem = cb.errorText().c_str();
         return 0;
     }
-    data.pack();
+    // Records another program left deleted are packed away; a table
+    // without any is not written at all (a rewrite of the whole file at
+    // every look-up would fail first when the disk is full).
+    bool deleted = false;
+    for (long rec = 1; rec <= data.recCount() && !deleted; ++rec)
+        deleted = data.deletedAt(rec);
+    if (deleted)
+        data.pack();
     feature.table = data;
     return 1;
 }

@@ -42,6 +42,9 @@
 
 namespace {
 
+// The points a refusal names, of those the point table refused.
+constexpr int kRefusedNamed = 10;
+
 // More comma-separated pieces than any record type reads.
 constexpr int kMaxPieces = 32;
 
@@ -1270,11 +1273,8 @@ bool CRawFile::StoreInTable(cogo_point_rec* point, const CString& id, int role, 
             reason.erase(0, named + 6);
         m_refusedReason = reason.c_str();
     }
-    constexpr int kNamed = 10;
-    if (m_refusedCount < kNamed)
+    if (m_refusedCount < kRefusedNamed)
         m_refused += (m_refusedCount > 0 ? ", " : "") + id;
-    else if (m_refusedCount == kNamed)
-        m_refused += ", ...";
     ++m_refusedCount;
     return false;
 }
@@ -1601,8 +1601,13 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                 m_refusedCount, m_refusedCount == 1 ? "" : "s", m_refusedCount == 1 ? "was" : "were");
             if (!m_refusedReason.IsEmpty())
                 refused += " (" + m_refusedReason + ")";
-            refused += ": " + m_refused
-                + ". Processing went on to the end of the raw file, which keeps every point: process it again "
+            refused += ": " + m_refused;
+            if (m_refusedCount > kRefusedNamed) {
+                CString more;
+                more.Format(" and %d more", m_refusedCount - kRefusedNamed);
+                refused += more;
+            }
+            refused += ". Processing went on to the end of the raw file, which keeps every point: process it again "
                   "once the disk has room.";
         }
         if (m_notHeldCount > 0)

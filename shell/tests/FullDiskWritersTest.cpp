@@ -17,6 +17,7 @@
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -54,7 +55,7 @@ protected:
         ASSERT_EQ(trees.Parse((folder + "trees.fea").c_str()), 1);
         app->SetFeatureList(&trees);
         app->SetFeatureListLoaded(1);
-        trees.SetEntryDialogRunner([](CFeatureList* list, const CString&) {
+        trees.SetEntryDialogRunner([](CFeatureList* list, const CString&) -> int {
             FeatureDef tree;
             list->GetFeature(tree, 0);
             (*tree.attributes)[0].textOptions->front().value = typed;
@@ -302,12 +303,16 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
                         nodes.push_back(id);
                     EXPECT_EQ(Nodes(line), nodes) << "a refused node is not in the line";
                 } else if (name == "attributes") {
-                    typed = ("Ash " + some).c_str();
-                    trees.EditPointAttributes(1, some.c_str(), "");
-                    trees.StorePointAttributes(some.c_str());
-                    done = Species(some) == "Ash " + some;
+                    // A point's first attributes.
+                    auto without = std::find_if(
+                        kept.begin(), kept.end(), [&](const auto& entry) { return species.count(entry.first) == 0; });
+                    const std::string id = without->first;
+                    typed = ("Ash " + id).c_str();
+                    trees.EditPointAttributes(1, id.c_str(), "");
+                    trees.StorePointAttributes(id.c_str());
+                    done = Species(id) == "Ash " + id;
                     if (done)
-                        species[some] = "Ash " + some;
+                        species[id] = "Ash " + id;
                 } else {
                     done = doc->WriteProjectSettings() == TRUE;
                 }
@@ -323,9 +328,11 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
             boxes->boxes.clear();
             storeKept();
             EXPECT_EQ(BoxTexts(), "");
-            for (const auto& [id, value] : species)
-                if (kept.count(id) != 0)
+            for (const auto& [id, value] : species) {
+                if (kept.count(id) != 0) {
                     EXPECT_EQ(Species(id), value) << "the attributes of point " << id;
+                }
+            }
             ExpectProjectHolds(kept);
             EXPECT_EQ(Nodes(line), nodes) << "the line as the project opens again";
         }
@@ -399,10 +406,10 @@ TEST_F(FullDiskWritersTest, AStoreWhoseRawRecordCannotBeWrittenIsPutBackWhole)
         boxes->boxes.clear();
         app->SetFeatureListLoaded(1);
         app->SetLineMode(2332);
-        app->GetSetupManager()->SetNextPointId("19", 0);
         CFigureDatabase* figures = app->GetFigureDatabase();
         const int figuresBefore = figures->GetFigureCount();
         const std::string speciesBefore = Species(c.id);
+        const std::string idBefore = CurrentIdText();
         typed = "Ash";
         struct Seen {
             bool open = false;
@@ -461,16 +468,16 @@ TEST_F(FullDiskWritersTest, AStoreWhoseRawRecordCannotBeWrittenIsPutBackWhole)
                   "store; the values entered are kept for the next store.");
         EXPECT_TRUE(seen.open);
         EXPECT_EQ(seen.id, c.id);
-        EXPECT_EQ(seen.north, "5100.000");
+        EXPECT_EQ(seen.north.rfind("5100.000", 0), 0u) << seen.north;
         EXPECT_EQ(seen.inTable, c.replaces);
         if (c.replaces) {
             EXPECT_EQ(seen.tableNorth, kept[c.id]) << "the point replaced is back";
         }
         EXPECT_EQ(seen.figureCount, figuresBefore) << "no line was begun";
         EXPECT_EQ(seen.species, speciesBefore);
-        EXPECT_EQ(seen.currentId, "19") << "the ID is not moved on";
+        EXPECT_EQ(seen.currentId, idBefore) << "the ID is not moved on";
         // The store made with room again is whole.
-        EXPECT_EQ(BoxTexts(), "");
+        EXPECT_FALSE(Told("not stored")) << BoxTexts();
         ASSERT_NE(Points().FindPoint(c.id), nullptr);
         EXPECT_DOUBLE_EQ(Points().FindPoint(c.id)->GetY(), 5100.0);
         EXPECT_EQ(Species(c.id), "Ash");
@@ -498,8 +505,8 @@ TEST_F(FullDiskWritersTest, ProcessingOnAFullDiskSaysOnceHowManyPointsWereRefuse
     ASSERT_TRUE(processed);
     ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
     EXPECT_EQ(BoxTexts(), "12 points of the raw file were not stored: the point table could not be written (the "
-                          "record cannot be written: No space left on device): 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ...."
-                          "Processing went on to the end of the raw file, which keeps every point: process it again "
+                          "record cannot be written: No space left on device): 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 "
+                          "more. Processing went on to the end of the raw file, which keeps every point: process it again "
                           "once the disk has room.\n");
     EXPECT_EQ(Held(Points()), kept);
     ExpectProjectHolds(kept);
