@@ -372,7 +372,7 @@ int CDlgEditPnts::WriteStoreRecords(const std::function<void(CRawFile*)>& record
     const StoreTrail trail = m_trail;
     m_trail = StoreTrail();
     if (raw == nullptr)
-        return 0;
+        return 1;
     // Without a raw file of its own (no project) there is no file for the
     // table to keep in step with.
     const bool undoable = trail.active && !raw->GetPath().IsEmpty();
@@ -384,8 +384,10 @@ int CDlgEditPnts::WriteStoreRecords(const std::function<void(CRawFile*)>& record
         records(raw);
     const int written = raw->EndBatch();
     raw->HoldFailureMessage(false);
+    // A store nothing can put back stands (the raw file said why its
+    // records are missing).
     if (written == 1 || !undoable)
-        return written == 1 ? 1 : 0;
+        return 1;
     CString why = "the raw file " + raw->GetPath() + " could not be written";
     const CString reason = raw->GetWriteFailureReason();
     if (!reason.IsEmpty())

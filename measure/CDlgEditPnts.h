@@ -95,13 +95,14 @@ public:
     // nothing: when the records cannot be written, everything the store
     // changed is put back (the point removed or the point it replaced
     // restored, its figure node and attributes taken back, the point ID
-    // not moved on) and the crew is told why. 1 when written.
+    // not moved on) and the crew is told why. 0 when the store was put
+    // back (or there was no record), else 1.
     int WriteStoredRecord(
         const cogo_point_rec* record, const std::function<void(CRawFile*)>& before = {});
     // The records of the point the last StorePoint stored or edited, for a
     // tool whose records are its own (an observation, an edit record): as
     // WriteStoredRecord, all of them or none, and the store or edit put
-    // back when they cannot be written. 1 when written.
+    // back when they cannot be written. 0 when put back, else 1.
     int WriteStoreRecords(const std::function<void(CRawFile*)>& records);
     // The point of the last store put back by WriteStoredRecord, as the
     // crew gave it, to be offered again; `link` 0.
