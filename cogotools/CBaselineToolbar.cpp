@@ -257,13 +257,10 @@ void CBaselineToolbar::OnStore()
     if (dialog.StorePoint(&point, CDlgEditPnts::FlagMeasured, nullptr, nullptr, LoadStr(29964, "Baseline Offset"))
         != IDOK)
         return;
-    if (CRawFile* raw = GetApp() != nullptr ? GetApp()->GetRawFile() : nullptr) {
-        CString note;
-        note.Format("Baseline Offset: PA%s,PB%s,OL%.4f,LR%.4f", cogotool::PointId(m_point1).c_str(),
-            cogotool::PointId(m_point2).c_str(), m_distance, IsLeft() ? -m_offset : m_offset);
-        raw->WriteNote(note);
-        dialog.WriteStoredRecord(&point);
-    }
+    CString note;
+    note.Format("Baseline Offset: PA%s,PB%s,OL%.4f,LR%.4f", cogotool::PointId(m_point1).c_str(),
+        cogotool::PointId(m_point2).c_str(), m_distance, IsLeft() ? -m_offset : m_offset);
+    dialog.WriteStoredRecord(&point, [&](CRawFile* raw) { raw->WriteNote(note); });
     m_distanceBox.SetFocus();
     m_distanceBox.SetSel(0, -1);
 }

@@ -154,13 +154,10 @@ void CInvertTool::StoreInvert()
         = cogo_is_valid(m_startPoint.elevation) ? m_startPoint.elevation - m_invert : cogo_no_value;
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&m_invertPoint, CDlgEditPnts::FlagMeasured, nullptr, nullptr, CString()) == IDOK) {
-        if (CRawFile* raw = GetApp() != nullptr ? GetApp()->GetRawFile() : nullptr) {
-            CString note;
-            note.Format("OS,OP%s,FP%s,ND0.000,ED0.000,LD%.3f", cogotool::PointId(m_startPoint).c_str(),
-                cogotool::PointId(m_invertPoint).c_str(), m_invert);
-            raw->WriteNote(note);
-            dialog.WriteStoredRecord(&m_invertPoint);
-        }
+        CString note;
+        note.Format("OS,OP%s,FP%s,ND0.000,ED0.000,LD%.3f", cogotool::PointId(m_startPoint).c_str(),
+            cogotool::PointId(m_invertPoint).c_str(), m_invert);
+        dialog.WriteStoredRecord(&m_invertPoint, [&](CRawFile* raw) { raw->WriteNote(note); });
     }
     if (CNDCView* view = GetAppMapView())
         view->Update(0);

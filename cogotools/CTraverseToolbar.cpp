@@ -634,9 +634,11 @@ void CTraverseToolbar::OnStore()
     CDlgEditPnts dialog(nullptr);
     m_solution.link = 0;
     if (dialog.StorePoint(&m_solution, CDlgEditPnts::FlagCalculated, nullptr, nullptr, CString()) == IDOK) {
-        dialog.WriteStoredRecord(&m_solution);
-        cogotool::AppendHistory(BuildReport(1));
-        ResetInputs(1);
+        // A store put back keeps the inputs, to be stored again.
+        if (dialog.WriteStoredRecord(&m_solution) == 1) {
+            cogotool::AppendHistory(BuildReport(1));
+            ResetInputs(1);
+        }
     }
     Refresh(0);
     if (m_configured != 0)

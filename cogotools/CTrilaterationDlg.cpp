@@ -458,9 +458,8 @@ void CTrilaterationDlg::OnSavePoint()
                 | CDlgEditPnts::FlagCompact, nullptr, nullptr, GetCaption())
         != IDOK)
         return;
-    record->saved = 1;
     m_current = record;
-    if (CRawFile* raw = GetApp() != nullptr ? GetApp()->GetRawFile() : nullptr) {
+    {
         cogo_point_rec p1;
         cogo_point_rec p2;
         cogo_point_init(&p1);
@@ -471,8 +470,9 @@ void CTrilaterationDlg::OnSavePoint()
         note.Format("Trilateration: PN%s,HD%.4f PN%s,HD%.4f %s", static_cast<const char*>(cogotool::PointId(p1)),
             record->distanceFrom1, static_cast<const char*>(cogotool::PointId(p2)), record->distanceFrom2,
             record->side == 1 ? "Right" : "Left");
-        raw->WriteNote(note);
-        dialog.WriteStoredRecord(&record->point);
+        // A store put back stays open in the list, to be saved again.
+        if (dialog.WriteStoredRecord(&record->point, [&](CRawFile* raw) { raw->WriteNote(note); }) == 1)
+            record->saved = 1;
     }
     FillGrid();
 }

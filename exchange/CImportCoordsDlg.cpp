@@ -245,7 +245,7 @@ bool CImportCoordsDlg::AskToContinue(int lineNumber, const CString& reason)
 }
 
 bool CImportCoordsDlg::CommitRawBatch(
-    CRawFile* raw, CCgPoints* collection, int autoFlush, std::vector<BatchPoint>* batch)
+    CRawFile* raw, CCgPoints* collection, int autoFlush, std::vector<CPointStoreUndo>* batch)
 {
     // The raw records on the disk first, then the table's commit; the next
     // batch starts on both.
@@ -254,12 +254,8 @@ bool CImportCoordsDlg::CommitRawBatch(
     if (!written && batch != nullptr && database != nullptr) {
         // Last first: a point the batch stored twice gets back what it had
         // before the batch.
-        for (auto it = batch->rbegin(); it != batch->rend(); ++it) {
-            if (!it->replaced)
-                database->RemovePoint(it->id);
-            else
-                database->StorePoint(&it->before, 1, 0, it->role, it->dtm, it->survey, 0, 0, 0, 0);
-        }
+        for (auto it = batch->rbegin(); it != batch->rend(); ++it)
+            it->PutBack(*database);
     }
     if (batch != nullptr)
         batch->clear();
@@ -302,7 +298,7 @@ int CImportCoordsDlg::ReadCoordinateFile()
     raw->SetTimeStamp(0);
     bool rawFailed = m_writeRaw == 1 && !CommitRawBatch(raw, collection, autoFlush);
     // The points of the batch not yet committed, and the line it began at.
-    std::vector<BatchPoint> batch;
+    std::vector<CPointStoreUndo> batch;
     int batchFirstLine = 1;
 
     const CString caption = GetCaption().IsEmpty() ? LoadStr(21401, "Import Coordinate File") : GetCaption();
@@ -414,17 +410,9 @@ int CImportCoordsDlg::ReadCoordinateFile()
             // never lets a plain store record replace an observed or
             // adjusted point.
             CCgPoint* replaced = m_overwrite == 1 ? database->FindPoint(record.id) : nullptr;
-            BatchPoint kept;
-            if (m_writeRaw == 1) {
-                kept.id = record.id;
-                kept.replaced = replaced != nullptr;
-                if (replaced != nullptr) {
-                    replaced->ToCogoPoint(&kept.before);
-                    kept.role = replaced->GetRole();
-                    kept.dtm = replaced->GetDTMAttribute();
-                    kept.survey = replaced->GetPntSurv();
-                }
-            }
+            CPointStoreUndo kept;
+            if (m_writeRaw == 1)
+                kept = CPointStoreUndo(*database, record.id);
             if (database->StorePoint(&record, m_overwrite == 1 ? 1 : 0, 0, m_role, 1, 0, 0, 0, 0, 0) != 1) {
                 CString reason, hint, detail;
                 database->GetLastError(reason, hint, detail);

@@ -7,6 +7,7 @@
 
 #include "exchange/AsciiCoordinateFile.h"
 #include "foundation/cogo_point.h"
+#include "model/PointStoreUndo.h"
 #include "platform/base/CString.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
@@ -60,22 +61,13 @@ public:
     // file could not be written, the crew cancelled); empty when it read
     // the whole file.
     const CString& GetStopReason() const { return m_stopReason; }
-    // A point of the batch not yet committed: new, or what it replaced.
-    struct BatchPoint {
-        CString id;
-        bool replaced = false;
-        cogo_point_rec before {};
-        int role = 0;
-        int dtm = 0;
-        int survey = 0;
-    };
     // Ends the raw file's batch (its records written and synced) and then
     // commits the point table, and starts the next batch; false when the
     // raw file could not be written, and then the batch's points are taken
     // back out of the table (a new one removed, a replaced one put back)
     // before the commit: the table holds no point the raw file lacks.
     static bool CommitRawBatch(
-        CRawFile* raw, CCgPoints* collection, int autoFlush, std::vector<BatchPoint>* batch = nullptr);
+        CRawFile* raw, CCgPoints* collection, int autoFlush, std::vector<CPointStoreUndo>* batch = nullptr);
     // Points stored between two such commits.
     static constexpr int kRawBatchPoints = 5000;
     // Of the points the last run stored, those whose geodetic position lay

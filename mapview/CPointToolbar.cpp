@@ -431,9 +431,16 @@ void CPointToolbar::OnNew()
     if (app() != nullptr && app()->GetSetupManager() != nullptr)
         app()->GetSetupManager()->GetCurrentPointId(record.id);
     CDlgEditPnts dialog(nullptr);
-    if (dialog.StorePoint(&record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString()) != IDOK)
-        return;
-    dialog.WriteStoredRecord(&record);
+    int flags = CDlgEditPnts::FlagUserEntered;
+    // A store put back opens again on the values the crew typed.
+    for (;;) {
+        if (dialog.StorePoint(&record, flags, nullptr, nullptr, CString()) != IDOK)
+            return;
+        if (dialog.WriteStoredRecord(&record) == 1)
+            break;
+        record = dialog.GetRefusedRecord();
+        flags |= CDlgEditPnts::FlagKeepId;
+    }
     m_record = record;
     m_record.status = OriginProject;
     m_pointId = record.id;
@@ -460,8 +467,11 @@ void CPointToolbar::OnEdit()
     CCgPoint* stored = database != nullptr ? database->FindPoint(record.id) : nullptr;
     const bool changed = !sameStored(before, record) || (stored != nullptr
         && (stored->GetRole() != roleBefore || stored->GetPntSurv() != surveyBefore));
-    if (changed && stored != nullptr && app()->GetRawFile() != nullptr)
-        app()->GetRawFile()->WriteEditedPoint(stored);
+    // The edit's record goes with it, or the edit is put back (and the crew
+    // told why).
+    if (changed && stored != nullptr
+        && dialog.WriteStoreRecords([&](CRawFile* raw) { raw->WriteEditedPoint(stored); }) != 1)
+        return;
     m_record = record;
     m_record.status = OriginProject;
     m_pointId = record.id;
@@ -485,7 +495,8 @@ void CPointToolbar::OnStore()
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, 64 | CDlgEditPnts::FlagKeepId, nullptr, nullptr, CString()) != IDOK)
         return;
-    dialog.WriteStoredRecord(&record);
+    if (dialog.WriteStoredRecord(&record) != 1)
+        return;
     m_record = record;
     m_record.status = OriginProject;
     m_current = dialog.GetStoredPoint();

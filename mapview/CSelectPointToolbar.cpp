@@ -68,7 +68,8 @@ CCgPoint* storeNewPoint(cogo_point_rec* record)
         return nullptr;
     // A store over an existing ID writes the edit record, which a rebuild
     // replays over the point it replaced.
-    dialog.WriteStoredRecord(record);
+    if (dialog.WriteStoredRecord(record) != 1)
+        return nullptr;
     return dialog.GetStoredPoint();
 }
 

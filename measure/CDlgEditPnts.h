@@ -9,11 +9,16 @@
 #pragma once
 
 #include "foundation/cogo_point.h"
+#include "model/PointStoreUndo.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
 
+#include <functional>
+
 class CCgPoint;
+class CRawFile;
+struct FigureNode;
 class CGnssMeasurement;
 struct cogo_obs_rec;
 
@@ -85,7 +90,23 @@ public:
     // (`record`): a plain store record, or, when the store replaced a point
     // of that ID, the crew's edit record, which processing replays over
     // whatever the point was (a plain one never replaces an observed point).
-    int WriteStoredRecord(const cogo_point_rec* record) const;
+    // `before` writes the records that go in front of it (a tool's notes):
+    // all of them reach the disk together or none does. A store is all or
+    // nothing: when the records cannot be written, everything the store
+    // changed is put back (the point removed or the point it replaced
+    // restored, its figure node and attributes taken back, the point ID
+    // not moved on) and the crew is told why. 0 when the store was put
+    // back (or there was no record), else 1.
+    int WriteStoredRecord(
+        const cogo_point_rec* record, const std::function<void(CRawFile*)>& before = {});
+    // The records of the point the last StorePoint stored or edited, for a
+    // tool whose records are its own (an observation, an edit record): as
+    // WriteStoredRecord, all of them or none, and the store or edit put
+    // back when they cannot be written. 0 when put back, else 1.
+    int WriteStoreRecords(const std::function<void(CRawFile*)>& records);
+    // The point of the last store put back by WriteStoredRecord, as the
+    // crew gave it, to be offered again; `link` 0.
+    const cogo_point_rec& GetRefusedRecord() const { return m_refused; }
     // 1 when the last StorePoint stored a new point over one of its ID.
     int HasReplacedPoint() const { return m_replaced; }
     // The point stored or taken by the last StorePoint (the edited point
@@ -174,6 +195,26 @@ private:
     void TakeDescriptionBox();
     CString DescriptionText() const;
 
+    // What the last store of a new point changed, until its raw record is
+    // written.
+    struct StoreTrail {
+        bool active = false;
+        CPointStoreUndo point;
+        bool attributes = false;
+        // A figure the store made, or the node it added to one.
+        int madeFigure = 0;
+        int nodeFigure = 0;
+        FigureNode* addedNode = nullptr;
+        int formerFigureNumber = 0;
+        int formerCurrentFigure = 0;
+        int formerLineMode = 0;
+        CString formerPointId;
+    };
+    // Puts back what the trail's store changed, and tells the crew why.
+    void PutBackStore(const StoreTrail& trail, const CString& why);
+
+    StoreTrail m_trail;
+    cogo_point_rec m_refused {};
     cogo_point_rec m_work {};
     int m_flags = 0;
     cogo_obs_rec* m_observation = nullptr;

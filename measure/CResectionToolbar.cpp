@@ -358,7 +358,8 @@ void CResectionToolbar::OnStorePoint()
     CDlgEditPnts dialog;
     if (dialog.StorePoint(&station, 1, nullptr, nullptr, CString()) != IDOK)
         return;
-    WriteRawRecords(station, dialog);
+    if (WriteRawRecords(station, dialog) != 1)
+        return;
     if (m_solver.FindBacksightObservation() != nullptr)
         StartOrientation(station);
     Redraw(1);
@@ -369,46 +370,49 @@ void CResectionToolbar::OnStorePoint()
     }
 }
 
-void CResectionToolbar::WriteRawRecords(const cogo_point_rec& station, const CDlgEditPnts& stored)
+int CResectionToolbar::WriteRawRecords(const cogo_point_rec& station, CDlgEditPnts& stored)
 {
     CKestrelwickApp* app = GetApp();
     CRawFile* raw = app->GetRawFile();
     CUnitsSettings* units = GetAppUnitsSettings();
     if (raw == nullptr || units == nullptr)
-        return;
-    raw->WriteNote(LoadStr(24154, "Resection"));
-    for (CResectionObservation* obs = m_solver.GetFirstUsedPoint(); obs != nullptr;
-         obs = m_solver.GetNextUsedPoint()) {
-        const cogo_point_rec point = ResectionPointRecord(obs->point);
-        raw->WriteStorePoint(&point);
-    }
-    CT2Instrument* instrument = app->GetInstrument();
-    if (instrument != nullptr)
-        instrument->SetObservation(
-            units->ConvertDistance(m_solver.GetInstrumentHeight(), 0, CUnitsSettings::kUnitMetre), 4);
-    const double instrumentHeight = instrument != nullptr
-        ? units->ConvertDistance(instrument->GetObservation(4), CUnitsSettings::kUnitMetre, 0)
-        : m_solver.GetInstrumentHeight();
-    for (CResectionObservation* obs = m_solver.GetFirstObservation(); obs != nullptr;
-         obs = m_solver.GetNextObservation()) {
-        if (obs->useH != 1 && obs->useV != 1)
-            continue;
-        const CString note = (obs->useH == 1 ? LoadStr(24155, "Resection Obs: Horz-Yes ")
-                                             : LoadStr(24156, "Resection Obs: Horz-No  "))
-            + (obs->useV == 1 ? LoadStr(24157, "Vert-Yes") : LoadStr(24158, "Vert-No"));
-        raw->WriteNote(note);
-        raw->WriteInstrumentHeights(instrumentHeight, obs->HR, 0);
-        const cogo_obs_rec shot { obs->HA, obs->ZA, obs->SD, obs->HR };
-        raw->WriteResectionShot(obs->name, &shot);
-    }
-    CString deviations;
-    deviations.Format(LoadFormatStr(24159, "Resection Pnt: StdDevN=%s StdDevE=%s"),
-        units->FormatDistance(m_solver.GetStdDevNorth(), 0, 0, 0, -1).c_str(),
-        units->FormatDistance(m_solver.GetStdDevEast(), 0, 0, 0, -1).c_str());
-    raw->WriteNote(deviations);
-    // A station stored over a point of its ID is the crew's edit, which a
-    // rebuild replays over whatever the point was.
-    stored.WriteStoredRecord(&station);
+        return 0;
+    // The resection's records go with the station's own: all reach the
+    // disk or the store is put back. A station stored over a point of its
+    // ID is the crew's edit, which a rebuild replays over whatever the
+    // point was.
+    return stored.WriteStoredRecord(&station, [&](CRawFile*) {
+        raw->WriteNote(LoadStr(24154, "Resection"));
+        for (CResectionObservation* obs = m_solver.GetFirstUsedPoint(); obs != nullptr;
+             obs = m_solver.GetNextUsedPoint()) {
+            const cogo_point_rec point = ResectionPointRecord(obs->point);
+            raw->WriteStorePoint(&point);
+        }
+        CT2Instrument* instrument = app->GetInstrument();
+        if (instrument != nullptr)
+            instrument->SetObservation(
+                units->ConvertDistance(m_solver.GetInstrumentHeight(), 0, CUnitsSettings::kUnitMetre), 4);
+        const double instrumentHeight = instrument != nullptr
+            ? units->ConvertDistance(instrument->GetObservation(4), CUnitsSettings::kUnitMetre, 0)
+            : m_solver.GetInstrumentHeight();
+        for (CResectionObservation* obs = m_solver.GetFirstObservation(); obs != nullptr;
+             obs = m_solver.GetNextObservation()) {
+            if (obs->useH != 1 && obs->useV != 1)
+                continue;
+            const CString note = (obs->useH == 1 ? LoadStr(24155, "Resection Obs: Horz-Yes ")
+                                                 : LoadStr(24156, "Resection Obs: Horz-No  "))
+                + (obs->useV == 1 ? LoadStr(24157, "Vert-Yes") : LoadStr(24158, "Vert-No"));
+            raw->WriteNote(note);
+            raw->WriteInstrumentHeights(instrumentHeight, obs->HR, 0);
+            const cogo_obs_rec shot { obs->HA, obs->ZA, obs->SD, obs->HR };
+            raw->WriteResectionShot(obs->name, &shot);
+        }
+        CString deviations;
+        deviations.Format(LoadFormatStr(24159, "Resection Pnt: StdDevN=%s StdDevE=%s"),
+            units->FormatDistance(m_solver.GetStdDevNorth(), 0, 0, 0, -1).c_str(),
+            units->FormatDistance(m_solver.GetStdDevEast(), 0, 0, 0, -1).c_str());
+        raw->WriteNote(deviations);
+    });
 }
 
 void CResectionToolbar::StartOrientation(const cogo_point_rec& station)

@@ -92,7 +92,8 @@ private:
     void Layout();
     void UpdateButtons();
     void WriteTexts();
-    void WriteRawRecords(const cogo_point_rec& station, const CDlgEditPnts& stored);
+    // The resection's records and the station's, together; 1 when written.
+    int WriteRawRecords(const cogo_point_rec& station, CDlgEditPnts& stored);
     void StartOrientation(const cogo_point_rec& station);
 
     CToolButton m_storeButton;

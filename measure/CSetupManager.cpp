@@ -466,15 +466,25 @@ int CSetupManager::StoreObservation(
     cogo_job_rec* job = app->GetJobSettings();
     job->observation_kind = kind;
     job->latest_observation = *observation;
-    CRawFile* raw = app->GetRawFile();
-    if (kind == 2006 || kind == 2007 || kind == 2008 || kind == 2009)
-        raw->WriteStakeRecords(job);
-    else if (kind == 2015)
-        raw->WriteNote(LoadStr(25985, "Manual Distance Observation"));
-    // Kind 2005: the multi-set observation dialog writes its own records.
-    if (kind == 2005 && m_multiSetObsDlg != nullptr)
-        m_multiSetObsDlg->WriteRawRecords(point);
-    WriteShotRecords(&point, observation, sideShot);
+    // The observation's records reach the raw file together, or the store
+    // is put back (and the crew told why).
+    const int written = dialog.WriteStoreRecords([&](CRawFile* raw) {
+        if (kind == 2006 || kind == 2007 || kind == 2008 || kind == 2009)
+            raw->WriteStakeRecords(job);
+        else if (kind == 2015)
+            raw->WriteNote(LoadStr(25985, "Manual Distance Observation"));
+        // Kind 2005: the multi-set observation dialog writes its own records.
+        if (kind == 2005 && m_multiSetObsDlg != nullptr)
+            m_multiSetObsDlg->WriteRawRecords(point);
+        WriteShotRecords(&point, observation, sideShot);
+    });
+    if (written != 1) {
+        if (stored != nullptr)
+            cogo_point_init(stored);
+        if (storedPoint != nullptr)
+            *storedPoint = nullptr;
+        return 0;
+    }
 
     if (observation->target_height != targetHeight) {
         CUnitsSettings* units = app->GetUnitsSettings();

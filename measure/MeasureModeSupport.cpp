@@ -269,19 +269,15 @@ int StoreSolution(cogo_point_rec* solution, const CString& title, const std::fun
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(solution, CDlgEditPnts::FlagMeasured, nullptr, nullptr, CString()) != IDOK)
         return 0;
-    CRawFile* raw = app->GetRawFile();
-    CString failure;
-    failure.Format(LoadFormatStr(25991, "The point %s is stored; its observation is not in the raw file."),
-        solution->id);
-    raw->SetWriteFailureNote(failure);
-    raw->WriteNote(title);
-    if (writeNotes)
-        writeNotes(raw);
-    // A solution stored over a point of its ID is written as the crew's
-    // edit, which a rebuild replays over whatever the point was.
-    dialog.WriteStoredRecord(solution);
-    raw->SetWriteFailureNote(CString());
-    return 1;
+    // The observation's notes go with the point's record: a solution the
+    // raw file cannot take is put back whole. A solution stored over a
+    // point of its ID is written as the crew's edit, which a rebuild
+    // replays over whatever the point was.
+    return dialog.WriteStoredRecord(solution, [&](CRawFile* raw) {
+        raw->WriteNote(title);
+        if (writeNotes)
+            writeNotes(raw);
+    });
 }
 
 void ShowFailure(const CString& caption, const CString& text)

@@ -112,7 +112,9 @@ CString ObservationNote(double instrumentHeight, const cogo_obs_rec& observation
 
 // Runs the store point dialog for the solution (flags 1, no caption); on
 // IDOK writes the title note, the notes `writeNotes` adds and the stored
-// point's SP record. 1 when stored.
+// point's SP record, all together. 1 when stored; 0 when the crew left or
+// the records could not be written (then the store is put back and the
+// crew told why, and the tool keeps its observations).
 int StoreSolution(cogo_point_rec* solution, const CString& title, const std::function<void(CRawFile*)>& writeNotes);
 
 // A message under the dialog's caption with a single Continue button.

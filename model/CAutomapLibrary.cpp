@@ -314,16 +314,32 @@ CAutomapEntry* CAutomapLibrary::FindEntry(const CString& code) const
     return m_entries.Lookup(code, value) ? static_cast<CAutomapEntry*>(value) : nullptr;
 }
 
+CString CAutomapLibrary::CodeProblem(const CString& code)
+{
+    if (code.IsEmpty() || code == "(null)")
+        return "an automap code cannot be empty";
+    if (code.GetLength() > static_cast<int>(sizeof(fcf_feature_rec::name)) - 1)
+        return "an automap code holds at most 32 characters";
+    if (code[0] == ' ' || code[code.GetLength() - 1] == ' ')
+        return "an automap code cannot start or end with a blank";
+    for (int i = 0; i < code.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(code[i]);
+        if (c == ',' || c == '"' || c < 0x20 || c == 0x7F)
+            return "an automap code cannot hold a comma, a double quote or a control character";
+    }
+    return CString();
+}
+
 CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
 {
-    if (code.IsEmpty() || code.Find(',') >= 0 || code.Find('"') >= 0)
-        return nullptr;
-    CAutomapEntry* entry = FindEntry(code);
+    CAutomapEntry* entry = code.IsEmpty() ? nullptr : FindEntry(code);
     // The coding bar hears of every code handed out, known or new.
     if (entry != nullptr) {
         CTopoToolbar1::PostCommandToBar(kCodeChosenCommand);
         return entry;
     }
+    if (!CodeProblem(code).IsEmpty())
+        return nullptr;
     // A new code: a new feature record after the last one, named by it.
     fcf_feature_rec* last = cogo_fcf_first();
     while (last != nullptr && last->next != nullptr)

@@ -78,9 +78,15 @@ public:
     static constexpr UINT kCodeChosenCommand = 2268;
 
     // The entry of the code, made (with a new feature code record) when
-    // missing; none for an empty code or one holding a comma or a double
-    // quote. Every entry handed out is announced to the coding bar.
+    // missing; none for a code CodeProblem refuses. Every entry handed out
+    // is announced to the coding bar.
     CAutomapEntry* GetEntry(const CString& code);
+    // Why a code cannot be made a new entry, or empty when it can: the file
+    // must give it back exactly as stored, and its reader ends a column at
+    // a comma or a control character, takes the blanks off its ends (also
+    // inside quotes), reads "(null)" as nothing, and a code holds at most
+    // 32 characters.
+    static CString CodeProblem(const CString& code);
     // The entry of the code when there is one; never makes one.
     CAutomapEntry* FindEntry(const CString& code) const;
     int GetEntryCount() const { return m_entries.GetCount(); }

@@ -407,7 +407,8 @@ void CCgPoints::EditPointAtRow(CGridCtrl* grid)
     point->ToCogoPoint(&record);
     CDlgEditPnts dialog(nullptr);
     CPointDatabase* database = Database();
+    // The edit's record goes with it, or the edit is put back (and the crew
+    // told why).
     if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) == 1 && database != nullptr)
-        if (CKestrelwickApp* app = GetApp())
-            app->GetRawFile()->WriteEditedPoint(database->FindPoint(record.id));
+        dialog.WriteStoreRecords([&](CRawFile* raw) { raw->WriteEditedPoint(database->FindPoint(record.id)); });
 }

@@ -297,6 +297,12 @@ void CDlgAutomapList::ConfirmTypedDescription()
     if (!box.AskYesNo(m_description
             + LoadStr(21038, " not found in the automap library. Add to the project automap file?")))
         return;
+    const CString problem = CAutomapLibrary::CodeProblem(m_description);
+    if (!problem.IsEmpty()) {
+        CMessageDlg refused(LoadStr(21037, "No Matching Description"), this);
+        refused.ShowOk("'" + m_description + "' cannot be added to the automap file: " + problem + ".");
+        return;
+    }
     CAutomapEntry* entry = m_library != nullptr ? m_library->GetEntry(m_description) : nullptr;
     if (entry == nullptr)
         return;

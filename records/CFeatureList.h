@@ -132,6 +132,12 @@ public:
     // `runEntryDialog` when one is set.
     void EditPointAttributes(int lookUp, const char* pointId, const char* defaultFeature);
     void StorePointAttributes(const char* pointId);
+    // Takes back what the last StorePointAttributes wrote, for a store put
+    // back because its raw record could not be written: a record it added
+    // goes, a record it changed, moved or removed holds again what it held.
+    // 1 when done (or nothing was written), 0 when a table refused it (the
+    // crew is told).
+    int TakeBackPointAttributes();
     void SetEntryDialogRunner(int (*runner)(CFeatureList* list, const CString& caption))
     {
         m_runEntryDialog = runner;
@@ -191,6 +197,19 @@ private:
     int (*m_runEntryDialog)(CFeatureList*, const CString&) = nullptr;
     // Why the last table operation that failed did so.
     CString m_tableProblem;
+    // What the last StorePointAttributes wrote, to be taken back: the
+    // record it added (feature index and record number), and the record it
+    // changed or took away (feature index, record number for a change or 0
+    // for one taken away, and the record's field bytes before).
+    struct AttributeWrite {
+        CString pointId;
+        int addedFeature = -1;
+        long addedRecord = 0;
+        int formerFeature = -1;
+        long formerRecord = 0;
+        std::vector<std::string> formerFields;
+    };
+    AttributeWrite m_lastWrite;
 
     // The arc last counted: direction (1 clockwise, -1 counter-clockwise),
     // azimuths and swept angle in degrees, centre, start and end.

@@ -50,6 +50,28 @@ struct QuietEngine {
     int m_safety;
 };
 
+// The current record's fields as their bytes, and put back so: what a
+// record held is restored exactly, blanks and all.
+std::vector<std::string> RecordFields(Data4& table)
+{
+    std::vector<std::string> fields;
+    for (int j = 1; j <= table.numFields(); ++j) {
+        const Field4 field(table, j);
+        fields.emplace_back(field.ptr(), field.len());
+    }
+    return fields;
+}
+
+void PutRecordFields(Data4& table, const std::vector<std::string>& fields)
+{
+    for (int j = 1; j <= table.numFields() && j <= static_cast<int>(fields.size()); ++j) {
+        Field4 field(table, j);
+        const std::string& bytes = fields[static_cast<size_t>(j - 1)];
+        if (bytes.size() == field.len())
+            std::memcpy(field.ptr(), bytes.data(), bytes.size());
+    }
+}
+
 } // namespace
 
 int CFeatureList::NumericFieldWidth(const NumericOption& option)
@@ -96,7 +118,14 @@ int CFeatureList::OpenFeatureTable(FeatureDef& feature)
         m_tableProblem = cb.errorText().c_str();
         return 0;
     }
-    data.pack();
+    // Records another program left deleted are packed away; a table
+    // without any is not written at all (a rewrite of the whole file at
+    // every look-up would fail first when the disk is full).
+    bool deleted = false;
+    for (long rec = 1; rec <= data.recCount() && !deleted; ++rec)
+        deleted = data.deletedAt(rec);
+    if (deleted)
+        data.pack();
     feature.table = data;
     return 1;
 }
@@ -383,8 +412,22 @@ void CFeatureList::EditPointAttributes(int lookUp, const char* pointId, const ch
 void CFeatureList::StorePointAttributes(const char* pointId)
 {
     CString id = pointId != nullptr ? pointId : "";
+    m_lastWrite = AttributeWrite();
     if (m_selectedFeature == -2 || !m_loaded || id.IsEmpty())
         return;
+    m_lastWrite.pointId = id;
+    // The record about to be changed or taken away, as it is now.
+    auto keepFormer = [this](FeatureDef& feature, int index, bool changed) {
+        if (feature.table.go(m_recordNumber) != r4success)
+            return;
+        m_lastWrite.formerFeature = index;
+        m_lastWrite.formerRecord = changed ? m_recordNumber : 0;
+        m_lastWrite.formerFields = RecordFields(feature.table);
+    };
+    auto keepAdded = [this](FeatureDef& feature, int index) {
+        m_lastWrite.addedFeature = index;
+        m_lastWrite.addedRecord = feature.table.recNo();
+    };
     if (m_selectedFeature >= 0 && m_selectedFeature < GetFeatureCount()) {
         FeatureDef& selected = m_features[static_cast<size_t>(m_selectedFeature)];
         m_tableProblem.Empty();
@@ -392,13 +435,20 @@ void CFeatureList::StorePointAttributes(const char* pointId)
             bool written = false;
             if (m_currentFeature == -1) {
                 written = AppendAttributeRecord(selected, id) == 1;
+                if (written)
+                    keepAdded(selected, m_selectedFeature);
             } else if (m_currentFeature == m_selectedFeature) {
+                keepFormer(selected, m_selectedFeature, true);
                 written = UpdateAttributeRecord(selected, id) == 1;
+                if (!written)
+                    m_lastWrite.formerFeature = -1;
             } else if ((written = AppendAttributeRecord(selected, id) == 1) && m_currentFeature < GetFeatureCount()) {
+                keepAdded(selected, m_selectedFeature);
                 // The record moves: the old one goes only once the new one
                 // is on the disk.
                 FeatureDef& old = m_features[static_cast<size_t>(m_currentFeature)];
                 if (OpenFeatureTable(old)) {
+                    keepFormer(old, m_currentFeature, false);
                     DeletePointRecord(old);
                     CloseFeatureTable(old);
                 }
@@ -414,9 +464,66 @@ void CFeatureList::StorePointAttributes(const char* pointId)
     } else if (m_selectedFeature == -1 && m_currentFeature >= 0 && m_currentFeature < GetFeatureCount()) {
         FeatureDef& old = m_features[static_cast<size_t>(m_currentFeature)];
         if (OpenFeatureTable(old)) {
+            keepFormer(old, m_currentFeature, false);
             DeletePointRecord(old);
             CloseFeatureTable(old);
         }
     }
     ResetSelection();
+}
+
+int CFeatureList::TakeBackPointAttributes()
+{
+    const AttributeWrite last = std::move(m_lastWrite);
+    m_lastWrite = AttributeWrite();
+    const int count = GetFeatureCount();
+    bool done = true;
+    m_tableProblem.Empty();
+    const FeatureDef* refused = nullptr;
+    if (last.addedFeature >= 0 && last.addedFeature < count) {
+        FeatureDef& feature = m_features[static_cast<size_t>(last.addedFeature)];
+        const bool taken = OpenFeatureTable(feature) && feature.table.go(last.addedRecord) == r4success
+            && feature.table.deleteRec() >= 0 && feature.table.pack() >= 0 && feature.table.flush() >= 0;
+        if (!taken) {
+            done = false;
+            refused = &feature;
+            m_tableProblem = Engine().errorText().c_str();
+        }
+        CloseFeatureTable(feature);
+    }
+    if (last.formerFeature >= 0 && last.formerFeature < count) {
+        FeatureDef& feature = m_features[static_cast<size_t>(last.formerFeature)];
+        bool restored = OpenFeatureTable(feature);
+        if (restored && last.formerRecord > 0) {
+            restored = feature.table.go(last.formerRecord) == r4success;
+            if (restored) {
+                PutRecordFields(feature.table, last.formerFields);
+                restored = feature.table.flush() >= 0;
+            }
+        } else if (restored) {
+            restored = feature.table.appendStart() >= 0;
+            if (restored) {
+                feature.table.blank();
+                PutRecordFields(feature.table, last.formerFields);
+                restored = feature.table.append() >= 0 && feature.table.flush() >= 0;
+            }
+        }
+        if (!restored) {
+            done = false;
+            refused = &feature;
+            m_tableProblem = Engine().errorText().c_str();
+        }
+        CloseFeatureTable(feature);
+    }
+    if (!done && refused != nullptr) {
+        CString path = GetTablePath(*refused);
+        CString text = "The attribute table " + (path.IsEmpty() ? refused->tableName : path)
+            + " could not be put back as it was";
+        if (!m_tableProblem.IsEmpty())
+            text += " (" + m_tableProblem + ")";
+        text += "; check the attributes of point " + last.pointId + ".";
+        CMessageDlg box(CString("Feature List"));
+        box.ShowOk(text);
+    }
+    return done ? 1 : 0;
 }

@@ -52,16 +52,18 @@ CFigureDatabase::FailureReport::~FailureReport()
 {
     bool show = false;
     CString path;
+    CString reason;
     {
         std::lock_guard<std::recursive_mutex> lock(m_database->m_mutex);
         show = --m_database->m_reportDepth == 0 && m_database->m_failureToShow;
         if (show) {
             m_database->m_failureToShow = false;
             path = m_database->m_tablePath;
+            reason = m_database->m_failureReason;
         }
     }
     if (show)
-        ShowTableFailure(path);
+        ShowTableFailure(path, reason);
 }
 
 CFigureDatabase::CFigureDatabase()
@@ -993,16 +995,20 @@ void CFigureDatabase::NoteTableWrite(bool written)
     if (!m_tableFailing) {
         m_tableFailing = true;
         m_failureToShow = true;
+        m_failureReason = m_table->GetWriteFailureReason();
     }
 }
 
-void CFigureDatabase::ShowTableFailure(const CString& path)
+void CFigureDatabase::ShowTableFailure(const CString& path, const CString& reason)
 {
     CString text;
     text.Format(LoadFormatStr(22300,
                     "The figures table %s could not be written. Changes to the figures are not kept until it "
                     "can be written again."),
         static_cast<const char*>(path));
+    // Why, after the file's name, as the other tables' messages say it.
+    if (!reason.IsEmpty())
+        text.Replace(path + " could not be written.", path + " could not be written (" + reason + ").");
     CMessageDlg box(LoadStr(22226, "Figures Database"));
     box.ShowContinue(text);
 }

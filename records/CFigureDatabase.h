@@ -375,7 +375,7 @@ private:
     // table should be and could not be opened (the change is then refused).
     bool TableExpected() const;
     static void ShowTableOpenFailure();
-    static void ShowTableFailure(const CString& path);
+    static void ShowTableFailure(const CString& path, const CString& reason);
     // Declared before an operation's lock, so that it ends after the lock
     // is released: the message of a table failure is shown by the outermost
     // operation only, and no other thread waits on the box.
@@ -454,6 +454,7 @@ private:
     int m_reportDepth = 0;
     bool m_tableFailing = false;
     bool m_failureToShow = false;
+    CString m_failureReason;
     EditRecord* m_edit = nullptr; // the outermost open edit's record
     // The nodes of every linked figure by their point's handle and ID.
     FigurePointIndex m_index;

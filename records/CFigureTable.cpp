@@ -73,8 +73,15 @@ public:
     {
         if (m_cb == nullptr || --m_table.m_engineDepth > 0)
             return;
-        if (m_cb->errorCode() == e4write)
+        if (m_cb->errorCode() == e4write) {
             m_table.m_writeFailed = true;
+            // The engine names the file in front of its reason.
+            std::string reason = m_cb->errorText();
+            const size_t named = reason.find(".dbf: ");
+            if (named != std::string::npos)
+                reason.erase(0, named + 6);
+            m_table.m_writeFailureReason = reason.c_str();
+        }
         m_cb->errOff = m_table.m_savedErrOff;
     }
     // A write failed since the outermost scope began.

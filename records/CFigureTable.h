@@ -107,6 +107,9 @@ public:
     // appended, a change dropped when the engine moved on, a refused flush.
     // The note is cleared.
     bool TakeWriteFailure();
+    // Why the last write that failed did so ("No space left on device"),
+    // without the file's name.
+    const CString& GetWriteFailureReason() const { return m_writeFailureReason; }
 
 private:
     friend class FigureEngineScope;
@@ -131,4 +134,5 @@ private:
     int m_engineDepth = 0;
     int m_savedErrOff = 0;
     bool m_writeFailed = false;
+    CString m_writeFailureReason;
 };

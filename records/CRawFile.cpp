@@ -249,8 +249,16 @@ void CRawFile::SetWriteFailureNote(const CString& note)
     m_writeFailureNote = note;
 }
 
+void CRawFile::HoldFailureMessage(bool hold)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_holdFailureMessage = hold;
+}
+
 void CRawFile::NoteWriteFailure()
 {
+    if (m_holdFailureMessage)
+        return;
     // One message for a run of failures; the next record written starts a
     // new run.
     if (!m_writeFailed) {

@@ -203,6 +203,10 @@ public:
     // A sentence added to the next write-failure message (what the failed
     // records belonged to, e.g. the point just stored); empty for none.
     void SetWriteFailureNote(const CString& note);
+    // While held, a failed write is not reported by the raw file itself:
+    // the writer says in its own message what the failure cost (a store
+    // put back), every time, also within a run of failures.
+    void HoldFailureMessage(bool hold);
     // Why the last write that failed failed ("No space left on device").
     CString GetWriteFailureReason() const
     {
@@ -378,6 +382,10 @@ public:
     // False for a point the project's point table cannot hold whole, which
     // is noted to be named when processing ends.
     bool TableHoldsPoint(const cogo_point_rec& point, const CString& id);
+    // Stores a point of a record in the project's point table; a store the
+    // table refuses (a full disk) is noted, to be told once, with the
+    // count and the reason, when processing ends.
+    bool StoreInTable(cogo_point_rec* point, const CString& id, int role, int surveyType);
     void SetPointGnssData(const cogo_point_rec* point);
     int GetRecordPoints(const char* record, const char* backsightRecord, cogo_point_rec* backsight,
         double* backsightAzimuth, cogo_point_rec* occupied, cogo_point_rec* foresight,
@@ -475,6 +483,7 @@ private:
     bool m_writeMessagePending = false;
     CString m_writeFailureNote;
     CString m_pendingFailureNote;
+    bool m_holdFailureMessage = false;
 
     // Switches (Reset).
     bool m_recompute = false;
@@ -538,6 +547,11 @@ private:
     // figures follow once the records are all read: a later record may
     // store the ID again, and the figures then keep it.
     std::vector<CString> m_deletedIds;
+    // Points the point table refused to write: the count, the first IDs and
+    // the table's reason.
+    int m_refusedCount = 0;
+    CString m_refused;
+    CString m_refusedReason;
 
     // The SDR33 export's own remembered values, apart from the heights and
     // GNSS values above: set at construction (the program keeps one raw

@@ -19,6 +19,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
 #include "records/PointDescriptionField.h"
+#include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
@@ -41,6 +42,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The points a refusal names, of those the point table refused.
+constexpr int kRefusedNamed = 10;
 
 // More comma-separated pieces than any record type reads.
 constexpr int kMaxPieces = 32;
@@ -1210,7 +1214,7 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
     if (!TableHoldsPoint(*point, id))
         return;
     const bool carried = surveyType >= 0;
-    if (database->StorePoint(point, 1, 1, role, 0, carried ? surveyType : kSurveyNull, 1, 0, 0, 1) != 1)
+    if (!StoreInTable(point, id, role, carried ? surveyType : kSurveyNull))
         return;
     if (CCgPoint* stored = database->FindPoint(id)) {
         // The role and survey type the record carries, as the point had them.
@@ -1248,6 +1252,36 @@ bool CRawFile::TableHoldsPoint(const cogo_point_rec& point, const CString& id)
     return false;
 }
 
+bool CRawFile::StoreInTable(cogo_point_rec* point, const CString& id, int role, int surveyType)
+{
+    CPointDatabase* database = Database();
+    if (database == nullptr)
+        return false;
+    CKestrelwickApp* app = GetApp();
+    CDbfContext* context = app != nullptr ? app->GetDbfContext() : nullptr;
+    Code4* engine = context != nullptr ? &context->GetCode4() : nullptr;
+    if (engine != nullptr)
+        engine->errorSet(0);
+    if (database->StorePoint(point, 1, 1, role, 0, surveyType, 1, 0, 0, 1) == 1)
+        return true;
+    // Only the table's own refusals are counted here: a point the table
+    // cannot hold whole is named apart, a control point is never stored.
+    if (engine == nullptr || engine->errorCode() == 0)
+        return false;
+    if (m_refusedReason.IsEmpty()) {
+        // The engine names the file in front of its reason.
+        std::string reason = engine->errorText();
+        const size_t named = reason.find(".dbf: ");
+        if (named != std::string::npos)
+            reason.erase(0, named + 6);
+        m_refusedReason = reason.c_str();
+    }
+    if (m_refusedCount < kRefusedNamed)
+        m_refused += (m_refusedCount > 0 ? ", " : "") + id;
+    ++m_refusedCount;
+    return false;
+}
+
 void CRawFile::StoreEditedPoint(cogo_point_rec* point, int role, int surveyType)
 {
     if (!m_recompute || point == nullptr)
@@ -1265,7 +1299,7 @@ void CRawFile::StoreEditedPoint(cogo_point_rec* point, int role, int surveyType)
             return;
     if (!TableHoldsPoint(*point, id))
         return;
-    if (database->StorePoint(point, 1, 1, role, 0, surveyType, 1, 0, 0, 1) != 1)
+    if (!StoreInTable(point, id, role, surveyType))
         return;
     if (CCgPoint* stored = database->FindPoint(id)) {
         stored->SetRole(role);
@@ -1427,6 +1461,7 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
     bool showError = false;
     CString skipped;
     CString notHeld;
+    CString refused;
     {
         // The map is drawn once, when processing ends.
         CNDCUpdateLock mapLock;
@@ -1442,6 +1477,9 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
         m_notHeldCount = 0;
         m_notHeld.Empty();
         m_deletedIds.clear();
+        m_refusedCount = 0;
+        m_refused.Empty();
+        m_refusedReason.Empty();
         if (mode == kModeEditorLoad)
             m_editorSnapshot = RawFileSnapshot();
 
@@ -1476,6 +1514,23 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
         }
 
         if (result) {
+            // A table that refuses one point (a full disk) refuses the
+            // next ones as well: the engine's message for each would stop
+            // the crew at every point. They are counted and told once.
+            CDbfContext* context = app->GetDbfContext();
+            Code4* engine = context != nullptr ? &context->GetCode4() : nullptr;
+            const int engineErrOff = engine != nullptr ? engine->errOff : 0;
+            if (engine != nullptr)
+                engine->errOff = 1;
+            struct EngineRestore {
+                Code4* engine;
+                int errOff;
+                ~EngineRestore()
+                {
+                    if (engine != nullptr)
+                        engine->errOff = errOff;
+                }
+            } engineRestore { engine, engineErrOff };
             CPointDatabase* database = app->GetPointDatabase();
             if (m_recompute && database != nullptr)
                 for (int i = 0; i < database->GetPointCount(); ++i)
@@ -1545,6 +1600,20 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
             skipped.Format("%d raw file record%s could not be used and %s skipped. The first: %s.",
                 m_skippedCount, m_skippedCount == 1 ? "" : "s", m_skippedCount == 1 ? "was" : "were",
                 m_skippedFirst.c_str());
+        if (m_refusedCount > 0) {
+            refused.Format("%d point%s of the raw file %s not stored: the point table could not be written",
+                m_refusedCount, m_refusedCount == 1 ? "" : "s", m_refusedCount == 1 ? "was" : "were");
+            if (!m_refusedReason.IsEmpty())
+                refused += " (" + m_refusedReason + ")";
+            refused += ": " + m_refused;
+            if (m_refusedCount > kRefusedNamed) {
+                CString more;
+                more.Format(" and %d more", m_refusedCount - kRefusedNamed);
+                refused += more;
+            }
+            refused += ". Processing went on to the end of the raw file, which keeps every point: process it again "
+                  "once the disk has room.";
+        }
         if (m_notHeldCount > 0)
             notHeld.Format(
                 "%d point%s not stored: the point table cannot hold %s whole (a code or note longer "
@@ -1569,6 +1638,10 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
     if (!skipped.IsEmpty()) {
         CMessageDlg box(LoadStr(25726, "Raw File"));
         box.ShowContinue(skipped);
+    }
+    if (!refused.IsEmpty()) {
+        CMessageDlg box(LoadStr(25726, "Raw File"));
+        box.ShowContinue(refused);
     }
     if (!notHeld.IsEmpty()) {
         CMessageDlg box(LoadStr(25726, "Raw File"));

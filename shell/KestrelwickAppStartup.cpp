@@ -573,8 +573,7 @@ int CKestrelwickApp::NewProjectAssistant(const CString& path)
         const int defaultUnit = units->GetLengthUnit(1), projectUnit = units->GetLengthUnit(0);
         cogo_point_rec first = convert(m_defaultOccupied, defaultUnit, projectUnit);
         CDlgEditPnts store;
-        if (store.StorePoint(&first, 20, nullptr, nullptr, CString()) == IDOK) {
-            store.WriteStoredRecord(&first);
+        if (store.StorePoint(&first, 20, nullptr, nullptr, CString()) == IDOK && store.WriteStoredRecord(&first) == 1) {
             m_defaultOccupied = convert(first, projectUnit, defaultUnit);
             SaveSettings();
             if (box.AskYesNo(LoadStr(21989, "Would you like to setup the instrument at the new point?")) == 1) {

@@ -112,11 +112,14 @@ void CStakeBar::StoreStakedPoint(cogo_point_rec point)
     if (choice == 0) {
         PrepareStakedPoint(&point);
         CDlgEditPnts dialog;
-        if (dialog.StorePoint(&point, 2065, &job->latest_observation, nullptr, CString()) == IDOK) {
-            RecordStakedPoint(&point, 1);
-            app->GetRawFile()->WriteStakeShot(occupied, &point, &job->latest_observation);
+        // The stake records go with the store, or the store is put back
+        // (and the crew told why) and the point is not staked.
+        if (dialog.StorePoint(&point, 2065, &job->latest_observation, nullptr, CString()) == IDOK
+            && dialog.WriteStoreRecords([&](CRawFile* raw) {
+                   RecordStakedPoint(&point, 1);
+                   raw->WriteStakeShot(occupied, &point, &job->latest_observation);
+               }) == 1)
             written = true;
-        }
     } else if (choice == 1) {
         RecordStakedPoint(&point, 1);
         app->GetRawFile()->WriteStakeShot(occupied, nullptr, &job->latest_observation);

@@ -309,8 +309,8 @@ void CPointIdEdit::RunAction(int half)
         CDlgEditPnts dialog(nullptr);
         if (app != nullptr
             && dialog.StorePoint(&record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString())
-                == IDOK) {
-            dialog.WriteStoredRecord(&record);
+                == IDOK
+            && dialog.WriteStoredRecord(&record) == 1) {
             SetWindowText(CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id))));
             SetFocus();
             AdvanceFocus();

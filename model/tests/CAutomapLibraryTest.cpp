@@ -189,6 +189,50 @@ TEST_F(AutomapLibrary, GetEntryRefusesCodesThatWouldBreakTheLine)
     EXPECT_EQ(m_library.GetEntry("A/B"), entry);
 }
 
+// A code made for a description reads back from the saved file exactly as
+// it was made, or is not made at all (the description box then says why).
+TEST_F(AutomapLibrary, ACodeMadeReadsBackExactlyOrIsRefused)
+{
+    const std::string longest(32, 'L');
+    const std::string tooLong(33, 'L');
+    struct Case {
+        std::string code;
+        bool made;
+    };
+    const Case cases[] = {
+        { " FENCE", false },
+        { "FENCE ", false },
+        { " ", false },
+        { "A\tB", false },
+        { "(null)", false },
+        { tooLong, false },
+        { "A B", true },
+        { "K\xC9RB", true }, // a Windows-1252 letter
+        { longest, true },
+        { "A/B", true },
+    };
+    for (const Case& c : cases) {
+        m_library.Clear();
+        cogo_fcf_free();
+        const std::string path = Write("H\r\n");
+        ASSERT_EQ(m_library.Load(path.c_str()), 0) << c.code;
+        const CString code(c.code.c_str());
+        EXPECT_EQ(CAutomapLibrary::CodeProblem(code).IsEmpty(), c.made) << "'" << c.code << "'";
+        CAutomapEntry* entry = m_library.GetEntry(code);
+        EXPECT_EQ(entry != nullptr, c.made) << "'" << c.code << "'";
+        if (entry == nullptr)
+            continue;
+        ASSERT_EQ(m_library.SaveCsv(nullptr), 1);
+        m_library.Clear();
+        cogo_fcf_free();
+        ASSERT_EQ(m_library.Load(path.c_str()), 1) << c.code;
+        CAutomapEntry* again = m_library.FindEntry(code);
+        ASSERT_NE(again, nullptr) << "'" << c.code << "' read back as another code";
+        EXPECT_EQ(again->GetCode(), code);
+        EXPECT_STREQ(again->GetFeatureRecord()->name, c.code.c_str());
+    }
+}
+
 TEST_F(AutomapLibrary, ACodeDefinedAgainKeepsItsFirstDefinitionEverywhereAndEveryLineIsSaved)
 {
     // CL is a line code on layer KERB; its second line (any case) would make

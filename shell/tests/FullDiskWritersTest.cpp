@@ -7,11 +7,17 @@
 #include "ProjectFixture.h"
 
 #include "exchange/CImportCoordsDlg.h"
+#include "measure/CDlgEditPnts.h"
+#include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/tests/FullDisk.h"
+#include "platform/win/tests/ModalSteps.h"
+#include "records/CFeatureList.h"
+#include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -28,12 +34,55 @@ protected:
         ProjectTest::SetUp();
         ASSERT_TRUE(Create("Site")) << BoxTexts();
         folder = data + "Site/";
+        formerList = app->GetFeatureList();
     }
 
     void TearDown() override
     {
+        app->SetFeatureListLoaded(0);
+        app->SetFeatureList(formerList);
         doc->OnNewDocument();
         ProjectTest::TearDown();
+    }
+
+    // A feature list of one feature, Tree, whose attribute Species goes to
+    // the table TREES in the project folder; attribute entry types `typed`.
+    void LoadTrees()
+    {
+        Write(folder + "trees.fea",
+            "$Quorrin Feature File\r\n$Ver,2.0,\r\n$#Features:,1,\r\n$F1\r\nTree,,1,,,,TREES,\r\n"
+            "1,Species Name,20,\r\n100,SPECIES,1,Oak,\r\n");
+        ASSERT_EQ(trees.Parse((folder + "trees.fea").c_str()), 1);
+        app->SetFeatureList(&trees);
+        app->SetFeatureListLoaded(1);
+        trees.SetEntryDialogRunner([](CFeatureList* list, const CString&) -> int {
+            FeatureDef tree;
+            list->GetFeature(tree, 0);
+            (*tree.attributes)[0].textOptions->front().value = typed;
+            list->SetSelectedFeature(0);
+            return IDOK;
+        });
+    }
+
+    // The species the attribute table holds for the point, or "" for none.
+    std::string Species(const std::string& id)
+    {
+        if (trees.FindPointRecord(id.c_str()) != 1)
+            return std::string();
+        FeatureDef tree;
+        trees.GetFeature(tree, 0);
+        return std::string((*tree.attributes)[0].textOptions->front().value);
+    }
+
+    // The IDs of the figure's nodes, first to last.
+    std::vector<std::string> Nodes(int number)
+    {
+        std::vector<std::string> ids;
+        const FigureRecord* figure = app->GetFigureDatabase()->FindFigure(number);
+        for (const FigureNode* node = figure != nullptr ? figure->first_node : nullptr; node != nullptr;
+             node = node->next)
+            ids.push_back(node->point.id);
+        return ids;
     }
 
     CPointDatabase& Points() { return doc->m_pointDatabase; }
@@ -133,11 +182,21 @@ protected:
         EXPECT_EQ(Held(rebuilt), kept) << "the project rebuilt from its raw file";
     }
 
+    std::string CurrentIdText() const
+    {
+        CString id;
+        app->GetSetupManager()->GetCurrentPointIdText(id);
+        return id.str();
+    }
+
     // Whether a message the crew saw holds the text.
     bool Told(const std::string& part) const { return BoxTexts().find(part) != std::string::npos; }
 
     std::string folder;
     std::string stopReason;
+    CFeatureList trees;
+    CFeatureList* formerList = nullptr;
+    static inline CString typed;
 };
 
 // Each writer, with the disk full at each of its writes in turn.
@@ -155,6 +214,8 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
         { "import", "Site.raw", 2 },
         { "import", "Site.dbf", 2 },
         { "settings", "Site.ini", 1 },
+        { "figure node", "Site_figures.dbf", 2 },
+        { "attributes", "TREES.dbf", 2 },
     };
     PointMap kept;
     int next = 7;
@@ -166,6 +227,26 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
     };
     for (int i = 0; i < 12; ++i)
         storeKept();
+    // A line through two of the points, and the attributes of one: both
+    // acknowledged.
+    LoadTrees();
+    std::vector<std::string> nodes;
+    int line = 0;
+    for (const char* id : { "7", "8" }) {
+        cogo_point_rec r;
+        ASSERT_EQ(Points().GetPointRecord(&r, id), 1);
+        FigureRecord* figure = app->GetFigureDatabase()->AddPointToFigure(
+            &r, 2332, nullptr, app->GetFigureDatabase()->FindFigure(line), 0, 0);
+        ASSERT_NE(figure, nullptr) << BoxTexts();
+        line = figure->number;
+        nodes.push_back(id);
+    }
+    std::map<std::string, std::string> species;
+    typed = "Oak 9";
+    trees.EditPointAttributes(1, "9", "");
+    trees.StorePointAttributes("9");
+    ASSERT_EQ(Species("9"), "Oak 9") << BoxTexts();
+    species["9"] = "Oak 9";
     for (const Case& c : cases) {
         for (int nth = 1; nth <= c.writes; ++nth) {
             SCOPED_TRACE(std::string(c.name) + ", write " + std::to_string(nth) + " to " + c.file + " fails");
@@ -208,6 +289,30 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
                         EXPECT_EQ(stopReason, "The import stopped at line 1: the raw file could not be written: No "
                                               "space left on device. No point from that line on was stored.");
                     }
+                } else if (name == "figure node") {
+                    // A point joined to the line (not its last node again).
+                    std::string id = kept.begin()->first;
+                    if (id == nodes.back())
+                        id = std::next(kept.begin())->first;
+                    cogo_point_rec r;
+                    Points().GetPointRecord(&r, id.c_str());
+                    CFigureDatabase* figures = app->GetFigureDatabase();
+                    done = figures->AddPointToFigure(&r, 2332, nullptr, figures->FindFigure(line), 0, 0) != nullptr
+                        && Nodes(line).size() == nodes.size() + 1;
+                    if (done)
+                        nodes.push_back(id);
+                    EXPECT_EQ(Nodes(line), nodes) << "a refused node is not in the line";
+                } else if (name == "attributes") {
+                    // A point's first attributes.
+                    auto without = std::find_if(
+                        kept.begin(), kept.end(), [&](const auto& entry) { return species.count(entry.first) == 0; });
+                    const std::string id = without->first;
+                    typed = ("Ash " + id).c_str();
+                    trees.EditPointAttributes(1, id.c_str(), "");
+                    trees.StorePointAttributes(id.c_str());
+                    done = Species(id) == "Ash " + id;
+                    if (done)
+                        species[id] = "Ash " + id;
                 } else {
                     done = doc->WriteProjectSettings() == TRUE;
                 }
@@ -223,7 +328,13 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
             boxes->boxes.clear();
             storeKept();
             EXPECT_EQ(BoxTexts(), "");
+            for (const auto& [id, value] : species) {
+                if (kept.count(id) != 0) {
+                    EXPECT_EQ(Species(id), value) << "the attributes of point " << id;
+                }
+            }
             ExpectProjectHolds(kept);
+            EXPECT_EQ(Nodes(line), nodes) << "the line as the project opens again";
         }
     }
 }
@@ -262,6 +373,143 @@ TEST_F(FullDiskWritersTest, ARawFileDeletedWhileTheProjectIsOpenIsNotMadeAgainWi
                           "while the project was open. No point from that line on was stored.");
     EXPECT_EQ(Points().FindPoint("3"), nullptr);
     EXPECT_FALSE(Exists(folder + "Site.raw"));
+}
+
+// A store through the store page whose raw record cannot be written is all
+// or nothing: the table, the line and the attributes are put back as they
+// were, the crew is told why, and the page opens again on the values typed;
+// stored again with room, the point is in the table and the raw file.
+TEST_F(FullDiskWritersTest, AStoreWhoseRawRecordCannotBeWrittenIsPutBackWhole)
+{
+    struct Case {
+        const char* name;
+        const char* id; // typed in the page
+        bool replaces;
+    };
+    const Case cases[] = {
+        { "a new point", "19", false },
+        { "a store over an existing ID", "18", true },
+    };
+    PointMap kept;
+    for (int i = 7; i <= 18; ++i) {
+        ASSERT_TRUE(StoreNew(std::to_string(i), 1000.0 + i)) << BoxTexts();
+        kept[std::to_string(i)] = 1000.0 + i;
+    }
+    LoadTrees();
+    typed = "Oak";
+    trees.EditPointAttributes(1, "18", "");
+    trees.StorePointAttributes("18");
+    ASSERT_EQ(Species("18"), "Oak");
+    app->SetPromptNewDesc(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->boxes.clear();
+        app->SetFeatureListLoaded(1);
+        app->SetLineMode(2332);
+        CFigureDatabase* figures = app->GetFigureDatabase();
+        const int figuresBefore = figures->GetFigureCount();
+        const std::string speciesBefore = Species(c.id);
+        const std::string idBefore = CurrentIdText();
+        typed = "Ash";
+        struct Seen {
+            bool open = false;
+            std::string id, north;
+            bool inTable = false;
+            double tableNorth = 0.0;
+            int figureCount = 0;
+            std::string species;
+            std::string currentId;
+            std::string told;
+        } seen;
+        RunSteps({ [&c] {
+                      auto* page = ActiveDialog<CDlgEditPnts>();
+                      page->GetDlgItem(CDlgEditPnts::IdPointId)->SetWindowText(c.id);
+                      page->GetDlgItem(CDlgEditPnts::IdAxis1)->SetWindowText("5100");
+                      page->GetDlgItem(CDlgEditPnts::IdAxis2)->SetWindowText("2100");
+                      page->GetDlgItem(CDlgEditPnts::IdAttributes)->SendMessage(BM_CLICK);
+                      page->GetButton1()->SendMessage(BM_CLICK);
+                  },
+            [&] {
+                // The page open again after the refusal.
+                auto* page = ActiveDialog<CDlgEditPnts>();
+                seen.open = page != nullptr;
+                if (page != nullptr) {
+                    seen.id = page->GetDlgItem(CDlgEditPnts::IdPointId)->GetWindowTextString().str();
+                    seen.north = page->GetDlgItem(CDlgEditPnts::IdAxis1)->GetWindowTextString().str();
+                }
+                const CCgPoint* point = Points().FindPoint(c.id);
+                seen.inTable = point != nullptr;
+                seen.tableNorth = point != nullptr ? point->GetY() : 0.0;
+                seen.figureCount = figures->GetFigureCount();
+                seen.species = Species(c.id);
+                seen.currentId = CurrentIdText();
+                seen.told = boxes->boxes.empty() ? std::string() : std::string(boxes->boxes.back().text);
+                boxes->boxes.clear();
+                // With room again, stored as typed (the attributes entered
+                // again).
+                if (page != nullptr) {
+                    page->GetDlgItem(CDlgEditPnts::IdAttributes)->SendMessage(BM_CLICK);
+                    page->GetButton1()->SendMessage(BM_CLICK);
+                }
+            },
+            [] {
+                if (auto* page = ActiveDialog<CDlgEditPnts>())
+                    page->GetButton2()->SendMessage(BM_CLICK);
+            } });
+        {
+            FullDiskOnWrite full(1, "Site.raw");
+            CDlgEditPnts dialog;
+            EXPECT_EQ(dialog.EnterPoints(), 1);
+            EXPECT_TRUE(full.Fired());
+        }
+        UiPumpUntilIdle();
+        EXPECT_EQ(seen.told, "Point " + std::string(c.id) + " is not stored: the raw file " + folder
+                + "Site.raw could not be written: No space left on device. The project is as it was before the "
+                  "store; the values entered are kept for the next store.");
+        EXPECT_TRUE(seen.open);
+        EXPECT_EQ(seen.id, c.id);
+        EXPECT_EQ(seen.north.rfind("5100.000", 0), 0u) << seen.north;
+        EXPECT_EQ(seen.inTable, c.replaces);
+        if (c.replaces) {
+            EXPECT_EQ(seen.tableNorth, kept[c.id]) << "the point replaced is back";
+        }
+        EXPECT_EQ(seen.figureCount, figuresBefore) << "no line was begun";
+        EXPECT_EQ(seen.species, speciesBefore);
+        EXPECT_EQ(seen.currentId, idBefore) << "the ID is not moved on";
+        // The store made with room again is whole.
+        EXPECT_FALSE(Told("not stored")) << BoxTexts();
+        ASSERT_NE(Points().FindPoint(c.id), nullptr);
+        EXPECT_DOUBLE_EQ(Points().FindPoint(c.id)->GetY(), 5100.0);
+        EXPECT_EQ(Species(c.id), "Ash");
+        kept[c.id] = 5100.0;
+        ExpectProjectHolds(kept);
+    }
+}
+
+// Processing the raw file into a point table that refuses every write (a
+// full disk) tells the crew once how many points were not stored and why,
+// goes on to the end of the file, and leaves the table as it was.
+TEST_F(FullDiskWritersTest, ProcessingOnAFullDiskSaysOnceHowManyPointsWereRefused)
+{
+    PointMap kept;
+    for (int i = 1; i <= 12; ++i) {
+        ASSERT_TRUE(StoreNew(std::to_string(i), 1000.0 + i)) << BoxTexts();
+        kept[std::to_string(i)] = 1000.0 + i;
+    }
+    boxes->boxes.clear();
+    SetFileFaultHook([](const std::string& path) {
+        return path.find("Site.dbf") != std::string::npos;
+    });
+    const bool processed = Raw()->OpenAndProcess((folder + "Site.raw").c_str(), CRawFile::kModeRecomputeUpdate);
+    SetFileFaultHook(nullptr);
+    ASSERT_TRUE(processed);
+    ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+    EXPECT_EQ(BoxTexts(), "12 points of the raw file were not stored: the point table could not be written (the "
+                          "record cannot be written: No space left on device): 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 "
+                          "more. Processing went on to the end of the raw file, which keeps every point: process it again "
+                          "once the disk has room.\n");
+    EXPECT_EQ(Held(Points()), kept);
+    ExpectProjectHolds(kept);
 }
 
 } // namespace kw_full_disk_writers_test

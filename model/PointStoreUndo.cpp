@@ -1,0 +1,41 @@
+#include "model/PointStoreUndo.h"
+
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CPointDatabase.h"
+
+CPointStoreUndo::CPointStoreUndo(const CPointDatabase& database, const char* id)
+    : m_id(id != nullptr ? id : "")
+{
+    const CCgPoint* point = database.FindPoint(m_id);
+    if (point == nullptr)
+        return;
+    m_replaced = true;
+    point->ToCogoPoint(&m_before);
+    m_role = point->GetRole();
+    m_dtm = point->GetDTMAttribute();
+    m_survey = point->GetPntSurv();
+    m_geometry = point->GetPointGeometry();
+    m_zone = point->GetZoneNumber();
+}
+
+int CPointStoreUndo::PutBack(CPointDatabase& database) const
+{
+    if (m_id.IsEmpty())
+        return 1;
+    CCgPoint* point = database.FindPoint(m_id);
+    if (!m_replaced)
+        return point == nullptr || database.RemovePoint(m_id) ? 1 : 0;
+    if (point == nullptr)
+        return 0;
+    // Written as it was, field by field: a store would take the role and
+    // DTM attribute of the point it replaces when asked for none.
+    cogo_point_rec before = m_before;
+    point->FromCogoPoint(&before, 1);
+    point->SetRole(m_role);
+    point->SetDTMAttribute(m_dtm);
+    point->SetPntSurv(m_survey);
+    point->SetPointGeometry(m_geometry);
+    point->SetZoneNumber(m_zone);
+    return database.GetCollection()->StorePoint(point);
+}
