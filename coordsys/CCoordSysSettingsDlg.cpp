@@ -269,7 +269,9 @@ void CCoordSysSettingsDlg::OnSaveAsDefault()
     CKestrelwickApp* app = GetApp();
     app->SetDatumHorz(m_systemKey);
     app->SetDatumVert(m_verticalName);
-    app->SaveSettings();
+    // A save that failed has said why.
+    if (!app->SaveSettings(true))
+        return;
     CMessageDlg(GetCaption(), this)
         .ShowOk(LoadStr(27228,
             "Default settings have been saved. These settings will be the defaults for future new projects."));

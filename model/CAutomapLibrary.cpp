@@ -439,8 +439,13 @@ int CAutomapLibrary::SaveCsv(const char* path)
         if (FindEntry(code) == nullptr)
             append(line + "\n");
     if (target.IsEmpty() || !WriteFileAtomic(target, content)) {
+        // Which file and why, as the system said (a full disk, a folder
+        // gone).
+        CString text = LoadStr(27446, "Error opening Automap file (.csv)");
+        if (!target.IsEmpty())
+            text += "\n" + target + ": " + std::strerror(errno) + ".";
         CMessageDlg box(LoadStr(27445, "Automap Library"));
-        box.ShowOk(LoadStr(27446, "Error opening Automap file (.csv)"));
+        box.ShowOk(text);
         return 0;
     }
     return 1;

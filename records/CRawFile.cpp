@@ -80,6 +80,7 @@ void CRawFile::Reset()
     m_lastPrismConstant = cogo_no_value;
     m_lastTargetMode = 1;
     m_outputOpen = false;
+    m_outputMade = false;
     m_output.clear();
     m_reportKind = 1;
     m_fullEpochRecords = true;
@@ -307,17 +308,12 @@ void CRawFile::EncodeRecord(std::string_view text, std::string& out)
 
 int CRawFile::AppendBytes(const std::string& bytes)
 {
-    int64_t before = FileSize(m_fd);
+    // A failed append leaves no partial record (a torn line would swallow
+    // the next record, a torn unit would hide the records after it): the
+    // file layer takes back what fitted.
     if (AppendFileDurable(m_path, bytes))
         return 1;
     m_writeFailureReason = std::strerror(errno);
-    // Leave no partial record: a torn line would swallow the next record,
-    // a torn unit would hide the records after it.
-    int64_t after = FileSize(m_fd);
-    if (before >= 0 && after > before) {
-        if (::ftruncate(m_fd, before) == 0)
-            ::fsync(m_fd);
-    }
     return 0;
 }
 

@@ -521,6 +521,7 @@ private:
 
     // Output of the export and the report (Reset).
     bool m_outputOpen = false;
+    bool m_outputMade = false; // no file stood at the output's name before
     CString m_outputPath;
     std::string m_output;
     int m_reportKind = 1;

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -1425,11 +1426,16 @@ bool CRawFile::CreateOutput(const CString& path)
     // Made (or found) now, so that a place that cannot be written is known
     // before the first record; the content replaces it in one step at the
     // end.
-    int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string os = OsPath(path);
+    int fd = ::open(os.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool made = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(os.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     ::close(fd);
     m_outputOpen = true;
+    m_outputMade = made;
     m_outputPath = path;
     m_output.clear();
     return true;
@@ -1438,7 +1444,18 @@ bool CRawFile::CreateOutput(const CString& path)
 bool CRawFile::FinishOutput()
 {
     bool ok = WriteFileAtomic(m_outputPath, m_output);
+    if (!ok && m_outputMade) {
+        // The empty file made to try the place goes again, so that nothing
+        // at the output's name passes for a written export or report.
+        const int err = errno;
+        struct stat st {};
+        const std::string os = OsPath(m_outputPath);
+        if (::stat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            ::unlink(os.c_str());
+        errno = err;
+    }
     m_outputOpen = false;
+    m_outputMade = false;
     m_output.clear();
     return ok;
 }

@@ -153,9 +153,10 @@ public:
     // current values.
     void LoadSettings();
     // Rewrites the whole file from the current values, keeping the
-    // sections and keys this program does not know. A failed write leaves
-    // the old file whole and is reported once.
-    void SaveSettings();
+    // sections and keys this program does not know; true when the file now
+    // holds them. A failed write leaves the old file whole and is reported
+    // once a run, or each time when the user asked for this save.
+    bool SaveSettings(bool asked = false);
     // Serialises every use of the settings file between threads.
     std::recursive_mutex& GetSettingsLock();
 
@@ -630,7 +631,7 @@ private:
     void ReadSettingsSections();
     void PutSettingsSections();
     // Reports a settings file problem once per run.
-    void ReportSettingsProblem(const CString& text, bool writing);
+    void ReportSettingsProblem(const CString& text, bool writing, bool evenIfReported = false);
     // Makes the data folder usable: 1 when it is.
     int EnsureDataPath();
     void DeliverWaitFinishLocked();

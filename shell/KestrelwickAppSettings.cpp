@@ -185,10 +185,10 @@ std::recursive_mutex& CKestrelwickApp::GetSettingsLock()
     return cogo_ini_mutex();
 }
 
-void CKestrelwickApp::ReportSettingsProblem(const CString& text, bool writing)
+void CKestrelwickApp::ReportSettingsProblem(const CString& text, bool writing, bool evenIfReported)
 {
     bool& reported = writing ? m_settingsWriteReported : m_settingsReadReported;
-    if (reported)
+    if (reported && !evenIfReported)
         return;
     reported = true;
     CMessageDlg box("Kestrelwick");
@@ -544,7 +544,7 @@ void CKestrelwickApp::PutSettingsSections()
     cogo_ini_set_int(kStaking, "LineMode", m_stakeLineMode);
 }
 
-void CKestrelwickApp::SaveSettings()
+bool CKestrelwickApp::SaveSettings(bool asked)
 {
     std::lock_guard<std::recursive_mutex> guard(GetSettingsLock());
     const CString path = GetSettingsFilePath();
@@ -552,8 +552,8 @@ void CKestrelwickApp::SaveSettings()
         // Rewriting a file that could not be read would lose what it holds.
         ReportSettingsProblem("The settings file \"" + path
                 + "\" was not read, so changed settings are kept only until the program ends.",
-            true);
-        return;
+            true, asked);
+        return false;
     }
     cogo_ini_free();
     // What the file holds that this program does not write stays in it.
@@ -575,5 +575,6 @@ void CKestrelwickApp::SaveSettings()
     if (!written)
         ReportSettingsProblem("The settings file \"" + path + "\" could not be written (" + std::strerror(err)
                 + "). The changed settings are kept only until the program ends.",
-            true);
+            true, asked);
+    return written;
 }

@@ -575,6 +575,15 @@ BOOL CKestrelwickDoc::LoadProject()
     m_pointDatabase.ClearUndo();
 
     m_filesUnwritten = !SettleAutomapFile();
+    if (m_filesUnwritten) {
+        // Which file and why, as the system said (a full disk): the codes'
+        // line work and styles are missing until it can be written.
+        const int err = errno;
+        CString automap;
+        GetProjectFilePath(automap, "_automap.csv");
+        CMessageDlg box(LoadStr(27445, "Automap Library"));
+        box.ShowOk("The automap file " + automap + " could not be written: " + std::strerror(err) + ".");
+    }
     if (app != nullptr) {
         app->SetDefaultAutomap(m_strAutomapFile);
         app->SaveSettings();

@@ -415,7 +415,9 @@ int CUnitSettingsDlg::SaveAsDefault()
     units->SetDirectionType(m_direction, 1);
     app->GetInstrument()->SetDefaultCorrections(m_corrections);
     app->SetDefaultScale(m_scaleFactor);
-    app->SaveSettings();
+    // A save that failed has said why.
+    if (!app->SaveSettings(true))
+        return 0;
     CMessageDlg box(LoadStr(23597, "Save Project Defaults"));
     box.SetHelpTopic("save_as_default_settings.htm");
     box.ShowOk(LoadStr(23598,

@@ -4,11 +4,13 @@
 #include "CoordSysDialogFixture.h"
 
 #include "coordsys/CCoordSysSettingsDlg.h"
+#include "platform/base/tests/FullDisk.h"
 #include "platform/csmap/CsTransform.h"
 #include "shell/MessageDlg.h"
 #include "ui/ToolButton.h"
 
 #include <fstream>
+#include <memory>
 
 namespace kw_c_coord_sys_settings_dlg_test {
 
@@ -358,6 +360,57 @@ TEST_F(CoordSysSettingsDlgTest, SaveAsDefaultKeepsModeZeroOpen)
     EXPECT_EQ(app->GetDatumVert(), CString("egm96_15.gtx"));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(Written().empty());
+}
+
+// Save As Default with the settings file's disk full says why each time it
+// is pressed and never that the defaults were saved; with room it saves.
+TEST_F(CoordSysSettingsDlgTest, SaveAsDefaultOnAFullDiskSaysWhyAndNotThatItSaved)
+{
+    app->SetHorizontalSystem("UTM84-33N");
+    app->SetVerticalSystem("egm96_15.gtx");
+    CCoordSysSettingsDlg dialog;
+    std::unique_ptr<FullDiskOnWrite> full;
+    std::vector<std::vector<std::string>> seen;
+    auto press = [&](bool diskFull) {
+        full.reset();
+        if (diskFull)
+            full = std::make_unique<FullDiskOnWrite>(1, "Bramcot.ini");
+        boxes.boxes.clear();
+        UiClickCenter(dialog.GetButton3()->GetSafeHwnd());
+    };
+    auto texts = [&] {
+        std::vector<std::string> shown;
+        for (const auto& box : boxes.boxes)
+            shown.emplace_back(box.text);
+        return shown;
+    };
+    UiQueueIdleAction([&] {
+        press(true);
+        UiQueueIdleAction([&] {
+            seen.push_back(texts());
+            press(true);
+            UiQueueIdleAction([&] {
+                seen.push_back(texts());
+                press(false);
+                UiQueueIdleAction([&] {
+                    seen.push_back(texts());
+                    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                });
+            });
+        });
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDCANCEL);
+    full.reset();
+    const std::string saved
+        = "Default settings have been saved. These settings will be the defaults for future new projects.";
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("press " + std::to_string(i + 1) + " on a full disk");
+        ASSERT_EQ(seen[i].size(), 1u);
+        EXPECT_NE(seen[i][0].find("could not be written (No space left on device)"), std::string::npos) << seen[i][0];
+    }
+    EXPECT_EQ(seen[2], std::vector<std::string> { saved });
+    EXPECT_EQ(app->GetDatumHorz(), CString("EPSG:32633"));
 }
 
 TEST_F(CoordSysSettingsDlgTest, ARejectedGeoidIsRecordedOnlyWhenTheUserAgrees)

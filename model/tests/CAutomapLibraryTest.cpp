@@ -5,6 +5,7 @@
 #include "foundation/cogo_fcf.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
+#include "platform/base/tests/FullDisk.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 
@@ -301,7 +302,32 @@ TEST_F(AutomapLibrary, SaveToAnUnwritablePlaceSaysSo)
 {
     EXPECT_EQ(m_library.SaveCsv((m_folder + "/no/such/folder/x.csv").c_str()), 0);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], "Error opening Automap file (.csv)");
+    EXPECT_EQ(m_messages[0],
+        "Error opening Automap file (.csv)\n" + m_folder + "/no/such/folder/x.csv: No such file or directory.");
+}
+
+// An edit saved onto a full disk says which file and why and leaves the file
+// as it was; the change stays in the library, and the next save, with room
+// again, writes it with the next change.
+TEST_F(AutomapLibrary, AnEditOnAFullDiskSaysWhyAndTheNextSaveWritesIt)
+{
+    const std::string path = Write("Code,Summary\r\nFENCE,Boundary fence\r\nOAK,Tree\r\n");
+    ASSERT_EQ(m_library.Load(path.c_str()), 2);
+    const std::string before = Read(path);
+    {
+        FullDiskOnWrite full(1, "codes.csv");
+        m_library.EditSummary(m_library.FindEntry("FENCE"), "Post and wire");
+        EXPECT_TRUE(full.Fired());
+    }
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Error opening Automap file (.csv)\n" + path + ": No space left on device.");
+    EXPECT_EQ(Read(path), before);
+    m_messages.clear();
+    m_library.EditSummary(m_library.FindEntry("OAK"), "Oak tree");
+    EXPECT_TRUE(m_messages.empty());
+    const std::string after = Read(path);
+    EXPECT_NE(after.find("FENCE,Post and wire,"), std::string::npos) << after;
+    EXPECT_NE(after.find("OAK,Oak tree,"), std::string::npos) << after;
 }
 
 TEST(AutomapColumns, AccentedLettersStayInTheColumnAndControlBytesEndIt)

@@ -82,11 +82,21 @@ bool AppendFileDurable(const CString& path, std::string_view content)
         return false;
     }
     bool existed = ::access(os.c_str(), F_OK) == 0;
-    int fd = ::open(os.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    int fd = ::open(os.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
+    struct stat before {};
+    const bool measured = ::fstat(fd, &before) == 0;
     bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
     const int err = errno;
+    if (!ok && measured) {
+        // A disk that filled part way leaves the bytes that fitted: taken
+        // off again, so that the file ends where its last whole piece ended
+        // and the next append does not run into a torn one.
+        struct stat after {};
+        if (::fstat(fd, &after) == 0 && after.st_size > before.st_size && ::ftruncate(fd, before.st_size) == 0)
+            ::fsync(fd);
+    }
     ok = (::close(fd) == 0) && ok;
     if (!ok && err != 0)
         errno = err; // why the bytes did not go, for the caller's message

@@ -16,7 +16,8 @@ bool ReadWholeFile(const CString& path, std::string& content);
 bool WriteFileAtomic(
     const CString& path, std::string_view content, FileReaders readers = FileReaders::AsBefore);
 // Appends and fsyncs before returning; false when any byte could not be
-// written or synced, errno then saying why.
+// written or synced, errno then saying why. A failed append leaves the file
+// as long as it was: none of its bytes stay.
 bool AppendFileDurable(const CString& path, std::string_view content);
 
 // A hook for tests that inject I/O failures: when set and it answers true

@@ -3,6 +3,7 @@
 
 #include "coordsys/CLTParamDlg.h"
 #include "measure/CSetupManager.h"
+#include "platform/base/tests/FullDisk.h"
 #include "totalstation/CT2Setup.h"
 
 namespace kw_sdr33_export_test {
@@ -261,6 +262,33 @@ TEST_F(Sdr33, AnOutputThatCannotBeMadeFailsAndWritesNothing)
     raw->WriteNote("x");
     EXPECT_EQ(raw->Process(CRawFile::kModeSdr33, PathOf("missing/export.sdr"), 1), 0);
     EXPECT_EQ(raw->Process(CRawFile::kModeCutSheet, PathOf("missing/cut.csv"), 1), 0);
+}
+
+// An export or report the disk cannot take: the call fails, a name that
+// held no file holds none afterwards (no empty file that looks like the
+// export), and a file that stood there keeps its bytes.
+TEST_F(Sdr33, AnOutputTheDiskCannotTakeLeavesNoFileAndTheOldOneWhole)
+{
+    UseRawFile("survey.raw");
+    raw->WriteNote("x");
+    for (int mode : { CRawFile::kModeSdr33, CRawFile::kModeCutSheet }) {
+        SCOPED_TRACE(mode);
+        const CString fresh = PathOf("fresh.out");
+        const CString old = PathOf("old.out");
+        WriteBytes(old, "earlier export\r\n");
+        {
+            FullDiskOnWrite full(1, "fresh.out");
+            EXPECT_EQ(raw->Process(mode, fresh, 1), 0);
+            EXPECT_TRUE(full.Fired());
+        }
+        EXPECT_FALSE(std::filesystem::exists(std::string(fresh))) << "an empty file stands at the export's name";
+        {
+            FullDiskOnWrite full(1, "old.out");
+            EXPECT_EQ(raw->Process(mode, old, 1), 0);
+            EXPECT_TRUE(full.Fired());
+        }
+        EXPECT_EQ(Content(old), "earlier export\r\n");
+    }
 }
 
 const char* const kPointHeading = "Design Pt,As Built Pt,Cut(-)/Fill(+),Design N,Design E,Design El,Delta N,"

@@ -11,16 +11,20 @@
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
+#include "platform/base/tests/DiskFillsMidWrite.h"
 #include "platform/base/tests/FullDisk.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "records/CFeatureList.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
+#include "shell/UnitSettingsDlg.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace kw_full_disk_writers_test {
 
@@ -510,6 +514,149 @@ TEST_F(FullDiskWritersTest, ProcessingOnAFullDiskSaysOnceHowManyPointsWereRefuse
                           "once the disk has room.\n");
     EXPECT_EQ(Held(Points()), kept);
     ExpectProjectHolds(kept);
+
+
+// A record the disk fills up in the middle of, in the point table and in the
+// raw file: the store is refused and says why, the file the disk cut holds
+// no torn record (the next record would run into it), the next store works,
+// and the raw file rebuilds every point acknowledged.
+TEST_F(FullDiskWritersTest, AStoreTheDiskCutsPartWayLeavesNoTornRecordAndTheNextStoreWorks)
+{
+    PointMap kept;
+    int next = 7;
+    auto storeKept = [&] {
+        const std::string id = std::to_string(next++);
+        const double north = 1000.0 + next;
+        ASSERT_TRUE(StoreNew(id, north)) << BoxTexts();
+        kept[id] = north;
+    };
+    for (int i = 0; i < 12; ++i)
+        storeKept();
+    for (const std::string file : { "Site.dbf", "Site.raw" }) {
+        SCOPED_TRACE(file + " cut part way");
+        if (file == "Site.raw") {
+            // The disk's limit falls in the raw file's record only while
+            // the raw file is the larger of the two.
+            const std::string note(200, 'n');
+            while (Read(folder + "Site.raw").size() < Read(folder + "Site.dbf").size() + 16384)
+                ASSERT_EQ(Raw()->WriteNote(note.c_str()), 1);
+        }
+        const std::string before = Read(folder + file);
+        if (file == "Site.dbf") {
+            ASSERT_LT(Read(folder + "Site.raw").size(), before.size());
+        }
+        boxes->boxes.clear();
+        bool done = true;
+        {
+            DiskFillsMidWrite full(before.size() + 10);
+            done = StoreNew(std::to_string(next++), 5.0);
+        }
+        EXPECT_FALSE(done) << "the cut record went unnoticed";
+        EXPECT_TRUE(Told("File too large")) << BoxTexts();
+        EXPECT_EQ(Read(folder + file), before) << "a torn record stayed in the file";
+        boxes->boxes.clear();
+        storeKept();
+        EXPECT_EQ(BoxTexts(), "");
+        for (const auto& entry : kept)
+            EXPECT_NE(Points().FindPoint(entry.first.c_str()), nullptr) << entry.first;
+        CPointDatabase rebuilt;
+        app->SetPointDatabase(&rebuilt);
+        const bool processed = Raw()->OpenAndProcess((folder + "Site.raw").c_str(), CRawFile::kModeRecomputeUpdate);
+        app->SetPointDatabase(&Points());
+        ASSERT_TRUE(processed);
+        EXPECT_EQ(Held(rebuilt), kept) << "the project rebuilt from its raw file";
+        EXPECT_EQ(BoxTexts(), "") << "a record of the raw file could not be read back";
+    }
+    ExpectHeaderCountsRecords();
+}
+
+// Save As Default in Unit Settings with the settings file's disk full: the
+// crew is told why each time it is pressed (not only the first time in a
+// run), and never that the defaults were saved; with room again it saves.
+TEST_F(FullDiskWritersTest, SaveAsDefaultOnAFullDiskSaysWhyEachTimeAndNeverThatItSaved)
+{
+    const std::string saved = "Default settings have been saved.";
+    std::vector<std::string> texts;
+    std::unique_ptr<FullDiskOnWrite> full;
+    CUnitSettingsDlg dialog;
+    auto press = [&](bool diskFull) {
+        full.reset();
+        if (diskFull)
+            full = std::make_unique<FullDiskOnWrite>(1, "Bramcot.ini");
+        boxes->boxes.clear();
+        UiClickCenter(dialog.GetButton3()->GetSafeHwnd());
+    };
+    UiQueueIdleAction([&] {
+        press(true);
+        UiQueueIdleAction([&] {
+            texts.push_back(BoxTexts());
+            press(true);
+            UiQueueIdleAction([&] {
+                texts.push_back(BoxTexts());
+                press(false);
+                UiQueueIdleAction([&] {
+                    texts.push_back(BoxTexts());
+                    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                });
+            });
+        });
+    });
+    dialog.RunModal(0);
+    full.reset();
+    ASSERT_EQ(texts.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("press " + std::to_string(i + 1) + " on a full disk");
+        EXPECT_NE(texts[static_cast<size_t>(i)].find("could not be written (No space left on device)"),
+            std::string::npos)
+            << texts[static_cast<size_t>(i)];
+        EXPECT_EQ(texts[static_cast<size_t>(i)].find(saved), std::string::npos) << texts[static_cast<size_t>(i)];
+    }
+    EXPECT_NE(texts[2].find(saved), std::string::npos) << texts[2];
+    EXPECT_EQ(texts[2].find("could not be written"), std::string::npos) << texts[2];
+}
+
+
+// The project opened on a full disk with its automap file gone (the open
+// makes it again from the default library): the crew is told which file and
+// why, and the project opens with every point.
+TEST_F(FullDiskWritersTest, AProjectOpenedOnAFullDiskSaysWhichFileItCouldNotMakeAndWhy)
+{
+    ASSERT_TRUE(StoreNew("1", 1000.0));
+    doc->OnNewDocument();
+    ASSERT_EQ(::unlink((folder + "Site_automap.csv").c_str()), 0);
+    boxes->boxes.clear();
+    {
+        FullDiskOnWrite full(1, "Site_automap.csv");
+        ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+        EXPECT_TRUE(full.Fired());
+    }
+    EXPECT_TRUE(Told("The automap file " + folder + "Site_automap.csv could not be written: No space left on device."))
+        << BoxTexts();
+    EXPECT_NE(Points().FindPoint("1"), nullptr);
+    // With room again the next open makes it.
+    doc->OnNewDocument();
+    boxes->boxes.clear();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+    EXPECT_EQ(BoxTexts(), "");
+    EXPECT_TRUE(Exists(folder + "Site_automap.csv"));
+}
+
+// The project's settings file replaced under the open program (a copy from
+// another device, say): the next save of the settings keeps what the new
+// file holds beside the program's own keys, and leaves no temporary file.
+TEST_F(FullDiskWritersTest, ASettingsFileReplacedUnderTheProgramKeepsWhatItHolds)
+{
+    const std::string ini = Read(folder + "Site.ini");
+    ASSERT_FALSE(ini.empty());
+    Write(folder + "Site.ini.new", ini + "\r\n[CREW]\r\nChief=Ana\r\n");
+    ASSERT_EQ(::rename((folder + "Site.ini.new").c_str(), (folder + "Site.ini").c_str()), 0);
+    boxes->boxes.clear();
+    ASSERT_TRUE(doc->WriteProjectSettings()) << BoxTexts();
+    const std::string now = Read(folder + "Site.ini");
+    EXPECT_NE(now.find("[CREW]\r\nChief=Ana"), std::string::npos) << now;
+    EXPECT_NE(now.find("ProjectType=KW2004"), std::string::npos) << now;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 } // namespace kw_full_disk_writers_test

@@ -4,10 +4,13 @@
 #include "PathUtil.h"
 #include "TextCodec.h"
 #include "TestFiles.h"
+#include "DiskFillsMidWrite.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace kw_text_and_files_test {
@@ -280,6 +284,80 @@ TEST(FileIo, TemporaryOfAKilledFirstSaveGoesWithTheNextSave)
     ASSERT_TRUE(WriteFileAtomic(path, "[FILES]\r\n"));
     EXPECT_EQ(temporaries(), 0);
     EXPECT_EQ(ReadBytes(folder + "/first.ini"), "[FILES]\r\n");
+    std::filesystem::remove_all(folder);
+}
+
+// Every way the file layer writes, with the disk filling part way through
+// the bytes: the call says so, the file holds exactly what it held before
+// (no torn tail that the next append would run into, no half-written
+// replacement), no temporary file stays beside it, and once there is room
+// again the same write goes through whole.
+TEST(FileIo, AWriteTheDiskCutsHalfWayLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool existed; // a file stood at the target before
+        std::function<bool(const CString& path, const std::string& bytes)> write;
+        bool appends; // the write adds to the file rather than replacing it
+    };
+    const std::string old = "FILE,Site\r\nSP,PN1,N 1000.000,E 2000.000,EL100.000,--FENCE\r\n";
+    const std::string record = "SP,PN2,N 1001.000,E 2000.000,EL100.000,--FENCE\r\n";
+    const Case cases[] = {
+        { "durable append", true, [](const CString& p, const std::string& b) { return AppendFileDurable(p, b); }, true },
+        { "whole-file save", true, [](const CString& p, const std::string& b) { return WriteFileAtomic(p, b); }, false },
+        { "first save", false, [](const CString& p, const std::string& b) { return WriteFileAtomic(p, b); }, false },
+        { "save in pieces", true,
+            [](const CString& p, const std::string& b) {
+                AtomicFileWriter file;
+                return file.Open(p) && file.Append(b.substr(0, 10)) && file.Append(b.substr(10)) && file.Commit();
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString dir = TempFolder();
+        const std::string folder = OsPath(dir);
+        const CString path = PathJoin(dir, "Site.raw");
+        if (c.existed)
+            WriteBytes(folder + "/Site.raw", old);
+        const std::string content = c.appends ? record : old + record;
+        bool written = true;
+        int err = 0;
+        {
+            // Room for the old bytes and ten of the new.
+            DiskFillsMidWrite full(static_cast<rlim_t>((c.appends ? old.size() : 0) + 10));
+            written = c.write(path, content);
+            err = errno;
+        }
+        EXPECT_FALSE(written) << "the cut write went unnoticed";
+        EXPECT_EQ(err, EFBIG) << std::strerror(err);
+        EXPECT_EQ(std::filesystem::exists(folder + "/Site.raw"), c.existed);
+        if (c.existed) {
+            EXPECT_EQ(ReadBytes(folder + "/Site.raw"), old);
+        }
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, c.existed ? 1 : 0) << "a temporary file stayed";
+        ASSERT_TRUE(c.write(path, content));
+        EXPECT_EQ(ReadBytes(folder + "/Site.raw"), old + record);
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// A save whose last step, the rename, fails (a folder stands at the
+// target's name): the call says so and nothing of the save stays.
+TEST(FileIo, ASaveWhoseRenameFailsSaysSoAndLeavesNothing)
+{
+    const CString dir = TempFolder();
+    const std::string folder = OsPath(dir);
+    std::filesystem::create_directories(folder + "/Site.ini/inside");
+    EXPECT_FALSE(WriteFileAtomic(PathJoin(dir, "Site.ini"), "[FILES]\r\n"));
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        entries += entry.path().filename() == "Site.ini" ? 0 : 1;
+    EXPECT_EQ(entries, 0) << "a temporary file stayed";
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Site.ini/inside"));
     std::filesystem::remove_all(folder);
 }
 
