@@ -514,7 +514,7 @@ TEST_F(FullDiskWritersTest, ProcessingOnAFullDiskSaysOnceHowManyPointsWereRefuse
                           "once the disk has room.\n");
     EXPECT_EQ(Held(Points()), kept);
     ExpectProjectHolds(kept);
-
+}
 
 // A record the disk fills up in the middle of, in the point table and in the
 // raw file: the store is refused and says why, the file the disk cut holds
