@@ -310,7 +310,8 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
         ASSERT_EQ(instrument.SelectEdmMode(mode), 1) << m.name << " mode " << mode;
         cogo_obs_rec all {};
         ASSERT_EQ(instrument.Measure(&all, 1), 1)
-            << m.name << " mode " << mode << " status " << instrument.GetMeasureStatus();
+            << m.name << " mode " << mode << " status " << instrument.GetMeasureStatus() << " "
+            << Printable(fake.Received());
         EXPECT_NEAR(instrument.GetSlopeDist(), m.metres, 1e-9) << m.name << " mode " << mode;
         EXPECT_NEAR(all.slope_distance,
             app.GetUnitsSettings()->ConvertDistance(m.metres, CUnitsSettings::kUnitMetre, 0), 1e-9);
