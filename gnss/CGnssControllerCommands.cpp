@@ -21,6 +21,7 @@
 #include "gnssui/CGPSDlgRefAverage.h"
 #include "gnssui/CGPSDlgRefPosition.h"
 #include "mapview/CNDCView.h"
+#include "measure/CDlgEditPnts.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
@@ -326,29 +327,23 @@ void CGnssController::ShowGnssMenu()
 
 // ------------------------------------------------------------ storing
 
-int CGnssController::StoreGnssPoint(cogo_point_rec* point, int replace)
+int CGnssController::StoreGnssPoint(
+    cogo_point_rec* point, int replace, const std::function<void(CRawFile*)>& records)
 {
     CKestrelwickApp* app = GetApp();
-    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
-    if (database == nullptr)
+    if (app == nullptr || app->GetPointDatabase() == nullptr)
         return 0;
     fcf_feature_rec* code = app->GetCurrentFeatureCode();
-    const int dtm = code != nullptr && code->no_dtm == 1 ? kDtmExcluded : kDtmGround;
-    const int lineMode = app->GetLineMode();
-    if (database->StorePoint(point, replace, 1, cogo_role_measured(), dtm, 0, 1, 0, lineMode, 1) != 1)
+    CDlgEditPnts::ToolStore how;
+    how.replace = replace;
+    how.role = cogo_role_measured();
+    how.dtm = code != nullptr && code->no_dtm == 1 ? kDtmExcluded : kDtmGround;
+    how.lineMode = app->GetLineMode();
+    how.code = code;
+    CDlgEditPnts store(nullptr);
+    if (store.StoreToolPoint(point, how) != 1)
         return 0;
-    CFigureDatabase* figures = app->GetFigureDatabase();
-    if (lineMode != 0 && figures != nullptr) {
-        FigureRecord* figure = figures->AddPointToFigure(point, lineMode, code, figures->GetCurrentFigure(), 0, 0);
-        if (figure != nullptr) {
-            app->GetJobSettings()->figure_number = figure->number;
-            figures->SetCurrentFigure(figure->number);
-        }
-        // An arc through a point takes one point; the line goes on straight.
-        if (lineMode == LineCommandArcThroughPoint)
-            app->EndArcAfterItsPoint();
-    }
-    return 1;
+    return store.WriteStoreRecords(records) == 1 ? 1 : -1;
 }
 
 void CGnssController::WriteGnssShotRecords(const cogo_point_rec* point, CGnssData& record, const GnssShot& shot)
@@ -439,15 +434,6 @@ void CGnssController::StoreAutoRecordedPoint(double north, double east, double e
     point.elevation = units->ConvertDistance(elevation, CUnitsSettings::kUnitMetre, 0);
     if (CLTParamDlg* transformation = app->GetLTParamDlg())
         transformation->Transform(&point.east, &point.north, &point.elevation, nullptr, nullptr, nullptr);
-    // A refused point leaves no trace: no occupation, no raw records, the
-    // same point ID.
-    if (StoreGnssPoint(&point, 0) != 1)
-        return;
-    setup->SetNextPointIdText(point.id);
-    if (CGnssReceiver* receiver = GetReceiver()) {
-        receiver->MarkOccupation(0, point.id, point.code);
-        receiver->MarkOccupation(1, point.id, point.code);
-    }
     const CGnssSolution* s = record.GetSolution();
     const CGnssSatList* sats = record.GetSatList();
     GnssShot shot;
@@ -462,7 +448,15 @@ void CGnssController::StoreAutoRecordedPoint(double north, double east, double e
     shot.vdop = sats->Vdop;
     shot.solutionType = s->Type;
     shot.separationByProgram = s->SeparationByProgram;
-    WriteGnssShotRecords(&point, record, shot);
+    // A refused point leaves no trace: no occupation, no raw records, the
+    // same point ID (the table or the put-back said why).
+    if (StoreGnssPoint(&point, 0, [&](CRawFile*) { WriteGnssShotRecords(&point, record, shot); }) != 1)
+        return;
+    setup->SetNextPointIdText(point.id);
+    if (CGnssReceiver* receiver = GetReceiver()) {
+        receiver->MarkOccupation(0, point.id, point.code);
+        receiver->MarkOccupation(1, point.id, point.code);
+    }
     if (m_followPosition == 0)
         if (CNDCView* view = app->GetMapView())
             view->Update(0);

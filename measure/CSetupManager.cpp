@@ -412,22 +412,20 @@ int CSetupManager::StoreSideshotAuto(cogo_obs_rec* observation)
     if (figures != nullptr && figures->GetCurrentFigure() != nullptr)
         job->figure_number = figures->GetCurrentFigure()->number;
     fcf_feature_rec* code = app->GetCurrentFeatureCode();
-    const int dtm = code != nullptr && code->no_dtm != 0 ? 2 : 12;
-    const int lineMode = app->GetLineMode();
-    if (points->StorePoint(&point, 1, 1, cogo_role_measured(), dtm, 0, 1, 0, lineMode, 1) != 1)
+    CDlgEditPnts::ToolStore how;
+    how.replace = 1;
+    how.role = cogo_role_measured();
+    how.dtm = code != nullptr && code->no_dtm != 0 ? 2 : 12;
+    how.lineMode = app->GetLineMode();
+    how.code = code;
+    how.moveId = 1;
+    CDlgEditPnts store(nullptr);
+    if (store.StoreToolPoint(&point, how) != 1)
         return 0;
-    SetNextPointId(point.id, 0);
-
-    if (figures != nullptr && (lineMode == 2332 || lineMode == 2333 || lineMode == 2334)) {
-        if (FigureRecord* figure
-            = figures->AddPointToFigure(&point, lineMode, code, figures->GetCurrentFigure(), 0, 0)) {
-            job->figure_number = figure->number;
-            figures->SetCurrentFigure(figure->number);
-        }
-        if (lineMode == 2334)
-            app->EndArcAfterItsPoint();
-    }
-    WriteShotRecords(&point, observation, 1);
+    // The shot's records reach the raw file with the point, or the point,
+    // its node and the point ID are put back (and the crew told why).
+    if (store.WriteStoreRecords([&](CRawFile*) { WriteShotRecords(&point, observation, 1); }) != 1)
+        return 0;
 
     CentreOnIfTracking(&point);
     return 1;

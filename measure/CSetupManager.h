@@ -117,8 +117,10 @@ public:
     // Fills the record's check values and reciprocal observation.
     void ComputeBacksightCheck(OrientationRecord* record);
     // Re-records the last traverse leg with the record's reciprocal
-    // observation and halves its elevation error.
-    void ReciprocateTraverse(OrientationRecord* record);
+    // observation and halves its elevation error. 0 when the raw file
+    // refused the leg's records (the foresight is put back and the crew
+    // told why), else 1.
+    int ReciprocateTraverse(OrientationRecord* record);
     // Just before a measured backsight arrives: releases a prism lock and
     // remembers whether the instrument was tracking.
     void PrepareBacksightObservation();

@@ -256,6 +256,19 @@ void CRawFile::HoldFailureMessage(bool hold)
     m_holdFailureMessage = hold;
 }
 
+void CRawFile::ForgetWrittenValues()
+{
+    // A writer inside a batch took its record as kept and remembered what
+    // it wrote (the heights of an LS or AH record, the prism note): a batch
+    // that did not reach the disk takes that with it, so that the next shot
+    // writes its heights again and a rebuild reads them. (A write outside a
+    // batch remembers only what reached the disk.)
+    m_lastInstrumentHeight = cogo_no_value;
+    m_lastRodHeight = cogo_no_value;
+    m_lastAntennaHeight = cogo_no_value;
+    m_lastPrismConstant = cogo_no_value;
+}
+
 void CRawFile::NoteWriteFailure()
 {
     if (m_holdFailureMessage)
@@ -347,7 +360,10 @@ int CRawFile::FlushBatch()
         return 1;
     std::string bytes;
     bytes.swap(m_batch);
-    return WriteEncoded(std::move(bytes));
+    const int ok = WriteEncoded(std::move(bytes));
+    if (!ok)
+        ForgetWrittenValues();
+    return ok;
 }
 
 int CRawFile::WriteEncoded(std::string bytes)

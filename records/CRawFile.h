@@ -447,6 +447,8 @@ private:
     void EncodeRecord(std::string_view text, std::string& out);
     CBlowfish* Cipher();
     void NoteWriteFailure();
+    // Forgets the values the writers remember having written.
+    void ForgetWrittenValues();
     void ShowWriteFailure();
     int WriteLs(double instrumentHeight, double rodHeight, int force);
     double InstrumentHeight() const;

@@ -10,6 +10,7 @@
 #include "gnssui/CGPSDlgLinkInfo.h"
 #include "gnssui/tests/GnssRtkTolerance.h"
 #include "measure/CInstrumentSelectDlg.h"
+#include "platform/base/tests/FullDisk.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
@@ -372,6 +373,35 @@ TEST_F(AutoRecording, ARefusedPointLeavesNoTraceAndMeasureStopsRecording)
     EXPECT_EQ(controller->IsAutoRecording(), 0);
     ASSERT_TRUE(Walk(20.0));
     EXPECT_EQ(Count("GS"), 0);
+}
+
+// The raw file's disk full for one recorded point's records: the point is
+// put back and the crew told why, recording goes on, and the next point
+// takes the ID with its records.
+TEST_F(AutoRecording, APointTheRawFileRefusesIsPutBackAndRecordingGoesOn)
+{
+    Start(1, 5.0);
+    ASSERT_TRUE(Walk(0.0));
+    ASSERT_EQ(StoredIds(), (std::vector<std::string> { "1" }));
+    const std::vector<std::string> before = RawLines();
+    {
+        FullDiskOnWrite full(1, "job.raw");
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(Walk(1.3 * i)) << i;
+        EXPECT_TRUE(full.Fired());
+    }
+    EXPECT_EQ(RawLines(), before);
+    EXPECT_EQ(database.FindPoint("2"), nullptr);
+    EXPECT_STREQ(CurrentPointId(), "2");
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().text,
+        "Point 2 is not stored: the raw file " + std::string(rawPath.c_str())
+            + " could not be written: No space left on device. The project is as it was before the store; the values "
+              "entered are kept for the next store.");
+    for (int i = 5; i <= 8; ++i)
+        ASSERT_TRUE(Walk(1.3 * i)) << i;
+    EXPECT_EQ(StoredIds(), (std::vector<std::string> { "1", "2" }));
+    EXPECT_NE(database.FindPoint("2"), nullptr);
 }
 
 } // namespace kw_c_gnss_controller_commands_test

@@ -7,8 +7,11 @@
 #include "gnssui/CGPSDlgLinkConfig.h"
 #include "measure/CDlgEditPnts.h"
 #include "gnssui/CGPSDlgRefPosition.h"
+#include "platform/base/tests/FullDisk.h"
 #include "shell/MenuDlg.h"
 #include "ui/ToolButton.h"
+
+#include <memory>
 
 namespace kw_cgps_dlg_ref_position_test {
 
@@ -159,6 +162,49 @@ TEST_F(RefPosition, WithoutAReceiverThereIsNoDistanceTestAndAStoredPointGetsTheP
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "BP,PN1,LA52.60000000000,LN13.40000000000,HT100.0000,SG0");
     EXPECT_EQ(lines[2].substr(0, 5), "GS,PN");
+}
+
+// The reference position stored as a point on a disk full for its records:
+// the point is in neither the table nor the raw file, the crew is told why,
+// the page stays open and nothing goes to the receiver; Set Position again
+// stores the point with its records and sets the reference up.
+TEST_F(RefPosition, APointTheRawFileRefusesIsPutBackAndSetPositionAgainStoresIt)
+{
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    boxes.answerYes = true;
+    std::unique_ptr<FullDiskOnWrite> full;
+    When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
+        [&full] {
+            full = std::make_unique<FullDiskOnWrite>(1, "job.raw");
+            ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    UiPumpUntilIdle();
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->Fired());
+    full.reset();
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().text,
+        "Point 1 is not stored: the raw file " + std::string(rawPath.c_str())
+            + " could not be written: No space left on device. The project is as it was before the store; the values "
+              "entered are kept for the next store.");
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(database.FindPoint("1"), nullptr);
+    EXPECT_TRUE(Written().empty());
+    EXPECT_STREQ(CurrentPointId(), "1");
+
+    When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
+        [] { ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    EXPECT_TRUE(SetPosition(dialog));
+    CCgPoint* point = database.FindPoint("1");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->HasGnssData(), 1);
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "BP,PN1,LA52.50000000000,LN13.40000000000,HT100.0000,SG0");
+    EXPECT_EQ(lines[2].substr(0, 8), "GS,PN1,N");
+    EXPECT_FALSE(dialog->IsWindowVisible());
 }
 
 TEST_F(RefPosition, CartesianInputOutsideTheProjectionIsInvalid)
