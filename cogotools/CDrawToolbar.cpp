@@ -4,21 +4,21 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ground_grid.h"
-#include "mapview/CNDCModel.h"
-#include "mapview/CNDCView.h"
-#include "model/CLandXmlPoint.h"
-#include "shell/MainFrame.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_obs.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
+#include "model/CLandXmlPoint.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
 
@@ -464,7 +464,8 @@ void CDrawToolbar::OnStorePlus()
             written = dialog.WriteStoredRecord(&centre);
     };
     auto writeEnd = [&](CDlgEditPnts& dialog, int& written) {
-        written = dialog.WriteStoreRecords([&](CRawFile* raw) { WriteStepRecords(raw, start, end, nullptr); });
+        written
+            = dialog.WriteStoreRecords([&](CRawFile* raw) { WriteStepRecords(raw, start, end, nullptr); });
     };
     if (arc) {
         if (store(&centre, "Store Center Pnt", &storedCentre, writeCentre) != 1)
@@ -473,8 +474,7 @@ void CDrawToolbar::OnStorePlus()
         // the end's records cannot be written: the centre then stays
         // stored, as the crew was told.
         int result = 0;
-        while ((result = store(&end, "Store End Pnt", &storedEnd, writeEnd)) == 0) {
-        }
+        while ((result = store(&end, "Store End Pnt", &storedEnd, writeEnd)) == 0) { }
         if (result != 1) {
             Update();
             return;

@@ -172,8 +172,8 @@ private:
     int ResolveStart(const CString& id);
     // The step's raw records: the observation that gives the end point,
     // after the store record of an arc's new centre when there is one.
-    static void WriteStepRecords(
-        CRawFile* raw, const cogo_point_rec& start, const cogo_point_rec& end, const cogo_point_rec* newCentre);
+    static void WriteStepRecords(CRawFile* raw, const cogo_point_rec& start, const cogo_point_rec& end,
+        const cogo_point_rec* newCentre);
     // Line work and undo step of a stored step whose records are written;
     // the end becomes the next start.
     void FinishStep(const cogo_point_rec& start, const cogo_point_rec& end, const cogo_point_rec& centre,

@@ -300,7 +300,8 @@ void CPatternToolbar::OnInsertPattern()
             setup->GetCurrentPointId(id);
             CUnitsSettings::StringToBuffer(id, record.id, sizeof(record.id));
             action.TakePoint(*database, record.id);
-            if (database->StorePoint(&record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 1, 0, 0, 0, 1)
+            if (database->StorePoint(
+                    &record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 1, 0, 0, 0, 1)
                 == 1)
                 stored.push_back(record);
             else

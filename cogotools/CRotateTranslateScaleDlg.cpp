@@ -7,12 +7,12 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "platform/grid/GridCtrl.h"
 #include "records/CFigureDatabase.h"
-#include "measure/PointStoreAction.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -687,13 +687,15 @@ void CRotateTranslateScaleDlg::RestorePoints()
     {
         CProgressWindow progress(GetAppMainFrame(), LoadStr(30728, "Rotate/Translate/Scale").c_str(), 0, 0);
         progress.SetRange(0, static_cast<int>(m_restore.size()));
-        progress.SetMessage(LoadFormatStr(30735, "Restoring: %d Points").c_str(), static_cast<int>(m_restore.size()));
+        progress.SetMessage(
+            LoadFormatStr(30735, "Restoring: %d Points").c_str(), static_cast<int>(m_restore.size()));
         database->GetCollection()->SetAutoFlush(0);
         for (Saved& saved : m_restore) {
             // Each point gets back the role and survey type it had before
             // the run, in the raw file too.
             action.TakePoint(*database, saved.record.id);
-            if (database->StorePoint(&saved.record, 1, 1, saved.role, saved.dtm, saved.survey, 0, 0, 0, 0) != 0) {
+            if (database->StorePoint(&saved.record, 1, 1, saved.role, saved.dtm, saved.survey, 0, 0, 0, 0)
+                != 0) {
                 if (CCgPoint* point = database->FindPoint(saved.record.id))
                     restored.push_back(point);
             } else {

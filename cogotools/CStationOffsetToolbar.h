@@ -111,7 +111,8 @@ private:
     void FreeOffsetLines();
     // Stores the offset line's points (each taken in `action`, its record
     // added to `stored`) and makes its figure.
-    void StoreOffsetLine(FigureRecord* line, bool closed, CPointStoreAction& action, std::vector<cogo_point_rec>& stored);
+    void StoreOffsetLine(
+        FigureRecord* line, bool closed, CPointStoreAction& action, std::vector<cogo_point_rec>& stored);
     void UpdateButtons();
     void Layout();
 

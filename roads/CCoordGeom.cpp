@@ -334,8 +334,8 @@ namespace {
 // point's, or the existing point's when the user chose to ignore points at
 // an occupied position. Empty when storing failed. A new point is taken in
 // the action and its record kept for the raw file.
-CString StoreOne(CPointDatabase* points, double north, double east, double elevation, CPointStoreAction& action,
-    std::vector<cogo_point_rec>& stored)
+CString StoreOne(CPointDatabase* points, double north, double east, double elevation,
+    CPointStoreAction& action, std::vector<cogo_point_rec>& stored)
 {
     cogo_point_rec record;
     cogo_point_init(&record);
@@ -400,7 +400,8 @@ int CCoordGeom::StoreAsFigure(int pointsOnly)
     for (const Element& element : GetElements()) {
         const bool repeat = havePrevious && std::hypot(element.startNorth - previousNorth,
                                                  element.startEast - previousEast) < 0.00001;
-        if (!repeat && !add(element.startNorth, element.startEast, element.startElevation, LineCommandStraight, 0)) {
+        if (!repeat
+            && !add(element.startNorth, element.startEast, element.startElevation, LineCommandStraight, 0)) {
             whole = false;
             break;
         }

@@ -2,6 +2,7 @@
 // reports.
 #include "stakeout/CStakeBar.h"
 
+#include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_slope_stake.h"
@@ -13,7 +14,6 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/CStakingList.h"
-#include "foundation/LoadStr.h"
 #include "platform/base/ResourceText.h"
 #include "records/CRawFile.h"
 #include "roads/CAlignment.h"
@@ -286,7 +286,8 @@ void CStakeBar::StakeCatchPointSetback()
             action.TakePoint(*design);
             action.SetSubject("Point " + design->GetName() + " is not marked staked out");
         }
-        if (CStakingList* list = theLandXmlDocument.GetStakingList(); list != nullptr && list->GetUseList() == 1)
+        if (CStakingList* list = theLandXmlDocument.GetStakingList();
+            list != nullptr && list->GetUseList() == 1)
             list->MarkStaked(&m_ptDesign);
         if (design != nullptr && design->GetRole() == CStakingList::kRoleToStakeOut) {
             cogo_point_rec record;
@@ -296,7 +297,8 @@ void CStakeBar::StakeCatchPointSetback()
             database->StorePoint(&record, 1, 1, CStakingList::kRoleStakedOut, design->GetDTMAttribute(),
                 design->GetPntSurv(), design->GetPointGeometry(), design->GetZoneNumber(), 0, 0);
         }
-        design = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id) : nullptr;
+        design
+            = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id) : nullptr;
         if (design != nullptr && design->GetRole() != formerRole)
             action.WriteRecords([design](CRawFile* raw) { raw->WriteEditedPoint(design); });
         else

@@ -3,10 +3,10 @@
 #include "platform/grid/GridCtrl.h"
 
 #include "exchange/CDxfFile.h"
+#include "foundation/LoadStr.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
-#include "foundation/LoadStr.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
@@ -15,12 +15,12 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
+#include "platform/scene/Scene.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
-#include "shell/MessageDlg.h"
-#include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageDlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -369,8 +369,8 @@ int CDxfLayers::AttachEntity(FigureRecord* figure)
             }
             node = next;
         } else if (next->node_type == FigureNodeOnArc && next->next != nullptr) {
-            if (!store(node, 27808, LineCommandStraight) || !store(next, 27809, LineCommandArcThroughPoint) ||
-                !store(next->next, 27810, LineCommandStraight)) {
+            if (!store(node, 27808, LineCommandStraight) || !store(next, 27809, LineCommandArcThroughPoint)
+                || !store(next->next, 27810, LineCommandStraight)) {
                 writeRecords();
                 return 0;
             }

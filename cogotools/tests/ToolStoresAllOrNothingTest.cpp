@@ -48,8 +48,9 @@ public:
             const CCgPoint* point = points->GetPointAt(i);
             if (point == nullptr)
                 continue;
-            table[std::string(point->GetName())] = Held(point->GetX(), point->GetY(),
-                cogo_is_valid(point->GetZ()) ? point->GetZ() : 0.0, point->GetRole(), std::string(point->GetCode()));
+            table[std::string(point->GetName())]
+                = Held(point->GetX(), point->GetY(), cogo_is_valid(point->GetZ()) ? point->GetZ() : 0.0,
+                    point->GetRole(), std::string(point->GetCode()));
         }
         return table;
     }
@@ -61,13 +62,17 @@ public:
         CWnd* button = owner.GetDlgItem(id);
         ASSERT_NE(button, nullptr) << id;
         ASSERT_TRUE(button->IsWindowEnabled()) << id;
-        owner.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+        owner.SendMessage(
+            WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
         UiPumpUntilIdle();
     }
 
     // ---- the tools -------------------------------------------------------------------------
 
-    CPatternToolbar* Pattern() { return static_cast<CPatternToolbar*>(Frame()->GetBar(CMainFrame::BarPattern)); }
+    CPatternToolbar* Pattern()
+    {
+        return static_cast<CPatternToolbar*>(Frame()->GetBar(CMainFrame::BarPattern));
+    }
     void PreparePattern()
     {
         Point("P", 100, 200, 55.5);
@@ -118,8 +123,8 @@ public:
     void PrepareOffsetLines()
     {
         using B = CStationOffsetToolbar;
-        FigureRecord* line = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 50, 0), LineCommandStraight },
-            { Point("3", 100, 0), LineCommandStraight } });
+        FigureRecord* line = Build({ { Point("1", 0, 0), LineCommandStraight },
+            { Point("2", 50, 0), LineCommandStraight }, { Point("3", 100, 0), LineCommandStraight } });
         Frame()->ShowStationOffsetToolbar(1, line);
         UiPumpUntilIdle();
         CValueCombo& list = StationOffset()->GetModeList();
@@ -249,8 +254,8 @@ TEST_P(ToolStoresAllOrNothingTest, ARefusedRawWriteTakesTheWholeActionBackAndThe
     ASSERT_FALSE(changed.empty());
     CPointDatabase rebuilt;
     app->SetPointDatabase(&rebuilt);
-    const bool processed
-        = app->GetRawFile()->OpenAndProcess(CString(PathOf("JOB.raw").c_str()), CRawFile::kModeRecomputeUpdate);
+    const bool processed = app->GetRawFile()->OpenAndProcess(
+        CString(PathOf("JOB.raw").c_str()), CRawFile::kModeRecomputeUpdate);
     app->SetPointDatabase(points.get());
     ASSERT_TRUE(processed);
     for (const std::string& id : changed) {
