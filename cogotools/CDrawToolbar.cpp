@@ -342,7 +342,6 @@ void CDrawToolbar::OnStore()
 {
     if (Update() == 0)
         return;
-    CKestrelwickApp* app = GetApp();
     const bool arc = m_mode == ModeArc || m_mode == ModePntByArc;
     cogo_point_rec end = m_end;
     cogo_point_rec centre = m_centre;
@@ -407,7 +406,6 @@ void CDrawToolbar::WriteStepRecords(
 void CDrawToolbar::FinishStep(const cogo_point_rec& start, const cogo_point_rec& end, const cogo_point_rec& centre,
     int storedEnd, int storedCentre)
 {
-    CKestrelwickApp* app = GetApp();
     const bool arc = m_mode == ModeArc || m_mode == ModePntByArc;
     auto step = std::make_unique<CDrawUndoStep>();
     step->mode = m_mode;
