@@ -185,6 +185,7 @@ void CRawFile::Close()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_batchDepth > 0) {
         m_batchDepth = 0;
+        m_batchFailed = false;
         FlushBatch();
     }
     if (m_fd < 0)
@@ -350,7 +351,10 @@ int CRawFile::EndBatch()
         return 1;
     if (--m_batchDepth > 0)
         return 1;
-    return FlushBatch();
+    const int written = FlushBatch();
+    const bool partFailed = m_batchFailed;
+    m_batchFailed = false;
+    return written == 1 && !partFailed ? 1 : 0;
 }
 
 int CRawFile::FlushBatch()
@@ -407,7 +411,12 @@ int CRawFile::WriteText(std::string_view text)
     WriteScope scope(this);
     if (m_batchDepth > 0) {
         EncodeRecord(text, m_batch);
-        return m_batch.size() < kRawBatchLimit ? 1 : FlushBatch();
+        if (m_batch.size() < kRawBatchLimit)
+            return 1;
+        const int written = FlushBatch();
+        if (written != 1)
+            m_batchFailed = true;
+        return written;
     }
     std::string bytes;
     EncodeRecord(text, bytes);

@@ -6,6 +6,8 @@
 #include "measure/CDlgEditPnts.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CStakingList.h"
+#include "platform/base/tests/FullDisk.h"
+#include "records/CRawFile.h"
 
 #include <algorithm>
 
@@ -128,6 +130,65 @@ TEST_F(StakeStoreTest, SavePointAndRawDataStoresThePointWithItsRecords)
     ASSERT_NE(stored, nullptr);
     EXPECT_NEAR(stored->GetZ(), 100.62, 1e-9);
     EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);
+}
+
+// The design point's new role reaches the raw file as the crew's edit of
+// it, so a rebuild has it staked out; when that record cannot be written,
+// the role goes back to "to stake out" with a message, and the next
+// staking of the point marks it.
+TEST_F(StakeStoreTest, TheStakedOutRoleIsRecordedOrPutBack)
+{
+    auto roleRecords = [this](const char* id) {
+        const std::string head = std::string("SP,PN") + id + ",";
+        int n = 0;
+        for (const std::string& line : Lines(rawPath))
+            if (line.rfind(head, 0) == 0 && line.find(",RL3") != std::string::npos)
+                ++n;
+        return n;
+    };
+    // Save Raw Data once, counting the raw file's writes: the role's record
+    // is the last of them.
+    int writes = 0;
+    {
+        FullDiskOnWrite count(0, "stake.raw");
+        StakePoint(StoredDesign("25"));
+        StoreAt(CXGDialog::IdButton3);
+        writes = count.Writes();
+    }
+    EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);
+    EXPECT_EQ(roleRecords("25"), 1);
+    ASSERT_GT(writes, 1);
+
+    // The same for another design point, the disk full for that last write.
+    const size_t shown = scripted.shown.size();
+    {
+        FullDiskOnWrite full(writes, "stake.raw");
+        StakePoint(StoredDesign("26"));
+        StoreAt(CXGDialog::IdButton3);
+        ASSERT_TRUE(full.Fired());
+    }
+    EXPECT_EQ(database->FindPoint("26")->GetRole(), CStakingList::kRoleToStakeOut);
+    EXPECT_EQ(roleRecords("26"), 0);
+    ASSERT_EQ(scripted.shown.size(), shown + 1);
+    const std::string told(scripted.shown.back().text);
+    EXPECT_EQ(told.rfind("Point 26 is not marked staked out: the raw file ", 0), 0u) << told;
+    EXPECT_NE(told.find("could not be written: No space left on device."), std::string::npos) << told;
+
+    // Room again: staking the point marks it, with its record.
+    StakePoint(StoredDesign("26"));
+    StoreAt(CXGDialog::IdButton3);
+    EXPECT_EQ(database->FindPoint("26")->GetRole(), CStakingList::kRoleStakedOut);
+    EXPECT_EQ(roleRecords("26"), 1);
+    // A project rebuilt from the raw file has both staked out.
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(database.get());
+    ASSERT_TRUE(processed);
+    for (const char* id : { "25", "26" }) {
+        ASSERT_NE(rebuilt.FindPoint(id), nullptr) << id;
+        EXPECT_EQ(rebuilt.FindPoint(id)->GetRole(), CStakingList::kRoleStakedOut) << id;
+    }
 }
 
 // Results cancelled, or the store point dialog cancelled: nothing written
