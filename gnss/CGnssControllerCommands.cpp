@@ -21,14 +21,12 @@
 #include "gnssui/CGPSDlgRefAverage.h"
 #include "gnssui/CGPSDlgRefPosition.h"
 #include "mapview/CNDCView.h"
-#include "measure/CDlgEditPnts.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "platform/sync/SyncClock.h"
-#include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -42,10 +40,6 @@ namespace {
 
 // A second click on the centre button within this time follows the position.
 constexpr uint64_t kDoubleClickMs = 750;
-
-// DTM attributes of a stored point: part of the ground, or kept out of it.
-constexpr int kDtmGround = 12;
-constexpr int kDtmExcluded = 2;
 
 CT2DialogBar* Toolbar()
 {
@@ -330,20 +324,7 @@ void CGnssController::ShowGnssMenu()
 int CGnssController::StoreGnssPoint(
     cogo_point_rec* point, int replace, const std::function<void(CRawFile*)>& records)
 {
-    CKestrelwickApp* app = GetApp();
-    if (app == nullptr || app->GetPointDatabase() == nullptr)
-        return 0;
-    fcf_feature_rec* code = app->GetCurrentFeatureCode();
-    CDlgEditPnts::ToolStore how;
-    how.replace = replace;
-    how.role = cogo_role_measured();
-    how.dtm = code != nullptr && code->no_dtm == 1 ? kDtmExcluded : kDtmGround;
-    how.lineMode = app->GetLineMode();
-    how.code = code;
-    CDlgEditPnts store(nullptr);
-    if (store.StoreToolPoint(point, how) != 1)
-        return 0;
-    return store.WriteStoreRecords(records) == 1 ? 1 : -1;
+    return CSetupManager::StoreMeasuredPoint(point, replace, 0, records);
 }
 
 void CGnssController::WriteGnssShotRecords(const cogo_point_rec* point, CGnssData& record, const GnssShot& shot)

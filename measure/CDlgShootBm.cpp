@@ -3,8 +3,8 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
-#include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
@@ -292,18 +292,19 @@ void CDlgShootBm::OnOK()
     // The station's new elevation and its records are all or nothing: when
     // the raw file cannot take them the station keeps its elevation (the
     // crew is told why) and the page stays open.
-    CDlgEditPnts::ToolStore how;
-    how.replace = 1;
-    how.role = occupied->GetRole();
-    how.dtm = occupied->GetDTMAttribute();
-    how.survey = occupied->GetPntSurv();
-    how.undo = 0;
-    CDlgEditPnts store(nullptr);
+    CPointDatabase* database = app->GetPointDatabase();
+    if (station == nullptr || database == nullptr)
+        return;
+    CPointStoreAction action;
+    action.Begin();
+    action.TakePoint(*occupied);
     // The database refused (a control point) and has said why: nothing is
     // recorded.
-    if (station == nullptr || store.StoreToolPoint(&record, how) != 1)
+    if (database->StorePoint(&record, 1, 1, occupied->GetRole(), occupied->GetDTMAttribute(), occupied->GetPntSurv(),
+            0, 0, 0, 0)
+        != 1)
         return;
-    const int written = store.WriteStoreRecords([&](CRawFile* raw) {
+    const int written = action.WriteRecords([&](CRawFile* raw) {
         raw->WriteInstrumentHeights(m_instrumentHeight != nullptr ? *m_instrumentHeight : 0.0,
             m_observation != nullptr ? m_observation->target_height : 0.0, 0);
         raw->WriteRemoteElevation(&record, m_observation, m_benchmarkElevation);

@@ -310,6 +310,11 @@ void CMultiSetObsDlg::StorePoint()
         return;
     CT2Setup* current = manager->GetCurrentSetup();
     CT2Setup* second = manager->GetSecondSetup();
+    // The setup takes the mean backsight for the store; a store that wrote
+    // nothing (cancelled, or put back when the raw file refused its
+    // records) leaves the setup the raw file records.
+    const CT2Setup formerSetup = *current;
+    const double formerHeight = instrument->GetObservation(4);
     if (m_orientation.setup.IsComplete(0) == 1) {
         CCgPoint* station = second->GetStationPoint();
         CCgPoint* backsightPoint = second->GetBacksightPoint();
@@ -341,6 +346,8 @@ void CMultiSetObsDlg::StorePoint()
         EndDialog(IDCANCEL);
         return;
     }
+    *current = formerSetup;
+    instrument->SetObservation(formerHeight, 4);
     Refresh();
 }
 

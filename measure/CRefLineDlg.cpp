@@ -5,9 +5,9 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
-#include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "measure/MeasureModeSupport.h"
+#include "measure/PointStoreAction.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
 #include "platform/scene/Scene.h"
@@ -406,14 +406,14 @@ int CRefLineDlg::StoreNextPoint(cogo_point_rec* point)
     manager->GetCurrentPointId(id);
     manager->SetNextPointId(id, 1);
     manager->GetCurrentPointId(point->id);
-    CDlgEditPnts::ToolStore how;
-    how.role = cogo_role_calculated();
-    how.dtm = cogo_dtm_attribute_null();
-    how.survey = cogo_survey_order_null();
-    CDlgEditPnts store(nullptr);
-    if (store.StoreToolPoint(point, how) != 1)
+    CPointStoreAction action;
+    action.Begin();
+    action.TakePoint(*database, point->id);
+    if (database->StorePoint(point, 0, 1, cogo_role_calculated(), cogo_dtm_attribute_null(), cogo_survey_order_null(),
+            0, 0, 0, 1)
+        != 1)
         return 0;
-    if (store.WriteStoredRecord(point) != 1)
+    if (action.WriteRecords([point](CRawFile* raw) { raw->WriteStorePoint(point); }) != 1)
         return -1;
     manager->SetNextPointId(point->id, 1);
     return 1;

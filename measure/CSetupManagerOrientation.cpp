@@ -15,6 +15,7 @@
 #include "measure/COrientResultDlg.h"
 #include "measure/COrientSetupDlg.h"
 #include "measure/OrientationRecord.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
@@ -307,16 +308,16 @@ int CSetupManager::ReciprocateTraverse(OrientationRecord* record)
             reciprocal.slope_distance, reciprocal.target_height, &foresight, 0, &leg)
         != 1)
         return 1;
-    CDlgEditPnts::ToolStore how;
-    how.replace = 1;
-    how.role = cogo_role_measured();
     // A control point as the foresight keeps its position in the table (the
     // table said so), as it does in a rebuild: the leg is recorded all the
     // same. Any other foresight and the leg's records reach the raw file
     // together, or the foresight is put back as it was.
-    CDlgEditPnts store(nullptr);
-    store.StoreToolPoint(&foresight, how);
-    const int written = store.WriteStoreRecords([&](CRawFile* raw) {
+    CPointStoreAction action;
+    action.Begin();
+    action.TakePoint(*app->GetPointDatabase(), foresight.id);
+    if (app->GetPointDatabase()->StorePoint(&foresight, 1, 1, cogo_role_measured(), 0, 0, 1, 0, 0, 1) != 1)
+        action.Forget();
+    const int written = action.WriteRecords([&](CRawFile* raw) {
         raw->WriteNoteText("Reciprocate Traverse");
         raw->WriteInstrumentHeights(block.last_instrument_height, reciprocal.target_height, 1);
         const cogo_point_rec* occupied = leg.GetStationCoords();

@@ -10,7 +10,6 @@
 #include "gnssui/CGPSDlgLinkInfo.h"
 #include "gnssui/tests/GnssRtkTolerance.h"
 #include "measure/CInstrumentSelectDlg.h"
-#include "platform/base/tests/FullDisk.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
@@ -394,10 +393,7 @@ TEST_F(AutoRecording, APointTheRawFileRefusesIsPutBackAndRecordingGoesOn)
     EXPECT_EQ(database.FindPoint("2"), nullptr);
     EXPECT_STREQ(CurrentPointId(), "2");
     ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back().text,
-        "Point 2 is not stored: the raw file " + std::string(rawPath.c_str())
-            + " could not be written: No space left on device. The project is as it was before the store; the values "
-              "entered are kept for the next store.");
+    EXPECT_EQ(boxes.shown.back().text, PutBackMessage("2"));
     for (int i = 5; i <= 8; ++i)
         ASSERT_TRUE(Walk(1.3 * i)) << i;
     EXPECT_EQ(StoredIds(), (std::vector<std::string> { "1", "2" }));

@@ -9,7 +9,7 @@
 #include "coordsys/CLTPairsDlg.h"
 #include "gnssui/CGPSDlgMeasure.h"
 #include "measure/CDlgEditPnts.h"
-#include "platform/base/tests/FullDisk.h"
+#include "records/CFigureDatabase.h"
 #include "shell/ReportViewerDlg.h"
 #include "platform/sync/SyncClock.h"
 #include "ui/ToolButton.h"
@@ -600,12 +600,19 @@ TEST_F(GpsMeasurement, AStoreTheRawFileRefusesIsPutBackAndTheNextStoreWorks)
     controller->SetAutoStartStats(1);
     controller->GetProfile().Tolerances[0].Time = 0;
     controller->GetProfile().Tolerances[0].Observations = 2;
+    // In a line mode: a store put back takes its line back too.
+    CFigureDatabase figureTable;
+    app->SetFigureDatabase(&figureTable);
+    struct Detach {
+        CKestrelwickApp* app;
+        ~Detach() { app->SetFigureDatabase(nullptr); }
+    } detach { app.get() };
     app->SetLineMode(2332);
     for (const bool automatic : { true, false }) {
         SCOPED_TRACE(automatic ? "stored automatically" : "stored through the store page");
         controller->SetAutoStartStore(automatic ? 1 : 0);
         const std::string id(CurrentPointId().c_str());
-        const int figures = app->GetFigureDatabase()->GetFigureCount();
+        const int figures = figureTable.GetFigureCount();
         std::unique_ptr<FullDiskOnWrite> full;
         std::vector<std::string> before;
         struct Seen {
@@ -625,7 +632,7 @@ TEST_F(GpsMeasurement, AStoreTheRawFileRefusesIsPutBackAndTheNextStoreWorks)
             seen.inTable = database.FindPoint(id.c_str()) != nullptr;
             seen.raw = RawLines();
             seen.id = CurrentPointId().c_str();
-            seen.figures = app->GetFigureDatabase()->GetFigureCount();
+            seen.figures = figureTable.GetFigureCount();
             if (!automatic)
                 AcceptStoreDialog();
             Click(Dialog(), IDOK);
@@ -637,14 +644,18 @@ TEST_F(GpsMeasurement, AStoreTheRawFileRefusesIsPutBackAndTheNextStoreWorks)
                 Feed(Epoch(), afterRefusal);
             });
         } else {
-            FeedGood(2, [&] {
+            // The second epoch meets the tolerance and opens the store page.
+            FeedGood(1, [&] {
                 When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
                     [&] {
                         arm();
                         ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        When([] {
+                            return ActiveDialog<CDlgEditPnts>() == nullptr && ActiveDialog<CGPSDlgMeasure>() != nullptr;
+                        },
+                            afterRefusal);
                     });
-                Click(Dialog(), IDOK);
-                UiQueueIdleAction(afterRefusal);
+                Feed(Epoch(), [] {});
             });
         }
         controller->Measure(2);
@@ -657,10 +668,7 @@ TEST_F(GpsMeasurement, AStoreTheRawFileRefusesIsPutBackAndTheNextStoreWorks)
         EXPECT_EQ(seen.id, id) << "the ID is not moved on";
         EXPECT_EQ(seen.figures, figures) << "no line was begun";
         ASSERT_GT(boxes.shown.size(), boxesBefore);
-        EXPECT_EQ(boxes.shown[boxesBefore].text,
-            "Point " + id + " is not stored: the raw file " + std::string(rawPath.c_str())
-                + " could not be written: No space left on device. The project is as it was before the store; the "
-                  "values entered are kept for the next store.");
+        EXPECT_EQ(boxes.shown[boxesBefore].text, PutBackMessage(id));
         // Stored with room again, with its records.
         CCgPoint* stored = database.FindPoint(id.c_str());
         ASSERT_NE(stored, nullptr);

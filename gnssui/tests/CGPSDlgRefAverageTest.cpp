@@ -8,7 +8,6 @@
 #include "coordsys/CLTParamDlg.h"
 #include "gnssui/CGPSDlgLinkConfig.h"
 #include "gnssui/CGPSDlgRefAverage.h"
-#include "platform/base/tests/FullDisk.h"
 #include "measure/CDlgEditPnts.h"
 #include "shell/MenuDlg.h"
 #include "ui/ToolButton.h"
@@ -17,7 +16,6 @@
 #include "platform/sync/SyncEvent.h"
 
 #include <algorithm>
-#include <memory>
 #include <thread>
 
 namespace kw_cgps_dlg_ref_average_test {
@@ -188,22 +186,9 @@ TEST_F(RefAverage, APointTheRawFileRefusesIsPutBackAndSetPositionAgainStoresIt)
         ASSERT_TRUE(Epoch(0.0));
         ASSERT_TRUE(Epoch(2.0));
         const std::vector<std::string> before = RawLines();
-        std::unique_ptr<FullDiskOnWrite> full;
-        When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
-            [&full] {
-                full = std::make_unique<FullDiskOnWrite>(1, "job.raw");
-                ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            });
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        UiPumpUntilIdle();
-        ASSERT_NE(full, nullptr);
-        EXPECT_TRUE(full->Fired());
-        full.reset();
+        EXPECT_TRUE(StoreOnAFullDisk([dialog] { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }));
         ASSERT_FALSE(boxes.shown.empty());
-        EXPECT_EQ(boxes.shown.back().text,
-            "Point " + id + " is not stored: the raw file " + std::string(rawPath.c_str())
-                + " could not be written: No space left on device. The project is as it was before the store; the "
-                  "values entered are kept for the next store.");
+        EXPECT_EQ(boxes.shown.back().text, PutBackMessage(id));
         EXPECT_TRUE(dialog->IsWindowVisible());
         EXPECT_EQ(database.FindPoint(id.c_str()), nullptr);
         EXPECT_EQ(RawLines(), before);

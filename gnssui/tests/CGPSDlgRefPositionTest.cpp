@@ -7,11 +7,8 @@
 #include "gnssui/CGPSDlgLinkConfig.h"
 #include "measure/CDlgEditPnts.h"
 #include "gnssui/CGPSDlgRefPosition.h"
-#include "platform/base/tests/FullDisk.h"
 #include "shell/MenuDlg.h"
 #include "ui/ToolButton.h"
-
-#include <memory>
 
 namespace kw_cgps_dlg_ref_position_test {
 
@@ -173,22 +170,9 @@ TEST_F(RefPosition, APointTheRawFileRefusesIsPutBackAndSetPositionAgainStoresIt)
     CGPSDlgRefPosition* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     boxes.answerYes = true;
-    std::unique_ptr<FullDiskOnWrite> full;
-    When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
-        [&full] {
-            full = std::make_unique<FullDiskOnWrite>(1, "job.raw");
-            ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        });
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    UiPumpUntilIdle();
-    ASSERT_NE(full, nullptr);
-    EXPECT_TRUE(full->Fired());
-    full.reset();
+    EXPECT_TRUE(StoreOnAFullDisk([dialog] { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }));
     ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back().text,
-        "Point 1 is not stored: the raw file " + std::string(rawPath.c_str())
-            + " could not be written: No space left on device. The project is as it was before the store; the values "
-              "entered are kept for the next store.");
+    EXPECT_EQ(boxes.shown.back().text, PutBackMessage("1"));
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_EQ(database.FindPoint("1"), nullptr);
     EXPECT_TRUE(Written().empty());

@@ -12,7 +12,6 @@
 #include "measure/CDlgShootBm.h"
 #include "measure/COccupyRoomDlg.h"
 #include "measure/CRefLineDlg.h"
-#include "measure/OrientationRecord.h"
 #include "platform/base/tests/FullDisk.h"
 #include "platform/win/tests/ModalSteps.h"
 
@@ -137,26 +136,6 @@ protected:
             WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
     }
 
-    // The orientation's working record on `station`, sighting `backsight`
-    // (or a direction), with the observation; the plate left as it is.
-    OrientationRecord* Working(const char* station, const char* backsight, cogo_obs_rec o, double ih)
-    {
-        setup->Orientation(3, nullptr, nullptr, nullptr, nullptr);
-        OrientationRecord* w = setup->GetWorkingOrientation();
-        w->setup.Clear();
-        w->setup.SetStationPoint(station);
-        w->setup.SetBacksightPoint(backsight);
-        w->setup.SetBacksightAzimuth(45.0);
-        w->setup.UpdateBacksightAzimuth();
-        w->setup.SetInstrumentHeight(ih);
-        w->setup.SetReferences(o);
-        w->backsightKind = *backsight != '\0' ? 0 : 1;
-        w->reciprocationPossible = 0;
-        w->plateMode = 2;
-        setup->ComputeBacksightCheck(w);
-        return w;
-    }
-
     CString rawPath;
     std::unique_ptr<FullDiskOnWrite> full;
     PointMap heldBefore, heldAtRefusal;
@@ -200,7 +179,7 @@ void ToolStoresOnAFullDisk::BacksightPoint(ToolStoresOnAFullDisk& f)
     f.app->SetInstrumentType(3);
     f.setup->SetNextPointId("700", 1);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        f.Working("1", "", { 45.0, 90.0, 50.0, 1.6 }, 1.55);
+        f.Working("1", "", { 45.0, 90.0, 50.0, 1.6 }, 1.55)->plateMode = 2;
         f.scripted.answers = { IDYES };
         RunSteps({ [&f, attempt] {
             auto* page = ActiveDialog<CDlgEditPnts>();
@@ -254,6 +233,7 @@ void ToolStoresOnAFullDisk::ReciprocatedLeg(ToolStoresOnAFullDisk& f)
     OrientationRecord* w = f.Working("40", "2", { 0.0, 89.5, 100.02, 1.6 }, 1.5);
     ASSERT_EQ(w->reciprocationPossible, 1);
     w->reciprocate = 1;
+    w->plateMode = 2;
     const double error = w->elevationError;
     f.Arm();
     EXPECT_EQ(f.setup->ApplyOrientation(), 0) << "no orientation on a leg put back";
@@ -280,19 +260,18 @@ void ToolStoresOnAFullDisk::OccupyRoom(ToolStoresOnAFullDisk& f)
     cogo_obs_rec toOrigin { 30.0, 90.0, 5.0, 1.7 };
     cogo_obs_rec toBaseline { 120.0, 90.0, 5.0, 1.7 };
     f.setup->ContinueOccupyRoom(&toOrigin);
-    // The setup and the instrument height stay as they were.
-    f.atRefusal = [&f] {
-        EXPECT_STREQ(f.setup->GetCurrentSetup()->GetStationPoint()->GetName(), "1");
-        EXPECT_NEAR(f.instrument->GetObservation(4), 1.5, 1e-9);
-    };
     bool openAfterRefusal = false;
     RunSteps({ [] { ActiveDialog<COccupyRoomDlg>()->GetButton3()->SendMessage(BM_CLICK); },
         [&f] {
             f.Arm();
             ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK);
         },
-        [&openAfterRefusal] {
-            // The room stays open to occupy again.
+        [&f, &openAfterRefusal] {
+            // The room stays open to occupy again; the setup and the
+            // instrument height stay as they were.
+            const CCgPoint* station = f.setup->GetCurrentSetup()->GetStationPoint();
+            EXPECT_STREQ(station != nullptr ? station->GetName() : "", "1");
+            EXPECT_NEAR(f.instrument->GetObservation(4), 1.5, 1e-9);
             auto* room = ActiveDialog<COccupyRoomDlg>();
             openAfterRefusal = room != nullptr;
             if (room != nullptr)
@@ -360,7 +339,10 @@ void ToolStoresOnAFullDisk::ReferenceLine(ToolStoresOnAFullDisk& f)
     dialog.SendMessage(WM_COMMAND, CRefLineDlg::IdFirstStake, 0);
     dialog.SetObservation(sight(5000.0));
     ASSERT_TRUE(dialog.GetButton1()->IsWindowEnabled());
-    f.atRefusal = [&f] { EXPECT_STREQ(f.setup->GetCurrentSetup()->GetStationPoint()->GetName(), "1"); };
+    f.atRefusal = [&f] {
+        const CCgPoint* station = f.setup->GetCurrentSetup()->GetStationPoint();
+        EXPECT_STREQ(station != nullptr ? station->GetName() : "", "1");
+    };
     f.Arm();
     dialog.GetButton1()->SendMessage(BM_CLICK);
     EXPECT_EQ(f.scripted.shown.size(), 1u) << "one message for the refusal";
