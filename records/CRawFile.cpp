@@ -397,8 +397,13 @@ int CRawFile::WriteEncoded(std::string bytes)
             bytes.insert(0, "\r\n");
     }
     int ok = AppendBytes(bytes);
-    if (closeAfter)
-        Close();
+    // Closed again as it was found; a batch under way goes on (Close would
+    // end it).
+    if (closeAfter && m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_reader.Detach();
+    }
     if (ok)
         m_writeFailed = false;
     else

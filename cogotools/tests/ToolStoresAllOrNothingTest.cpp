@@ -97,7 +97,9 @@ public:
     CDrawToolbar* Draw() { return Frame()->GetDrawToolbar(); }
     void PrepareDraw(int mode)
     {
+        // The start point as the project has it: in the raw file too.
         Point("S", 1000, 1000, 50, "FENCE");
+        ASSERT_EQ(app->GetRawFile()->WriteStorePointFromCgPoint(points->FindPoint("S")), 1);
         Frame()->ShowDrawToolbar(1, "S", nullptr);
         UiPumpUntilIdle();
         Draw()->SetDrawMode(mode);
@@ -111,12 +113,16 @@ public:
     void DrawStorePlus()
     {
         UiPumpUntilIdle();
+        CWnd* button = Draw()->GetDlgItem(CDrawToolbar::IDC_STORE_PLUS);
+        ASSERT_TRUE(button->IsWindowEnabled());
         UiQueueIdleAction([] {
             CWnd* dialog = CWnd::GetActiveWindow();
             ASSERT_NE(dialog, nullptr);
             dialog->SendMessage(WM_COMMAND, IDOK, 0);
         });
-        Click(*Draw(), CDrawToolbar::IDC_STORE_PLUS);
+        Draw()->SendMessage(WM_COMMAND, MAKEWPARAM(CDrawToolbar::IDC_STORE_PLUS, BN_CLICKED),
+            reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+        UiPumpUntilIdle();
     }
 
     CStationOffsetToolbar* StationOffset() { return Frame()->GetStationOffsetToolbar(); }
@@ -231,9 +237,14 @@ TEST_P(ToolStoresAllOrNothingTest, ARefusedRawWriteTakesTheWholeActionBackAndThe
     EXPECT_EQ(ReadAll(PathOf("JOB.raw")), keptRaw);
     EXPECT_EQ(CurrentPointId(), keptId);
     EXPECT_EQ(figures->GetFigureCount(), keptFigures);
-    ASSERT_EQ(boxes.size(), 1u) << "one message for the action";
-    EXPECT_NE(boxes[0].find("could not be written: No space left on device."), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("The project is as it was before the store"), std::string::npos) << boxes[0];
+    // One message for the action (the tool's questions aside).
+    std::vector<std::string> told;
+    for (const std::string& box : boxes)
+        if (box.empty() || box.back() != '?')
+            told.push_back(box);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_NE(told[0].find("could not be written: No space left on device."), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("The project is as it was before the store"), std::string::npos) << told[0];
 
     // The disk has room again: the same action works.
     boxes.clear();

@@ -92,9 +92,10 @@ TEST_F(RawFile, AnAppendCutShortByAFullDiskIsTakenBack)
     EXPECT_EQ(Lines(path), (std::vector<std::string> { "--before", "--after" }));
 }
 
-// A batch too large to hold is written out in parts: a part the disk
-// refused makes the whole batch fail at its end, even when the last part
-// then found room.
+// A batch too large to hold is written out in parts, the batch going on
+// after each (the file held closed between writes): a part the disk refused
+// makes the whole batch fail at its end, even when the last part then found
+// room.
 TEST_F(RawFile, ABatchWhosePartWasRefusedIsReportedAtItsEnd)
 {
     CString path = UseRawFile("survey.raw");
@@ -105,11 +106,12 @@ TEST_F(RawFile, ABatchWhosePartWasRefusedIsReportedAtItsEnd)
         // The first write of the batch (its first part) meets a full disk.
         FullDiskOnWrite full(1);
         for (int i = 0; i < 20000 && firstPart < 0; ++i)
-            if (raw->WriteNote(longText.c_str()) == 0)
+            if (raw->WriteRecord("--%s", longText.c_str()) == 0)
                 firstPart = i;
     }
     ASSERT_GE(firstPart, 0) << "the batch was never written out in parts";
     EXPECT_EQ(raw->WriteNote("last"), 1);
+    EXPECT_EQ(Content(path), "") << "the batch ended early";
     EXPECT_EQ(raw->EndBatch(), 0);
     EXPECT_EQ(Lines(path), (std::vector<std::string> { "--last" }));
     // The next batch starts clean.

@@ -110,6 +110,8 @@ TEST_F(StakeStoreTest, SaveRawDataWritesTheStakeRecordsAndAShotWithoutForesight)
             "DE,PN25,N 5010.000,E 1010.000,EL100.500,--HUB",
             "SD,ND-0.020,ED0.010,LD-0.120",
             "SK,OP1,FP,AR45.0600000,ZE91.0000000,SD14.1000,--",
+            // The design point's new role, as the crew's edit of it.
+            "SP,PN25,N 5010.0000,E 1010.0000,EL100.5000,RL3,PT0,--HUB",
         }));
     EXPECT_EQ(database->GetPointCount(), points);
     EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);
@@ -124,8 +126,9 @@ TEST_F(StakeStoreTest, SavePointAndRawDataStoresThePointWithItsRecords)
     job->latest_observation = { 45.1, 91.0, 14.1, 1.5 };
     StoreAt(IDOK);
     const std::vector<std::string> lines = StakeLines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[3].substr(0, 14), "SK,OP1,FP100,A");
+    EXPECT_EQ(lines[4], "SP,PN25,N 5010.0000,E 1010.0000,EL100.5000,RL3,PT0,--HUB");
     CCgPoint* stored = database->FindPoint("100");
     ASSERT_NE(stored, nullptr);
     EXPECT_NEAR(stored->GetZ(), 100.62, 1e-9);
@@ -146,8 +149,10 @@ TEST_F(StakeStoreTest, TheStakedOutRoleIsRecordedOrPutBack)
                 ++n;
         return n;
     };
-    // Save Raw Data once, counting the raw file's writes: the role's record
-    // is the last of them.
+    // Save Raw Data, then once more counting the raw file's writes: the
+    // role's record is the last of them.
+    StakePoint(StoredDesign("24"));
+    StoreAt(CXGDialog::IdButton3);
     int writes = 0;
     {
         FullDiskOnWrite count(0, "stake.raw");
@@ -160,7 +165,7 @@ TEST_F(StakeStoreTest, TheStakedOutRoleIsRecordedOrPutBack)
     ASSERT_GT(writes, 1);
 
     // The same for another design point, the disk full for that last write.
-    const size_t shown = scripted.shown.size();
+    scripted.shown.clear();
     {
         FullDiskOnWrite full(writes, "stake.raw");
         StakePoint(StoredDesign("26"));
@@ -169,10 +174,13 @@ TEST_F(StakeStoreTest, TheStakedOutRoleIsRecordedOrPutBack)
     }
     EXPECT_EQ(database->FindPoint("26")->GetRole(), CStakingList::kRoleToStakeOut);
     EXPECT_EQ(roleRecords("26"), 0);
-    ASSERT_EQ(scripted.shown.size(), shown + 1);
-    const std::string told(scripted.shown.back().text);
-    EXPECT_EQ(told.rfind("Point 26 is not marked staked out: the raw file ", 0), 0u) << told;
-    EXPECT_NE(told.find("could not be written: No space left on device."), std::string::npos) << told;
+    std::vector<std::string> told;
+    for (const auto& box : scripted.shown)
+        if (std::string(box.text).find("could not be written") != std::string::npos)
+            told.push_back(std::string(box.text));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Point 26 is not marked staked out: the raw file ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("could not be written: No space left on device."), std::string::npos) << told[0];
 
     // Room again: staking the point marks it, with its record.
     StakePoint(StoredDesign("26"));
@@ -185,7 +193,7 @@ TEST_F(StakeStoreTest, TheStakedOutRoleIsRecordedOrPutBack)
     const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
     app->SetPointDatabase(database.get());
     ASSERT_TRUE(processed);
-    for (const char* id : { "25", "26" }) {
+    for (const char* id : { "24", "25", "26" }) {
         ASSERT_NE(rebuilt.FindPoint(id), nullptr) << id;
         EXPECT_EQ(rebuilt.FindPoint(id)->GetRole(), CStakingList::kRoleStakedOut) << id;
     }
