@@ -86,6 +86,17 @@ protected:
         UiPumpUntilIdle();
         return *linkShown;
     }
+    // The local point CP1 at N 5000 E 1000 EL 50.
+    void StoreLocalPoint()
+    {
+        cogo_point_rec control;
+        cogo_point_init(&control);
+        std::snprintf(control.id, sizeof control.id, "CP1");
+        control.north = 5000.0;
+        control.east = 1000.0;
+        control.elevation = 50.0;
+        ASSERT_EQ(database.StorePoint(&control, 0, 0, 1, 0, 0, 1, 0, 0, 0), 1);
+    }
     static std::vector<std::string> Types(const std::vector<std::string>& lines)
     {
         std::vector<std::string> types;
@@ -163,13 +174,7 @@ TEST_F(RefAverage, TheMeanBecomesTheReferenceWithItsPointAndRecords)
 // mean; Set Position again stores the point with its records.
 TEST_F(RefAverage, APointTheRawFileRefusesIsPutBackAndSetPositionAgainStoresIt)
 {
-    cogo_point_rec control;
-    cogo_point_init(&control);
-    std::snprintf(control.id, sizeof control.id, "CP1");
-    control.north = 5000.0;
-    control.east = 1000.0;
-    control.elevation = 50.0;
-    ASSERT_EQ(database.StorePoint(&control, 0, 0, 1, 0, 0, 1, 0, 0, 0), 1);
+    StoreLocalPoint();
     boxes.answerYes = true;
     for (const int localPoint : { 0, 1 }) {
         SCOPED_TRACE(localPoint == 1 ? "local point" : "averaged position");
@@ -263,13 +268,7 @@ TEST_F(RefAverage, AnEstablishedTransformationAsksFirst)
 
 TEST_F(RefAverage, ALocalPointMakesAControlPairAndTheTransformationIsRecorded)
 {
-    cogo_point_rec control;
-    cogo_point_init(&control);
-    std::snprintf(control.id, sizeof control.id, "CP1");
-    control.north = 5000.0;
-    control.east = 1000.0;
-    control.elevation = 50.0;
-    ASSERT_EQ(database.StorePoint(&control, 0, 0, 1, 0, 0, 1, 0, 0, 0), 1);
+    StoreLocalPoint();
     app->GetSetupManager()->SetNextPointIdText("100");
 
     CGPSDlgRefAverage* dialog = OpenDialog(1);

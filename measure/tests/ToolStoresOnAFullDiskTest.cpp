@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace kw_tool_stores_on_a_full_disk_test {
@@ -369,6 +370,11 @@ const Tool kTools[] = {
     { "BenchmarkElevation", "10", &ToolStoresOnAFullDisk::BenchmarkElevation },
     { "ReferenceLine", "200", &ToolStoresOnAFullDisk::ReferenceLine },
 };
+
+void PrintTo(const Tool& tool, std::ostream* out)
+{
+    *out << tool.name;
+}
 
 class EachTool : public ToolStoresOnAFullDisk, public ::testing::WithParamInterface<Tool> { };
 
