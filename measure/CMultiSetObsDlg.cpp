@@ -286,7 +286,10 @@ void CMultiSetObsDlg::Reciprocate()
     CSetupManager* manager = MsManager();
     if (manager == nullptr || CanReciprocate() != 1)
         return;
-    manager->ReciprocateTraverse(&m_orientation);
+    // A leg the raw file refused was put back (the crew was told why): it
+    // can be reciprocated again.
+    if (manager->ReciprocateTraverse(&m_orientation) != 1)
+        return;
     m_backsight->reciprocated = 1;
     Refresh();
 }
