@@ -263,20 +263,7 @@ TEST_P(ToolStoresAllOrNothingTest, ARefusedRawWriteTakesTheWholeActionBackAndThe
             changed.push_back(id);
     }
     ASSERT_FALSE(changed.empty());
-    CPointDatabase rebuilt;
-    app->SetPointDatabase(&rebuilt);
-    const bool processed = app->GetRawFile()->OpenAndProcess(
-        CString(PathOf("JOB.raw").c_str()), CRawFile::kModeRecomputeUpdate);
-    app->SetPointDatabase(points.get());
-    ASSERT_TRUE(processed);
-    for (const std::string& id : changed) {
-        const CCgPoint* back = rebuilt.FindPoint(id.c_str());
-        ASSERT_NE(back, nullptr) << id << " is not in the rebuilt project";
-        const Held& held = now.at(id);
-        EXPECT_NEAR(back->GetX(), std::get<0>(held), 1e-4) << id;
-        EXPECT_NEAR(back->GetY(), std::get<1>(held), 1e-4) << id;
-        EXPECT_EQ(back->GetRole(), std::get<3>(held)) << id;
-    }
+    ExpectRebuildGives(changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolStoresAllOrNothingTest, ::testing::ValuesIn(kToolCases),
