@@ -200,10 +200,11 @@ TEST(CJavadReceiverTest, RoverThroughPacificCrestRadioReadsWritesAndSetsUp)
     griltest::Rig<DriverProbe<CJavadReceiver>> rig;
     fakeradio::PacificCrest radio;
     rig.Behind(radio);
-    // The radio answers nothing to its escape "+++": its time-out is run
-    // out at once, every other wait keeps real time.
+    // The radio answers nothing to its escape "+++", and its answers reach
+    // the driver by the port's idle flush: those waits run out at once,
+    // every other wait keeps real time.
     pacedclock::PacedClock clock;
-    clock.RunAheadWhile([&rig] { return rig.driver.PendingStartsWith("+++"); });
+    fakeradio::RunOutRadioSilences(clock, rig.device, rig.driver);
     GnssProfile& p = rig.ConnectRadioLink(2, 1);
     p.CorrectionBaud = 38400;
     p.CorrectionDataBits = 8;
@@ -254,9 +255,11 @@ TEST(CJavadReceiverTest, RoverThroughPacificCrestRadioReadsWritesAndSetsUp)
 
 TEST(CJavadReceiverTest, SatellineRadioIsWrittenByFrequencyAndPower)
 {
-    Rig rig;
+    griltest::Rig<DriverProbe<CJavadReceiver>> rig;
     fakeradio::Satelline radio;
     rig.Behind(radio);
+    pacedclock::PacedClock clock;
+    fakeradio::RunOutRadioSilences(clock, rig.device, rig.driver);
     rig.ConnectRadioLink(8, 0);
     RadioRecord record;
     InitRadioRecord(record);

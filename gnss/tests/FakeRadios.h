@@ -3,6 +3,7 @@
 // packets, Satelline text commands, Topcon FH and Digital UHF.
 #pragma once
 
+#include "PacedClock.h"
 #include "PtyDevice.h"
 
 #include <cstdio>
@@ -11,6 +12,20 @@
 #include <vector>
 
 namespace fakeradio {
+
+// Runs out on the paced clock the waits no radio's answer ends: the escape
+// "+++" a Pacific Crest radio leaves unanswered, and the silence after each
+// answer of `device` (the port hands on an answer without a terminator only
+// after its idle flush). Every wait that an answer ends keeps real time.
+template <class Probe>
+void RunOutRadioSilences(pacedclock::PacedClock& clock, PtyDevice& device, Probe& driver)
+{
+    // Long enough for the reader to take the answer and flush it; short of
+    // the shortest time-out a command waits for an answer.
+    constexpr uint64_t kAnswerWindowMs = 900;
+    clock.RunAheadWhile(
+        [&device, &driver] { return driver.PendingStartsWith("+++") || device.AnsweredWithin(kAnswerWindowMs); });
+}
 
 // Takes one "\r\n"-ended line from the front of `input`; false when none is
 // complete.

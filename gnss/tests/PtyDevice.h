@@ -8,6 +8,7 @@
 
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/tests/support/RawPty.h"
+#include "platform/sync/SyncClock.h"
 
 #include <atomic>
 #include <chrono>
@@ -110,16 +111,38 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         m_out += bytes;
     }
-    // Sends bytes `delayMs` from now (a reply that comes in pieces).
+    // Sends bytes `delayMs` from now on the sync clock (a reply that comes
+    // in pieces), so that the gap is the one the port's reader measures.
     void SendLater(const std::string& bytes, int delayMs)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_later.push_back({ std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), bytes });
+        m_later.push_back({ TickCountMs() + static_cast<uint64_t>(delayMs), bytes });
     }
     // From inside the handler: bytes sent `delayMs` after this answer.
     void QueueFromHandler(const std::string& bytes, int delayMs)
     {
-        m_later.push_back({ std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), bytes });
+        m_later.push_back({ TickCountMs() + static_cast<uint64_t>(delayMs), bytes });
+    }
+    // True while the device's last act was an answer sent less than `ms`
+    // ago on the sync clock and the program has written nothing since: the
+    // program then waits only for that answer to arrive, and an answer
+    // without a terminator arrives by the port's idle flush, a silence no
+    // byte ends. A paced clock may run ahead through it; a wait that an
+    // answer would end never falls in it. While a piece of the answer is
+    // still to come, only up to kLaterInRealTimeMs before it: the rest
+    // passes in real time, so that the port has flushed what came before
+    // the piece by the time it is sent.
+    static constexpr uint64_t kLaterInRealTimeMs = 300;
+    bool AnsweredWithin(uint64_t ms) const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_answeredMs == 0)
+            return false;
+        const uint64_t now = TickCountMs();
+        for (const auto& later : m_later)
+            if (now + kLaterInRealTimeMs >= later.first)
+                return false;
+        return !m_later.empty() || now < m_answeredMs + ms;
     }
     // Stops answering and closes the line, as a pulled cable.
     void HangUp() { m_hangUp = true; }
@@ -144,6 +167,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(m_lock);
                 if (n > 0) {
+                    m_answeredMs = 0;
                     m_log.append(buffer, static_cast<size_t>(n));
                     m_input.append(buffer, static_cast<size_t>(n));
                 }
@@ -153,7 +177,7 @@ private:
                     if (m_input.size() == before)
                         break;
                 }
-                auto now = std::chrono::steady_clock::now();
+                const uint64_t now = TickCountMs();
                 for (auto it = m_later.begin(); it != m_later.end();) {
                     if (it->first <= now) {
                         m_out += it->second;
@@ -163,6 +187,8 @@ private:
                     }
                 }
                 out.swap(m_out);
+                if (!out.empty())
+                    m_answeredMs = now;
             }
             size_t done = 0;
             while (done < out.size() && !m_stop) {
@@ -184,5 +210,6 @@ private:
     std::atomic<bool> m_hangUp { false };
     mutable std::mutex m_lock;
     std::string m_log, m_input, m_out;
-    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> m_later;
+    std::vector<std::pair<uint64_t, std::string>> m_later;
+    uint64_t m_answeredMs = 0; // when the last answer went; 0: the program wrote since
 };

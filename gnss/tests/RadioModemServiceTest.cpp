@@ -51,12 +51,12 @@ struct RadioRig {
     PtyDevice device;
 };
 
-// A Pacific Crest radio answers nothing to its escape "+++": the driver
-// waits out the escape's time-out, which the paced clock runs out at once
-// while keeping real time for every packet the radio answers.
-void RunOutTheEscapes(pacedclock::PacedClock& clock, RadioRig& rig)
+// The radios' answers have no terminator the port looks for: each reaches
+// the driver by the port's idle flush. That silence, and the time-out of a
+// Pacific Crest radio's unanswered escape "+++", run out at once.
+void RunOutTheSilences(pacedclock::PacedClock& clock, RadioRig& rig)
 {
-    clock.RunAheadWhile([&rig] { return rig.driver.PendingStartsWith("+++"); });
+    fakeradio::RunOutRadioSilences(clock, rig.device, rig.driver);
 }
 
 template <class Radio>
@@ -71,7 +71,7 @@ TEST(RadioModemServiceTest, PacificCrestReadsSettingsAndChannelTable)
     radio.channels = 6;
     RadioRig rig(Serve(radio));
     pacedclock::PacedClock clock;
-    RunOutTheEscapes(clock, rig);
+    RunOutTheSilences(clock, rig);
     RadioRecord record;
     ASSERT_EQ(rig.driver.QueryRadio(2, "", &record), 1);
     EXPECT_EQ(record.Family, 2);
@@ -103,7 +103,7 @@ TEST(RadioModemServiceTest, PacificCrestWritesChannelProtocolAndSettings)
     fakeradio::PacificCrest radio;
     RadioRig rig(Serve(radio));
     pacedclock::PacedClock clock;
-    RunOutTheEscapes(clock, rig);
+    RunOutTheSilences(clock, rig);
     RadioRecord record;
     InitRadioRecord(record);
     record.Scrambling = 0;
@@ -126,6 +126,8 @@ TEST(RadioModemServiceTest, SatellineReadsFrequencyPowerAndRange)
         fakeradio::Satelline radio;
         radio.splitReplies = split;
         RadioRig rig(Serve(radio));
+        pacedclock::PacedClock clock;
+        RunOutTheSilences(clock, rig);
         RadioRecord record;
         ASSERT_EQ(rig.driver.QueryRadio(8, "", &record), 1);
         EXPECT_DOUBLE_EQ(record.CurrentFrequency, 438125000.0);
@@ -142,6 +144,8 @@ TEST(RadioModemServiceTest, SatellineWritesFrequencyInMegahertz)
 {
     fakeradio::Satelline radio;
     RadioRig rig(Serve(radio));
+    pacedclock::PacedClock clock;
+    RunOutTheSilences(clock, rig);
     EXPECT_EQ(rig.driver.SetRadio(8, "", 0, 438250000, 0, 100, nullptr), 1);
     EXPECT_EQ(rig.Count(radio.lines, "SL&F=438.25000"), 1);
     EXPECT_EQ(rig.Count(radio.lines, "SL@P=100"), 1);
