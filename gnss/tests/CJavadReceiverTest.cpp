@@ -72,25 +72,49 @@ TEST(CJavadReceiverTest, ConnectsWithBaudSearchAndInitialises)
     EXPECT_EQ(rig.port.GetFramingMode(), 1);
 }
 
+// Waits (real time) until `done` holds.
+template <class Done>
+bool Eventually(Done done, int timeoutMs = 8000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(CJavadReceiverTest, PolledPositionsArePublishedOnceASecond)
 {
+    // The poll's second passes on a manual clock the test moves: every
+    // answer ends its wait while the clock stands still.
+    ManualClock clock(TickCountMs());
     Rig rig;
     rig.device.Locked([&] { rig.fake.navpos = Navpos("0", "R"); });
     ASSERT_EQ(rig.driver.Connect(), 1);
-    ASSERT_TRUE(rig.WaitFor("out,/cur/term,/msg/jps/NP:0.2::1\n\r"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    const std::string position = "out,/cur/term,/msg/jps/NP:0.2::1";
+    const std::string baseline = "out,/cur/term,/msg/jps/AB:0.2::1";
+    for (int second = 1; second <= 3; ++second) {
+        SCOPED_TRACE(second);
+        clock.Advance(999);
+        // Short of its second, the poll has not gone.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(rig.fake.Count(position), second - 1);
+        clock.Advance(1);
+        ASSERT_TRUE(Eventually([&] { return rig.fake.Count(position) == second; }));
+        // Baseline and covariance are polled too, before each position.
+        EXPECT_EQ(rig.fake.Count(baseline), second);
+        ASSERT_TRUE(Eventually([&] { return rig.driver.GetNoticeCount() >= second; }));
+    }
     CGnssData data;
     ASSERT_EQ(rig.driver.GetPublishedData(data), 1);
     EXPECT_EQ(data.GetSolution()->Type, 32768);
     EXPECT_EQ(data.GetSatList()->SatellitesUsed, 14);
     EXPECT_NEAR(data.GetSolution()->Speed, 10.0, 1e-9);
     EXPECT_NEAR(data.GetSolution()->Height, 101.5 - rig.store.GetAntennaHeight(1), 1e-9);
-    const int polls = rig.fake.Count("out,/cur/term,/msg/jps/NP:0.2::1");
-    EXPECT_GE(polls, 2);
-    EXPECT_LE(polls, 4);
-    // Baseline and covariance are polled too, before each position.
-    EXPECT_GE(rig.fake.Count("out,/cur/term,/msg/jps/AB:0.2::1"), 2);
-    EXPECT_GE(rig.driver.GetNoticeCount(), 2);
+    // What is left to wait for when the rig goes runs out at once.
+    clock.SetSkipWaits(true);
 }
 
 TEST(CJavadReceiverTest, QueriesFillStatusLinkSatellitesAndMemory)
