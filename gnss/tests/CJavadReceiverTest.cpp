@@ -388,6 +388,9 @@ TEST(CJavadReceiverTest, ReferenceStationSendsPositionAndMessages)
 
 TEST(CJavadReceiverTest, RefusedPortSettingSkipsTheLinkButRestartsOutput)
 {
+    // Every command is answered (a refusal too): the clock stands still
+    // until the test moves it to the poll's next second.
+    ManualClock clock(TickCountMs());
     Rig rig;
     fakeradio::PacificCrest radio;
     rig.Behind(radio);
@@ -402,7 +405,10 @@ TEST(CJavadReceiverTest, RefusedPortSettingSkipsTheLinkButRestartsOutput)
     EXPECT_FALSE(rig.fake.Has("%ack%set,/par/dev/ser/a/echo,/cur/term"));
     EXPECT_FALSE(rig.fake.Has("%ack%set,/par/rtcm/rover/ver,v2.3"));
     EXPECT_EQ(rig.driver.IsLinkConfigured(), 0); // released after the failure
-    EXPECT_TRUE(rig.WaitFor("NP:0.2::1"));
+    // The position poll goes again at its next second.
+    clock.Advance(1000);
+    EXPECT_TRUE(Eventually([&] { return rig.fake.Has("out,/cur/term,/msg/jps/NP:0.2::1"); }));
+    clock.SetSkipWaits(true);
 }
 
 TEST(CJavadReceiverTest, GsmModemWithNtripClient)
