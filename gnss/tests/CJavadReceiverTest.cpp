@@ -20,6 +20,7 @@
 namespace kw_c_javad_receiver_test {
 
 using Rig = griltest::Rig<CJavadReceiver>;
+using griltest::Eventually;
 using griltest::Navpos;
 
 const char kGlonassOn[] = "%ack%set,/par/lock/glo/fcn,{y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y,y}";
@@ -70,19 +71,6 @@ TEST(CJavadReceiverTest, ConnectsWithBaudSearchAndInitialises)
     EXPECT_EQ(rig.driver.IsGlonassEnabled(), 1);
     EXPECT_EQ(rig.driver.IsGlonassOn(), 1);
     EXPECT_EQ(rig.port.GetFramingMode(), 1);
-}
-
-// Waits (real time) until `done` holds.
-template <class Done>
-bool Eventually(Done done, int timeoutMs = 8000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 TEST(CJavadReceiverTest, PolledPositionsArePublishedOnceASecond)

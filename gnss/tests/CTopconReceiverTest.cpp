@@ -16,19 +16,8 @@
 namespace kw_c_topcon_receiver_test {
 
 using Rig = griltest::Rig<CTopconReceiver>;
+using griltest::Eventually;
 using griltest::Navpos;
-
-// Waits (real time, at most 5 s) until `condition` holds.
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // At the end of a test, whatever the rig still waits for runs out at once.
 struct SkipWaitsAtEnd {
@@ -206,7 +195,11 @@ TEST(CTopconReceiverTest, TopconFhRadioIsWrittenForEveryOperation)
 
 TEST(CTopconReceiverTest, RefusedCommandFailsTheSetUp)
 {
+    // Every command is answered (a refusal too): the clock stands still
+    // until the test moves it to the poll's next second.
+    ManualClock clock(TickCountMs());
     Rig rig;
+    SkipWaitsAtEnd skip { clock };
     ASSERT_EQ(rig.driver.Connect(), 1);
     GnssProfile& p = rig.Profile();
     p.CorrectionMode = 4;
@@ -220,7 +213,9 @@ TEST(CTopconReceiverTest, RefusedCommandFailsTheSetUp)
     EXPECT_EQ(rig.driver.RunJob(2), 0);
     rig.device.Locked([&] { EXPECT_FALSE(rig.fake.Has("%ack%set,/par/rtcm/rover/ver,v2.3")); });
     EXPECT_EQ(rig.driver.IsLinkConfigured(), 0);
-    EXPECT_TRUE(rig.WaitFor("NP:0.2::1"));
+    // The position poll goes again at its next second.
+    clock.Advance(1000);
+    EXPECT_TRUE(Eventually([&] { return Polls(rig, kNp) > 0; }));
 }
 
 TEST(CTopconReceiverTest, ReferenceSendsPositionWithoutReferencePoint)
