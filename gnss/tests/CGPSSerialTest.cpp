@@ -638,12 +638,17 @@ TEST(CGPSSerialTest, BadInputGivesReportsOrNothingAndCloseIsPrompt)
             for (size_t i = 0; i < junk.size(); ++i)
                 junk[i] = static_cast<char>((i * 37 + 11) % 256);
             fake.Send(junk + std::string(5000, 'A') + "\r\n");
+            // Every message the port makes of it is read as it comes (the
+            // reader waits for a full ring), until the port has taken all
+            // the device sent and cut the last of it.
             std::string text;
-            int count = 0;
-            while (NextMessage(port, &text, 300)) {
-                EXPECT_LE(text.size(), 1999u);
-                ++count;
-            }
+            auto take = [&](int quietMs) {
+                while (NextMessage(port, &text, quietMs))
+                    EXPECT_LE(text.size(), 1999u);
+            };
+            for (int round = 0; round < 5000 && !fake.WaitUntilTaken(0); ++round)
+                take(1);
+            take(50);
             auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(port.Close(), 1);
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
