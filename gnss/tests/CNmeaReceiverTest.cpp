@@ -566,6 +566,9 @@ TEST(GnssReceiverTest, TheTraceNeverShowsThePasswords)
         GnssSetText(p.GSMPIN, "4711");
         f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
         ASSERT_EQ(f.receiver.Connect(), 1);
+        // The receiver answers none of the secrets: their waits run out at once.
+        ManualClock clock(TickCountMs());
+        clock.SetSkipWaits(true);
         f.receiver.SendAndWait("AT+CPIN=4711\r", 0, 1, 1, 0);
         f.receiver.SendAndWait("Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n", 0, 1, 1, 0);
         f.receiver.SendAndWait("PASS open sesame\r", 0, 1, 1, 0);
