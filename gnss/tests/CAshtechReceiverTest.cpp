@@ -334,6 +334,9 @@ TEST_F(AshtechOnPort, AnAddressOrPortThatWouldAddFieldsIsRefused)
 
 TEST_F(AshtechOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
 {
+    // The polls' periods pass on a manual clock the test moves; every
+    // exchange ends by its answer.
+    ManualClock clock(TickCountMs());
     port.Close();
     serialtest::PointProfileAt(store, fake, 19200);
     store.GetProfile().AntennaHeight = 0;
@@ -349,9 +352,10 @@ TEST_F(AshtechOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord
     ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
     EXPECT_TRUE(Sent("$PASHS,CPD,MOD,ROV,0"));
     EXPECT_TRUE(Sent("$PASHS,GLO,ON"));
-    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) {
-        return d.GetSolution()->Type == 32768 && d.GetSolution()->SigmaHeight > 0 && d.GetLink()->DataAge == 1.5
-            && d.GetSolution()->Baseline[1] != 0;
+    EXPECT_TRUE(serialtest::MoveClockUntil(clock, [&] {
+        CGnssData d;
+        return receiver.GetPublishedData(d) == 1 && d.GetSolution()->Type == 32768 && d.GetSolution()->SigmaHeight > 0
+            && d.GetLink()->DataAge == 1.5 && d.GetSolution()->Baseline[1] != 0;
     }));
     CGnssData data;
     ASSERT_EQ(receiver.GetPublishedData(data), 1);
@@ -363,6 +367,8 @@ TEST_F(AshtechOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord
     EXPECT_DOUBLE_EQ(s->Baseline[1], -200.25);
     EXPECT_STREQ(data.GetLink()->ReferenceId, "0123");
     EXPECT_STREQ(data.GetStatus()->Power[0], "87%");
+    // What is left to wait for runs out at once.
+    clock.SetSkipWaits(true);
 }
 
 TEST_F(AshtechOnPort, AReceiverUnpluggedDuringADeleteOrALinkSetUpFailsAtOnce)

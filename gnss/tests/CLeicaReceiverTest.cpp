@@ -542,6 +542,9 @@ std::string Tpv(const char* solution) // a fixed position at 49°16.45'N 123°05
 
 TEST_F(LeicaOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
 {
+    // The polls' periods pass on a manual clock the test moves; every
+    // exchange ends by its answer.
+    ManualClock clock(TickCountMs());
     Create(0, 0);
     serialtest::PointProfileAt(store, fake, 38400);
     store.GetProfile().AntennaHeight = 0;
@@ -555,7 +558,10 @@ TEST_F(LeicaOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
     EXPECT_TRUE(Sent("$PLEIS,STP,0,0"));
     EXPECT_TRUE(Sent("$PLEIS,CFG,64,1"));
     // The first position reply reports no solution; the next ones the fix.
-    EXPECT_TRUE(serialtest::WaitForPublished(*receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    EXPECT_TRUE(serialtest::MoveClockUntil(clock, [&] {
+        CGnssData d;
+        return receiver->GetPublishedData(d) == 1 && d.GetSolution()->Type == 32768;
+    }));
     CGnssData data;
     ASSERT_EQ(receiver->GetPublishedData(data), 1);
     EXPECT_NEAR(data.GetSolution()->Latitude, 49.2741667, 1e-7);
@@ -564,8 +570,10 @@ TEST_F(LeicaOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
     EXPECT_DOUBLE_EQ(data.GetLink()->DataAge, 2.5);
     EXPECT_STREQ(data.GetLink()->DataFormat, "Leica");
     EXPECT_STREQ(data.GetStatus()->Power[1], "70%");
-    EXPECT_GE(CountSent("$PLEIQ,TPV,0,200,0"), 2);
-    EXPECT_GE(CountSent("$PLEIQ,RTD,0,200"), 2);
+    EXPECT_TRUE(serialtest::MoveClockUntil(clock, [&] { return CountSent("$PLEIQ,TPV,0,200,0") >= 2; }));
+    EXPECT_TRUE(serialtest::MoveClockUntil(clock, [&] { return CountSent("$PLEIQ,RTD,0,200") >= 2; }));
+    // What is left to wait for runs out at once.
+    clock.SetSkipWaits(true);
 }
 
 TEST_F(LeicaOnPort, AReceiverUnpluggedDuringADeleteFailsAtOnce)

@@ -7,6 +7,7 @@
 #include "gnss/CGnssReceiver.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/sync/SyncClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +97,22 @@ inline bool WaitForPublished(
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// Moves `clock` on 10 ms each real millisecond until `done` holds (false
+// after `timeoutMs` of real time): the periods of the polls pass ten times
+// as fast, while each step stays far shorter than an exchange's time-out,
+// so that an answer still ends its wait.
+inline bool MoveClockUntil(ManualClock& clock, const std::function<bool()>& done, int timeoutMs = 8000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        clock.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // Pulls the cable as soon as the device has received `command`; joined by
