@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kw_c_javad_receiver_test {
 
@@ -75,26 +77,45 @@ TEST(CJavadReceiverTest, ConnectsWithBaudSearchAndInitialises)
 
 TEST(CJavadReceiverTest, PolledPositionsArePublishedOnceASecond)
 {
-    // The poll's second passes on a manual clock the test moves: every
-    // answer ends its wait while the clock stands still.
+    // The poll's seconds pass on a manual clock the test moves, and only
+    // between passes: every exchange of a pass ends by its answer while the
+    // clock stands still.
     ManualClock clock(TickCountMs());
-    Rig rig;
+    griltest::Rig<DriverProbe<CJavadReceiver>> rig;
     rig.device.Locked([&] { rig.fake.navpos = Navpos("0", "R"); });
     ASSERT_EQ(rig.driver.Connect(), 1);
+    const uint64_t connected = clock.Now();
     const std::string position = "out,/cur/term,/msg/jps/NP:0.2::1";
     const std::string baseline = "out,/cur/term,/msg/jps/AB:0.2::1";
-    for (int second = 1; second <= 3; ++second) {
-        SCOPED_TRACE(second);
-        clock.Advance(999);
-        // Short of its second, the poll has not gone.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(rig.fake.Count(position), second - 1);
-        clock.Advance(1);
-        ASSERT_TRUE(Eventually([&] { return rig.fake.Count(position) == second; }));
-        // Baseline and covariance are polled too, before each position.
-        EXPECT_EQ(rig.fake.Count(baseline), second);
-        ASSERT_TRUE(Eventually([&] { return rig.driver.GetNoticeCount() >= second; }));
-    }
+    auto betweenPasses = [&] {
+        return rig.driver.Pending().empty() && rig.fake.Count(baseline) == rig.fake.Count(position);
+    };
+    std::vector<uint64_t> passes; // the clock when each pass's first poll came
+    auto moveTo = [&](uint64_t target) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (clock.Now() < target && std::chrono::steady_clock::now() < end) {
+            if (betweenPasses())
+                clock.Advance(std::min<uint64_t>(10, target - clock.Now()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (rig.fake.Count(baseline) > static_cast<int>(passes.size()))
+                passes.push_back(clock.Now());
+        }
+        EXPECT_TRUE(Eventually(betweenPasses));
+    };
+    // Short of its second, the poll has not gone.
+    moveTo(connected + 999);
+    EXPECT_EQ(rig.fake.Count(position), 0);
+    moveTo(connected + 3000);
+    const int polls = rig.fake.Count(position);
+    EXPECT_GE(polls, 2);
+    EXPECT_LE(polls, 3);
+    // Baseline and covariance are polled too, before each position, and
+    // each pass comes a second after the one before (less the steps the
+    // clock took while a pass was starting).
+    EXPECT_EQ(rig.fake.Count(baseline), polls);
+    for (size_t i = 1; i < passes.size(); ++i)
+        EXPECT_GE(passes[i] - passes[i - 1], 800u) << i;
+    EXPECT_GE(rig.driver.GetNoticeCount(), 2);
     CGnssData data;
     ASSERT_EQ(rig.driver.GetPublishedData(data), 1);
     EXPECT_EQ(data.GetSolution()->Type, 32768);

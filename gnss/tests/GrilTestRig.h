@@ -84,6 +84,12 @@ struct Rig {
         driver.SetPort(&port);
         EXPECT_TRUE(driver.StartMonitor());
     }
+    // The poll stops while the monitor still reads the replies: a poll in
+    // flight then ends by its answer, not by its time-out once the
+    // driver's monitor has gone.
+    ~Rig() { driver.StopStatusPoll(); }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
     GnssProfile& Profile() { return store.GetProfile(); }
     // Puts `radio` behind the receiver's pass-through.
     template <class Radio>
