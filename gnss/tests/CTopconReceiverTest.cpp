@@ -2,6 +2,7 @@
 // it differs from the Javad driver (initial commands, polls by solution,
 // the link set-up's ports, radios and lists) and the failures it reports.
 #include "gnss/CTopconReceiver.h"
+#include "DriverProbe.h"
 #include "GrilTestRig.h"
 
 #include "platform/sync/SyncClock.h"
@@ -43,7 +44,8 @@ TEST(CTopconReceiverTest, ConnectsWithItsOwnInitialCommands)
     EXPECT_EQ(rig.driver.SelectMountpoint("NEAR", 2, 1), 0);
 }
 
-int Polls(Rig& rig, const char* poll)
+template <class AnyRig>
+int Polls(AnyRig& rig, const char* poll)
 {
     int n = 0;
     rig.device.Locked([&] { n = rig.fake.Count(poll); });
@@ -55,21 +57,22 @@ TEST(CTopconReceiverTest, BaselineAndCovarianceArePolledOnlyForRtk)
     // The poll's period passes on a manual clock; every exchange of a pass
     // ends by its answer.
     ManualClock clock(TickCountMs());
-    Rig rig;
+    griltest::Rig<DriverProbe<CTopconReceiver>> rig;
     SkipWaitsAtEnd skip { clock };
     rig.device.Locked([&] { rig.fake.navpos = Navpos("0", "R"); });
     ASSERT_EQ(rig.driver.Connect(), 1);
     EXPECT_EQ(rig.driver.GetLastSolutionType(), 2);
     // The clock moves on in small steps until a pass sends `poll`; the
-    // time then. (Each step is far shorter than an exchange's time-out, so
-    // an answer under load still ends its wait.)
+    // time then. It stands still while a command waits for its answer, so
+    // that an answer under load still ends its wait and takes no time.
     auto nextPass = [&](const char* poll) -> uint64_t {
         const int before = Polls(rig, poll);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (Polls(rig, poll) <= before) {
             if (std::chrono::steady_clock::now() >= end)
                 return 0;
-            clock.Advance(10);
+            if (rig.driver.Pending().empty())
+                clock.Advance(10);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return clock.Now();
