@@ -108,6 +108,16 @@ protected:
         return Raw()->WriteStoredPoint(&r, 0) == 1;
     }
 
+    // Stores a point under the next free number, which the test needs to be
+    // taken, and counts it among the points acknowledged.
+    void StoreKept(PointMap& kept, int& next)
+    {
+        const std::string id = std::to_string(next++);
+        const double north = 1000.0 + next;
+        ASSERT_TRUE(StoreNew(id, north)) << BoxTexts();
+        kept[id] = north;
+    }
+
     // The crew's edit of a stored point, as the browser writes it.
     bool Edit(const std::string& id, double north)
     {
@@ -223,14 +233,8 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
     };
     PointMap kept;
     int next = 7;
-    auto storeKept = [&] {
-        const std::string id = std::to_string(next++);
-        const double north = 1000.0 + next;
-        ASSERT_TRUE(StoreNew(id, north)) << BoxTexts();
-        kept[id] = north;
-    };
     for (int i = 0; i < 12; ++i)
-        storeKept();
+        StoreKept(kept, next);
     // A line through two of the points, and the attributes of one: both
     // acknowledged.
     LoadTrees();
@@ -330,7 +334,7 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
             }
             // With room again, the next store works.
             boxes->boxes.clear();
-            storeKept();
+            StoreKept(kept, next);
             EXPECT_EQ(BoxTexts(), "");
             for (const auto& [id, value] : species) {
                 if (kept.count(id) != 0) {
@@ -524,14 +528,8 @@ TEST_F(FullDiskWritersTest, AStoreTheDiskCutsPartWayLeavesNoTornRecordAndTheNext
 {
     PointMap kept;
     int next = 7;
-    auto storeKept = [&] {
-        const std::string id = std::to_string(next++);
-        const double north = 1000.0 + next;
-        ASSERT_TRUE(StoreNew(id, north)) << BoxTexts();
-        kept[id] = north;
-    };
     for (int i = 0; i < 12; ++i)
-        storeKept();
+        StoreKept(kept, next);
     for (const std::string file : { "Site.dbf", "Site.raw" }) {
         SCOPED_TRACE(file + " cut part way");
         if (file == "Site.raw") {
@@ -555,7 +553,7 @@ TEST_F(FullDiskWritersTest, AStoreTheDiskCutsPartWayLeavesNoTornRecordAndTheNext
         EXPECT_TRUE(Told("File too large")) << BoxTexts();
         EXPECT_EQ(Read(folder + file), before) << "a torn record stayed in the file";
         boxes->boxes.clear();
-        storeKept();
+        StoreKept(kept, next);
         EXPECT_EQ(BoxTexts(), "");
         for (const auto& entry : kept)
             EXPECT_NE(Points().FindPoint(entry.first.c_str()), nullptr) << entry.first;
