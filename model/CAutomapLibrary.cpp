@@ -330,6 +330,29 @@ CString CAutomapLibrary::CodeProblem(const CString& code)
     return CString();
 }
 
+CString CAutomapLibrary::LoadedCodeProblem(const char* line, CString* code)
+{
+    // The column as the file holds it: to its comma or the line's end,
+    // control characters and all.
+    std::string text;
+    for (const char* p = line != nullptr ? line : ""; *p != '\0' && *p != ',' && *p != '\r' && *p != '\n'; ++p)
+        text += *p;
+    const size_t first = text.find_first_not_of(' ');
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (code != nullptr)
+        *code = CString(text.c_str());
+    std::string meant = text;
+    if (!text.empty() && text[0] == '"') {
+        if (text.size() < 2 || text.back() != '"')
+            return "its quotes do not close around it";
+        meant = text.substr(1, text.size() - 2);
+    }
+    // Blanks, or "(null)": a line without a code, as the reader takes it.
+    if (meant.find_first_not_of(' ') == std::string::npos || meant == "(null)")
+        return CString();
+    return CodeProblem(CString(meant.c_str()));
+}
+
 CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
 {
     CAutomapEntry* entry = code.IsEmpty() ? nullptr : FindEntry(code);
@@ -527,25 +550,41 @@ int CAutomapLibrary::Load(const char* path)
     // the line mode, the layer and the map style. The later lines stay in
     // the file as they are and are named once the file is read.
     std::map<std::string, std::pair<CString, CString>> firstLines; // upper-case code: code, line numbers
+    // Lines whose code the reader would give back as another (its blanks
+    // inside the quotes taken off, its quotes not closing, longer than a
+    // code holds): no code is made of them, the file keeps them as they are,
+    // and they are named once the file is read.
+    CString refused;
     int lineNumber = 1;
+    // A line as the entries keep theirs: without the line feed.
+    auto withoutLineEnd = [](CString kept) {
+        while (!kept.IsEmpty() && (kept[kept.GetLength() - 1] == '\n' || kept[kept.GetLength() - 1] == '\r'))
+            kept = kept.Left(kept.GetLength() - 1);
+        return kept;
+    };
     while (readLine(line)) {
         ++lineNumber;
+        CString number;
+        number.Format("%d", lineNumber);
+        CString written;
+        const CString problem = LoadedCodeProblem(line, &written);
+        if (!problem.IsEmpty()) {
+            // Filed under a name no code can have (codes hold no comma): saved
+            // after the codes, removed with none of them.
+            m_keptLines.push_back({ "," + number, withoutLineEnd(line) });
+            refused += "\n" + written + " (line " + number + ": " + problem + ")";
+            continue;
+        }
         const CString code = ReadColumn(line, 1, 64);
         std::string key = code.str();
         std::transform(key.begin(), key.end(), key.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-        CString number;
-        number.Format("%d", lineNumber);
         auto seen = firstLines.find(key);
         // A line without a code still makes a record (it draws with the
         // map's own style), but only the first is filed under the empty
         // code.
         const bool again = seen != firstLines.end();
         if (again) {
-            // Kept as the entries keep theirs: without the line feed.
-            CString kept = line;
-            while (!kept.IsEmpty() && (kept[kept.GetLength() - 1] == '\n' || kept[kept.GetLength() - 1] == '\r'))
-                kept = kept.Left(kept.GetLength() - 1);
-            m_keptLines.push_back({ seen->second.first, kept });
+            m_keptLines.push_back({ seen->second.first, withoutLineEnd(line) });
             seen->second.second += " and " + number;
             if (!key.empty())
                 continue;
@@ -576,10 +615,18 @@ int CAutomapLibrary::Load(const char* path)
     for (const auto& [key, first] : firstLines)
         if (!key.empty() && first.second.Find(" and ") >= 0)
             twice += "\n" + first.first + " (lines " + first.second + ")";
-    if (!twice.IsEmpty()) {
+    // What the load did not take as the file says it, in one message.
+    CString said;
+    if (!twice.IsEmpty())
+        said = "The automap file " + CString(path) + " defines these codes more than once; the first "
+                   "definition of each is used, and the others are kept in the file unchanged:" + twice;
+    if (!refused.IsEmpty())
+        said += (said.IsEmpty() ? CString() : CString("\n\n")) + "The automap file " + CString(path)
+            + " holds these codes, which would be read as other codes; they are not used, and their lines are "
+              "kept in the file unchanged:" + refused;
+    if (!said.IsEmpty()) {
         CMessageDlg box(LoadStr(27445, "Automap Library"));
-        box.ShowOk("The automap file " + CString(path) + " defines these codes more than once; the first "
-                   "definition of each is used, and the others are kept in the file unchanged:" + twice);
+        box.ShowOk(said);
     }
     return count;
 }

@@ -87,6 +87,12 @@ public:
     // inside quotes), reads "(null)" as nothing, and a code holds at most
     // 32 characters.
     static CString CodeProblem(const CString& code);
+    // Why the code column of an automap line, as the file holds it, would be
+    // read as another code (blanks at its ends inside quotes, quotes that do
+    // not close around it, or what CodeProblem refuses); empty when the
+    // reader gives it back as it stands, or the line has no code (blanks,
+    // "(null)"). `code` gets the column's text without the blanks around it.
+    static CString LoadedCodeProblem(const char* line, CString* code = nullptr);
     // The entry of the code when there is one; never makes one.
     CAutomapEntry* FindEntry(const CString& code) const;
     int GetEntryCount() const { return m_entries.GetCount(); }
@@ -112,8 +118,10 @@ public:
     // per line (numbered 1, 2, ... in file order) and each gets an entry.
     // A code the file defines again (in any case) keeps its first
     // definition; the later lines are named in a message and saved back
-    // unchanged after the code's line. The number of entries, or -1 (with a
-    // message) when the file does not open.
+    // unchanged after the code's line. A line whose code would be read as
+    // another (LoadedCodeProblem) makes no code; it is named in the same
+    // message and saved back unchanged after the codes. The number of
+    // entries, or -1 (with a message) when the file does not open.
     int Load(const char* path);
 
     // Column `column` (1-based) of a line, at most `width` characters of it,

@@ -346,3 +346,65 @@ TEST(AutomapColumns, AccentedLettersStayInTheColumnAndControlBytesEndIt)
     for (const auto& c : cases)
         EXPECT_EQ(CAutomapLibrary::ReadColumn(c.line, c.column, 64), c.expected) << c.line;
 }
+
+// Codes another program wrote, in quotes or not: each reads back as the file
+// holds it, or makes no code and is named at the load; the file keeps every
+// line as it was through a save, and a load of the saved file gives the same
+// codes again.
+TEST_F(AutomapLibrary, ALoadedCodeReadsAsTheFileHoldsItOrIsNamedAndKept)
+{
+    struct Case {
+        std::string column;
+        const char* code; // the code made, or null when refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "\"KERB  A\"", "KERB  A", nullptr },
+        { "  \"OAK TREE\"  ", "OAK TREE", nullptr },
+        { "ELM  TREE", "ELM  TREE", nullptr },
+        { "\" ASH TREE \"", nullptr, "an automap code cannot start or end with a blank" },
+        { "\"YEW TREE", nullptr, "its quotes do not close around it" },
+        { "\"FIR\" TREE", nullptr, "its quotes do not close around it" },
+        { "\"A\tB\"", nullptr, "an automap code cannot hold a comma, a double quote or a control character" },
+        { "\"" + std::string(33, 'Q') + "\"", nullptr, "an automap code holds at most 32 characters" },
+    };
+    std::string text = "H\r\n";
+    for (const Case& c : cases)
+        text += c.column + ",Sum" + Commas(30) + "\r\n";
+    const std::string path = Write(text);
+    ASSERT_EQ(m_library.Load(path.c_str()), 3);
+    ASSERT_EQ(m_messages.size(), 1u);
+    int line = 1;
+    for (const Case& c : cases) {
+        ++line;
+        SCOPED_TRACE(c.column);
+        if (c.code != nullptr) {
+            ASSERT_NE(m_library.FindEntry(c.code), nullptr);
+            EXPECT_STREQ(cogo_fcf_find(c.code)->name, c.code);
+            continue;
+        }
+        std::string trimmed = c.column;
+        trimmed.erase(0, trimmed.find_first_not_of(' '));
+        EXPECT_NE(m_messages[0].find("\n" + trimmed + " (line " + std::to_string(line) + ": " + c.reason + ")"),
+            std::string::npos)
+            << m_messages[0];
+    }
+    int records = 0;
+    for (fcf_feature_rec* record = cogo_fcf_first(); record != nullptr; record = record->next)
+        ++records;
+    EXPECT_EQ(records, 3) << "a refused line makes no code";
+
+    ASSERT_EQ(m_library.SaveCsv(nullptr), 1);
+    const std::string saved = Read(path);
+    for (const Case& c : cases)
+        EXPECT_NE(saved.find(c.column + ",Sum" + Commas(30) + "\r\n"), std::string::npos) << c.column;
+    m_library.Clear();
+    cogo_fcf_free();
+    m_messages.clear();
+    ASSERT_EQ(m_library.Load(path.c_str()), 3);
+    for (const Case& c : cases)
+        if (c.code != nullptr) {
+            EXPECT_NE(m_library.FindEntry(c.code), nullptr) << c.code;
+        }
+    ASSERT_EQ(m_messages.size(), 1u) << "the saved file names the same lines";
+}
