@@ -18,6 +18,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -482,10 +485,16 @@ int cogo_ini_open_write(int private_file)
     CString path = ResolvePathNoCase(CString(g_fileName));
     CString folder = PathFolder(path);
     std::string osFolder = OsPath(folder.IsEmpty() ? CString(".") : folder);
-    if (!FolderExists(folder.IsEmpty() ? CString(".") : folder) || ::access(osFolder.c_str(), W_OK) != 0)
+    if (!FolderExists(folder.IsEmpty() ? CString(".") : folder)) {
+        errno = ENOENT;
         return 0;
-    if (FolderExists(path))
+    }
+    if (::access(osFolder.c_str(), W_OK) != 0)
         return 0;
+    if (FolderExists(path)) {
+        errno = EISDIR;
+        return 0;
+    }
     g_writing = true;
     g_writePath = path;
     g_pending.clear();
@@ -534,6 +543,36 @@ void cogo_ini_free()
     g_current = nullptr;
     std::free(g_fileName);
     g_fileName = nullptr;
+}
+
+int cogo_ini_load_for_rewrite()
+{
+    ChooseDefaultNameIfNone();
+    if (g_fileName == nullptr)
+        return 1;
+    const CString path = ResolvePathNoCase(CString(g_fileName));
+    struct stat held {};
+    if (::stat(OsPath(path).c_str(), &held) != 0)
+        return errno == ENOENT ? 1 : 0;
+    if (S_ISDIR(held.st_mode)) {
+        errno = EISDIR;
+        return 0;
+    }
+    // The reader's own open, which says only that it failed: its reason is
+    // asked of the system again.
+    if (!cogo_ini_open_read()) {
+        const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            errno = EIO;
+        }
+        return 0;
+    }
+    const int loaded = cogo_ini_load_all();
+    cogo_ini_close();
+    if (!loaded)
+        errno = ENOMEM;
+    return loaded;
 }
 
 int cogo_ini_load_all()

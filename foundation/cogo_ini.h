@@ -45,9 +45,10 @@ int cogo_ini_set_file(const char* name);
 int cogo_ini_open_read();
 // Starts writing the chosen file anew, closing a file still open: only the
 // sections written from now on will be in it. An existing file of the same
-// name in another case is the one replaced. 0 when its folder does not exist
-// or cannot be written. With `private_file` the file is left readable by its
-// owner alone (mode 0600), for settings files that hold passwords or PINs.
+// name in another case is the one replaced. 0 (errno says why) when its
+// folder does not exist or cannot be written, or a folder has its name.
+// With `private_file` the file is left readable by its owner alone (mode
+// 0600), for settings files that hold passwords or PINs.
 int cogo_ini_open_write(int private_file = 0);
 // Closes the open file and detaches the line reader. After writing, puts
 // what was written since the last replacement into the file; 0 when that
@@ -57,6 +58,14 @@ int cogo_ini_close();
 // Closes (as cogo_ini_close, whose result it does not report) and forgets
 // every section, the current section and the chosen name.
 void cogo_ini_free();
+
+// Loads every section of the chosen file (the shared settings file when
+// none was chosen), so that a rewrite keeps what the file holds beside the
+// keys set before it: 1 when loaded, or when no file of that name exists
+// (in any case); 0 when one exists but cannot be read (errno says why:
+// no permission, a folder in its place), and a rewrite would lose what it
+// holds. Needs no open file and leaves none open.
+int cogo_ini_load_for_rewrite();
 
 // Loading needs an open file, else 0.
 // Every section of the file from the current position on; a section already

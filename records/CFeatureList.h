@@ -155,7 +155,10 @@ public:
     int AppendAttributeRecord(FeatureDef& feature, const char* pointId);
     int UpdateAttributeRecord(FeatureDef& feature, const char* pointId);
     int LoadAttributeValues(FeatureDef& feature);
-    void DeletePointRecord(FeatureDef& feature);
+    // Takes the point's record (m_recordNumber) out of the table: 1 when it
+    // is gone (or there was none), 0 when the table still holds it whole
+    // (why in m_tableProblem).
+    int DeletePointRecord(FeatureDef& feature);
     int FindPointRecord(const char* pointId);
     static CString FieldText(const char* text, int length);
     // The width of a numeric attribute's field.
@@ -186,6 +189,9 @@ private:
     // Says that the point's attributes were not stored in the feature's
     // table, and why (the engine's last reason, kept in m_tableProblem).
     void ReportAttributesNotStored(const FeatureDef& feature, const CString& pointId, bool tableMissing);
+    // The same for any outcome: which table could not be opened, made or
+    // written, why, and then `outcome` (the end of the sentence).
+    void ReportAttributeTable(const FeatureDef& feature, bool tableMissing, const CString& outcome);
 
     std::vector<FeatureDef> m_features;
     int m_loaded = 0;

@@ -26,27 +26,33 @@ const char kFieldsDiffer[] = "the table's fields do not match the feature's attr
 // Every file name goes through a buffer of 1000 characters.
 constexpr int kPathCapacity = 999;
 
-// Opens and creates answer through their results; the engine shows nothing.
+// The engine shows nothing of its own: opens, creates and writes answer
+// through their results, and the feature list says once what a refusal
+// means for the point's attributes (the engine's reason in its text).
 struct QuietEngine {
     explicit QuietEngine(Code4& cb)
         : m_cb(cb)
         , m_open(cb.errOpen)
         , m_create(cb.errCreate)
+        , m_off(cb.errOff)
         , m_safety(cb.safety)
     {
         cb.errOpen = 0;
         cb.errCreate = 0;
+        cb.errOff = 1;
     }
     ~QuietEngine()
     {
         m_cb.errOpen = m_open;
         m_cb.errCreate = m_create;
+        m_cb.errOff = m_off;
         m_cb.safety = m_safety;
         m_cb.errorSet(0);
     }
     Code4& m_cb;
     int m_open;
     int m_create;
+    int m_off;
     int m_safety;
 };
 
@@ -290,6 +296,11 @@ int CFeatureList::UpdateAttributeRecord(FeatureDef& feature, const char* pointId
 
 void CFeatureList::ReportAttributesNotStored(const FeatureDef& feature, const CString& pointId, bool tableMissing)
 {
+    ReportAttributeTable(feature, tableMissing, "the attributes of point " + pointId + " are not stored.");
+}
+
+void CFeatureList::ReportAttributeTable(const FeatureDef& feature, bool tableMissing, const CString& outcome)
+{
     CString path = GetTablePath(feature);
     if (path.IsEmpty())
         path = feature.tableName;
@@ -305,7 +316,7 @@ void CFeatureList::ReportAttributesNotStored(const FeatureDef& feature, const CS
         reason = reason.Mid(path.GetLength() + 2);
     if (!reason.IsEmpty())
         text += " (" + reason + ")";
-    text += "; the attributes of point " + pointId + " are not stored.";
+    text += "; " + outcome;
     CMessageDlg box(CString("Feature List"));
     box.ShowOk(text);
 }
@@ -350,13 +361,27 @@ int CFeatureList::LoadAttributeValues(FeatureDef& feature)
     return 1;
 }
 
-void CFeatureList::DeletePointRecord(FeatureDef& feature)
+int CFeatureList::DeletePointRecord(FeatureDef& feature)
 {
     if (!feature.table.isValid() || feature.table.go(m_recordNumber) != r4success)
-        return;
-    feature.table.deleteRec();
-    feature.table.pack();
+        return 1;
+    if (feature.table.deleteRec() < 0) {
+        m_tableProblem = Engine().errorText().c_str();
+        return 0;
+    }
+    // The pack replaces the file whole. One that fails may have left the
+    // record's deletion mark in the file: the record is made whole again,
+    // so that it is there or gone, never half of it.
+    if (feature.table.pack() < 0) {
+        m_tableProblem = Engine().errorText().c_str();
+        if (feature.table.go(m_recordNumber) == r4success && feature.table.deleted()) {
+            feature.table.recall();
+            feature.table.flush();
+        }
+        return 0;
+    }
     feature.table.flush();
+    return 1;
 }
 
 int CFeatureList::FindPointRecord(const char* pointId)
@@ -373,6 +398,10 @@ int CFeatureList::FindPointRecord(const char* pointId)
         }
         for (int rc = feature.table.top(); rc == r4success && !feature.table.eof();
              rc = feature.table.skip()) {
+            // A record marked deleted (its pack at the open failed) holds
+            // no point's attributes.
+            if (feature.table.deleted())
+                continue;
             if (FieldText(name.str(), 0) == id) {
                 m_currentFeature = static_cast<int>(i);
                 LoadAttributeValues(feature);
@@ -415,6 +444,7 @@ void CFeatureList::StorePointAttributes(const char* pointId)
     m_lastWrite = AttributeWrite();
     if (m_selectedFeature == -2 || !m_loaded || id.IsEmpty())
         return;
+    QuietEngine quiet(Engine());
     m_lastWrite.pointId = id;
     // The record about to be changed or taken away, as it is now.
     auto keepFormer = [this](FeatureDef& feature, int index, bool changed) {
@@ -433,6 +463,7 @@ void CFeatureList::StorePointAttributes(const char* pointId)
         m_tableProblem.Empty();
         if (OpenFeatureTable(selected) || CreateFeatureTable(selected)) {
             bool written = false;
+            bool partly = false;
             if (m_currentFeature == -1) {
                 written = AppendAttributeRecord(selected, id) == 1;
                 if (written)
@@ -440,8 +471,15 @@ void CFeatureList::StorePointAttributes(const char* pointId)
             } else if (m_currentFeature == m_selectedFeature) {
                 keepFormer(selected, m_selectedFeature, true);
                 written = UpdateAttributeRecord(selected, id) == 1;
-                if (!written)
-                    m_lastWrite.formerFeature = -1;
+                // A refused write leaves the record as it was; should even
+                // putting it back have failed, the record may hold part of
+                // the values, and the crew is told so.
+                if (!written) {
+                    partly = m_lastWrite.formerFeature >= 0 && selected.table.go(m_recordNumber) == r4success
+                        && RecordFields(selected.table) != m_lastWrite.formerFields;
+                    if (!partly)
+                        m_lastWrite.formerFeature = -1;
+                }
             } else if ((written = AppendAttributeRecord(selected, id) == 1) && m_currentFeature < GetFeatureCount()) {
                 keepAdded(selected, m_selectedFeature);
                 // The record moves: the old one goes only once the new one
@@ -449,23 +487,33 @@ void CFeatureList::StorePointAttributes(const char* pointId)
                 FeatureDef& old = m_features[static_cast<size_t>(m_currentFeature)];
                 if (OpenFeatureTable(old)) {
                     keepFormer(old, m_currentFeature, false);
-                    DeletePointRecord(old);
+                    if (!DeletePointRecord(old)) {
+                        m_lastWrite.formerFeature = -1;
+                        ReportAttributeTable(old, false, "it still holds the earlier attributes of point " + id + ".");
+                    }
                     CloseFeatureTable(old);
                 }
             }
             if (!written && m_tableProblem.IsEmpty())
                 m_tableProblem = Engine().errorText().c_str();
             CloseFeatureTable(selected);
-            if (!written)
+            if (partly)
+                ReportAttributeTable(selected, false,
+                    "the attributes of point " + id + " may be stored in part: check them.");
+            else if (!written)
                 ReportAttributesNotStored(selected, id, false);
         } else {
             ReportAttributesNotStored(selected, id, true);
         }
     } else if (m_selectedFeature == -1 && m_currentFeature >= 0 && m_currentFeature < GetFeatureCount()) {
         FeatureDef& old = m_features[static_cast<size_t>(m_currentFeature)];
+        m_tableProblem.Empty();
         if (OpenFeatureTable(old)) {
             keepFormer(old, m_currentFeature, false);
-            DeletePointRecord(old);
+            if (!DeletePointRecord(old)) {
+                m_lastWrite.formerFeature = -1;
+                ReportAttributeTable(old, false, "it still holds the attributes of point " + id + ".");
+            }
             CloseFeatureTable(old);
         }
     }
@@ -476,6 +524,7 @@ int CFeatureList::TakeBackPointAttributes()
 {
     const AttributeWrite last = std::move(m_lastWrite);
     m_lastWrite = AttributeWrite();
+    QuietEngine quiet(Engine());
     const int count = GetFeatureCount();
     bool done = true;
     m_tableProblem.Empty();

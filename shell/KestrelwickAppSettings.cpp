@@ -556,11 +556,17 @@ bool CKestrelwickApp::SaveSettings(bool asked)
         return false;
     }
     cogo_ini_free();
-    // What the file holds that this program does not write stays in it.
-    cogo_ini_set_file(ReadableSettingsPath(path, m_appDirectory));
-    if (cogo_ini_open_read()) {
-        cogo_ini_load_all();
-        cogo_ini_close();
+    // What the file holds that this program does not write stays in it; a
+    // file made unreadable since it was read is not written over.
+    const CString readable = ReadableSettingsPath(path, m_appDirectory);
+    cogo_ini_set_file(readable);
+    if (!cogo_ini_load_for_rewrite()) {
+        const int err = errno;
+        cogo_ini_free();
+        ReportSettingsProblem("The settings file \"" + readable + "\" cannot be read (" + std::strerror(err)
+                + "), so it is left as it is and the changed settings are kept only until the program ends.",
+            true, asked);
+        return false;
     }
     cogo_ini_set_file(path);
     // The user's configuration folder is made on the first save.

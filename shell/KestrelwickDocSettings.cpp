@@ -244,10 +244,16 @@ BOOL CKestrelwickDoc::WriteProjectSettings()
     const CString path = FindProjectFile(".ini");
     cogo_ini_free();
     cogo_ini_set_file(path);
-    // What the file holds stays, apart from the keys set below.
-    if (cogo_ini_open_read()) {
-        cogo_ini_load_all();
-        cogo_ini_close();
+    // What the file holds stays, apart from the keys set below. A file that
+    // is there but cannot be read is left as it is: written from this
+    // program's keys alone it would lose those of other programs.
+    if (!cogo_ini_load_for_rewrite()) {
+        const int err = errno;
+        cogo_ini_free();
+        CMessageDlg box(LoadStr(22111, "Project Settings"));
+        box.ShowOk(LoadStr(22112, "Unable to save project settings to file.") + "\n" + path + " cannot be read ("
+            + std::strerror(err) + "); it is left as it is.");
+        return FALSE;
     }
 
     // A path still as it was read is written in its old spelling.

@@ -646,6 +646,17 @@ int DbfTable::flush()
 {
     if (!isOpen())
         return e4closed;
+    // The record this flush writes, as the file holds it now: a flush that
+    // fails after writing it (the header or the sync refused) puts it back,
+    // so that a refused flush has changed no record, as a refused append
+    // has added none.
+    uint32_t written = 0;
+    std::vector<char> before;
+    if (m_changed && !m_appending && !m_rewriting && !m_readOnly && m_recNo >= 1 && m_recNo <= recCount()) {
+        written = static_cast<uint32_t>(m_recNo);
+        const char* held = m_records.at(written);
+        before.assign(held, held + m_header.recordLen);
+    }
     int rc = flushRecord();
     if (rc != r4success)
         return rc;
@@ -653,6 +664,7 @@ int DbfTable::flush()
         return r4success;
     if (m_headerDirty && !writeHeader()) {
         int err = errno;
+        putRecordBack(written, before);
         return error(e4write, "the header cannot be written: " + writeProblem(err));
     }
     // Inside a batch the records reach the disk together when it ends
@@ -660,11 +672,31 @@ int DbfTable::flush()
     if (m_unsynced && m_batchDepth == 0) {
         if (::fdatasync(m_fd) != 0) {
             int err = errno;
+            putRecordBack(written, before);
             return error(e4write, std::string("the table cannot be synced: ") + std::strerror(err));
         }
         m_unsynced = false;
     }
     return r4success;
+}
+
+void DbfTable::putRecordBack(uint32_t rec, const std::vector<char>& bytes)
+{
+    if (rec == 0 || rec > static_cast<uint32_t>(recCount())
+        || bytes.size() != static_cast<size_t>(m_header.recordLen))
+        return;
+    uint64_t offset
+        = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
+    // When even that write fails the copy follows what the file holds.
+    if (writeAt(offset, bytes.data(), bytes.size())) {
+        std::memcpy(m_records.at(rec), bytes.data(), bytes.size());
+        updateTags(rec, bytes.data());
+        ++m_changeCount;
+    } else {
+        rereadRecord(rec);
+    }
+    if (m_recNo == static_cast<long>(rec))
+        loadRecord(rec);
 }
 
 int DbfTable::refreshRecord()

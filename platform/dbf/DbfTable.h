@@ -80,6 +80,8 @@ public:
     int lock();
 
     // Writes the pending record, then the header; syncs with write-through.
+    // When the header or the sync is refused, the record is put back as it
+    // was (in the file and in memory): a failed flush changes no record.
     int flush();
     // Writes the pending record only. On failure drops its changes.
     int flushRecord();
@@ -132,6 +134,9 @@ private:
     std::string writeProblem(int err) const;
     // An append refused: the current record is what it was before.
     void abandonAppend();
+    // A rewritten record's bytes written back after its flush failed; the
+    // record (and the current record, when it is that one) holds them again.
+    void putRecordBack(uint32_t rec, const std::vector<char>& bytes);
     bool syncIfAsked();
     bool writeHeader();
     void loadRecord(uint32_t rec);

@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kw_full_disk_writers_test {
@@ -223,13 +225,14 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
     };
     const Case cases[] = {
         { "store", "Site.dbf", 2 },
-        { "edit", "Site.dbf", 1 },
+        { "edit", "Site.dbf", 2 },
         { "delete", "Site.dbf", 1 },
         { "import", "Site.raw", 2 },
         { "import", "Site.dbf", 2 },
         { "settings", "Site.ini", 1 },
         { "figure node", "Site_figures.dbf", 2 },
         { "attributes", "TREES.dbf", 2 },
+        { "attributes again", "TREES.dbf", 2 },
     };
     PointMap kept;
     int next = 7;
@@ -321,6 +324,19 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
                     done = Species(id) == "Ash " + id;
                     if (done)
                         species[id] = "Ash " + id;
+                    EXPECT_EQ(boxes->boxes.size(), 1u) << "one refusal, one message: " << BoxTexts();
+                } else if (name == "attributes again") {
+                    // A point's attributes changed: the record is written,
+                    // then the header that dates the change.
+                    const std::string id = species.begin()->first;
+                    typed = ("Elm " + id).c_str();
+                    trees.EditPointAttributes(1, id.c_str(), "");
+                    trees.StorePointAttributes(id.c_str());
+                    done = Species(id) == "Elm " + id;
+                    if (done)
+                        species[id] = "Elm " + id;
+                    EXPECT_EQ(boxes->boxes.size(), 1u) << "one refusal, one message: " << BoxTexts();
+                    EXPECT_TRUE(Told("the attributes of point " + id + " are not stored.")) << BoxTexts();
                 } else {
                     done = doc->WriteProjectSettings() == TRUE;
                 }
@@ -655,6 +671,114 @@ TEST_F(FullDiskWritersTest, ASettingsFileReplacedUnderTheProgramKeepsWhatItHolds
     EXPECT_NE(now.find("ProjectType=KW2004"), std::string::npos) << now;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A point's attributes taken out of their table (the crew chose no feature)
+// while the disk refuses one of the writes: the table keeps the record
+// whole and says so once; a take-out that went through leaves no message.
+TEST_F(FullDiskWritersTest, AttributesTheDiskKeepsInTheirTableStayWholeAndSaySo)
+{
+    ASSERT_TRUE(StoreNew("9", 1009.0));
+    LoadTrees();
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE("write " + std::to_string(nth) + " to TREES.dbf fails");
+        typed = "Oak 9";
+        trees.EditPointAttributes(1, "9", "");
+        trees.StorePointAttributes("9");
+        ASSERT_EQ(Species("9"), "Oak 9") << BoxTexts();
+        trees.SetEntryDialogRunner([](CFeatureList* list, const CString&) -> int {
+            list->SetSelectedFeature(-1);
+            return IDOK;
+        });
+        boxes->boxes.clear();
+        bool fired = false;
+        {
+            FullDiskOnWrite full(nth, "TREES.dbf");
+            trees.EditPointAttributes(1, "9", "");
+            trees.StorePointAttributes("9");
+            fired = full.Fired();
+        }
+        if (fired) {
+            EXPECT_EQ(Species("9"), "Oak 9") << "the record is whole";
+            ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+            EXPECT_TRUE(Told("The attribute table " + folder + "TREES.dbf cannot be written (")) << BoxTexts();
+            EXPECT_TRUE(Told("); it still holds the attributes of point 9.")) << BoxTexts();
+        } else {
+            EXPECT_EQ(Species("9"), "");
+            EXPECT_EQ(BoxTexts(), "");
+        }
+        LoadTrees();
+    }
+}
+
+// An attribute change whose header the disk refuses and whose record then
+// cannot be put back either: the crew is told the values may be stored in
+// part, not that nothing was stored.
+TEST_F(FullDiskWritersTest, AnAttributeChangeThatCannotBePutBackSaysItMayBeStoredInPart)
+{
+    ASSERT_TRUE(StoreNew("9", 1009.0));
+    LoadTrees();
+    typed = "Oak";
+    trees.EditPointAttributes(1, "9", "");
+    trees.StorePointAttributes("9");
+    ASSERT_EQ(Species("9"), "Oak");
+    typed = "Elm";
+    trees.EditPointAttributes(1, "9", "");
+    boxes->boxes.clear();
+    static int writes = 0;
+    writes = 0;
+    // The record goes through; the header and the record's put-back fail.
+    SetFileFaultHook([](const std::string& path) {
+        if (path.find("TREES.dbf") == std::string::npos)
+            return false;
+        ++writes;
+        return writes == 2 || writes == 3;
+    });
+    trees.StorePointAttributes("9");
+    SetFileFaultHook(nullptr);
+    EXPECT_GE(writes, 3);
+    ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+    EXPECT_TRUE(Told("; the attributes of point 9 may be stored in part: check them.")) << BoxTexts();
+}
+
+// The project's settings file made unreadable under the open program (a
+// folder put in its place, its permissions taken away): a save of the
+// settings is refused with the reason and leaves it as it is, rather than
+// write it anew from this program's keys alone.
+TEST_F(FullDiskWritersTest, ASettingsFileThatCannotBeReadIsNotWrittenOver)
+{
+    const std::string ini = folder + "Site.ini";
+    const std::string held = Read(ini) + "\r\n[CREW]\r\nChief=Ana\r\n";
+    for (const bool folderInItsPlace : { true, false }) {
+        SCOPED_TRACE(folderInItsPlace ? "a folder in its place" : "no read permission");
+        std::filesystem::remove_all(ini);
+        if (folderInItsPlace) {
+            std::filesystem::create_directory(ini);
+        } else {
+            Write(ini, held);
+            ::chmod(ini.c_str(), 0200);
+            if (::access(ini.c_str(), R_OK) == 0) {
+                ::chmod(ini.c_str(), 0644);
+                continue; // the superuser reads it all the same
+            }
+        }
+        boxes->boxes.clear();
+        EXPECT_FALSE(doc->WriteProjectSettings());
+        EXPECT_TRUE(Told(ini + " cannot be read (" + (folderInItsPlace ? "Is a directory" : "Permission denied")
+            + "); it is left as it is."))
+            << BoxTexts();
+        if (folderInItsPlace) {
+            EXPECT_TRUE(std::filesystem::is_directory(ini));
+        } else {
+            ::chmod(ini.c_str(), 0644);
+            EXPECT_EQ(Read(ini), held);
+        }
+    }
+    std::filesystem::remove_all(ini);
+    Write(ini, held);
+    boxes->boxes.clear();
+    ASSERT_TRUE(doc->WriteProjectSettings()) << BoxTexts();
+    EXPECT_NE(Read(ini).find("[CREW]\r\nChief=Ana"), std::string::npos);
 }
 
 } // namespace kw_full_disk_writers_test

@@ -981,6 +981,48 @@ TEST(DbfFile, AnAppendRefusedByAFullDiskLeavesTheRecordsBeforeItAndTheNextAppend
     }
 }
 
+// A changed record whose flush the full disk refuses at either of its
+// writes (the record, then the header that dates the change) is as it was,
+// in the file and for the handles, as a refused append adds nothing; with
+// room again the next flush writes the change.
+TEST(DbfFile, AChangedRecordWhoseFlushTheDiskRefusesStaysAsItWas)
+{
+    using dbf_full_disk_test::NamesOnFile;
+    for (const int nth : { 1, 2 }) {
+        for (const bool writeThrough : { false, true }) {
+            SCOPED_TRACE("write " + std::to_string(nth) + (writeThrough ? " write-through" : ""));
+            TempFolder folder;
+            const std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+            const std::string before = ReadBytes(path);
+            Code4 cb;
+            dbftest::Quiet(cb);
+            cb.fileFlush = writeThrough ? 1 : 0;
+            Data4 data;
+            ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+            Field4 name(data, "NAME");
+            ASSERT_EQ(data.go(2), r4success);
+            name.assign("CHANGED");
+            {
+                FullDiskOnWrite full(nth, ".dbf");
+                EXPECT_EQ(data.flush(), e4write);
+                EXPECT_TRUE(full.Fired());
+                EXPECT_NE(cb.errorText().find("No space left on device"), std::string::npos) << cb.errorText();
+            }
+            EXPECT_EQ(Trimmed(name.str()), "Kerb\xb0") << "the current record";
+            EXPECT_EQ(ReadBytes(path), before) << "a refused flush changed the file";
+            ASSERT_EQ(data.top(), r4success);
+            ASSERT_EQ(data.go(2), r4success);
+            EXPECT_EQ(Trimmed(name.str()), "Kerb\xb0") << "the record read again";
+            EXPECT_EQ(NamesOnFile(path), (std::vector<std::string> { "P1", "Kerb\xb0", "X" }));
+
+            name.assign("CHANGED");
+            EXPECT_EQ(data.flush(), r4success) << cb.errorText();
+            ASSERT_EQ(data.close(), r4success);
+            EXPECT_EQ(NamesOnFile(path), (std::vector<std::string> { "P1", "CHANGED", "X" }));
+        }
+    }
+}
+
 // A table whose file is deleted (or replaced) while it is open takes no
 // write into the nameless file: each is refused with the reason.
 TEST(DbfFile, ATableWhoseFileWasDeletedWhileOpenRefusesWritesAndSaysWhy)
