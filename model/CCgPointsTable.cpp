@@ -356,8 +356,13 @@ int CCgPoints::SavePoint(CCgPoint* point)
         FollowChangeInGrid(0);
         return 1;
     }
-    CMessageDlg box(LoadStr(27593, "Points Database Error"));
-    box.ShowOk("\"" + point->GetName() + LoadStr(27594, "\" already in use!"));
+    // A record the file could not take (a full disk) was said by the engine
+    // with its reason; only a record the table itself refused is an ID in
+    // use.
+    if (m_table.GetWriteProblem().IsEmpty()) {
+        CMessageDlg box(LoadStr(27593, "Points Database Error"));
+        box.ShowOk("\"" + point->GetName() + LoadStr(27594, "\" already in use!"));
+    }
     m_table.GoTop();
     return 0;
 }

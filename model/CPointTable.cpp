@@ -720,6 +720,7 @@ int CPointTable::Append(CCgPoint* point)
 
 int CPointTable::Write(CCgPoint* point)
 {
+    m_writeProblem.Empty();
     if (!FillRecord(point))
         return 0;
     return Flush();
@@ -727,10 +728,14 @@ int CPointTable::Write(CCgPoint* point)
 
 int CPointTable::Flush()
 {
+    m_writeProblem.Empty();
     if (!m_data.isValid())
         return 0;
-    if (m_data.flush() == r4success)
+    const int flushed = m_data.flush();
+    if (flushed == r4success)
         return 1;
+    if (flushed < 0 && m_cb != nullptr)
+        m_writeProblem = EngineReason(*m_cb, m_data.fileName());
     // The record's pending changes are dropped: what the file holds stands.
     m_data.refreshRecord();
     return 0;

@@ -76,6 +76,11 @@ public:
     int Append(CCgPoint* point);
     int Write(CCgPoint* point);
     int Flush();
+    // Why the last Write or Flush that failed could not write its record to
+    // the file (a full disk, a file gone), as the engine said it; empty when
+    // the last one wrote it or the table refused the record itself (an ID
+    // another record holds).
+    const CString& GetWriteProblem() const { return m_writeProblem; }
     // A batch of appends synced once at its end instead of one by one; a
     // crash within it leaves a table that counts whole records only.
     // EndBatch flushes: 1 when everything reached the disk.
@@ -168,6 +173,7 @@ private:
     std::unique_ptr<Relate4> m_relation;
     int m_layout = 0;
     CString m_missingFields;
+    CString m_writeProblem;
     // A column's field for the list view (bound on demand).
     Field4 m_column;
     CString m_noDesc;

@@ -341,14 +341,14 @@ void CStakingList::PreviousPoint(cogo_point_rec* rec)
     StepTo(rec, false);
 }
 
-void CStakingList::MarkStaked(cogo_point_rec* rec)
+int CStakingList::MarkStaked(cogo_point_rec* rec)
 {
     if (rec == nullptr)
-        return;
+        return 1;
     CCgPoint* point = FindPoint(rec->id);
     if (point == nullptr)
-        return;
+        return 1;
     Snapshot before(point);
     point->SetRole(kRoleStakedOut);
-    Save(point, before);
+    return Save(point, before) ? 1 : 0;
 }

@@ -81,8 +81,10 @@ public:
     // The point database's refusal to change a control point, said once
     // for a batch that met one or more.
     static void ShowControlPointRefused();
-    // Marks the project point of the record's ID staked out and saves it.
-    void MarkStaked(cogo_point_rec* rec);
+    // Marks the project point of the record's ID staked out and saves it:
+    // 1 when saved (or there is no such point), 0 when the point table
+    // refused the write (the point is left as the table holds it).
+    int MarkStaked(cogo_point_rec* rec);
 
     void SetUseList(int use) { m_useList = use != 0 ? 1 : 0; }
     int GetUseList() const { return m_useList; }

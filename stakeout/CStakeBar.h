@@ -111,6 +111,11 @@ public:
     void PrepareStakedPoint(cogo_point_rec* point);
     void RecordStakedPoint(const cogo_point_rec* point, int write);
     void StakeCatchPointSetback();
+    // The design point staked from the point staking dialog marked staked
+    // out in the point table (and the staking list); a write the table
+    // refuses is said once, with its reason, and the point stays to be
+    // staked out.
+    void MarkDesignStaked();
     // Offsets across a road or line and lengths along it are grid values,
     // as a road's file holds them; an offset shown to the crew, and a
     // length still to go along the line, is the ground distance they tape

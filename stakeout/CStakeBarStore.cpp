@@ -11,12 +11,14 @@
 #include "measure/CSetupManager.h"
 #include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/CStakingList.h"
 #include "platform/base/ResourceText.h"
 #include "records/CRawFile.h"
 #include "roads/CAlignment.h"
+#include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "shell/ReportViewerDlg.h"
@@ -25,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -272,40 +275,63 @@ void CStakeBar::StakeCatchPointSetback()
             return;
         }
     }
-    if (m_bFromPointDlg) {
-        CPointDatabase* database = app->GetPointDatabase();
-        CCgPoint* design = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id)
-                                                                           : nullptr;
-        // The design point's new role is recorded as the crew's edit of the
-        // point, as every change of a stored point is, so that a project
-        // rebuilt from its raw file has it staked out too; the role and its
-        // record go together or not at all.
-        CPointStoreAction action;
-        const int formerRole = design != nullptr ? design->GetRole() : 0;
-        if (design != nullptr) {
-            action.TakePoint(*design);
-            action.SetSubject("Point " + design->GetName() + " is not marked staked out");
-        }
-        if (CStakingList* list = theLandXmlDocument.GetStakingList();
-            list != nullptr && list->GetUseList() == 1)
-            list->MarkStaked(&m_ptDesign);
-        if (design != nullptr && design->GetRole() == CStakingList::kRoleToStakeOut) {
-            cogo_point_rec record;
-            cogo_point_init(&record);
-            design->ToCogoPoint(&record);
-            m_ptDesign = record;
-            database->StorePoint(&record, 1, 1, CStakingList::kRoleStakedOut, design->GetDTMAttribute(),
-                design->GetPntSurv(), design->GetPointGeometry(), design->GetZoneNumber(), 0, 0);
-        }
-        design
-            = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id) : nullptr;
-        if (design != nullptr && design->GetRole() != formerRole)
-            action.WriteRecords([design](CRawFile* raw) { raw->WriteEditedPoint(design); });
-        else
-            action.Forget();
-    }
+    if (m_bFromPointDlg)
+        MarkDesignStaked();
     if (m_bHasAlignment || m_bSetbackStaking || m_bFromPointDlg)
         CloseStaking();
+}
+
+void CStakeBar::MarkDesignStaked()
+{
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    CCgPoint* design = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id) : nullptr;
+    // The design point's new role is recorded as the crew's edit of the
+    // point, as every change of a stored point is, so that a project rebuilt
+    // from its raw file has it staked out too; the role and its record go
+    // together or not at all.
+    CPointStoreAction action;
+    const int formerRole = design != nullptr ? design->GetRole() : 0;
+    if (design != nullptr) {
+        action.TakePoint(*design);
+        action.SetSubject("Point " + design->GetName() + " is not marked staked out");
+    }
+    // A write the point table refuses is said once, below, with what it
+    // means for the design point; the engine keeps its own message to
+    // itself meanwhile.
+    CDbfContext* context = app != nullptr ? app->GetDbfContext() : nullptr;
+    std::optional<Code4Silence> quiet;
+    if (context != nullptr)
+        quiet.emplace(context->GetCode4());
+    bool marked = true;
+    if (CStakingList* list = theLandXmlDocument.GetStakingList(); list != nullptr && list->GetUseList() == 1)
+        marked = list->MarkStaked(&m_ptDesign) == 1;
+    if (marked && design != nullptr && design->GetRole() == CStakingList::kRoleToStakeOut) {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        design->ToCogoPoint(&record);
+        m_ptDesign = record;
+        marked = database->StorePoint(&record, 1, 1, CStakingList::kRoleStakedOut, design->GetDTMAttribute(),
+                     design->GetPntSurv(), design->GetPointGeometry(), design->GetZoneNumber(), 0, 0)
+            == 1;
+    }
+    quiet.reset();
+    design = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id) : nullptr;
+    if (design != nullptr && design->GetRole() != formerRole)
+        action.WriteRecords([design](CRawFile* raw) { raw->WriteEditedPoint(design); });
+    else
+        action.Forget();
+    if (marked)
+        return;
+    CString text = "Point " + CString(m_ptDesign.id) + " was staked, but the point table could not mark it staked out";
+    const CString reason = database != nullptr && database->GetCollection() != nullptr
+        ? database->GetCollection()->GetPointTable().GetWriteProblem()
+        : CString();
+    if (!reason.IsEmpty())
+        text += " (" + reason + ")";
+    text += ". It is still to be staked out.";
+    CMessageDlg box(LoadStr(0, "Staking"));
+    box.ShowOk(text);
 }
 
 int CStakeBar::ShowStakingResults(const cogo_point_rec* point)

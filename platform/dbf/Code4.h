@@ -106,3 +106,23 @@ private:
     std::string m_errorText;
     std::vector<std::shared_ptr<DbfTable>> m_tables;
 };
+
+// While one lives the engine shows no message of its own for an error
+// (errOff), for a caller that says once what a refusal means, with the
+// engine's reason; the setting before comes back at its end.
+class Code4Silence {
+public:
+    explicit Code4Silence(Code4& cb)
+        : m_cb(cb)
+        , m_off(cb.errOff)
+    {
+        cb.errOff = 1;
+    }
+    ~Code4Silence() { m_cb.errOff = m_off; }
+    Code4Silence(const Code4Silence&) = delete;
+    Code4Silence& operator=(const Code4Silence&) = delete;
+
+private:
+    Code4& m_cb;
+    int m_off;
+};

@@ -5,6 +5,7 @@
 
 #include "measure/CDlgEditPnts.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CCgPoints.h"
 #include "model/CStakingList.h"
 #include "platform/base/tests/FullDisk.h"
 #include "records/CRawFile.h"
@@ -196,6 +197,61 @@ TEST_F(StakeStoreTest, TheStakedOutRoleIsRecordedOrPutBack)
     for (const char* id : { "24", "25", "26" }) {
         ASSERT_NE(rebuilt.FindPoint(id), nullptr) << id;
         EXPECT_EQ(rebuilt.FindPoint(id)->GetRole(), CStakingList::kRoleStakedOut) << id;
+    }
+}
+
+// The design point's mark as staked out refused by a full point table
+// (from the staking list, or by itself): the crew is told once, with the
+// reason, that the point is still to be staked out, and it is; the stake
+// records stand. The bar closes back to the point staking dialog as after
+// any stake.
+TEST_F(StakeStoreTest, AStakedOutMarkTheTableRefusesIsSaidOnceAndThePointWaits)
+{
+    CCgPoints* collection = database->GetCollection();
+    collection->SetMemoryStore(false);
+    ASSERT_EQ(collection->OpenOrCreate(PathOf("stake.dbf")), 1);
+    // The project's points, as a project load leaves them, keep the staking
+    // list's orders; the list is left empty and unused again.
+    CStakingList* list = theLandXmlDocument.GetStakingList();
+    ASSERT_NE(list, nullptr);
+    theLandXmlDocument.SetProjectPoints(collection);
+    struct ListInUse {
+        CStakingList* list;
+        ~ListInUse()
+        {
+            list->RemoveAll();
+            list->SetUseList(0);
+            theLandXmlDocument.SetProjectPoints(nullptr);
+        }
+    } inUse { list };
+    for (const bool useList : { false, true }) {
+        SCOPED_TRACE(useList ? "from the staking list" : "by itself");
+        cogo_point_rec design = StoredDesign(useList ? "26" : "25");
+        list->SetUseList(useList ? 1 : 0);
+        if (useList) {
+            ASSERT_EQ(list->AddPoint(&design, nullptr), 1);
+        }
+        StakePoint(design);
+        job->latest_observation = { 45.1, 91.0, 14.1, 1.5 };
+        const size_t before = scripted.shown.size();
+        {
+            FullDiskOnWrite full(1, "stake.dbf");
+            StoreAt(CXGDialog::IdButton3);
+            EXPECT_TRUE(full.Fired());
+        }
+        // The messages of the refusal (the return to the point staking
+        // dialog asks for an instrument, which this test has not).
+        std::vector<std::string> said;
+        for (size_t i = before; i < scripted.shown.size(); ++i)
+            if (scripted.shown[i].text.Find("instrument must be connected") < 0)
+                said.push_back(std::string(scripted.shown[i].caption) + ": " + std::string(scripted.shown[i].text));
+        EXPECT_EQ(said,
+            (std::vector<std::string> { "Staking: Point " + std::string(design.id)
+                + " was staked, but the point table could not mark it staked out (the record cannot be written: No "
+                  "space left on device). It is still to be staked out." }));
+        EXPECT_EQ(database->FindPoint(design.id)->GetRole(), CStakingList::kRoleToStakeOut);
+        EXPECT_EQ(StakeLines().back().rfind("SK,OP1,FP,", 0), 0u);
+        EXPECT_EQ(bar.GetKind(), CStakeBar::StakingNone);
     }
 }
 
