@@ -7,6 +7,7 @@
 #include "cogotools/CogoToolSupport.h"
 #include "totalstation/CT2Instrument.h"
 #include "foundation/cogo_job.h"
+#include "foundation/tests/ScaleFactorScope.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
 #include "records/CFigureTable.h"
@@ -115,15 +116,12 @@ TEST_F(DrawToolTest, LineStoreWritesPointFigureAndObservationAndChains)
 
 TEST_F(DrawToolTest, LineIsLaidOutOnTheGridByTheScaleFactor)
 {
-    app->GetJobSettings()->scale_factor = 2.0;
-    cogo_set_scale_factor(2.0);
-    cogo_set_scale_factor_option(1);
-    Bar()->SetDirection(0);
-    Bar()->SetDistance(10);
-    Bar()->OnStore();
-    app->GetJobSettings()->scale_factor = 1.0;
-    cogo_set_scale_factor(1.0);
-    cogo_set_scale_factor_option(0);
+    {
+        ScaleFactorScope scale(2.0, app->GetJobSettings());
+        Bar()->SetDirection(0);
+        Bar()->SetDistance(10);
+        Bar()->OnStore();
+    }
     CCgPoint* stored = points->FindPoint("100");
     ASSERT_NE(stored, nullptr);
     EXPECT_NEAR(stored->GetY(), 1020.0, 1e-9);

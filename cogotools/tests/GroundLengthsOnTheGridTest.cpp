@@ -12,6 +12,7 @@
 #include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
+#include "foundation/tests/ScaleFactorScope.h"
 #include "model/CCgPoint.h"
 
 #include <cmath>
@@ -21,25 +22,6 @@ namespace kw_ground_lengths_test {
 // The factors of the field: a projection's grid scale at sea level, and one
 // at height; both worked at once would hide a factor applied twice.
 const double kFactors[] = { 0.99962, 1.0004 };
-
-// The project's combined scale factor on, as the unit settings set it and
-// an opened project turns it on; off again at the end.
-struct ProjectFactor {
-    ProjectFactor(CKestrelwickApp* app, double factor)
-        : app(app)
-    {
-        app->GetJobSettings()->scale_factor = factor;
-        cogo_set_scale_factor(factor);
-        cogo_set_scale_factor_option(1);
-    }
-    ~ProjectFactor()
-    {
-        app->GetJobSettings()->scale_factor = 1.0;
-        cogo_set_scale_factor(1.0);
-        cogo_set_scale_factor_option(0);
-    }
-    CKestrelwickApp* app;
-};
 
 class GroundLengthsOnTheGridTest : public CogoToolsFixture {
 protected:
@@ -73,7 +55,7 @@ TEST_F(GroundLengthsOnTheGridTest, TheOneConversionScalesLengthsAndAreas)
     for (const double k : kFactors) {
         SCOPED_TRACE(k);
         {
-            ProjectFactor on(app.get(), k);
+            ScaleFactorScope on(k, app->GetJobSettings());
             EXPECT_DOUBLE_EQ(cogo_ground_to_grid(157.08), 157.08 * k);
             EXPECT_DOUBLE_EQ(cogo_grid_to_ground(157.08 * k), 157.08);
             EXPECT_DOUBLE_EQ(cogo_grid_area_to_ground(2.0e8 * k * k), 2.0e8);
@@ -101,7 +83,7 @@ TEST_F(GroundLengthsOnTheGridTest, StationOffsetTakesAndShowsGroundValues)
     Point("9", 157.08, 3.2);
     for (const double k : kFactors) {
         SCOPED_TRACE(k);
-        ProjectFactor on(app.get(), k);
+        ScaleFactorScope on(k, app->GetJobSettings());
         Frame()->ShowStationOffsetToolbar(1, line);
         UiPumpUntilIdle();
         CStationOffsetToolbar* bar = Frame()->GetStationOffsetToolbar();
@@ -146,7 +128,7 @@ TEST_F(GroundLengthsOnTheGridTest, TheDrawingToolLaysTheTypedDistanceOut)
     int id = 100;
     for (const double k : kFactors) {
         SCOPED_TRACE(k);
-        ProjectFactor on(app.get(), k);
+        ScaleFactorScope on(k, app->GetJobSettings());
         Frame()->ShowDrawToolbar(1, "S", nullptr);
         UiPumpUntilIdle();
         CDrawToolbar* bar = Frame()->GetDrawToolbar();
@@ -174,7 +156,7 @@ TEST_F(GroundLengthsOnTheGridTest, TheInverseReportsGroundAndGrid)
     Point("B", 300, 400);
     for (const double k : kFactors) {
         SCOPED_TRACE(k);
-        ProjectFactor on(app.get(), k);
+        ScaleFactorScope on(k, app->GetJobSettings());
         Frame()->ShowInverseToolbar(1, nullptr, nullptr, 0);
         UiPumpUntilIdle();
         CInverseToolbar* bar = Frame()->GetInverseToolbar();
@@ -197,7 +179,7 @@ TEST_F(GroundLengthsOnTheGridTest, PointsMovedAndMeasuredByBearing)
 {
     for (const double k : kFactors) {
         SCOPED_TRACE(k);
-        ProjectFactor on(app.get(), k);
+        ScaleFactorScope on(k, app->GetJobSettings());
         CCgPoint from;
         from.SetX(1000.0);
         from.SetY(2000.0);

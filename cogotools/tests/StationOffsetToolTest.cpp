@@ -6,6 +6,7 @@
 #include "cogotools/tests/CogoToolsFixture.h"
 
 #include "cogotools/CStationOffsetToolbar.h"
+#include "foundation/tests/ScaleFactorScope.h"
 #include "mapview/CSelectLineToolbar.h"
 #include "model/CLandXmlDocument.h"
 #include "model/LandXmlRootCollections.h"
@@ -494,28 +495,6 @@ TEST_F(StationOffsetToolTest, APointMovedWhileTheToolIsOpenMovesTheLine)
 } // namespace kw_station_offset_tool_test
 using namespace kw_station_offset_tool_test;
 
-namespace kw_station_offset_tool_test {
-
-// The job's combined scale factor, put back to none at the end.
-struct ScaleFactorOn {
-    ScaleFactorOn(CKestrelwickApp* app, double factor)
-        : app(app)
-    {
-        app->GetJobSettings()->scale_factor = factor;
-        cogo_set_scale_factor(factor);
-        cogo_set_scale_factor_option(1);
-    }
-    ~ScaleFactorOn()
-    {
-        app->GetJobSettings()->scale_factor = 1.0;
-        cogo_set_scale_factor(1.0);
-        cogo_set_scale_factor_option(0);
-    }
-    CKestrelwickApp* app;
-};
-
-} // namespace kw_station_offset_tool_test
-
 // Under a combined scale factor stations and offsets along the line are
 // ground values, as the figure library's offset lines and Line Staking
 // take them: an offset point lies where the offset line of the same
@@ -529,7 +508,7 @@ TEST_F(StationOffsetToolTest, StationsAndOffsetsAreOnTheGroundUnderAScaleFactor)
     for (const double k : { 0.99962, 1.0002 })
         for (const bool feet : { false, true }) {
             SCOPED_TRACE(testing::Message() << k << (feet ? " ft" : " m"));
-            ScaleFactorOn scale(app.get(), k);
+            ScaleFactorScope scale(k, app->GetJobSettings());
             units->SetDistanceUnits(feet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
             Open(east);
             Mode(B::ModeLine);

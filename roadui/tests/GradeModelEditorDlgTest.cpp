@@ -189,7 +189,7 @@ TEST_F(GradeModelEditorDlgTest, WidthAndTypeEntries)
 // edge is staked where the crew measured it, 15 m out, not 6 mm short.
 TEST_F(GradeModelEditorDlgTest, AZoneWidthIsTypedOnTheGround)
 {
-    road_stake_support::ScaleFactorScope scale(road_stake_support::kGroundFactor);
+    ScaleFactorScope scale(road_stake_support::kGroundFactor);
     Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, 2) + "</Zones>"));
     CZone* lane = RowZone(1);
     EndEdit(dialog.get(), grid, 1, 1, "15");

@@ -7,6 +7,7 @@
 #include "RoadEditorTestSupport.h"
 
 #include "foundation/cogo_point.h"
+#include "foundation/tests/ScaleFactorScope.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
@@ -26,30 +27,6 @@ namespace road_stake_support {
 
 // The factor of a project far from its projection's central line.
 constexpr double kGroundFactor = 0.99962;
-
-// The COGO library's combined scale factor in use while the object lives;
-// the option and factor it found are put back at the end.
-class ScaleFactorScope {
-public:
-    explicit ScaleFactorScope(double factor)
-        : m_option(cogo_get_scale_factor_option())
-        , m_factor(cogo_get_scale_factor())
-    {
-        cogo_set_scale_factor_option(1);
-        cogo_set_scale_factor(factor);
-    }
-    ~ScaleFactorScope()
-    {
-        cogo_set_scale_factor(m_factor);
-        cogo_set_scale_factor_option(m_option);
-    }
-    ScaleFactorScope(const ScaleFactorScope&) = delete;
-    ScaleFactorScope& operator=(const ScaleFactorScope&) = delete;
-
-private:
-    int m_option;
-    double m_factor;
-};
 
 // A road of one line `length` long from (east, north) on `bearing` degrees
 // from grid north, stations from `start`, under the document's alignment

@@ -242,7 +242,7 @@ TEST_F(ZoneModifierDlgTest, WidthsAndCutFillSlopesOfZeroOrLessAreRefused)
 // combined scale factor, and kept on the grid; its stations are the road's.
 TEST_F(ZoneModifierDlgTest, ModifierWidthsAreTypedOnTheGround)
 {
-    road_stake_support::ScaleFactorScope scale(road_stake_support::kGroundFactor);
+    ScaleFactorScope scale(road_stake_support::kGroundFactor);
     Press(CZoneModifierDlg::IdWidths);
     Press(CZoneModifierDlg::IdAdd);
     CZoneWidth* width = zone.GetWidthList().GetHead();

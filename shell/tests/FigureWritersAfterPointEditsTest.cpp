@@ -7,33 +7,24 @@
 // the building's area, the length of its sides and a Station/Offset along
 // one are those of its points with the arc through them.
 #include "ProjectFixture.h"
+#include "LineWorkExports.h"
 
 #include "cogotools/CRotateTranslateScaleDlg.h"
-#include "exchange/CDxfFile.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
-#include "records/CFeatureList.h"
 #include "records/CFigureDatabase.h"
 #include "shell/MessageDlg.h"
-#include "surfaces/CDxfLayers.h"
-
-#include <shapefil.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <regex>
 
 namespace kw_figure_writers_after_point_edits_test {
 
-struct At {
-    double east;
-    double north;
-};
+using At = line_work_exports::Position;
 
 class FigureWritersAfterPointEditsTest : public ProjectTest {
 protected:
@@ -155,70 +146,6 @@ protected:
         });
         dlg->SendMessage(WM_COMMAND, IDOK, 0);
         UiPumpUntilIdle();
-    }
-
-    // The DXF polylines, each its vertices in file order.
-    static std::vector<std::vector<At>> Polylines(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::pair<std::string, std::string>> pairs;
-        for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
-            auto trim = [](std::string& s) {
-                while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
-                    s.pop_back();
-                s.erase(0, s.find_first_not_of(' '));
-            };
-            trim(code);
-            trim(value);
-            pairs.emplace_back(code, value);
-        }
-        std::vector<std::vector<At>> lines;
-        std::string entity;
-        for (const auto& [code, value] : pairs) {
-            if (code == "0") {
-                entity = value;
-                if (value == "POLYLINE")
-                    lines.emplace_back();
-                else if (value == "VERTEX" && !lines.empty())
-                    lines.back().push_back({ 0, 0 });
-            } else if (entity == "VERTEX" && !lines.empty() && code == "10") {
-                lines.back().back().east = std::stod(value);
-            } else if (entity == "VERTEX" && !lines.empty() && code == "20") {
-                lines.back().back().north = std::stod(value);
-            }
-        }
-        return lines;
-    }
-
-    static std::vector<std::vector<At>> Shapes(const std::string& base)
-    {
-        std::vector<std::vector<At>> shapes;
-        SHPHandle file = SHPOpen(base.c_str(), "rb");
-        if (file == nullptr)
-            return shapes;
-        int count = 0, type = 0;
-        SHPGetInfo(file, &count, &type, nullptr, nullptr);
-        for (int i = 0; i < count; ++i) {
-            SHPObject* shape = SHPReadObject(file, i);
-            shapes.emplace_back();
-            for (int v = 0; v < shape->nVertices; ++v)
-                shapes.back().push_back({ shape->padfX[v], shape->padfY[v] });
-            SHPDestroyObject(shape);
-        }
-        SHPClose(file);
-        return shapes;
-    }
-
-    // The CgPoints of a LandXML file by name, read with a pattern of its own.
-    static std::map<std::string, At> CgPoints(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::map<std::string, At> found;
-        const std::regex cg("<CgPoint[^>]*name=\"([^\"]+)\"[^>]*>\\s*([-0-9.eE+]+)\\s+([-0-9.eE+]+)");
-        for (std::sregex_iterator it(text.begin(), text.end(), cg), end; it != end; ++it)
-            found[(*it)[1]] = { std::stod((*it)[3]), std::stod((*it)[2]) };
-        return found;
     }
 
     // The points of the figure in order; without `middles`, an arc's
@@ -350,28 +277,18 @@ protected:
             listed.push_back(f);
         ASSERT_EQ(listed.size(), 3u);
 
-        DxfWriteOptions options;
-        options.path = (project + "lines.dxf").c_str();
-        options.exportLines = 1;
-        options.textHeight = "0.2";
-        ASSERT_EQ(theLandXmlDocument.GetDxfLayers()->GetDxfFile().Write(options), 1);
-        const auto polylines = Polylines(project + "lines.dxf");
+        ASSERT_TRUE(line_work_exports::WriteDxfLines(project + "lines.dxf"));
+        const auto polylines = line_work_exports::ReadDxfPolylines(project + "lines.dxf");
         ASSERT_EQ(polylines.size(), listed.size());
-        CFeatureList list;
-        list.ExportShapefiles();
-        const auto shapes = Shapes(project + "Site_PolyLine");
+        const auto shapes = line_work_exports::ExportShapes(project + "Site_PolyLine");
         ASSERT_EQ(shapes.size(), listed.size());
         for (size_t i = 0; i < listed.size(); ++i) {
             ExpectDrawn("DXF", listed[i], polylines[i]);
             ExpectDrawn("shapefile", listed[i], shapes[i]);
         }
 
-        LandXmlSaveRequest request;
-        request.fileName = (project + "lines.xml").c_str();
-        request.writeProjectPoints = 1;
-        request.writeFigures = 1;
-        ASSERT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
-        const auto written = CgPoints(project + "lines.xml");
+        ASSERT_TRUE(line_work_exports::SaveLandXml(project + "lines.xml"));
+        const auto written = line_work_exports::ReadLandXml(project + "lines.xml").points;
         for (const FigureRecord* figure : listed)
             for (const std::string& id : Ids(figure)) {
                 auto it = written.find(id);

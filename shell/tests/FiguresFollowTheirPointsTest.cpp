@@ -9,8 +9,8 @@
 // figure, read back by an outside XML reader, and validates against the
 // published schema.
 #include "ProjectFixture.h"
+#include "LineWorkExports.h"
 
-#include "exchange/CDxfFile.h"
 #include "exchange/CImportCoordsDlg.h"
 #include "exchange/AsciiCoordinateFile.h"
 #include "foundation/cogo_fcf.h"
@@ -21,13 +21,9 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/tests/CommandOutput.h"
-#include "records/CFeatureList.h"
 #include "records/CFigureDatabase.h"
 #include "records/CFigureTable.h"
 #include "records/CRawFile.h"
-#include "surfaces/CDxfLayers.h"
-
-#include <shapefil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +32,7 @@
 
 namespace kw_figures_follow_points_test {
 
-struct Position {
-    double east;
-    double north;
-};
+using line_work_exports::Position;
 
 class FiguresFollowTheirPointsTest : public ProjectTest {
 protected:
@@ -143,101 +136,6 @@ protected:
         return ids;
     }
 
-    // The polylines of a DXF file, each its vertices in order.
-    static std::vector<std::vector<Position>> DxfPolylines(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-        }
-        std::vector<std::vector<Position>> polylines;
-        bool inVertex = false;
-        for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-            const std::string& code = lines[i];
-            const std::string& value = lines[i + 1];
-            if (code == " 0") {
-                inVertex = value == "VERTEX";
-                if (value == "POLYLINE")
-                    polylines.emplace_back();
-                if (inVertex && !polylines.empty())
-                    polylines.back().push_back({ 0, 0 });
-            } else if (inVertex && code == " 10") {
-                polylines.back().back().east = std::stod(value);
-            } else if (inVertex && code == " 20") {
-                polylines.back().back().north = std::stod(value);
-            }
-        }
-        return polylines;
-    }
-
-    static std::vector<std::vector<Position>> ShapeLines(const std::string& base)
-    {
-        std::vector<std::vector<Position>> shapes;
-        SHPHandle file = SHPOpen(base.c_str(), "rb");
-        if (file == nullptr)
-            return shapes;
-        int count = 0, type = 0;
-        double minimum[4], maximum[4];
-        SHPGetInfo(file, &count, &type, minimum, maximum);
-        for (int i = 0; i < count; ++i) {
-            SHPObject* shape = SHPReadObject(file, i);
-            std::vector<Position> vertices;
-            for (int v = 0; v < shape->nVertices; ++v)
-                vertices.push_back({ shape->padfX[v], shape->padfY[v] });
-            SHPDestroyObject(shape);
-            shapes.push_back(vertices);
-        }
-        SHPClose(file);
-        return shapes;
-    }
-
-    struct LandXmlContent {
-        std::map<std::string, Position> points;
-        // name, code, DTMAttribute and IDs of each chain, in file order.
-        std::vector<std::vector<std::string>> chains;
-    };
-    // The LandXML file as Python's own XML reader sees it.
-    static LandXmlContent ReadLandXml(const std::string& path)
-    {
-        const std::string script = "import sys, xml.etree.ElementTree as E\n"
-                                   "ns = {'x': E.parse(sys.argv[1]).getroot().tag[1:].split('}')[0]}\n"
-                                   "r = E.parse(sys.argv[1]).getroot()\n"
-                                   "for p in r.iter('{%s}CgPoint' % ns['x']):\n"
-                                   "    n, e = p.text.split()[:2]\n"
-                                   "    print('P', p.get('name'), e, n)\n"
-                                   "for c in r.iter('{%s}Chain' % ns['x']):\n"
-                                   "    print('C', c.get('name'), c.get('code'), c.get('DTMAttribute'), "
-                                   "*(c.text or '').split())\n";
-        const std::string scriptPath = path + ".py";
-        std::ofstream(scriptPath) << script;
-        const std::string output = CommandOutput("/usr/bin/python3 '" + scriptPath + "' '" + path + "' 2>&1");
-        LandXmlContent content;
-        std::istringstream in(output);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream words(line);
-            std::string kind;
-            words >> kind;
-            if (kind == "P") {
-                std::string id;
-                Position at {};
-                words >> id >> at.east >> at.north;
-                content.points[id] = at;
-            } else if (kind == "C") {
-                std::vector<std::string> chain;
-                for (std::string word; words >> word;)
-                    chain.push_back(word);
-                content.chains.push_back(chain);
-            } else {
-                ADD_FAILURE() << "the XML reader says: " << output;
-                break;
-            }
-        }
-        return content;
-    }
-
     std::string SchemaErrors(const std::string& path) const
     {
         // The file declares LandXML 1.0; its content is checked against the
@@ -285,17 +183,11 @@ protected:
         }
         ASSERT_GE(listed.size(), 3u);
 
-        DxfWriteOptions options;
-        options.path = (project + "day.dxf").c_str();
-        options.exportLines = 1;
-        options.textHeight = "0.2";
-        ASSERT_EQ(theLandXmlDocument.GetDxfLayers()->GetDxfFile().Write(options), 1);
-        const auto polylines = DxfPolylines(project + "day.dxf");
+        ASSERT_TRUE(line_work_exports::WriteDxfLines(project + "day.dxf"));
+        const auto polylines = line_work_exports::ReadDxfPolylines(project + "day.dxf");
         ASSERT_EQ(polylines.size(), listed.size());
 
-        CFeatureList list;
-        list.ExportShapefiles();
-        const auto shapes = ShapeLines(project + "Site_PolyLine");
+        const auto shapes = line_work_exports::ExportShapes(project + "Site_PolyLine");
         ASSERT_EQ(shapes.size(), listed.size());
 
         for (size_t i = 0; i < listed.size(); ++i) {
@@ -323,15 +215,11 @@ protected:
             }
         }
 
-        LandXmlSaveRequest request;
-        request.fileName = (project + "day.xml").c_str();
-        request.writeProjectPoints = 1;
-        request.writeFigures = 1;
-        ASSERT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
+        ASSERT_TRUE(line_work_exports::SaveLandXml(project + "day.xml"));
         if (validate) {
             EXPECT_EQ(SchemaErrors(project + "day.xml"), "");
         }
-        const LandXmlContent xml = ReadLandXml(project + "day.xml");
+        const line_work_exports::LandXmlContent xml = line_work_exports::ReadLandXml(project + "day.xml");
         std::vector<const FigureRecord*> all;
         for (const FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next)
             all.push_back(f);

@@ -7,6 +7,7 @@
 #include "stakeout/tests/StakeTestSupport.h"
 
 #include "foundation/cogo_slope_stake.h"
+#include "foundation/tests/ScaleFactorScope.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
@@ -311,28 +312,6 @@ TEST_F(StakeSlopeTest, StoringOnTheLeftRecordsTheSlopeStakeAndStakesTheSetback)
     EXPECT_EQ(app->GetStakeController()->GetLastReturnRoad(), &alignment);
 }
 
-namespace kw_stake_slope_test {
-
-// The combined scale factor of the job, put back to none at the end.
-struct ScaleFactorOn {
-    ScaleFactorOn(cogo_job_rec* job, double factor)
-        : job(job)
-    {
-        job->scale_factor = factor;
-        cogo_set_scale_factor(factor);
-        cogo_set_scale_factor_option(1);
-    }
-    ~ScaleFactorOn()
-    {
-        job->scale_factor = 1.0;
-        cogo_set_scale_factor(1.0);
-        cogo_set_scale_factor_option(0);
-    }
-    cogo_job_rec* job;
-};
-
-} // namespace kw_stake_slope_test
-
 // Under a combined scale factor the slope stake record and its results
 // hold what the crew reads, lengths on the ground (grid over k): the
 // centre-line and hinge distances, and the setback typed (2 on the ground,
@@ -355,7 +334,7 @@ TEST_F(StakeSlopeTest, UnderAScaleFactorTheRecordHoldsGroundLengths)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.k << (c.feet ? " ft" : " m"));
         units->SetDistanceUnits(c.feet ? CUnitsSettings::kUnitUsFoot : CUnitsSettings::kUnitMetre, 0);
-        kw_stake_slope_test::ScaleFactorOn scale(job, c.k);
+        ScaleFactorScope scale(c.k, job);
         CString raw;
         CString title;
         const CString results = StakeLeftFill(c.rawName, 2.0 * c.k, &raw, &title);
