@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -329,6 +330,54 @@ TEST_F(StartupTest, FailedWriteKeepsTheOldFileAndSaysSoOnce)
     // Once the disk has room the next save writes.
     app->SaveSettings();
     EXPECT_TRUE(Has(ReadBytes(SettingsPath()), "StartTips=5"));
+}
+
+// The file made unreadable after it was read (a folder put in its place, its
+// read permission taken away): a save leaves it as it is rather than write
+// it anew without the keys of other programs, and says why once; with the
+// file readable again the next save keeps those keys.
+TEST_F(StartupTest, AFileMadeUnreadableAfterItWasReadIsLeftAsItIs)
+{
+    const std::string old = "[SETTINGS]\r\nStartTips=3\r\n[MINE]\r\nKept=1\r\n";
+    for (const bool folderInItsPlace : { true, false }) {
+        SCOPED_TRACE(folderInItsPlace ? "a folder in its place" : "no read permission");
+        if (!folderInItsPlace && ::geteuid() == 0)
+            continue; // the superuser reads it all the same
+        std::filesystem::remove_all(SettingsPath());
+        WriteBytes(SettingsPath(), old);
+        RecordingApp reader;
+        reader.SetAppDirectory(appFolder.c_str());
+        reader.LoadSettings();
+        ASSERT_EQ(reader.GetStartTips(), 3);
+        if (folderInItsPlace) {
+            std::filesystem::remove(SettingsPath());
+            std::filesystem::create_directory(SettingsPath());
+        } else {
+            ASSERT_EQ(::chmod(SettingsPath().c_str(), 0200), 0);
+        }
+        boxes->boxes.clear();
+        reader.SetStartTips(5);
+        EXPECT_FALSE(reader.SaveSettings());
+        EXPECT_FALSE(reader.SaveSettings());
+        ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+        EXPECT_NE(std::string(boxes->boxes[0].text)
+                      .find(std::string(" cannot be read (")
+                          + (folderInItsPlace ? "Is a directory" : "Permission denied") + "), so it is left as it is"),
+            std::string::npos)
+            << BoxTexts();
+        if (folderInItsPlace) {
+            EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+            std::filesystem::remove(SettingsPath());
+            WriteBytes(SettingsPath(), old);
+        } else {
+            ::chmod(SettingsPath().c_str(), 0644);
+            EXPECT_EQ(ReadBytes(SettingsPath()), old);
+        }
+        EXPECT_TRUE(reader.SaveSettings()) << BoxTexts();
+        const std::string saved = ReadBytes(SettingsPath());
+        EXPECT_TRUE(Has(saved, "StartTips=5"));
+        EXPECT_TRUE(Has(saved, "Kept=1"));
+    }
 }
 
 TEST_F(StartupTest, MissingFileInAReadOnlyFolderStartsWithDefaultsInTheUserConfigurationFolder)
