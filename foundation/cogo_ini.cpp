@@ -8,20 +8,20 @@
 #include "platform/base/PathUtil.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_map>
-#include <vector>
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -551,7 +551,7 @@ int cogo_ini_load_for_rewrite()
     if (g_fileName == nullptr)
         return 1;
     const CString path = ResolvePathNoCase(CString(g_fileName));
-    struct stat held {};
+    struct stat held { };
     if (::stat(OsPath(path).c_str(), &held) != 0)
         return errno == ENOENT ? 1 : 0;
     if (S_ISDIR(held.st_mode)) {

@@ -335,10 +335,12 @@ CString CAutomapLibrary::LoadedCodeProblem(const char* line, CString* code)
     // The column as the file holds it: to its comma or the line's end,
     // control characters and all.
     std::string text;
-    for (const char* p = line != nullptr ? line : ""; *p != '\0' && *p != ',' && *p != '\r' && *p != '\n'; ++p)
+    for (const char* p = line != nullptr ? line : ""; *p != '\0' && *p != ',' && *p != '\r' && *p != '\n';
+         ++p)
         text += *p;
     const size_t first = text.find_first_not_of(' ');
-    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    text = first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
     if (code != nullptr)
         *code = CString(text.c_str());
     std::string meant = text;
@@ -577,7 +579,8 @@ int CAutomapLibrary::Load(const char* path)
         }
         const CString code = ReadColumn(line, 1, 64);
         std::string key = code.str();
-        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        std::transform(key.begin(), key.end(), key.begin(),
+            [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
         auto seen = firstLines.find(key);
         // A line without a code still makes a record (it draws with the
         // map's own style), but only the first is filed under the empty
@@ -618,12 +621,15 @@ int CAutomapLibrary::Load(const char* path)
     // What the load did not take as the file says it, in one message.
     CString said;
     if (!twice.IsEmpty())
-        said = "The automap file " + CString(path) + " defines these codes more than once; the first "
-                   "definition of each is used, and the others are kept in the file unchanged:" + twice;
+        said = "The automap file " + CString(path)
+            + " defines these codes more than once; the first definition of each is used, and the others are "
+              "kept in the file unchanged:"
+            + twice;
     if (!refused.IsEmpty())
         said += (said.IsEmpty() ? CString() : CString("\n\n")) + "The automap file " + CString(path)
-            + " holds these codes, which would be read as other codes; they are not used, and their lines are "
-              "kept in the file unchanged:" + refused;
+            + " holds these codes, which would be read as other codes; they are not used, and their lines "
+              "are kept in the file unchanged:"
+            + refused;
     if (!said.IsEmpty()) {
         CMessageDlg box(LoadStr(27445, "Automap Library"));
         box.ShowOk(said);

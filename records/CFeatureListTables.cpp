@@ -489,7 +489,8 @@ void CFeatureList::StorePointAttributes(const char* pointId)
                     keepFormer(old, m_currentFeature, false);
                     if (!DeletePointRecord(old)) {
                         m_lastWrite.formerFeature = -1;
-                        ReportAttributeTable(old, false, "it still holds the earlier attributes of point " + id + ".");
+                        ReportAttributeTable(
+                            old, false, "it still holds the earlier attributes of point " + id + ".");
                     }
                     CloseFeatureTable(old);
                 }
@@ -498,8 +499,8 @@ void CFeatureList::StorePointAttributes(const char* pointId)
                 m_tableProblem = Engine().errorText().c_str();
             CloseFeatureTable(selected);
             if (partly)
-                ReportAttributeTable(selected, false,
-                    "the attributes of point " + id + " may be stored in part: check them.");
+                ReportAttributeTable(
+                    selected, false, "the attributes of point " + id + " may be stored in part: check them.");
             else if (!written)
                 ReportAttributesNotStored(selected, id, false);
         } else {

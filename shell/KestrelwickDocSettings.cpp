@@ -251,8 +251,8 @@ BOOL CKestrelwickDoc::WriteProjectSettings()
         const int err = errno;
         cogo_ini_free();
         CMessageDlg box(LoadStr(22111, "Project Settings"));
-        box.ShowOk(LoadStr(22112, "Unable to save project settings to file.") + "\n" + path + " cannot be read ("
-            + std::strerror(err) + "); it is left as it is.");
+        box.ShowOk(LoadStr(22112, "Unable to save project settings to file.") + "\n" + path
+            + " cannot be read (" + std::strerror(err) + "); it is left as it is.");
         return FALSE;
     }
 

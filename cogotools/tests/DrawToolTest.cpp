@@ -5,12 +5,12 @@
 
 #include "cogotools/CDrawToolbar.h"
 #include "cogotools/CogoToolSupport.h"
-#include "totalstation/CT2Instrument.h"
 #include "foundation/cogo_job.h"
 #include "foundation/tests/ScaleFactorScope.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
 #include "records/CFigureTable.h"
+#include "totalstation/CT2Instrument.h"
 
 #include <cmath>
 

@@ -385,7 +385,8 @@ TEST_F(AutomapLibrary, ALoadedCodeReadsAsTheFileHoldsItOrIsNamedAndKept)
         }
         std::string trimmed = c.column;
         trimmed.erase(0, trimmed.find_first_not_of(' '));
-        EXPECT_NE(m_messages[0].find("\n" + trimmed + " (line " + std::to_string(line) + ": " + c.reason + ")"),
+        EXPECT_NE(
+            m_messages[0].find("\n" + trimmed + " (line " + std::to_string(line) + ": " + c.reason + ")"),
             std::string::npos)
             << m_messages[0];
     }

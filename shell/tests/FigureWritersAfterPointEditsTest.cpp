@@ -6,8 +6,8 @@
 // point as it now is, the LandXML file places every chain point there, and
 // the building's area, the length of its sides and a Station/Offset along
 // one are those of its points with the arc through them.
-#include "ProjectFixture.h"
 #include "LineWorkExports.h"
+#include "ProjectFixture.h"
 
 #include "cogotools/CRotateTranslateScaleDlg.h"
 #include "foundation/cogo_fcf.h"

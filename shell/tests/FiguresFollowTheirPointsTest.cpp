@@ -8,11 +8,11 @@
 // shoelace area of its points. The LandXML export writes one Chain per
 // figure, read back by an outside XML reader, and validates against the
 // published schema.
-#include "ProjectFixture.h"
 #include "LineWorkExports.h"
+#include "ProjectFixture.h"
 
-#include "exchange/CImportCoordsDlg.h"
 #include "exchange/AsciiCoordinateFile.h"
+#include "exchange/CImportCoordsDlg.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"

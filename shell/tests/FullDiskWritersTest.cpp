@@ -313,28 +313,21 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
                     if (done)
                         nodes.push_back(id);
                     EXPECT_EQ(Nodes(line), nodes) << "a refused node is not in the line";
-                } else if (name == "attributes") {
-                    // A point's first attributes.
+                } else if (name == "attributes" || name == "attributes again") {
+                    // A point's first attributes (a record appended), or a
+                    // change of a point's attributes (its record written,
+                    // then the header that dates the change).
+                    const bool first = name == "attributes";
                     auto without = std::find_if(
                         kept.begin(), kept.end(), [&](const auto& entry) { return species.count(entry.first) == 0; });
-                    const std::string id = without->first;
-                    typed = ("Ash " + id).c_str();
+                    const std::string id = first ? without->first : species.begin()->first;
+                    const std::string value = (first ? "Ash " : "Elm ") + id;
+                    typed = value.c_str();
                     trees.EditPointAttributes(1, id.c_str(), "");
                     trees.StorePointAttributes(id.c_str());
-                    done = Species(id) == "Ash " + id;
+                    done = Species(id) == value;
                     if (done)
-                        species[id] = "Ash " + id;
-                    EXPECT_EQ(boxes->boxes.size(), 1u) << "one refusal, one message: " << BoxTexts();
-                } else if (name == "attributes again") {
-                    // A point's attributes changed: the record is written,
-                    // then the header that dates the change.
-                    const std::string id = species.begin()->first;
-                    typed = ("Elm " + id).c_str();
-                    trees.EditPointAttributes(1, id.c_str(), "");
-                    trees.StorePointAttributes(id.c_str());
-                    done = Species(id) == "Elm " + id;
-                    if (done)
-                        species[id] = "Elm " + id;
+                        species[id] = value;
                     EXPECT_EQ(boxes->boxes.size(), 1u) << "one refusal, one message: " << BoxTexts();
                     EXPECT_TRUE(Told("the attributes of point " + id + " are not stored.")) << BoxTexts();
                 } else {
@@ -701,7 +694,8 @@ TEST_F(FullDiskWritersTest, AttributesTheDiskKeepsInTheirTableStayWholeAndSaySo)
         if (fired) {
             EXPECT_EQ(Species("9"), "Oak 9") << "the record is whole";
             ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
-            EXPECT_TRUE(Told("The attribute table " + folder + "TREES.dbf cannot be written (")) << BoxTexts();
+            EXPECT_TRUE(Told("The attribute table " + folder + "TREES.dbf cannot be written ("))
+                << BoxTexts();
             EXPECT_TRUE(Told("); it still holds the attributes of point 9.")) << BoxTexts();
         } else {
             EXPECT_EQ(Species("9"), "");
@@ -764,8 +758,8 @@ TEST_F(FullDiskWritersTest, ASettingsFileThatCannotBeReadIsNotWrittenOver)
         }
         boxes->boxes.clear();
         EXPECT_FALSE(doc->WriteProjectSettings());
-        EXPECT_TRUE(Told(ini + " cannot be read (" + (folderInItsPlace ? "Is a directory" : "Permission denied")
-            + "); it is left as it is."))
+        EXPECT_TRUE(Told(ini + " cannot be read ("
+            + (folderInItsPlace ? "Is a directory" : "Permission denied") + "); it is left as it is."))
             << BoxTexts();
         if (folderInItsPlace) {
             EXPECT_TRUE(std::filesystem::is_directory(ini));

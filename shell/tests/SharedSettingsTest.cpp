@@ -362,7 +362,8 @@ TEST_F(StartupTest, AFileMadeUnreadableAfterItWasReadIsLeftAsItIs)
         ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
         EXPECT_NE(std::string(boxes->boxes[0].text)
                       .find(std::string(" cannot be read (")
-                          + (folderInItsPlace ? "Is a directory" : "Permission denied") + "), so it is left as it is"),
+                          + (folderInItsPlace ? "Is a directory" : "Permission denied")
+                          + "), so it is left as it is"),
             std::string::npos)
             << BoxTexts();
         if (folderInItsPlace) {

@@ -8,16 +8,16 @@
 
 #include "foundation/cogo_slope_stake.h"
 #include "foundation/tests/ScaleFactorScope.h"
+#include "mapview/CMapViewBar.h"
 #include "model/LandXmlRootCollections.h"
+#include "platform/scene/SceneGeometry.h"
+#include "platform/scene/SceneSegments.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CCrossSects.h"
 #include "roads/CPntList2D.h"
 #include "roads/CoordGeomElements.h"
 #include "shell/MessageDlg.h"
-#include "mapview/CMapViewBar.h"
-#include "platform/scene/SceneGeometry.h"
-#include "platform/scene/SceneSegments.h"
 
 #include <cmath>
 #include <cstdio>

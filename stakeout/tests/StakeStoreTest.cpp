@@ -4,8 +4,8 @@
 #include "stakeout/tests/StakeTestSupport.h"
 
 #include "measure/CDlgEditPnts.h"
-#include "model/CLandXmlDocument.h"
 #include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
 #include "model/CStakingList.h"
 #include "platform/base/tests/FullDisk.h"
 #include "records/CRawFile.h"
@@ -244,10 +244,12 @@ TEST_F(StakeStoreTest, AStakedOutMarkTheTableRefusesIsSaidOnceAndThePointWaits)
         std::vector<std::string> said;
         for (size_t i = before; i < scripted.shown.size(); ++i)
             if (scripted.shown[i].text.Find("instrument must be connected") < 0)
-                said.push_back(std::string(scripted.shown[i].caption) + ": " + std::string(scripted.shown[i].text));
+                said.push_back(
+                    std::string(scripted.shown[i].caption) + ": " + std::string(scripted.shown[i].text));
         EXPECT_EQ(said,
             (std::vector<std::string> { "Staking: Point " + std::string(design.id)
-                + " was staked, but the point table could not mark it staked out (the record cannot be written: No "
+                + " was staked, but the point table could not mark it staked out (the record cannot be "
+                  "written: No "
                   "space left on device). It is still to be staked out." }));
         EXPECT_EQ(database->FindPoint(design.id)->GetRole(), CStakingList::kRoleToStakeOut);
         EXPECT_EQ(StakeLines().back().rfind("SK,OP1,FP,", 0), 0u);

@@ -1006,7 +1006,8 @@ TEST(DbfFile, AChangedRecordWhoseFlushTheDiskRefusesStaysAsItWas)
                 FullDiskOnWrite full(nth, ".dbf");
                 EXPECT_EQ(data.flush(), e4write);
                 EXPECT_TRUE(full.Fired());
-                EXPECT_NE(cb.errorText().find("No space left on device"), std::string::npos) << cb.errorText();
+                EXPECT_NE(cb.errorText().find("No space left on device"), std::string::npos)
+                    << cb.errorText();
             }
             EXPECT_EQ(Trimmed(name.str()), "Kerb\xb0") << "the current record";
             EXPECT_EQ(ReadBytes(path), before) << "a refused flush changed the file";
