@@ -285,7 +285,8 @@ void CStakeBar::MarkDesignStaked()
 {
     CKestrelwickApp* app = GetApp();
     CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
-    CCgPoint* design = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id) : nullptr;
+    CCgPoint* design
+        = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id) : nullptr;
     // The design point's new role is recorded as the crew's edit of the
     // point, as every change of a stored point is, so that a project rebuilt
     // from its raw file has it staked out too; the role and its record go
@@ -323,7 +324,8 @@ void CStakeBar::MarkDesignStaked()
         action.Forget();
     if (marked)
         return;
-    CString text = "Point " + CString(m_ptDesign.id) + " was staked, but the point table could not mark it staked out";
+    CString text
+        = "Point " + CString(m_ptDesign.id) + " was staked, but the point table could not mark it staked out";
     const CString reason = database != nullptr && database->GetCollection() != nullptr
         ? database->GetCollection()->GetPointTable().GetWriteProblem()
         : CString();
