@@ -4,7 +4,7 @@
 // focused button is pressed by it); Escape stores nothing; and every question
 // whose answer replaces, deletes or exits opens on the answer that keeps
 // things as they are.
-#include "EnterWalkDriving.h"
+#include "ui/tests/EnterWalkDriving.h"
 #include "ProjectFixture.h"
 
 #include "cogotools/CAreaCalcDlg.h"
@@ -30,17 +30,7 @@
 
 namespace kw_keys_in_forms_test {
 
-using kw_enter_walk::ChildOf;
-using kw_enter_walk::Describe;
-using kw_enter_walk::EnterWalk;
-using kw_enter_walk::HasClass;
-using kw_enter_walk::IsBox;
-using kw_enter_walk::IsPushButton;
-using kw_enter_walk::Joined;
-using kw_enter_walk::ModalWalk;
-using kw_enter_walk::TakesEnter;
-using kw_enter_walk::WalkByEnter;
-using kw_enter_walk::WalkModalByEnter;
+using namespace kw_enter_walk;
 
 class KeysInFormsTest : public ProjectTest {
 protected:
