@@ -1847,8 +1847,14 @@ void GridFillTriangle(CDC* dc, const POINT (&corners)[3], COLORREF colour)
 UINT CGridCtrl::OnGetDlgCode()
 {
     UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-    if (m_bEditable)
-        code |= DLGC_WANTALLKEYS;
+    if (m_bEditable) {
+        // Escape with no cell open has nothing to cancel in the grid: it is
+        // the dialog's, whose Cancel it presses.
+        const MSG* current = GetCurrentMessage();
+        const auto* key = current != nullptr ? reinterpret_cast<const MSG*>(current->lParam) : nullptr;
+        if (key == nullptr || key->message != WM_KEYDOWN || key->wParam != VK_ESCAPE || m_pEditWnd != nullptr)
+            code |= DLGC_WANTALLKEYS;
+    }
     return code;
 }
 

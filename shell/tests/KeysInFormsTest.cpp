@@ -28,9 +28,9 @@
 #include <sstream>
 #include <strings.h>
 
-namespace kw_keys_in_forms_test {
-
-using namespace kw_enter_walk;
+// Inside the walk helpers' namespace, so that their names are found
+// before any of the same name elsewhere in the test program.
+namespace kw_enter_walk::kw_keys_in_forms_test {
 
 class KeysInFormsTest : public ProjectTest {
 protected:
@@ -330,5 +330,5 @@ TEST_F(KeysInFormsTest, QuestionsThatLoseSomethingOpenOnTheKeepingAnswer)
     EXPECT_EQ(app->IsProjectOpen(), 1);
 }
 
-} // namespace kw_keys_in_forms_test
-using namespace kw_keys_in_forms_test;
+} // namespace kw_enter_walk::kw_keys_in_forms_test
+using namespace kw_enter_walk::kw_keys_in_forms_test;

@@ -17,6 +17,7 @@
 #include "gnss/CGnssController.h"
 #include "measure/CDistOffsetDlg.h"
 #include "measure/CDlgManualShot.h"
+#include "measure/CDlgEditPnts.h"
 #include "measure/CDlgShootBm.h"
 #include "measure/CResectionToolbar.h"
 #include "measure/CSetupManager.h"
@@ -32,9 +33,9 @@
 #include <fstream>
 #include <iterator>
 
-namespace kw_keys_in_settings_and_tools_test {
-
-using namespace kw_enter_walk;
+// Inside the walk helpers' namespace, so that their names are found
+// before any of the same name elsewhere in the test program.
+namespace kw_enter_walk::kw_keys_in_settings_and_tools_test {
 
 // On each layout: the desktop, the hand-held's landscape and portrait.
 class KeysInSettingsAndToolsTest : public ProjectTest, public ::testing::WithParamInterface<const char*> {
@@ -297,6 +298,43 @@ TEST_P(KeysInSettingsAndToolsTest, KeyPadOkWritesIntoItsBoxAndMovesOn)
     UiPumpUntilIdle();
 }
 
+// The Key Pad's OK moves on as Enter does: in Store Point from the
+// description past its List button to the first coordinate, marked for
+// typing over, with nothing stored.
+TEST_P(KeysInSettingsAndToolsTest, KeyPadOkMovesOnPastTheButtonBesideItsBox)
+{
+    app->SetSipType(1);
+    const int before = Points();
+    CDlgEditPnts dialog(nullptr);
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    std::string description;
+    HWND focusAfter = nullptr;
+    HWND firstCoordinate = nullptr;
+    IdleScript script;
+    UiQueueIdleAction([&] {
+        dialog.GetDlgItem(CDlgEditPnts::IdCode)->SetFocus();
+        UiPumpUntilIdle();
+        script.Run(KeyPadEntry("CP"));
+        // The caption's key pad zone, as a stylus opens it.
+        CRect client;
+        dialog.GetClientRect(&client);
+        UiClick(dialog.GetSafeHwnd(), client.right - 17 * 3 + 8, 10);
+        UiPumpUntilIdle();
+        char text[64] = {};
+        ::GetWindowText(dialog.GetDlgItem(CDlgEditPnts::IdCode)->GetSafeHwnd(), text, sizeof text);
+        description = text;
+        focusAfter = ChildOf(dialog.GetSafeHwnd(), ::GetFocus());
+        firstCoordinate = dialog.GetDlgItem(CDlgEditPnts::IdAxis1)->GetSafeHwnd();
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    dialog.StorePoint(&record, 4, nullptr, nullptr, CString());
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(description, "CP");
+    EXPECT_EQ(focusAfter, firstCoordinate) << (focusAfter != nullptr ? Describe(focusAfter) : "no focus");
+    EXPECT_EQ(Points(), before);
+}
+
 // The resection bar has no store button that Enter presses: Enter in the
 // point box moves on to the instrument height box, and nothing is stored.
 TEST_P(KeysInSettingsAndToolsTest, EnterInTheResectionBarMovesFromThePointToTheHeight)
@@ -334,5 +372,5 @@ TEST_P(KeysInSettingsAndToolsTest, EnterInTheResectionBarMovesFromThePointToTheH
 INSTANTIATE_TEST_SUITE_P(Layouts, KeysInSettingsAndToolsTest, ::testing::Values("-desktop", "-landscape", "-portrait"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param + 1); });
 
-} // namespace kw_keys_in_settings_and_tools_test
-using namespace kw_keys_in_settings_and_tools_test;
+} // namespace kw_enter_walk::kw_keys_in_settings_and_tools_test
+using namespace kw_enter_walk::kw_keys_in_settings_and_tools_test;

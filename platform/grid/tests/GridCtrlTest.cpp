@@ -248,7 +248,8 @@ TEST_F(GridTest, TypingStartsEditAndEnterCommits)
     EXPECT_EQ(std::string(grid.GetItemText(1, 1)), "75");
     EXPECT_TRUE(grid.GetItemState(1, 1) & GVIS_MODIFIED);
     ASSERT_EQ(CountNotes(GVN_ENDLABELEDIT), 1);
-    const GridNote& n = host.notes.back();
+    const GridNote& n = *std::find_if(
+        host.notes.begin(), host.notes.end(), [](const GridNote& note) { return note.code == GVN_ENDLABELEDIT; });
     EXPECT_EQ(n.row, 1);
     EXPECT_EQ(n.col, 1);
     EXPECT_EQ(n.text, "75");
@@ -319,6 +320,25 @@ TEST_F(GridTest, EnterMovesOnToTheNextCellThatTakesAValue)
     EXPECT_EQ(std::string(grid.GetItemText(3, 1)), "3,1"); // the parent kept it
     EXPECT_EQ(std::string(grid.GetItemText(3, 2)), "e");
     EXPECT_EQ(std::string(grid.GetItemText(2, 2)), "2,2");
+}
+
+// An editable grid keeps the keys a cell needs, but Escape with no cell
+// open is the dialog's, so that it cancels the dialog around the grid.
+TEST_F(GridTest, EscapeWithNoCellOpenIsTheDialogs)
+{
+    MakeGrid(4, 3, 1, 0);
+    auto wantsAll = [this](UINT key) {
+        MSG msg {};
+        msg.hwnd = grid.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return (grid.SendMessage(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTALLKEYS) != 0;
+    };
+    EXPECT_FALSE(wantsAll(VK_ESCAPE));
+    EXPECT_TRUE(wantsAll(VK_RETURN));
+    EXPECT_TRUE(wantsAll(VK_TAB));
+    grid.SetEditable(FALSE);
+    EXPECT_FALSE(wantsAll(VK_RETURN));
 }
 
 TEST_F(GridTest, ArrowEndsKeyboardEditAndMoves)
