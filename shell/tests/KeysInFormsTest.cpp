@@ -106,7 +106,7 @@ TEST_F(KeysInFormsTest, EnterWalksEveryBoxOfEveryFormAndEscapeStoresNothing)
             "Export Coordinates", &dialog, [&] { return static_cast<int>(dialog.DoModal()); },
             [&] { return Snapshot(data) != before; });
         EXPECT_FALSE(lastEscapeKeptOpen) << escapeFocus;
-        EXPECT_NE(answer, IDOK);
+        EXPECT_EQ(answer, IDCANCEL);
         EXPECT_EQ(Snapshot(data), before);
     }
     EXPECT_EQ(walked, 4);
