@@ -360,12 +360,19 @@ TEST_F(DialogTest, ADialogEndedInsideANestedPumpAnswersItsResult)
     for (UINT key : { static_cast<UINT>(VK_ESCAPE), static_cast<UINT>(VK_RETURN) }) {
         TestDialog dlg;
         bool ended = false;
+        HWND window = nullptr;
+        bool loopWaitedOn = false;
         int result = RunModal(dlg, [&] {
+            window = dlg.m_hWnd;
             UiKeyPress(key);
             UiPumpUntilIdle();
             ended = !dlg.IsWindowVisible();
+            // Runs in the dialog's loop only if that loop went on waiting.
+            UiQueueIdleAction([&] { loopWaitedOn = ::IsWindow(window) != FALSE; });
         });
+        UiPumpUntilIdle();
         EXPECT_TRUE(ended) << key;
+        EXPECT_FALSE(loopWaitedOn) << key;
         EXPECT_EQ(result, key == VK_ESCAPE ? IDCANCEL : IDOK) << key;
     }
 }
