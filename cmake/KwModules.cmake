@@ -111,11 +111,13 @@ function(kw_folder_tests folder name)
   # and a subsystem's tests the application object's headers too: parsed
   # once a program instead of once a file.
   # The library's test programs share the precompiled header of
-  # <library>_test_pch (see kw_core_library); the platform layers' programs each
-  # build their own, as their options differ (a precompiled header must be
-  # compiled with the options of the files that use it).
+  # <library>_test_pch (see kw_core_library), the platform layers' programs
+  # that of kwplatform_test_pch (see platform/CMakeLists.txt). A precompiled
+  # header must be compiled with the options of the files that use it: every
+  # test program takes the threads option its owner was compiled with.
   if(KW_PCH)
     if(KW_TEST_PCH_OWNER)
+      target_compile_options(${name}_tests PRIVATE -pthread)
       target_precompile_headers(${name}_tests REUSE_FROM ${KW_TEST_PCH_OWNER})
     else()
       target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>

@@ -4,26 +4,28 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ground_grid.h"
-#include "mapview/CNDCModel.h"
-#include "mapview/CNDCView.h"
-#include "model/CLandXmlPoint.h"
-#include "shell/MainFrame.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_obs.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
+#include "model/CLandXmlPoint.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -283,7 +285,7 @@ int CDrawToolbar::UseExistingPoint(cogo_point_rec* record, const CString& questi
     return 1;
 }
 
-int CDrawToolbar::StoreNewPoint(cogo_point_rec* record)
+int CDrawToolbar::StoreNewPoint(cogo_point_rec* record, CPointStoreAction& action)
 {
     CKestrelwickApp* app = GetApp();
     CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
@@ -294,8 +296,11 @@ int CDrawToolbar::StoreNewPoint(cogo_point_rec* record)
     setup->GetCurrentPointId(id);
     std::memcpy(record->id, id, sizeof record->id);
     record->link = 0;
+    action.TakePoint(*points, record->id);
     const int stored = points->StorePoint(
         record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 0, 0, 0, 0, 1);
+    if (stored != 1)
+        action.ForgetLastPoint();
     // The current ID moves on also after a refusal, so the next try does not
     // hit the same taken ID.
     setup->SetNextPointId(id, 0);
@@ -337,12 +342,16 @@ void CDrawToolbar::OnStore()
 {
     if (Update() == 0)
         return;
-    CKestrelwickApp* app = GetApp();
     const bool arc = m_mode == ModeArc || m_mode == ModePntByArc;
     cogo_point_rec end = m_end;
     cogo_point_rec centre = m_centre;
     const cogo_point_rec start = m_start;
 
+    // The step is stored all or nothing: a point refused, or records that
+    // cannot be written, keep nothing of it (not a centre stored for it),
+    // and the start point stays where it was.
+    CPointStoreAction action;
+    action.Begin();
     int ok = 1;
     int storedCentre = 0;
     int storedEnd = 0;
@@ -351,7 +360,7 @@ void CDrawToolbar::OnStore()
                 CString("A point already exists at the computed center position, would you like to use the existing "
                         "point rather than create a new point?"))
             == 0) {
-            storedCentre = StoreNewPoint(&centre);
+            storedCentre = StoreNewPoint(&centre, action);
             ok = storedCentre;
         }
     }
@@ -360,27 +369,43 @@ void CDrawToolbar::OnStore()
                CString("A point already exists at the computed end position, would you like to use the existing "
                        "point rather than create a new point?"))
             == 0) {
-        storedEnd = StoreNewPoint(&end);
+        storedEnd = StoreNewPoint(&end, action);
         ok = storedEnd;
     }
     if (ok == 0) {
-        // A refused store keeps nothing of the step: not a centre stored for
-        // it, and the start point stays where it was.
-        if (storedCentre != 0 && app != nullptr && app->GetPointDatabase() != nullptr) {
-            if (CCgPoint* point = app->GetPointDatabase()->LookupPoint(centre.id))
-                app->GetPointDatabase()->DeletePoint(point);
-        }
+        action.Abandon();
         Update();
         return;
     }
-
+    if (action.WriteRecords([&](CRawFile* raw) {
+            WriteStepRecords(raw, start, end, arc && storedCentre != 0 ? &centre : nullptr);
+        })
+        != 1) {
+        Update();
+        return;
+    }
     FinishStep(start, end, centre, storedEnd, storedCentre);
+}
+
+void CDrawToolbar::WriteStepRecords(
+    CRawFile* raw, const cogo_point_rec& start, const cogo_point_rec& end, const cogo_point_rec* newCentre)
+{
+    // The observation gives the end point; an arc's new centre has no
+    // record but its own.
+    if (newCentre != nullptr)
+        raw->WriteStorePoint(newCentre);
+    cogo_obs_rec obs {};
+    obs.horizontal_angle = DrawAzimuth(start, end);
+    obs.zenith_angle = 90.0;
+    // The observation is a ground distance.
+    obs.slope_distance = cogo_grid_to_ground(DrawHorizontal(start, end));
+    obs.target_height = 0.0;
+    raw->WriteAzimuthShot(&start, &end, &obs);
 }
 
 void CDrawToolbar::FinishStep(const cogo_point_rec& start, const cogo_point_rec& end, const cogo_point_rec& centre,
     int storedEnd, int storedCentre)
 {
-    CKestrelwickApp* app = GetApp();
     const bool arc = m_mode == ModeArc || m_mode == ModePntByArc;
     auto step = std::make_unique<CDrawUndoStep>();
     step->mode = m_mode;
@@ -392,20 +417,6 @@ void CDrawToolbar::FinishStep(const cogo_point_rec& start, const cogo_point_rec&
     step->storedCentre = storedCentre;
     step->node = AddFigureNodes(&start, &end, arc ? &centre : nullptr, m_rotation, 0);
     m_undo.push_back(std::move(step));
-
-    if (CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr) {
-        // The observation gives the end point; an arc's new centre has no
-        // record but its own.
-        if (arc && storedCentre != 0)
-            raw->WriteStorePoint(&centre);
-        cogo_obs_rec obs {};
-        obs.horizontal_angle = DrawAzimuth(start, end);
-        obs.zenith_angle = 90.0;
-        // The observation is a ground distance.
-        obs.slope_distance = cogo_grid_to_ground(DrawHorizontal(start, end));
-        obs.target_height = 0.0;
-        raw->WriteAzimuthShot(&start, &end, &obs);
-    }
     const double next = m_nextDirection;
     ResolveStart(CString(end.id));
     m_direction = next;
@@ -428,24 +439,46 @@ void CDrawToolbar::OnStorePlus()
     end.link = 0;
     centre.link = 0;
     // A point counts as the step's own only when the dialog stored it new
-    // (not when the surveyor took over an existing point there).
-    auto store = [&](cogo_point_rec* record, const char* caption, int* storedNew) {
+    // (not when the surveyor took over an existing point there). Each
+    // point's records go with its own store: records that cannot be
+    // written put that store back (the crew is told why) and end the step
+    // (-1); 0 when the dialog was cancelled.
+    auto store = [&](cogo_point_rec* record, const char* caption, int* storedNew,
+                     const std::function<void(CDlgEditPnts&, int&)>& write) {
         const int before = points->GetCollection()->GetPointCount();
         CDlgEditPnts dialog(this);
         if (dialog.StorePoint(record, flags, nullptr, nullptr, CString(caption)) != IDOK)
             return 0;
         *storedNew = points->GetCollection()->GetPointCount() > before ? 1 : 0;
-        return 1;
+        int written = 1;
+        write(dialog, written);
+        return written == 1 ? 1 : -1;
     };
     int storedCentre = 0;
     int storedEnd = 0;
+    // The centre's store record; the end's is the observation that gives it.
+    auto writeCentre = [&](CDlgEditPnts& dialog, int& written) {
+        if (dialog.HasStoreToWrite())
+            written = dialog.WriteStoredRecord(&centre);
+    };
+    auto writeEnd = [&](CDlgEditPnts& dialog, int& written) {
+        written
+            = dialog.WriteStoreRecords([&](CRawFile* raw) { WriteStepRecords(raw, start, end, nullptr); });
+    };
     if (arc) {
-        if (store(&centre, "Store Center Pnt", &storedCentre) == 0)
+        if (store(&centre, "Store Center Pnt", &storedCentre, writeCentre) != 1)
             return;
-        // Once the centre is stored the step cannot be abandoned.
-        while (store(&end, "Store End Pnt", &storedEnd) == 0) {
+        // Once the centre is stored the step cannot be abandoned, unless
+        // the end's records cannot be written: the centre then stays
+        // stored, as the crew was told.
+        int result = 0;
+        while ((result = store(&end, "Store End Pnt", &storedEnd, writeEnd)) == 0) { }
+        if (result != 1) {
+            Update();
+            return;
         }
-    } else if (store(&end, "Store End Pnt", &storedEnd) == 0) {
+    } else if (store(&end, "Store End Pnt", &storedEnd, writeEnd) != 1) {
+        Update();
         return;
     }
     FinishStep(start, end, centre, storedEnd, storedCentre);

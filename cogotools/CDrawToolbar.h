@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class CPointStoreAction;
+class CRawFile;
 struct FigureNode;
 struct FigureRecord;
 
@@ -164,11 +166,16 @@ private:
     void OnBoxLeave(UINT id);
     void OnPointFocus(int target);
     void OnPointLeave(int target);
-    // Stores the record as a new point under the current point ID; 1 when stored.
-    int StoreNewPoint(cogo_point_rec* record);
+    // Stores the record as a new point under the current point ID, taken
+    // in the step's action; 1 when stored.
+    int StoreNewPoint(cogo_point_rec* record, CPointStoreAction& action);
     int ResolveStart(const CString& id);
-    // Line work, undo step and OB record of a stored step; the end becomes
-    // the next start.
+    // The step's raw records: the observation that gives the end point,
+    // after the store record of an arc's new centre when there is one.
+    static void WriteStepRecords(CRawFile* raw, const cogo_point_rec& start, const cogo_point_rec& end,
+        const cogo_point_rec* newCentre);
+    // Line work and undo step of a stored step whose records are written;
+    // the end becomes the next start.
     void FinishStep(const cogo_point_rec& start, const cogo_point_rec& end, const cogo_point_rec& centre,
         int storedEnd, int storedCentre);
 

@@ -9,6 +9,7 @@
 #include "mapview/CNDCUpdateLock.h"
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CLandXmlPoint.h"
 #include "model/CPointDatabase.h"
@@ -280,6 +281,11 @@ void CPatternToolbar::OnInsertPattern()
     if (database == nullptr || setup == nullptr)
         return;
     const double theta = units->ConvertAngle(m_rotation, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
+    // The pattern is stored whole or not at all: when the raw records of
+    // its points cannot be written, every point of it is taken back.
+    CPointStoreAction action;
+    action.Begin();
+    std::vector<cogo_point_rec> stored;
     {
         CNDCUpdateLock lock;
         CWaitCursor wait;
@@ -293,14 +299,20 @@ void CPatternToolbar::OnInsertPattern()
             char id[40] = "";
             setup->GetCurrentPointId(id);
             CUnitsSettings::StringToBuffer(id, record.id, sizeof(record.id));
+            action.TakePoint(*database, record.id);
             if (database->StorePoint(
                     &record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 1, 0, 0, 0, 1)
-                    == 1
-                && app->GetRawFile() != nullptr)
-                app->GetRawFile()->WriteStorePoint(&record);
+                == 1)
+                stored.push_back(record);
+            else
+                action.ForgetLastPoint();
             setup->SetNextPointId(id, 0);
         }
     }
+    action.WriteRecords([&stored](CRawFile* raw) {
+        for (const cogo_point_rec& record : stored)
+            raw->WriteStorePoint(&record);
+    });
     Refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
@@ -493,11 +494,19 @@ int CRotateTranslateScaleDlg::AdjustPoints()
         CMessageDlg(GetCaption(), this).ShowOk(LoadStr(30727, "No stored point lies in the point range."));
         return -2;
     }
-    m_restore.clear();
-    WriteNotes();
+    // The run is all or nothing: when its raw records cannot be written,
+    // every point it moved is put back, and the last run's restore list
+    // stays.
+    std::vector<Saved> formerRestore;
+    formerRestore.swap(m_restore);
+    CPointStoreAction action;
+    action.Begin();
+    action.SetCaption(GetCaption());
+    action.SetSubject(CString("No point is moved"));
+    // The points whose edit records the run writes, in order.
+    std::vector<CCgPoint*> toRecord;
     CCgPoints* collection = database->GetCollection();
     collection->SetAutoFlush(0);
-    CRawFile* raw = app->GetRawFile();
     CT2Setup* setup = app->GetSetupManager() != nullptr ? app->GetSetupManager()->GetCurrentSetup() : nullptr;
     std::vector<char> passedOver(set.size(), 0), moved(set.size(), 0), recorded(set.size(), 0);
     auto lastLook = std::chrono::steady_clock::now();
@@ -553,6 +562,7 @@ int CRotateTranslateScaleDlg::AdjustPoints()
                 if (look)
                     app->CheckFreeMemory(1024, 1);
                 m_restore.push_back({ record, point->GetRole(), point->GetDTMAttribute(), point->GetPntSurv() });
+                action.TakePoint(*point);
             }
             bool changed = false;
             if (active) {
@@ -602,8 +612,7 @@ int CRotateTranslateScaleDlg::AdjustPoints()
                 // The crew's edit record: a rebuild gives the point back
                 // its role and survey type, which the run kept (a plain
                 // adjusted-point record would make it a calculated one).
-                if (raw != nullptr)
-                    raw->WriteEditedPoint(point);
+                toRecord.push_back(point);
                 recorded[i] = 1;
                 if (setup != nullptr && (point == setup->GetStationPoint() || point == setup->GetBacksightPoint()))
                     m_setupMoved = 1;
@@ -626,14 +635,24 @@ int CRotateTranslateScaleDlg::AdjustPoints()
         for (size_t i = 0; i < set.size(); ++i) {
             if (moved[i] == 0 || recorded[i] != 0 || passedOver[i] != 0)
                 continue;
-            if (raw != nullptr)
-                raw->WriteEditedPoint(set[i]);
+            toRecord.push_back(set[i]);
             if (setup != nullptr && (set[i] == setup->GetStationPoint() || set[i] == setup->GetBacksightPoint()))
                 m_setupMoved = 1;
             ++counted;
         }
     }
     collection->SetAutoFlush(1);
+    const bool written = action.WriteRecords([this, &toRecord](CRawFile* raw) {
+        WriteNotes();
+        for (CCgPoint* point : toRecord)
+            raw->WriteEditedPoint(point);
+    }) == 1;
+    if (!written) {
+        // Put back, and the crew told why: nothing moved.
+        m_restore.swap(formerRestore);
+        m_setupMoved = 0;
+        return -3;
+    }
     if (!refused.IsEmpty())
         CMessageDlg(GetCaption(), this)
             .ShowOk(LoadStr(30740, "The point table could not be written; the run stopped at point ") + refused
@@ -655,25 +674,44 @@ void CRotateTranslateScaleDlg::RestorePoints()
         return;
     CKestrelwickApp* app = GetApp();
     CPointDatabase* database = GetAppPointDatabase();
-    CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
     if (database == nullptr)
         return;
-    CProgressWindow progress(GetAppMainFrame(), LoadStr(30728, "Rotate/Translate/Scale").c_str(), 0, 0);
-    progress.SetRange(0, static_cast<int>(m_restore.size()));
-    progress.SetMessage(LoadFormatStr(30735, "Restoring: %d Points").c_str(), static_cast<int>(m_restore.size()));
-    if (raw != nullptr)
-        raw->WriteNote(CString("Rotate/Translate/Scale Restore"));
-    database->GetCollection()->SetAutoFlush(0);
-    for (Saved& saved : m_restore) {
-        // Each point gets back the role and survey type it had before the
-        // run, in the raw file too.
-        if (database->StorePoint(&saved.record, 1, 1, saved.role, saved.dtm, saved.survey, 0, 0, 0, 0) != 0
-            && raw != nullptr)
-            raw->WriteEditedPoint(database->FindPoint(saved.record.id));
-        progress.StepIt();
+    // The restore is all or nothing: when its raw records cannot be
+    // written, the points stay where the run put them, and the restore
+    // list stays for another try.
+    CPointStoreAction action;
+    action.Begin();
+    action.SetCaption(GetCaption());
+    action.SetSubject(CString("No point is restored"));
+    std::vector<CCgPoint*> restored;
+    {
+        CProgressWindow progress(GetAppMainFrame(), LoadStr(30728, "Rotate/Translate/Scale").c_str(), 0, 0);
+        progress.SetRange(0, static_cast<int>(m_restore.size()));
+        progress.SetMessage(
+            LoadFormatStr(30735, "Restoring: %d Points").c_str(), static_cast<int>(m_restore.size()));
+        database->GetCollection()->SetAutoFlush(0);
+        for (Saved& saved : m_restore) {
+            // Each point gets back the role and survey type it had before
+            // the run, in the raw file too.
+            action.TakePoint(*database, saved.record.id);
+            if (database->StorePoint(&saved.record, 1, 1, saved.role, saved.dtm, saved.survey, 0, 0, 0, 0)
+                != 0) {
+                if (CCgPoint* point = database->FindPoint(saved.record.id))
+                    restored.push_back(point);
+            } else {
+                action.ForgetLastPoint();
+            }
+            progress.StepIt();
+        }
+        database->GetCollection()->SetAutoFlush(1);
     }
-    database->GetCollection()->SetAutoFlush(1);
-    m_restore.clear();
+    const bool written = action.WriteRecords([&restored](CRawFile* raw) {
+        raw->WriteNote(CString("Rotate/Translate/Scale Restore"));
+        for (CCgPoint* point : restored)
+            raw->WriteEditedPoint(point);
+    }) == 1;
+    if (written)
+        m_restore.clear();
     if (CFigureDatabase* figures = app != nullptr ? app->GetFigureDatabase() : nullptr)
         figures->DrawAllFigures();
 }
@@ -705,8 +743,10 @@ void CRotateTranslateScaleDlg::OnOK()
         }
     }
     m_setupMoved = 0;
-    if (AdjustPoints() == -2)
-        return; // the range held no point: the dialog stays for another
+    // The range held no point, or the run was put back: the dialog stays
+    // for another.
+    if (AdjustPoints() < -1)
+        return;
     CKestrelwickApp* app = GetApp();
     if (CFigureDatabase* figures = app != nullptr ? app->GetFigureDatabase() : nullptr)
         figures->DrawAllFigures();

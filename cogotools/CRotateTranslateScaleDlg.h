@@ -71,7 +71,9 @@ public:
     BOOL OnInitDialog() override;
 
     // The run over the current point range; the number of points processed
-    // (-1 when nothing was to be done, -2 when the range held no point).
+    // (-1 when nothing was to be done, -2 when the range held no point, -3
+    // when its raw records could not be written and every point was put
+    // back, the crew told why).
     int AdjustPoints();
     void RestorePoints();
 

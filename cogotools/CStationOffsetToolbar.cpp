@@ -11,6 +11,7 @@
 #include "mapview/CSelectLineToolbar.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
@@ -675,16 +676,26 @@ void CStationOffsetToolbar::OnSave()
     if (app != nullptr)
         app->SetReady(0);
     const bool closed = CFigureDatabase::IsFigureClosed(m_line);
+    // Both lines are stored all or none: when the raw records of their
+    // points cannot be written, the points and the lines are taken back.
+    CPointStoreAction action;
+    action.Begin();
+    std::vector<cogo_point_rec> stored;
     for (FigureRecord* line : { m_leftLine, m_rightLine })
         if (line != nullptr)
-            StoreOffsetLine(line, closed);
+            StoreOffsetLine(line, closed, action, stored);
+    action.WriteRecords([&stored](CRawFile* raw) {
+        for (const cogo_point_rec& record : stored)
+            raw->WriteStorePoint(&record);
+    });
     if (app != nullptr)
         app->SetReady(1);
     if (CNDCView* view = GetAppMapView())
         view->Update(0);
 }
 
-void CStationOffsetToolbar::StoreOffsetLine(FigureRecord* line, bool closed)
+void CStationOffsetToolbar::StoreOffsetLine(
+    FigureRecord* line, bool closed, CPointStoreAction& action, std::vector<cogo_point_rec>& stored)
 {
     CKestrelwickApp* app = GetApp();
     CFigureDatabase* figures = StationOffsetFigures();
@@ -708,13 +719,14 @@ void CStationOffsetToolbar::StoreOffsetLine(FigureRecord* line, bool closed)
                 std::memcpy(record.id, id, sizeof record.id);
                 record.link = 0;
                 record.status = 0;
+                action.TakePoint(*points, record.id);
                 if (points->StorePoint(&record, 0, 1, 6, 0, 0, 0, 0, 0, 1) == 0) {
                     // A node the point database refuses ends the line here
                     // with its message: a node must not name another point.
+                    action.ForgetLastPoint();
                     return;
                 }
-                if (CRawFile* raw = app->GetRawFile())
-                    raw->WriteStorePoint(&record);
+                stored.push_back(record);
                 setup->SetNextPointIdText(CString(id));
             }
         }
@@ -726,6 +738,8 @@ void CStationOffsetToolbar::StoreOffsetLine(FigureRecord* line, bool closed)
         if (made == nullptr) {
             made = result;
             firstRecord = record;
+            if (made != nullptr)
+                action.TakeMadeFigure(made->number);
         }
         if (result == nullptr)
             return;

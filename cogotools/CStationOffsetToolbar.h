@@ -15,11 +15,13 @@
 #include "ui/XGToolbar.h"
 
 #include <memory>
+#include <vector>
 
 struct FigureNode;
 struct FigureRecord;
 class CAlignment;
 class CCgPoint;
+class CPointStoreAction;
 
 class CStationOffsetToolbar : public CXGToolbar, public CLandXmlElement {
     DECLARE_DYNCREATE(CStationOffsetToolbar)
@@ -107,7 +109,10 @@ private:
     void FollowLinePoints();
     int Corner(const FigureNode* previous, const FigureNode* next, double offset, FigureNode* joint);
     void FreeOffsetLines();
-    void StoreOffsetLine(FigureRecord* line, bool closed);
+    // Stores the offset line's points (each taken in `action`, its record
+    // added to `stored`) and makes its figure.
+    void StoreOffsetLine(
+        FigureRecord* line, bool closed, CPointStoreAction& action, std::vector<cogo_point_rec>& stored);
     void UpdateButtons();
     void Layout();
 

@@ -7,6 +7,7 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCUpdateLock.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/FileIo.h"
@@ -596,34 +597,54 @@ int CPointTemplate::Insert(CCgPoint* insertPoint)
     CSetupManager* setup = app != nullptr ? app->GetSetupManager() : nullptr;
     if (m_owns == 0 || insertPoint == nullptr || database == nullptr || setup == nullptr)
         return 0;
-    CNDCUpdateLock lock;
+    // The template's points are stored all or none: when their raw records
+    // cannot be written, every point of it is taken back and the crew told
+    // why.
+    CPointStoreAction action;
+    action.Begin();
+    std::vector<cogo_point_rec> records;
     // The IDs the template's points were stored under, by entry.
     std::vector<CString> storedIds(m_entries.size());
-    int stored = 0;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        CTemplateEntry& entry = m_entries[i];
-        if (entry.kind != CTemplateEntry::KindPoint || entry.origin != 0)
-            continue;
-        cogo_point_rec record;
-        cogo_point_init(&record);
-        entry.workingCopy->ToCogoPoint(&record);
-        record.link = 0;
-        char id[40] = "";
-        setup->GetCurrentPointId(id);
-        CUnitsSettings::StringToBuffer(id, record.id, sizeof record.id);
-        // Never over a stored point: a refused store is told to the user.
-        if (database->StorePoint(&record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 1, 0, 0, 0, 1)
-            == 1) {
-            storedIds[i] = id;
-            entry.workingCopy->SetName(CString(id));
-            ++stored;
-            if (CRawFile* raw = app->GetRawFile())
-                raw->WriteStorePoint(&record);
-        } else {
-            m_refused.push_back(CString(id));
+    {
+        CNDCUpdateLock lock;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            CTemplateEntry& entry = m_entries[i];
+            if (entry.kind != CTemplateEntry::KindPoint || entry.origin != 0)
+                continue;
+            cogo_point_rec record;
+            cogo_point_init(&record);
+            entry.workingCopy->ToCogoPoint(&record);
+            record.link = 0;
+            char id[40] = "";
+            setup->GetCurrentPointId(id);
+            CUnitsSettings::StringToBuffer(id, record.id, sizeof record.id);
+            // Never over a stored point: a refused store is told to the user.
+            action.TakePoint(*database, record.id);
+            if (database->StorePoint(
+                    &record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 1, 0, 0, 0, 1)
+                == 1) {
+                storedIds[i] = id;
+                records.push_back(record);
+            } else {
+                action.ForgetLastPoint();
+                m_refused.push_back(CString(id));
+            }
+            setup->SetNextPointId(id, 0);
         }
-        setup->SetNextPointId(id, 0);
     }
+    if (action.WriteRecords([&records](CRawFile* raw) {
+            for (const cogo_point_rec& record : records)
+                raw->WriteStorePoint(&record);
+        })
+        != 1) {
+        m_refused.clear();
+        return -1;
+    }
+    CNDCUpdateLock lock;
+    const int stored = static_cast<int>(records.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (!storedIds[i].IsEmpty())
+            m_entries[i].workingCopy->SetName(storedIds[i]);
     CFigureDatabase* figures = GetAppFigureDatabase();
     if (figures == nullptr)
         return stored;

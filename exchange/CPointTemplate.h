@@ -97,7 +97,9 @@ public:
     // stands for) under the next point IDs, never over a stored point, and
     // builds the figures from the points that were stored. Answers how
     // many points were stored; the IDs the point database refused are in
-    // GetRefusedIds.
+    // GetRefusedIds. The points are stored all or none: -1 when their raw
+    // records could not be written, the points were taken back and the
+    // crew told why.
     int Insert(CCgPoint* insertPoint);
     const std::vector<CString>& GetRefusedIds() const { return m_refused; }
     // Draws the entries into the sketch segment: markers at the working

@@ -334,7 +334,10 @@ void CTemplateImportToolbar::OnNext()
         SetStep(2);
         return;
     }
-    m_template->Insert(m_insertPoint);
+    // An insert taken back (the crew was told why) keeps the tool bar on
+    // the placed template for the next try.
+    if (m_template->Insert(m_insertPoint) < 0)
+        return;
     const std::vector<CString>& refused = m_template->GetRefusedIds();
     if (!refused.empty()) {
         CString ids;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 
+class CRawFile;
 class CGPSDlgRefAverage;
 class CGPSDlgRefPosition;
 class CWnd;
@@ -161,8 +162,12 @@ public:
     // Stores a measured point as automatic storing does: DTM attribute
     // Ground, or Do not Include for a feature code kept out of surfaces;
     // the current line mode; with a line mode on the point joins the
-    // current figure. 1 stored, 0 refused (the database has said why).
-    static int StoreGnssPoint(cogo_point_rec* point, int replace);
+    // current figure. `records` writes the point's raw records: they reach
+    // the raw file together or the store is put back whole (the point, its
+    // node, the point ID). 1 stored, 0 refused by the point table, -1 put
+    // back because the raw file refused the records (each said why).
+    static int StoreGnssPoint(
+        cogo_point_rec* point, int replace, const std::function<void(CRawFile*)>& records = {});
     // What a stored GNSS point's raw records hold besides the receiver's
     // record: the position and its precision (degrees; metres), the quality
     // summary, the offset (direction and zenith angle in degrees, slope

@@ -27,7 +27,6 @@
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "platform/sync/SyncClock.h"
-#include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -41,10 +40,6 @@ namespace {
 
 // A second click on the centre button within this time follows the position.
 constexpr uint64_t kDoubleClickMs = 750;
-
-// DTM attributes of a stored point: part of the ground, or kept out of it.
-constexpr int kDtmGround = 12;
-constexpr int kDtmExcluded = 2;
 
 CT2DialogBar* Toolbar()
 {
@@ -326,29 +321,10 @@ void CGnssController::ShowGnssMenu()
 
 // ------------------------------------------------------------ storing
 
-int CGnssController::StoreGnssPoint(cogo_point_rec* point, int replace)
+int CGnssController::StoreGnssPoint(
+    cogo_point_rec* point, int replace, const std::function<void(CRawFile*)>& records)
 {
-    CKestrelwickApp* app = GetApp();
-    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
-    if (database == nullptr)
-        return 0;
-    fcf_feature_rec* code = app->GetCurrentFeatureCode();
-    const int dtm = code != nullptr && code->no_dtm == 1 ? kDtmExcluded : kDtmGround;
-    const int lineMode = app->GetLineMode();
-    if (database->StorePoint(point, replace, 1, cogo_role_measured(), dtm, 0, 1, 0, lineMode, 1) != 1)
-        return 0;
-    CFigureDatabase* figures = app->GetFigureDatabase();
-    if (lineMode != 0 && figures != nullptr) {
-        FigureRecord* figure = figures->AddPointToFigure(point, lineMode, code, figures->GetCurrentFigure(), 0, 0);
-        if (figure != nullptr) {
-            app->GetJobSettings()->figure_number = figure->number;
-            figures->SetCurrentFigure(figure->number);
-        }
-        // An arc through a point takes one point; the line goes on straight.
-        if (lineMode == LineCommandArcThroughPoint)
-            app->EndArcAfterItsPoint();
-    }
-    return 1;
+    return CSetupManager::StoreMeasuredPoint(point, replace, 0, records);
 }
 
 void CGnssController::WriteGnssShotRecords(const cogo_point_rec* point, CGnssData& record, const GnssShot& shot)
@@ -439,15 +415,6 @@ void CGnssController::StoreAutoRecordedPoint(double north, double east, double e
     point.elevation = units->ConvertDistance(elevation, CUnitsSettings::kUnitMetre, 0);
     if (CLTParamDlg* transformation = app->GetLTParamDlg())
         transformation->Transform(&point.east, &point.north, &point.elevation, nullptr, nullptr, nullptr);
-    // A refused point leaves no trace: no occupation, no raw records, the
-    // same point ID.
-    if (StoreGnssPoint(&point, 0) != 1)
-        return;
-    setup->SetNextPointIdText(point.id);
-    if (CGnssReceiver* receiver = GetReceiver()) {
-        receiver->MarkOccupation(0, point.id, point.code);
-        receiver->MarkOccupation(1, point.id, point.code);
-    }
     const CGnssSolution* s = record.GetSolution();
     const CGnssSatList* sats = record.GetSatList();
     GnssShot shot;
@@ -462,7 +429,15 @@ void CGnssController::StoreAutoRecordedPoint(double north, double east, double e
     shot.vdop = sats->Vdop;
     shot.solutionType = s->Type;
     shot.separationByProgram = s->SeparationByProgram;
-    WriteGnssShotRecords(&point, record, shot);
+    // A refused point leaves no trace: no occupation, no raw records, the
+    // same point ID (the table or the put-back said why).
+    if (StoreGnssPoint(&point, 0, [&](CRawFile*) { WriteGnssShotRecords(&point, record, shot); }) != 1)
+        return;
+    setup->SetNextPointIdText(point.id);
+    if (CGnssReceiver* receiver = GetReceiver()) {
+        receiver->MarkOccupation(0, point.id, point.code);
+        receiver->MarkOccupation(1, point.id, point.code);
+    }
     if (m_followPosition == 0)
         if (CNDCView* view = app->GetMapView())
             view->Update(0);

@@ -349,11 +349,7 @@ void CGPSDlgMeasure::OnOK()
         if (moved.elevation != cogo_no_value)
             m_point.elevation = moved.elevation + m_offsetVertical;
     }
-    int result = 1;
-    if (m_controller->GetAutoStartStore() == 1)
-        AutoStorePoint();
-    else
-        result = StoreMeasuredPoint();
+    const int result = m_controller->GetAutoStartStore() == 1 ? AutoStorePoint() : StoreMeasuredPoint();
     if (result == 1)
         Close(IDOK);
 }
@@ -374,11 +370,10 @@ void CGPSDlgMeasure::Close(int result)
         CXGDialog::OnCancel();
 }
 
-int CGPSDlgMeasure::RunStorePoint(int flags)
+int CGPSDlgMeasure::RunStorePoint(CDlgEditPnts& store, int flags)
 {
-    CDlgEditPnts dialog;
-    const int result = dialog.StorePoint(&m_point, flags, nullptr, &m_measurement, CString());
-    m_storeReplaced = result == IDOK ? dialog.HasReplacedPoint() : 0;
+    const int result = store.StorePoint(&m_point, flags, nullptr, &m_measurement, CString());
+    m_storeReplaced = result == IDOK ? store.HasReplacedPoint() : 0;
     return result;
 }
 
@@ -393,16 +388,15 @@ int CGPSDlgMeasure::StoreMeasuredPoint()
         const int answer = bar->ShowStakingResults(&copy);
         if (answer == 0) {
             bar->PrepareStakedPoint(&m_point);
-            if (RunStorePoint(CDlgEditPnts::FlagMeasured | CDlgEditPnts::FlagKeepId) != IDOK)
+            CDlgEditPnts store;
+            if (RunStorePoint(store, CDlgEditPnts::FlagMeasured | CDlgEditPnts::FlagKeepId) != IDOK
+                || FinishStoredPoint(&store, true) != 1)
                 return 0;
-            bar->RecordStakedPoint(&m_point, 1);
-            FinishStoredPoint();
             bar->StakeCatchPointSetback();
             return 1;
         }
         if (answer == 1) {
-            bar->RecordStakedPoint(&m_point, 1);
-            FinishStoredPoint();
+            FinishStoredPoint(nullptr, true);
             bar->StakeCatchPointSetback();
             return 1;
         }
@@ -414,10 +408,9 @@ int CGPSDlgMeasure::StoreMeasuredPoint()
         CDlgCheckShot check(setup);
         if (check.RunCheck(nullptr, &m_point) == IDOK) {
             m_point.link = 0;
-            if (RunStorePoint(CDlgEditPnts::FlagMeasured) == IDOK) {
-                FinishStoredPoint();
+            CDlgEditPnts store;
+            if (RunStorePoint(store, CDlgEditPnts::FlagMeasured) == IDOK && FinishStoredPoint(&store, false) == 1)
                 result = 1;
-            }
         }
         if (setup != nullptr)
             setup->CheckShot(0);
@@ -438,9 +431,8 @@ int CGPSDlgMeasure::StoreMeasuredPoint()
     const cogo_point_rec measured = m_point;
     if (store) {
         m_point.link = 0;
-        if (RunStorePoint(CDlgEditPnts::FlagMeasured) == IDOK)
-            FinishStoredPoint();
-        else
+        CDlgEditPnts page;
+        if (RunStorePoint(page, CDlgEditPnts::FlagMeasured) != IDOK || FinishStoredPoint(&page, false) != 1)
             result = 0;
     }
     if (m_useForLocalTransformation == 1) {
@@ -453,11 +445,11 @@ int CGPSDlgMeasure::StoreMeasuredPoint()
     return result;
 }
 
-void CGPSDlgMeasure::AutoStorePoint()
+int CGPSDlgMeasure::AutoStorePoint()
 {
     CKestrelwickApp* app = GetApp();
     if (app == nullptr)
-        return;
+        return 1;
     const CString description = app->GetCurrentDescription();
     CopyText(m_point.code, sizeof m_point.code, description.c_str());
     app->GetSetupManager()->GetCurrentPointId(m_point.id);
@@ -474,31 +466,28 @@ void CGPSDlgMeasure::AutoStorePoint()
                 m_point.id, minimum, maximum);
             CMessageDlg box(LoadStr(26898, "Point Storage"), this);
             box.ShowContinue(text);
-            return;
+            return 1;
         }
     }
     CPointDatabase* database = app->GetPointDatabase();
-    const int replacing = database != nullptr && database->FindPoint(m_point.id) != nullptr ? 1 : 0;
-    if (CGnssController::StoreGnssPoint(&m_point, 1) != 1)
-        return;
-    m_storeReplaced = replacing;
+    m_storeReplaced = database != nullptr && database->FindPoint(m_point.id) != nullptr ? 1 : 0;
+    const CGnssController::GnssShot shot = MeasuredShot(m_measureMode == ModeStaking);
+    const int stored = CGnssController::StoreGnssPoint(&m_point, 1, [&](CRawFile*) {
+        CGnssController::WriteGnssShotRecords(&m_point, m_data, shot);
+    });
+    m_storeReplaced = 0;
+    // The table refused the point (it said why), or the raw file refused
+    // its records: the store was put back, the crew told why, and the
+    // measurement stays for another try.
+    if (stored != 1)
+        return stored == 0 ? 1 : 0;
     app->GetSetupManager()->SetNextPointIdText(m_point.id);
-    FinishStoredPoint();
+    TakeMeasurement();
+    return 1;
 }
 
-void CGPSDlgMeasure::FinishStoredPoint()
+CGnssController::GnssShot CGPSDlgMeasure::MeasuredShot(bool staked) const
 {
-    CKestrelwickApp* app = GetApp();
-    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
-    if (CCgPoint* point = database != nullptr ? database->FindPoint(m_point.id) : nullptr)
-        point->SetGnssData(m_measurement.Latitude, m_measurement.Longitude, ToProject(m_measurement.Height),
-            ToProject(m_measurement.SigmaLatitude), ToProject(m_measurement.SigmaLongitude),
-            ToProject(m_measurement.SigmaHeight));
-    if (m_controller != nullptr)
-        if (CGnssReceiver* receiver = m_controller->GetReceiver()) {
-            const CString id(m_point.id), description(m_point.code);
-            receiver->MarkOccupation(1, id.c_str(), description.c_str());
-        }
     CGnssController::GnssShot shot;
     shot.latitude = m_measurement.Latitude;
     shot.longitude = m_measurement.Longitude;
@@ -520,10 +509,47 @@ void CGPSDlgMeasure::FinishStoredPoint()
     else
         shot.offsetZenith = m_offsetVertical > 0.0 ? 0.0 : m_offsetVertical < 0.0 ? 180.0 : 90.0;
     shot.offsetDistance = std::hypot(m_offsetHorizontal, m_offsetVertical);
-    shot.staked = m_measureMode == ModeStaking ? 1 : 0;
+    shot.staked = staked ? 1 : 0;
     shot.replaced = m_storeReplaced;
+    return shot;
+}
+
+int CGPSDlgMeasure::FinishStoredPoint(CDlgEditPnts* store, bool staked)
+{
+    const CGnssController::GnssShot shot = MeasuredShot(m_measureMode == ModeStaking);
     m_storeReplaced = 0;
-    CGnssController::WriteGnssShotRecords(&m_point, m_data, shot);
+    CStakeBar* bar = nullptr;
+    if (staked)
+        if (CKestrelwickApp* app = GetApp())
+            bar = app->GetMainFrame()->GetStakeBar();
+    auto records = [&](CRawFile*) {
+        if (bar != nullptr)
+            bar->RecordStakedPoint(&m_point, 1);
+        CGnssController::WriteGnssShotRecords(&m_point, m_data, shot);
+    };
+    if (store != nullptr) {
+        if (store->WriteStoreRecords(records) != 1)
+            return 0;
+    } else {
+        records(nullptr);
+    }
+    TakeMeasurement();
+    return 1;
+}
+
+void CGPSDlgMeasure::TakeMeasurement()
+{
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    if (CCgPoint* point = database != nullptr ? database->FindPoint(m_point.id) : nullptr)
+        point->SetGnssData(m_measurement.Latitude, m_measurement.Longitude, ToProject(m_measurement.Height),
+            ToProject(m_measurement.SigmaLatitude), ToProject(m_measurement.SigmaLongitude),
+            ToProject(m_measurement.SigmaHeight));
+    if (m_controller != nullptr)
+        if (CGnssReceiver* receiver = m_controller->GetReceiver()) {
+            const CString id(m_point.id), description(m_point.code);
+            receiver->MarkOccupation(1, id.c_str(), description.c_str());
+        }
 }
 
 void CGPSDlgMeasure::OnCancel()

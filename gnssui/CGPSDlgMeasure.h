@@ -11,13 +11,14 @@
 #pragma once
 
 #include "foundation/cogo_point.h"
+#include "gnss/CGnssController.h"
 #include "gnss/CGnssData.h"
 #include "gnssui/CGnssMeasurement.h"
 #include "ui/ColorStatic.h"
 #include "ui/PointIdEdit.h"
 #include "ui/XGDialog.h"
 
-class CGnssController;
+class CDlgEditPnts;
 
 class CGPSDlgMeasure : public CXGDialog {
 public:
@@ -85,11 +86,23 @@ private:
     void ReadOffset(UINT id, bool angle, double& value);
     // 1 closes the dialog, 0 keeps it open.
     int StoreMeasuredPoint();
-    void AutoStorePoint();
-    void FinishStoredPoint();
+    // 1 closes the dialog, 0 (a store the raw file refused, put back) keeps
+    // it open on the measurement.
+    int AutoStorePoint();
+    // The measurement's raw records of m_point (after a staked point's
+    // records with `staked`). With `store`, the records of the point it
+    // stored: all of them reach the raw file or the store is put back (the
+    // crew told why). Then the point takes the GNSS position and the
+    // receiver marks the occupation. 1 when written.
+    int FinishStoredPoint(CDlgEditPnts* store, bool staked);
+    // The shot of the measurement, for m_point's raw records.
+    CGnssController::GnssShot MeasuredShot(bool staked) const;
+    // m_point, stored, takes the measured GNSS position; the receiver marks
+    // the occupation.
+    void TakeMeasurement();
     // The store point dialog with flag word `flags` and the measurement;
     // IDOK or IDCANCEL.
-    int RunStorePoint(int flags);
+    int RunStorePoint(CDlgEditPnts& store, int flags);
     void EnableStore(BOOL enable);
     // Ends the dialog with `result`: the receiver back to kinematic, the
     // application ready again.

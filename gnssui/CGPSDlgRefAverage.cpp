@@ -306,17 +306,20 @@ bool CGPSDlgRefAverage::MeanToGrid(cogo_point_rec* point)
     return true;
 }
 
-bool CGPSDlgRefAverage::StoreMean(cogo_point_rec* point, UINT captionId, const char* caption)
+int CGPSDlgRefAverage::StoreMean(cogo_point_rec* point, UINT captionId, const char* caption,
+    const std::function<void(CRawFile*)>& records)
 {
     CDlgEditPnts store;
     if (store.StorePoint(point, CDlgEditPnts::FlagMeasured, nullptr, nullptr, LoadStr(captionId, caption)) != IDOK)
-        return false;
+        return 0;
+    if (store.WriteStoreRecords(records) != 1)
+        return -1;
     CKestrelwickApp* app = GetApp();
     CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
     if (CCgPoint* stored = database != nullptr ? database->FindPoint(point->id) : nullptr)
         stored->SetGnssData(m_meanLatitude, m_meanLongitude,
             app->GetUnitsSettings()->ConvertDistance(m_meanHeight, CUnitsSettings::kUnitMetre, 0), 0, 0, 0);
-    return true;
+    return 1;
 }
 
 void CGPSDlgRefAverage::OnOK()
@@ -346,8 +349,6 @@ void CGPSDlgRefAverage::OnOK()
         box.ShowContinue(
             LoadStr(26940, "The averaged geodetic position must now be saved to the points database."));
         const cogo_point_rec measured = point;
-        if (!StoreMean(&point, 26941, "Reference Position"))
-            return;
         LTControlPair pair {};
         pair.control_point = m_localPoint;
         pair.source_north = measured.north;
@@ -355,12 +356,17 @@ void CGPSDlgRefAverage::OnOK()
         pair.source_elevation = measured.elevation;
         pair.use = 4;
         pair.valid = 1;
-        GnssWriteBasePosition(&point, m_meanLatitude, m_meanLongitude, m_meanHeight);
-        if (raw != nullptr) {
-            raw->WriteLocalizationPair(&pair);
-            raw->WriteLocalizationPoint(&pair);
+        // The point, its base position and the control pair reach the raw
+        // file together; a store put back leaves the mean for another try.
+        if (StoreMean(&point, 26941, "Reference Position", [&](CRawFile* records) {
+                GnssWriteBasePosition(&point, m_meanLatitude, m_meanLongitude, m_meanHeight);
+                records->WriteLocalizationPair(&pair);
+                records->WriteLocalizationPoint(&pair);
+            })
+            != 1)
+            return;
+        if (raw != nullptr)
             raw->Process(1, CString(), 1);
-        }
         CLTParamDlg* transformation = app->GetLTParamDlg();
         transformation->SolveParameters(0, 0);
         const CString factors = transformation->ComputeScaleFactors(m_meanLatitude, m_meanLongitude, m_meanHeight);
@@ -379,11 +385,18 @@ void CGPSDlgRefAverage::OnOK()
         // A mean the grid cannot take is no point; the base position is
         // still written and the receiver configured.
         cogo_point_rec point;
-        bool stored = false;
+        int stored = 0;
         if (MeanToGrid(&point)
             && box.AskYesNo(LoadStr(26935, "Save the averaged geodetic position to the points database?")) == 1)
-            stored = StoreMean(&point, 26936, "Reference Position");
-        GnssWriteBasePosition(stored ? &point : nullptr, m_meanLatitude, m_meanLongitude, m_meanHeight);
+            stored = StoreMean(&point, 26936, "Reference Position", [&](CRawFile*) {
+                GnssWriteBasePosition(&point, m_meanLatitude, m_meanLongitude, m_meanHeight);
+            });
+        // A store put back leaves the mean for another try (the crew was
+        // told why).
+        if (stored == -1)
+            return;
+        if (stored == 0)
+            GnssWriteBasePosition(nullptr, m_meanLatitude, m_meanLongitude, m_meanHeight);
         ShowStatus(LoadStr(26938, "Configuring GPS receiver."));
     }
     GnssConfigureReference();

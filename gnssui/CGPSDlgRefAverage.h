@@ -18,8 +18,10 @@
 #include "ui/XGDialog.h"
 
 #include <cstdint>
+#include <functional>
 
 class CGnssController;
+class CRawFile;
 
 class CGPSDlgRefAverage : public CXGDialog {
 public:
@@ -79,9 +81,13 @@ private:
     // The mean on the project grid (project unit) in `point`; false, after
     // saying why, when the project's system cannot take it.
     bool MeanToGrid(cogo_point_rec* point);
-    // Asks the store point dialog to store `point`; true when stored, the
-    // stored point then keeping the mean as its GNSS position.
-    bool StoreMean(cogo_point_rec* point, UINT captionId, const char* caption);
+    // Asks the store point dialog to store `point` with the raw records
+    // `records` writes: all of them reach the raw file or the store is put
+    // back (the crew told why). 1 when stored, the stored point then keeping
+    // the mean as its GNSS position; 0 when the crew stored nothing; -1 when
+    // the store was put back.
+    int StoreMean(cogo_point_rec* point, UINT captionId, const char* caption,
+        const std::function<void(CRawFile*)>& records);
 
     CString m_latitudeText, m_longitudeText, m_heightText;
     CString m_pointIdText, m_northingText, m_eastingText, m_elevationText;

@@ -407,25 +407,31 @@ void CGPSDlgRefPosition::OnOK()
     point.east = toProject(m_easting);
     point.north = toProject(m_northing);
     point.elevation = toProject(m_elevation);
-    bool withPoint = false;
     if (m_selectedPointId.IsEmpty()) {
-        if (box.AskYesNo(LoadStr(26978, "Save the reference position to the points database?")) == 1) {
-            CDlgEditPnts store;
-            if (store.StorePoint(&point, CDlgEditPnts::FlagMeasured, nullptr, nullptr,
-                    LoadStr(26979, "Reference Position"))
+        CDlgEditPnts store;
+        if (box.AskYesNo(LoadStr(26978, "Save the reference position to the points database?")) == 1
+            && store.StorePoint(&point, CDlgEditPnts::FlagMeasured, nullptr, nullptr,
+                   LoadStr(26979, "Reference Position"))
                 == IDOK) {
-                CPointDatabase* database = app->GetPointDatabase();
-                if (CCgPoint* stored = database != nullptr ? database->FindPoint(point.id) : nullptr)
-                    stored->SetGnssData(m_latitude, m_longitude, toProject(m_height), 0, 0, 0);
-                withPoint = true;
-            }
+            // The base position's records carry the point: they reach the
+            // raw file with it, or the point is put back (the crew was told
+            // why) and the page stays open to set the position again.
+            if (store.WriteStoreRecords([&](CRawFile*) {
+                    GnssWriteBasePosition(&point, m_latitude, m_longitude, m_height);
+                })
+                != 1)
+                return;
+            CPointDatabase* database = app->GetPointDatabase();
+            if (CCgPoint* stored = database != nullptr ? database->FindPoint(point.id) : nullptr)
+                stored->SetGnssData(m_latitude, m_longitude, toProject(m_height), 0, 0, 0);
+        } else {
+            GnssWriteBasePosition(nullptr, m_latitude, m_longitude, m_height);
         }
     } else {
         std::memset(point.id, 0, sizeof point.id);
         std::strncpy(point.id, m_selectedPointId.c_str(), sizeof point.id - 1);
-        withPoint = true;
+        GnssWriteBasePosition(&point, m_latitude, m_longitude, m_height);
     }
-    GnssWriteBasePosition(withPoint ? &point : nullptr, m_latitude, m_longitude, m_height);
     RedrawWindow();
     GnssConfigureReference();
     CXGDialog::OnOK();

@@ -253,7 +253,7 @@ int CDlgEditPnts::StorePoint(
     m_work = *record;
     m_point = nullptr;
     m_replaced = 0;
-    m_trail = StoreTrail();
+    m_trail.Forget();
     m_initialised = 0;
     m_firstPaint = 1;
     CKestrelwickApp* app = GetApp();
@@ -351,13 +351,14 @@ int CDlgEditPnts::EnterPoints()
 int CDlgEditPnts::WriteStoredRecord(const cogo_point_rec* record, const std::function<void(CRawFile*)>& before)
 {
     if (record == nullptr) {
-        m_trail = StoreTrail();
+        m_trail.Forget();
         return 0;
     }
     // The trail is the store of this record's point; another record (a
     // caller's own) has nothing to put back.
-    if (m_trail.point.GetId() != FieldText(record->id, sizeof record->id))
-        m_trail.active = false;
+    const std::vector<CString> ids = m_trail.GetPointIds();
+    if (ids.size() != 1 || ids.front() != FieldText(record->id, sizeof record->id))
+        m_trail.Forget();
     const int replaced = m_replaced && m_point != nullptr ? 1 : 0;
     return WriteStoreRecords([&](CRawFile* raw) {
         if (before)
@@ -368,79 +369,13 @@ int CDlgEditPnts::WriteStoredRecord(const cogo_point_rec* record, const std::fun
 
 int CDlgEditPnts::WriteStoreRecords(const std::function<void(CRawFile*)>& records)
 {
-    CKestrelwickApp* app = GetApp();
-    CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
-    const StoreTrail trail = m_trail;
-    m_trail = StoreTrail();
-    if (raw == nullptr)
+    if (m_trail.WriteRecords(records) == 1)
         return 1;
-    // Without a raw file of its own (no project) there is no file for the
-    // table to keep in step with.
-    const bool undoable = trail.active && !raw->GetPath().IsEmpty();
-    // One append for all the records: a torn one is cut off, so the file
-    // holds all of them or none.
-    raw->HoldFailureMessage(undoable);
-    raw->BeginBatch();
-    if (records)
-        records(raw);
-    const int written = raw->EndBatch();
-    raw->HoldFailureMessage(false);
-    // A store nothing can put back stands (the raw file said why its
-    // records are missing).
-    if (written == 1 || !undoable)
-        return 1;
-    CString why = "the raw file " + raw->GetPath() + " could not be written";
-    const CString reason = raw->GetWriteFailureReason();
-    if (!reason.IsEmpty())
-        why += ": " + reason;
+    // Put back: the point as the crew gave it, to be offered again.
     m_refused = m_work;
     m_refused.link = 0;
     m_refused.status = 0;
-    PutBackStore(trail, why);
     return 0;
-}
-
-void CDlgEditPnts::PutBackStore(const StoreTrail& trail, const CString& why)
-{
-    CKestrelwickApp* app = GetApp();
-    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
-    if (database == nullptr)
-        return;
-    bool whole = true;
-    // The figure first: its node names the point.
-    if (CFigureDatabase* figures = app->GetFigureDatabase()) {
-        if (trail.madeFigure != 0) {
-            if (FigureRecord* figure = figures->FindFigure(trail.madeFigure))
-                whole = figures->DeleteFigure(figure, true) == 1 && whole;
-        } else if (trail.addedNode != nullptr) {
-            FigureRecord* figure = figures->FindFigure(trail.nodeFigure);
-            if (figure != nullptr && CFigureDatabase::GetLastNode(figure) == trail.addedNode)
-                whole = figures->DeleteNode(trail.addedNode, true) == 1 && whole;
-        }
-        if (trail.madeFigure != 0 || trail.addedNode != nullptr) {
-            app->GetJobSettings()->figure_number = trail.formerFigureNumber;
-            figures->SetCurrentFigure(trail.formerCurrentFigure);
-            figures->DrawAllFigures();
-        }
-    }
-    if (app->GetLineMode() != trail.formerLineMode)
-        app->SetLineMode(trail.formerLineMode);
-    if (trail.attributes) {
-        if (CFeatureList* features = app->GetFeatureList())
-            whole = features->TakeBackPointAttributes() == 1 && whole;
-    }
-    whole = trail.point.PutBack(*database) == 1 && whole;
-    // The ID is free again (or still names the point put back).
-    app->GetSetupManager()->SetNextPointId(trail.formerPointId, 0);
-    if (CNDCView* view = GetAppMapView())
-        view->Update(0);
-    CString text = "Point " + trail.point.GetId() + " is not stored: " + why + ".";
-    if (whole)
-        text += " The project is as it was before the store; the values entered are kept for the next store.";
-    else
-        text += " The project could not be put back whole: check the point in the points database.";
-    CMessageDlg box(LoadStr(21242, "Store Point"));
-    box.ShowOk(text);
 }
 
 // ---- the page -------------------------------------------------------------------------------
@@ -1345,11 +1280,10 @@ void CDlgEditPnts::OnOK()
     const int replacing = m_newPoint && database->FindPoint(m_work.id) != nullptr ? 1 : 0;
     // What the store changes, to be put back when its raw record cannot be
     // written (WriteStoredRecord).
-    StoreTrail trail;
-    trail.point = CPointStoreUndo(*database, m_work.id);
-    trail.formerLineMode = lineMode;
-    app->GetSetupManager()->GetCurrentPointIdText(trail.formerPointId);
-    m_trail = StoreTrail();
+    CPointStoreAction trail;
+    trail.Begin();
+    trail.TakePoint(*database, m_work.id);
+    m_trail.Forget();
     // A refused store (a control point's ID) changes nothing else: neither
     // the coding bar's description nor the point's attributes.
     if (database->StorePoint(&m_work, 1, 1, m_role, m_dtm, m_pointType, m_geometry, m_zone, lineMode, 1) != 1)
@@ -1357,22 +1291,18 @@ void CDlgEditPnts::OnOK()
     app->SetCurrentDescription(description);
     if (commitAttributes) {
         features->StorePointAttributes(m_work.id);
-        trail.attributes = true;
+        trail.TakeAttributes();
     }
     CFigureDatabase* figures = app->GetFigureDatabase();
     if (m_newPoint && figures != nullptr && (lineMode == 2332 || lineMode == 2333 || lineMode == 2334)) {
         FigureRecord* current = figures->GetCurrentFigure();
         FigureNode* lastBefore = current != nullptr ? CFigureDatabase::GetLastNode(current) : nullptr;
-        trail.formerFigureNumber = app->GetJobSettings()->figure_number;
-        trail.formerCurrentFigure = current != nullptr ? current->number : 0;
         if (FigureRecord* figure = figures->AddPointToFigure(
                 &m_work, lineMode, app->GetCurrentFeatureCode(), current, 0, 0)) {
-            if (figure != current) {
-                trail.madeFigure = figure->number;
-            } else if (CFigureDatabase::GetLastNode(figure) != lastBefore) {
-                trail.nodeFigure = figure->number;
-                trail.addedNode = CFigureDatabase::GetLastNode(figure);
-            }
+            if (figure != current)
+                trail.TakeMadeFigure(figure->number);
+            else if (CFigureDatabase::GetLastNode(figure) != lastBefore)
+                trail.TakeAddedNode(figure->number, CFigureDatabase::GetLastNode(figure));
             app->GetJobSettings()->figure_number = figure->number;
             figures->SetCurrentFigure(figure->number);
         }
@@ -1383,8 +1313,7 @@ void CDlgEditPnts::OnOK()
     m_replaced = replacing;
     // A new point or an edit: either is put back when its raw record
     // cannot be written.
-    trail.active = true;
-    m_trail = trail;
+    m_trail = std::move(trail);
     if (m_newPoint)
         app->GetSetupManager()->SetNextPointId(m_work.id, 0);
     else if (figures != nullptr)

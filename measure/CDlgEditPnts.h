@@ -9,7 +9,7 @@
 #pragma once
 
 #include "foundation/cogo_point.h"
-#include "model/PointStoreUndo.h"
+#include "measure/PointStoreAction.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
@@ -104,6 +104,9 @@ public:
     // WriteStoredRecord, all of them or none, and the store or edit put
     // back when they cannot be written. 0 when put back, else 1.
     int WriteStoreRecords(const std::function<void(CRawFile*)>& records);
+    // Whether the last StorePoint stored or edited a point whose records
+    // are still to be written (not when the crew took an existing point).
+    bool HasStoreToWrite() const { return !m_trail.IsEmpty(); }
     // The point of the last store put back by WriteStoredRecord, as the
     // crew gave it, to be offered again; `link` 0.
     const cogo_point_rec& GetRefusedRecord() const { return m_refused; }
@@ -195,25 +198,8 @@ private:
     void TakeDescriptionBox();
     CString DescriptionText() const;
 
-    // What the last store of a new point changed, until its raw record is
-    // written.
-    struct StoreTrail {
-        bool active = false;
-        CPointStoreUndo point;
-        bool attributes = false;
-        // A figure the store made, or the node it added to one.
-        int madeFigure = 0;
-        int nodeFigure = 0;
-        FigureNode* addedNode = nullptr;
-        int formerFigureNumber = 0;
-        int formerCurrentFigure = 0;
-        int formerLineMode = 0;
-        CString formerPointId;
-    };
-    // Puts back what the trail's store changed, and tells the crew why.
-    void PutBackStore(const StoreTrail& trail, const CString& why);
-
-    StoreTrail m_trail;
+    // What the last store changed, until its raw record is written.
+    CPointStoreAction m_trail;
     cogo_point_rec m_refused {};
     cogo_point_rec m_work {};
     int m_flags = 0;

@@ -4,6 +4,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
@@ -283,25 +284,27 @@ void CDlgShootBm::OnOK()
     if (CMessageDlg(title).AskBeforeLosing(LoadStr(21681, "Update occupied point with new elevation?")) != 1)
         return;
 
-    const double oldElevation = occupied->GetZ();
-    occupied->SetZ(m_newElevation);
     cogo_point_rec* station = setup->GetStationCoords();
     cogo_point_rec record {};
     if (station != nullptr)
         record = *station;
+    record.elevation = m_newElevation;
+    // The station's new elevation and its records are all or nothing: when
+    // the raw file cannot take them the station keeps its elevation (the
+    // crew is told why) and the page stays open.
     CPointDatabase* database = app->GetPointDatabase();
-    const int stored = station != nullptr && database != nullptr
-        ? database->StorePoint(&record, 1, 1, occupied->GetRole(), occupied->GetDTMAttribute(),
-              occupied->GetPntSurv(), 0, 0, 0, 0)
-        : 0;
-    if (stored == 0) {
-        // The database refused (a control point) and has said why: the
-        // point keeps its elevation and nothing is recorded.
-        if (CCgPoint* again = setup->GetStationPoint())
-            again->SetZ(oldElevation);
+    if (station == nullptr || database == nullptr)
         return;
-    }
-    if (CRawFile* raw = app->GetRawFile()) {
+    CPointStoreAction action;
+    action.Begin();
+    action.TakePoint(*occupied);
+    // The database refused (a control point) and has said why: nothing is
+    // recorded.
+    if (database->StorePoint(&record, 1, 1, occupied->GetRole(), occupied->GetDTMAttribute(), occupied->GetPntSurv(),
+            0, 0, 0, 0)
+        != 1)
+        return;
+    const int written = action.WriteRecords([&](CRawFile* raw) {
         raw->WriteInstrumentHeights(m_instrumentHeight != nullptr ? *m_instrumentHeight : 0.0,
             m_observation != nullptr ? m_observation->target_height : 0.0, 0);
         raw->WriteRemoteElevation(&record, m_observation, m_benchmarkElevation);
@@ -309,6 +312,8 @@ void CDlgShootBm::OnOK()
         // point whatever it was (a plain store record never replaces an
         // observed point).
         raw->WriteStoredPoint(&record, 1);
-    }
+    });
+    if (written != 1)
+        return;
     CXGDialog::OnOK();
 }

@@ -286,7 +286,10 @@ void CMultiSetObsDlg::Reciprocate()
     CSetupManager* manager = MsManager();
     if (manager == nullptr || CanReciprocate() != 1)
         return;
-    manager->ReciprocateTraverse(&m_orientation);
+    // A leg the raw file refused was put back (the crew was told why): it
+    // can be reciprocated again.
+    if (manager->ReciprocateTraverse(&m_orientation) != 1)
+        return;
     m_backsight->reciprocated = 1;
     Refresh();
 }
@@ -310,6 +313,11 @@ void CMultiSetObsDlg::StorePoint()
         return;
     CT2Setup* current = manager->GetCurrentSetup();
     CT2Setup* second = manager->GetSecondSetup();
+    // The setup takes the mean backsight for the store; a store that wrote
+    // nothing (cancelled, or put back when the raw file refused its
+    // records) leaves the setup the raw file records.
+    const CT2Setup formerSetup = *current;
+    const double formerHeight = instrument->GetObservation(4);
     if (m_orientation.setup.IsComplete(0) == 1) {
         CCgPoint* station = second->GetStationPoint();
         CCgPoint* backsightPoint = second->GetBacksightPoint();
@@ -341,6 +349,8 @@ void CMultiSetObsDlg::StorePoint()
         EndDialog(IDCANCEL);
         return;
     }
+    *current = formerSetup;
+    instrument->SetObservation(formerHeight, 4);
     Refresh();
 }
 

@@ -264,30 +264,42 @@ void COccupyRoomDlg::OnOccupy()
         return;
 
     CUnitsSettings* units = app->GetUnitsSettings();
-    app->GetInstrument()->SetObservation(
-        units->ConvertDistance(m_instrumentHeight, 0, CUnitsSettings::kUnitMetre), 4);
+    CT2Instrument* instrument = app->GetInstrument();
+    const double formerHeight = instrument->GetObservation(4);
+    instrument->SetObservation(units->ConvertDistance(m_instrumentHeight, 0, CUnitsSettings::kUnitMetre), 4);
     // The setup keeps its backsight as a face-one reading: later points take
     // its circle reading as the reference.
     cogo_obs_rec backsight = m_observations[0];
     cogo_obs_to_face_one(&backsight);
     CT2Setup* current = manager->GetCurrentSetup();
+    const CT2Setup former = *current;
     current->Clear();
     current->SetStationPoint(station.id);
     current->SetBacksightAzimuth(azimuth);
     current->SetReferences(backsight);
     current->SetInstrumentHeight(m_instrumentHeight);
 
-    CRawFile* raw = app->GetRawFile();
+    // The station's setup records carry its position: they reach the raw
+    // file with the notes, or the station is put back, the setup is what it
+    // was and the page stays open to occupy again.
     const UINT nameIds[4] = { 23330, 23331, 23332, 23333 };
-    raw->WriteNote(LoadStr(23335, "Occupy Room"));
-    raw->WriteNote(LoadStr(23336, "Baseline Direction: ") + LoadStr(nameIds[m_direction & 3], kRoomDirections[m_direction & 3]));
-    CString origin;
-    origin.Format("N %.4f,E %.4f,EL%.4f,--Origin Pnt", cogo_shown_value(m_origin.north, 4),
-        cogo_shown_value(m_origin.east, 4), cogo_shown_value(m_origin.elevation, 4));
-    raw->WriteNote(origin);
-    raw->WriteNote(measuremode::ObservationNote(m_instrumentHeight, m_observations[0], "Pnt for Origin"));
-    raw->WriteNote(measuremode::ObservationNote(m_instrumentHeight, m_observations[1], "Pnt on Baseline"));
-    raw->WriteSetupRecords();
+    const int written = store.WriteStoreRecords([&](CRawFile* raw) {
+        raw->WriteNote(LoadStr(23335, "Occupy Room"));
+        raw->WriteNote(
+            LoadStr(23336, "Baseline Direction: ") + LoadStr(nameIds[m_direction & 3], kRoomDirections[m_direction & 3]));
+        CString origin;
+        origin.Format("N %.4f,E %.4f,EL%.4f,--Origin Pnt", cogo_shown_value(m_origin.north, 4),
+            cogo_shown_value(m_origin.east, 4), cogo_shown_value(m_origin.elevation, 4));
+        raw->WriteNote(origin);
+        raw->WriteNote(measuremode::ObservationNote(m_instrumentHeight, m_observations[0], "Pnt for Origin"));
+        raw->WriteNote(measuremode::ObservationNote(m_instrumentHeight, m_observations[1], "Pnt on Baseline"));
+        raw->WriteSetupRecords();
+    });
+    if (written != 1) {
+        *current = former;
+        instrument->SetObservation(formerHeight, 4);
+        return;
+    }
     manager->DrawSetup(nullptr);
     EndDialog(IDCANCEL);
 }

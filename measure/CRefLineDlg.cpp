@@ -7,6 +7,7 @@
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
 #include "measure/MeasureModeSupport.h"
+#include "measure/PointStoreAction.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
 #include "platform/scene/Scene.h"
@@ -405,11 +406,15 @@ int CRefLineDlg::StoreNextPoint(cogo_point_rec* point)
     manager->GetCurrentPointId(id);
     manager->SetNextPointId(id, 1);
     manager->GetCurrentPointId(point->id);
+    CPointStoreAction action;
+    action.Begin();
+    action.TakePoint(*database, point->id);
     if (database->StorePoint(point, 0, 1, cogo_role_calculated(), cogo_dtm_attribute_null(), cogo_survey_order_null(),
             0, 0, 0, 1)
         != 1)
         return 0;
-    app->GetRawFile()->WriteStorePoint(point);
+    if (action.WriteRecords([point](CRawFile* raw) { raw->WriteStorePoint(point); }) != 1)
+        return -1;
     manager->SetNextPointId(point->id, 1);
     return 1;
 }
@@ -421,14 +426,24 @@ void CRefLineDlg::OnOK()
     if (app == nullptr || m_solution.solved != 1)
         return;
     Solution s = m_solution;
-    // The setup needs both its points: without them nothing changes.
-    if (StoreNextPoint(&s.points[Instrument]) != 1 || StoreNextPoint(&s.points[FirstStake]) != 1) {
-        measuremode::ShowFailure(GetCaption(), "The instrument point and the first stake could not be stored.");
+    // The setup needs both its points: without them nothing changes. A
+    // point the raw file refused was put back and the crew told why; the
+    // points after it are not tried on the same full disk.
+    int stored = StoreNextPoint(&s.points[Instrument]);
+    if (stored == 1)
+        stored = StoreNextPoint(&s.points[FirstStake]);
+    if (stored != 1) {
+        if (stored == 0)
+            measuremode::ShowFailure(GetCaption(), "The instrument point and the first stake could not be stored.");
         return;
     }
-    for (Point p : { FirstCorner, SecondCorner, SecondStake })
-        if (StoreNextPoint(&s.points[p]) != 1)
+    for (Point p : { FirstCorner, SecondCorner, SecondStake }) {
+        stored = StoreNextPoint(&s.points[p]);
+        if (stored == 0)
             measuremode::ShowFailure(GetCaption(), CString("The point could not be stored: ") + s.points[p].id);
+        if (stored == -1)
+            break;
+    }
 
     cogo_obs_rec backsight = m_input.stakes[0];
     cogo_obs_to_face_one(&backsight);

@@ -88,8 +88,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Stores a point under the next free ID at or after the current point
-    // ID and advances the current ID past it; 1 when stored.
+    // Stores a point with its raw record under the next free ID at or after
+    // the current point ID and advances the current ID past it; 1 when
+    // stored, 0 when the table refused it, -1 when the raw file refused its
+    // record (the point was put back and the crew told why).
     int StoreNextPoint(cogo_point_rec* point);
 
     CToolButton m_firstStakeButton;

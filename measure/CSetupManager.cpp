@@ -13,6 +13,7 @@
 #include "mapview/CNDCView.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CTraverseDefDlg.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "platform/win/Resources.h"
@@ -411,26 +412,50 @@ int CSetupManager::StoreSideshotAuto(cogo_obs_rec* observation)
     CFigureDatabase* figures = app->GetFigureDatabase();
     if (figures != nullptr && figures->GetCurrentFigure() != nullptr)
         job->figure_number = figures->GetCurrentFigure()->number;
-    fcf_feature_rec* code = app->GetCurrentFeatureCode();
-    const int dtm = code != nullptr && code->no_dtm != 0 ? 2 : 12;
-    const int lineMode = app->GetLineMode();
-    if (points->StorePoint(&point, 1, 1, cogo_role_measured(), dtm, 0, 1, 0, lineMode, 1) != 1)
+    // The shot's records reach the raw file with the point, or the point,
+    // its node and the point ID are put back (and the crew told why).
+    if (StoreMeasuredPoint(&point, 1, 1, [&](CRawFile*) { WriteShotRecords(&point, observation, 1); }) != 1)
         return 0;
-    SetNextPointId(point.id, 0);
-
-    if (figures != nullptr && (lineMode == 2332 || lineMode == 2333 || lineMode == 2334)) {
-        if (FigureRecord* figure
-            = figures->AddPointToFigure(&point, lineMode, code, figures->GetCurrentFigure(), 0, 0)) {
-            job->figure_number = figure->number;
-            figures->SetCurrentFigure(figure->number);
-        }
-        if (lineMode == 2334)
-            app->EndArcAfterItsPoint();
-    }
-    WriteShotRecords(&point, observation, 1);
 
     CentreOnIfTracking(&point);
     return 1;
+}
+
+int CSetupManager::StoreMeasuredPoint(
+    cogo_point_rec* point, int replace, int moveId, const std::function<void(CRawFile*)>& records)
+{
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    if (point == nullptr || database == nullptr)
+        return 0;
+    fcf_feature_rec* code = app->GetCurrentFeatureCode();
+    const int dtm = code != nullptr && code->no_dtm != 0 ? 2 : 12;
+    const int lineMode = app->GetLineMode();
+    CPointStoreAction action;
+    action.Begin();
+    action.TakePoint(*database, point->id);
+    if (database->StorePoint(point, replace, 1, cogo_role_measured(), dtm, 0, 1, 0, lineMode, 1) != 1)
+        return 0;
+    if (moveId != 0)
+        app->GetSetupManager()->SetNextPointId(point->id, 0);
+    CFigureDatabase* figures = app->GetFigureDatabase();
+    if (figures != nullptr
+        && (lineMode == LineCommandStraight || lineMode == LineCommandSpline || lineMode == LineCommandArcThroughPoint)) {
+        FigureRecord* current = figures->GetCurrentFigure();
+        FigureNode* lastBefore = current != nullptr ? CFigureDatabase::GetLastNode(current) : nullptr;
+        if (FigureRecord* figure = figures->AddPointToFigure(point, lineMode, code, current, 0, 0)) {
+            if (figure != current)
+                action.TakeMadeFigure(figure->number);
+            else if (CFigureDatabase::GetLastNode(figure) != lastBefore)
+                action.TakeAddedNode(figure->number, CFigureDatabase::GetLastNode(figure));
+            app->GetJobSettings()->figure_number = figure->number;
+            figures->SetCurrentFigure(figure->number);
+        }
+        // An arc through a point takes one point; the line goes on straight.
+        if (lineMode == LineCommandArcThroughPoint)
+            app->EndArcAfterItsPoint();
+    }
+    return action.WriteRecords(records) == 1 ? 1 : -1;
 }
 
 int CSetupManager::StoreObservation(

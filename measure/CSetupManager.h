@@ -8,6 +8,7 @@
 
 #include "platform/base/CString.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,7 @@ class CTwoLineIntersectDlg;
 class CT2Setup;
 class CTapeLayoutDlg;
 class CTraverseDefDlg;
+class CRawFile;
 struct OrientationRecord;
 struct cogo_obs_rec;
 struct cogo_point_rec;
@@ -117,8 +119,10 @@ public:
     // Fills the record's check values and reciprocal observation.
     void ComputeBacksightCheck(OrientationRecord* record);
     // Re-records the last traverse leg with the record's reciprocal
-    // observation and halves its elevation error.
-    void ReciprocateTraverse(OrientationRecord* record);
+    // observation and halves its elevation error. 0 when the raw file
+    // refused the leg's records (the foresight is put back and the crew
+    // told why), else 1.
+    int ReciprocateTraverse(OrientationRecord* record);
     // Just before a measured backsight arrives: releases a prism lock and
     // remembers whether the instrument was tracking.
     void PrepareBacksightObservation();
@@ -160,6 +164,17 @@ public:
     // the current point ID (inside the user ID range when IDs are numeric),
     // joins the current line, and its SS record is written. 1 when stored.
     virtual int StoreSideshotAuto(cogo_obs_rec* observation);
+    // Stores a point measured without the store page (an automatic side
+    // shot, a GNSS point) as the page would: role Measured, DTM attribute
+    // Ground or, for a feature code kept out of surfaces, Do not Include;
+    // in a line mode the point joins the current line; with `moveId` the
+    // current point ID moves past it. `records` writes the point's raw
+    // records: they reach the raw file together, or the store is put back
+    // whole (the point, its node, the line mode and the point ID) and the
+    // crew told why. 1 stored, 0 refused by the point table (it said why),
+    // -1 put back.
+    static int StoreMeasuredPoint(
+        cogo_point_rec* point, int replace, int moveId, const std::function<void(CRawFile*)>& records);
     // Every other storing mode: the store/edit point dialog takes the point
     // (ID `id`, empty for the current point ID) and stores it; then the raw
     // records of the kind are written, as a side shot or, after "Store TR",

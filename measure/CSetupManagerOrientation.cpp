@@ -15,6 +15,7 @@
 #include "measure/COrientResultDlg.h"
 #include "measure/COrientSetupDlg.h"
 #include "measure/OrientationRecord.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
@@ -285,11 +286,11 @@ void CSetupManager::ComputeBacksightCheck(OrientationRecord* record)
     }
 }
 
-void CSetupManager::ReciprocateTraverse(OrientationRecord* record)
+int CSetupManager::ReciprocateTraverse(OrientationRecord* record)
 {
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || record == nullptr)
-        return;
+        return 1;
     cogo_traverse_block& block = app->GetJobSettings()->traverse;
     CT2Setup leg;
     leg.Clear();
@@ -301,25 +302,37 @@ void CSetupManager::ReciprocateTraverse(OrientationRecord* record)
     leg.SetReferences(block.last_backsight_observation);
     const cogo_obs_rec& reciprocal = record->reciprocalObservation;
     if (leg.IsComplete(1) != 1 || !HasValue(reciprocal.slope_distance) || !HasValue(reciprocal.zenith_angle))
-        return;
+        return 1;
     cogo_point_rec foresight = block.last_foresight;
     if (app->GetInstrument()->ComputeObservedPoint(reciprocal.horizontal_angle, reciprocal.zenith_angle,
             reciprocal.slope_distance, reciprocal.target_height, &foresight, 0, &leg)
         != 1)
-        return;
-    app->GetPointDatabase()->StorePoint(&foresight, 1, 1, cogo_role_measured(), 0, 0, 1, 0, 0, 1);
+        return 1;
+    // A control point as the foresight keeps its position in the table (the
+    // table said so), as it does in a rebuild: the leg is recorded all the
+    // same. Any other foresight and the leg's records reach the raw file
+    // together, or the foresight is put back as it was.
+    CPointStoreAction action;
+    action.Begin();
+    action.TakePoint(*app->GetPointDatabase(), foresight.id);
+    if (app->GetPointDatabase()->StorePoint(&foresight, 1, 1, cogo_role_measured(), 0, 0, 1, 0, 0, 1) != 1)
+        action.Forget();
+    const int written = action.WriteRecords([&](CRawFile* raw) {
+        raw->WriteNoteText("Reciprocate Traverse");
+        raw->WriteInstrumentHeights(block.last_instrument_height, reciprocal.target_height, 1);
+        const cogo_point_rec* occupied = leg.GetStationCoords();
+        const cogo_point_rec* backsight = leg.GetBacksightCoords();
+        const cogo_obs_rec bs = block.last_backsight_observation;
+        raw->WriteOccupyBacksight(occupied, backsight, leg.GetBacksightAzimuth(), bs.horizontal_angle,
+            bs.zenith_angle, bs.slope_distance, bs.target_height, 0);
+        raw->WriteTraverseShot(occupied, &foresight, &reciprocal, 0);
+    });
+    if (written != 1)
+        return 0;
     block.last_foresight = foresight;
-    CRawFile* raw = app->GetRawFile();
-    raw->WriteNoteText("Reciprocate Traverse");
-    raw->WriteInstrumentHeights(block.last_instrument_height, reciprocal.target_height, 1);
-    const cogo_point_rec* occupied = leg.GetStationCoords();
-    const cogo_point_rec* backsight = leg.GetBacksightCoords();
-    const cogo_obs_rec bs = block.last_backsight_observation;
-    raw->WriteOccupyBacksight(occupied, backsight, leg.GetBacksightAzimuth(), bs.horizontal_angle, bs.zenith_angle,
-        bs.slope_distance, bs.target_height, 0);
-    raw->WriteTraverseShot(occupied, &foresight, &reciprocal, 0);
     if (HasValue(record->elevationError))
         record->elevationError /= 2.0;
+    return 1;
 }
 
 void CSetupManager::PrepareBacksightObservation()
@@ -350,8 +363,10 @@ int CSetupManager::ApplyOrientation()
         return applied;
     };
 
-    if (working.reciprocate == 1)
-        ReciprocateTraverse(&working);
+    // A leg whose records the raw file refused is put back, and the
+    // orientation goes no further (the crew was told why).
+    if (working.reciprocate == 1 && ReciprocateTraverse(&working) != 1)
+        return finish(0);
 
     cogo_obs_rec o = working.setup.GetReferences();
     // The plate is set only on a real total station whose model can set it.
@@ -423,17 +438,29 @@ int CSetupManager::ApplyOrientation()
                 if (dialog.StorePoint(&point, kBacksightStoreFlags, &stored, nullptr,
                         LoadStr(25958, "Store Backsight Point"))
                     == IDOK) {
-                    storedBacksight = 1;
+                    const CT2Setup formerWorking = s;
+                    const CT2Setup formerCurrent = *current;
                     s.SetBacksightPoint(point.id);
                     current->SetBacksightPoint(point.id);
                     current->SetReferences(stored);
-                    o = stored;
                     cogo_point_rec occupiedRecord = *current->GetStationCoords();
-                    raw->WriteSideShot(&occupiedRecord, &point, &stored);
-                    raw->WriteSetupRecords();
-                    instrument->SetObservation(
-                        units->ConvertDistance(stored.target_height, 0, CUnitsSettings::kUnitMetre),
-                        instrument->GetTargetHeightMode());
+                    // The point's shot and the setup that sights it reach the
+                    // raw file together, or the point is put back and the
+                    // orientation stays on the direction.
+                    if (dialog.WriteStoreRecords([&](CRawFile* records) {
+                            records->WriteSideShot(&occupiedRecord, &point, &stored);
+                            records->WriteSetupRecords();
+                        })
+                        == 1) {
+                        storedBacksight = 1;
+                        o = stored;
+                        instrument->SetObservation(
+                            units->ConvertDistance(stored.target_height, 0, CUnitsSettings::kUnitMetre),
+                            instrument->GetTargetHeightMode());
+                    } else {
+                        s = formerWorking;
+                        *current = formerCurrent;
+                    }
                 }
             }
         }

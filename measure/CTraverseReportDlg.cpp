@@ -335,16 +335,38 @@ bool CTraverseReportDlg::BeginBalance(
     if (box.AskBeforeLosing(LoadStr(questionId, question)) != 1)
         return false;
     WriteReport();
-    if (CKestrelwickApp* app = GetApp())
-        app->GetRawFile()->WriteNote(LoadStr(noteId, note));
+    // The balance's adjusted points are one change: a disk that fills part
+    // way through must not leave a traverse balanced in part in the raw
+    // file, which every rebuild would replay.
+    if (CKestrelwickApp* app = GetApp()) {
+        CRawFile* raw = app->GetRawFile();
+        raw->HoldFailureMessage(true);
+        raw->BeginBatch();
+        raw->WriteNote(LoadStr(noteId, note));
+    }
     return true;
 }
 
-void CTraverseReportDlg::EndBalance()
+bool CTraverseReportDlg::EndBalance(UINT titleId, const char* title)
 {
     CKestrelwickApp* app = GetApp();
-    if (app == nullptr || m_block == nullptr)
-        return;
+    if (app == nullptr)
+        return false;
+    CRawFile* raw = app->GetRawFile();
+    const int written = raw->EndBatch();
+    raw->HoldFailureMessage(false);
+    if (written != 1) {
+        CString text = "The traverse is not balanced: the raw file " + raw->GetPath() + " could not be written";
+        const CString reason = raw->GetWriteFailureReason();
+        if (!reason.IsEmpty())
+            text += ": " + reason;
+        text += ". Nothing of the balance was recorded; the project is as it was.";
+        CMessageDlg box(LoadStr(titleId, title), this);
+        box.ShowOk(text);
+        return false;
+    }
+    if (m_block == nullptr)
+        return true;
     // Processing rebuilds the traverse block from the raw file; the crew's
     // choice of controls survives it.
     const cogo_point_rec occupy = m_block->occupy_control_point;
@@ -355,6 +377,7 @@ void CTraverseReportDlg::EndBalance()
     m_block->foresight_control_point = foresight;
     m_block->control_bearing = bearing;
     ComputeClosure();
+    return true;
 }
 
 void CTraverseReportDlg::OnCompassBalance()
@@ -385,7 +408,7 @@ void CTraverseReportDlg::OnCompassBalance()
         }
         raw->WriteAdjustedPoint(&adjusted);
     });
-    EndBalance();
+    EndBalance(25880, "Traverse Balance");
 }
 
 void CTraverseReportDlg::OnAngleBalance()
@@ -399,6 +422,9 @@ void CTraverseReportDlg::OnAngleBalance()
         return;
     CRawFile* raw = GetApp()->GetRawFile();
     std::vector<TraverseNode>& nodes = *m_nodes;
+    // The nodes take the balance; they are as they were when it could not
+    // be recorded.
+    const std::vector<TraverseNode> unbalanced = nodes;
     const std::vector<int> legTypes = { 2, 3, 4, 5 };
     int legs = 0;
     ForEachLeg(legTypes, [&](int from, int to) {
@@ -422,7 +448,8 @@ void CTraverseReportDlg::OnAngleBalance()
         node.point.elevation = elevation;
         raw->WriteAdjustedPoint(&node.point);
     });
-    EndBalance();
+    if (!EndBalance(25883, "Traverse Balance"))
+        nodes = unbalanced;
 }
 
 void CTraverseReportDlg::OnVerticalBalance()
@@ -453,5 +480,5 @@ void CTraverseReportDlg::OnVerticalBalance()
             adjusted.elevation = control.elevation;
         raw->WriteAdjustedPoint(&adjusted);
     });
-    EndBalance();
+    EndBalance(25886, "Traverse Balance");
 }

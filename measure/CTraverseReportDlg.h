@@ -64,10 +64,14 @@ protected:
 private:
     // The legs of the given node types in order: (start node, end node).
     void ForEachLeg(const std::vector<int>& legTypes, const std::function<void(int, int)>& visit) const;
-    // Asks the balance's question; on Yes writes the report and the title.
+    // Asks the balance's question; on Yes writes the report and begins the
+    // balance's records with its title.
     bool BeginBalance(UINT titleId, const char* title, UINT questionId, const char* question,
         UINT noteId, const char* note);
-    void EndBalance();
+    // Ends the balance's records: all of them reach the raw file, which is
+    // then processed into the project, or none does and the crew is told
+    // why (the project is left as it was). True when recorded.
+    bool EndBalance(UINT titleId, const char* title);
     // A balance that distributes by length needs a length and a control
     // point that still stands in the project.
     bool CanBalanceByLength();

@@ -7,16 +7,32 @@
 CPointStoreUndo::CPointStoreUndo(const CPointDatabase& database, const char* id)
     : m_id(id != nullptr ? id : "")
 {
-    const CCgPoint* point = database.FindPoint(m_id);
-    if (point == nullptr)
-        return;
+    if (const CCgPoint* point = database.FindPoint(m_id))
+        Take(*point);
+}
+
+CPointStoreUndo::CPointStoreUndo(const CCgPoint& point)
+    : m_id(point.GetName())
+{
+    Take(point);
+}
+
+CPointStoreUndo CPointStoreUndo::StoredNew(const char* id)
+{
+    CPointStoreUndo undo;
+    undo.m_id = id != nullptr ? id : "";
+    return undo;
+}
+
+void CPointStoreUndo::Take(const CCgPoint& point)
+{
     m_replaced = true;
-    point->ToCogoPoint(&m_before);
-    m_role = point->GetRole();
-    m_dtm = point->GetDTMAttribute();
-    m_survey = point->GetPntSurv();
-    m_geometry = point->GetPointGeometry();
-    m_zone = point->GetZoneNumber();
+    point.ToCogoPoint(&m_before);
+    m_role = point.GetRole();
+    m_dtm = point.GetDTMAttribute();
+    m_survey = point.GetPntSurv();
+    m_geometry = point.GetPointGeometry();
+    m_zone = point.GetZoneNumber();
 }
 
 int CPointStoreUndo::PutBack(CPointDatabase& database) const

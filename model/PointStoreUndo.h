@@ -9,6 +9,7 @@
 #include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
 
+class CCgPoint;
 class CPointDatabase;
 
 class CPointStoreUndo {
@@ -16,6 +17,10 @@ public:
     CPointStoreUndo() = default;
     // Takes what the table holds under the ID now (before the store).
     CPointStoreUndo(const CPointDatabase& database, const char* id);
+    // Takes the stored point as it is now (before it is changed).
+    explicit CPointStoreUndo(const CCgPoint& point);
+    // A point just stored new under the ID (where there was none).
+    static CPointStoreUndo StoredNew(const char* id);
 
     // Puts the table back as it was when this was taken. 1 when it holds
     // again what it held then (nothing to do is also 1), 0 when the table
@@ -27,6 +32,8 @@ public:
     bool Replaced() const { return m_replaced; }
 
 private:
+    void Take(const CCgPoint& point);
+
     CString m_id;
     bool m_replaced = false;
     cogo_point_rec m_before {};

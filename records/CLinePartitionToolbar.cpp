@@ -7,6 +7,7 @@
 #include "mapview/CNDCUpdateLock.h"
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
@@ -340,28 +341,49 @@ void CLinePartitionToolbar::Partition()
     const double length = CFigureDatabase::GetSegmentLength(start, true);
     const std::vector<double> stations = ComputeStations(start, m_method, m_value, nullptr);
 
-    // Every dividing point is stored before the figure is touched: a point
-    // that cannot be stored leaves the figure as it was.
+    // Every dividing point is stored, and its raw record written, before the
+    // figure is touched; the points are stored all or none: a point that
+    // cannot be stored, or records that cannot be written, leave the
+    // project and the line as they were.
     CSetupManager* setup = app->GetSetupManager();
+    CPointStoreAction action;
+    action.Begin();
     std::vector<cogo_point_rec> dividers;
+    auto refuse = [&] {
+        action.Abandon();
+        if (m_cancelButton.GetSafeHwnd())
+            m_cancelButton.EnableWindow(TRUE);
+    };
     for (double station : stations) {
         cogo_point_rec point;
         cogo_point_init(&point);
         if (!CFigureDatabase::PointAtStationOnSegment(start, station, 0.0, &point))
             continue;
         point.link = 0;
-        if (!TakeFreePointId(setup, points, &point)
-            || points->StorePoint(&point, 0, 1, kRoleUserEntered, 0, 0, 1, 0, 0, 1) != 1) {
-            if (m_cancelButton.GetSafeHwnd())
-                m_cancelButton.EnableWindow(TRUE);
+        bool stored = TakeFreePointId(setup, points, &point);
+        if (stored) {
+            action.TakePoint(*points, point.id);
+            stored = points->StorePoint(&point, 0, 1, kRoleUserEntered, 0, 0, 1, 0, 0, 1) == 1;
+            if (!stored)
+                action.ForgetLastPoint();
+        }
+        if (!stored) {
+            refuse();
             CMessageDlg box(LoadStr(22751, "Partition Line"));
             box.ShowOk(CString("A partition point could not be stored. The line was not changed."));
             return;
         }
         setup->SetNextPointIdText(CString(point.id));
-        if (CRawFile* raw = app->GetRawFile())
-            raw->WriteStorePoint(&point);
         dividers.push_back(point);
+    }
+    action.SetCaption(LoadStr(22751, "Partition Line"));
+    if (action.WriteRecords([&dividers](CRawFile* raw) {
+            for (const cogo_point_rec& point : dividers)
+                raw->WriteStorePoint(&point);
+        })
+        != 1) {
+        refuse();
+        return;
     }
 
     // The rebuilt figure is a new one: the next free number, the coding

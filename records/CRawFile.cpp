@@ -185,6 +185,7 @@ void CRawFile::Close()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_batchDepth > 0) {
         m_batchDepth = 0;
+        m_batchFailed = false;
         FlushBatch();
     }
     if (m_fd < 0)
@@ -254,6 +255,19 @@ void CRawFile::HoldFailureMessage(bool hold)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_holdFailureMessage = hold;
+}
+
+void CRawFile::ForgetWrittenValues()
+{
+    // A writer inside a batch took its record as kept and remembered what
+    // it wrote (the heights of an LS or AH record, the prism note): a batch
+    // that did not reach the disk takes that with it, so that the next shot
+    // writes its heights again and a rebuild reads them. (A write outside a
+    // batch remembers only what reached the disk.)
+    m_lastInstrumentHeight = cogo_no_value;
+    m_lastRodHeight = cogo_no_value;
+    m_lastAntennaHeight = cogo_no_value;
+    m_lastPrismConstant = cogo_no_value;
 }
 
 void CRawFile::NoteWriteFailure()
@@ -337,7 +351,10 @@ int CRawFile::EndBatch()
         return 1;
     if (--m_batchDepth > 0)
         return 1;
-    return FlushBatch();
+    const int written = FlushBatch();
+    const bool partFailed = m_batchFailed;
+    m_batchFailed = false;
+    return written == 1 && !partFailed ? 1 : 0;
 }
 
 int CRawFile::FlushBatch()
@@ -347,7 +364,10 @@ int CRawFile::FlushBatch()
         return 1;
     std::string bytes;
     bytes.swap(m_batch);
-    return WriteEncoded(std::move(bytes));
+    const int ok = WriteEncoded(std::move(bytes));
+    if (!ok)
+        ForgetWrittenValues();
+    return ok;
 }
 
 int CRawFile::WriteEncoded(std::string bytes)
@@ -377,8 +397,13 @@ int CRawFile::WriteEncoded(std::string bytes)
             bytes.insert(0, "\r\n");
     }
     int ok = AppendBytes(bytes);
-    if (closeAfter)
-        Close();
+    // Closed again as it was found; a batch under way goes on (Close would
+    // end it).
+    if (closeAfter && m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_reader.Detach();
+    }
     if (ok)
         m_writeFailed = false;
     else
@@ -391,7 +416,12 @@ int CRawFile::WriteText(std::string_view text)
     WriteScope scope(this);
     if (m_batchDepth > 0) {
         EncodeRecord(text, m_batch);
-        return m_batch.size() < kRawBatchLimit ? 1 : FlushBatch();
+        if (m_batch.size() < kRawBatchLimit)
+            return 1;
+        const int written = FlushBatch();
+        if (written != 1)
+            m_batchFailed = true;
+        return written;
     }
     std::string bytes;
     EncodeRecord(text, bytes);

@@ -447,6 +447,8 @@ private:
     void EncodeRecord(std::string_view text, std::string& out);
     CBlowfish* Cipher();
     void NoteWriteFailure();
+    // Forgets the values the writers remember having written.
+    void ForgetWrittenValues();
     void ShowWriteFailure();
     int WriteLs(double instrumentHeight, double rodHeight, int force);
     double InstrumentHeight() const;
@@ -474,6 +476,9 @@ private:
     int m_scopeDepth = 0;
     int m_batchDepth = 0;
     std::string m_batch;
+    // A part of the open batch written out early (it grew large) did not
+    // reach the disk: the batch's end reports it.
+    bool m_batchFailed = false;
     bool m_writeFailed = false;
     // The project's file was opened: from then on a write never makes it
     // anew (a file gone from its path was deleted under the project).

@@ -6,6 +6,7 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlWriter.h"
@@ -14,6 +15,7 @@
 #include "model/LandXmlRootCollections.h"
 #include "model/LandXmlValueWriters.h"
 #include "records/CFigureDatabase.h"
+#include "records/CRawFile.h"
 #include "roads/CAlignment.h"
 #include "roads/CChain.h"
 #include "roads/CSpiral.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // The index of "CoordGeom" in the reader's table of names.
 constexpr int32_t kCoordGeomType = 21;
@@ -329,8 +332,10 @@ namespace {
 
 // Stores one point and answers the ID the figure refers to it by: the new
 // point's, or the existing point's when the user chose to ignore points at
-// an occupied position. Empty when storing failed.
-CString StoreOne(CPointDatabase* points, double north, double east, double elevation)
+// an occupied position. Empty when storing failed. A new point is taken in
+// the action and its record kept for the raw file.
+CString StoreOne(CPointDatabase* points, double north, double east, double elevation,
+    CPointStoreAction& action, std::vector<cogo_point_rec>& stored)
 {
     cogo_point_rec record;
     cogo_point_init(&record);
@@ -340,8 +345,11 @@ CString StoreOne(CPointDatabase* points, double north, double east, double eleva
     record.link = 0;
     if (points->StoreImportedPoint(&record, 0, nullptr) != 1)
         return CString();
-    if (record.link != 0)
+    if (record.link != 0) {
+        action.TakeNewPoint(record.id);
+        stored.push_back(record);
         return CString(record.id);
+    }
     int32_t link = 0;
     if (points->GetCollection()->FindPointByCoordinates(east, north, elevation, &link))
         if (CCgPoint* existing = points->FromHandle(link))
@@ -360,11 +368,16 @@ int CCoordGeom::StoreAsFigure(int pointsOnly)
     CPointDatabase::ResetDuplicatePointAnswer();
     CFigureDatabase* figures = app->GetFigureDatabase();
     FigureRecord* figure = nullptr;
+    // The points go into the raw file as every stored point does, so that
+    // a project rebuilt from it has them; all of them or none.
+    CPointStoreAction action;
+    action.Begin();
+    std::vector<cogo_point_rec> stored;
     bool havePrevious = false;
     double previousNorth = 0.0;
     double previousEast = 0.0;
     auto add = [&](double north, double east, double elevation, int command, int major) -> bool {
-        const CString id = StoreOne(points, north, east, elevation);
+        const CString id = StoreOne(points, north, east, elevation, action, stored);
         if (id.IsEmpty())
             return false;
         if (pointsOnly == 0 && figures != nullptr) {
@@ -376,26 +389,45 @@ int CCoordGeom::StoreAsFigure(int pointsOnly)
             point->ToCogoPoint(&record);
             FigureRecord* result
                 = figures->AddPointToFigure(&record, command, app->GetCurrentFeatureCode(), figure, 0, major);
-            if (figure == nullptr)
+            if (figure == nullptr && result != nullptr) {
                 figure = result;
+                action.TakeMadeFigure(figure->number);
+            }
         }
         return true;
     };
+    bool whole = true;
     for (const Element& element : GetElements()) {
         const bool repeat = havePrevious && std::hypot(element.startNorth - previousNorth,
                                                  element.startEast - previousEast) < 0.00001;
-        if (!repeat && !add(element.startNorth, element.startEast, element.startElevation, LineCommandStraight, 0))
-            return 0;
+        if (!repeat
+            && !add(element.startNorth, element.startEast, element.startElevation, LineCommandStraight, 0)) {
+            whole = false;
+            break;
+        }
         if (element.curve
             && !add(element.centerNorth, element.centerEast, element.centerElevation, LineCommandArcByCentre,
-                element.major ? 1 : 0))
-            return 0;
-        if (!add(element.endNorth, element.endEast, element.endElevation, LineCommandStraight, 0))
-            return 0;
+                element.major ? 1 : 0)) {
+            whole = false;
+            break;
+        }
+        if (!add(element.endNorth, element.endEast, element.endElevation, LineCommandStraight, 0)) {
+            whole = false;
+            break;
+        }
         havePrevious = true;
         previousNorth = element.endNorth;
         previousEast = element.endEast;
     }
+    // A point refused part way ends the figure there, with what was stored.
+    if (action.WriteRecords([&stored](CRawFile* raw) {
+            for (const cogo_point_rec& record : stored)
+                raw->WriteStoredPoint(&record, 0);
+        })
+        != 1)
+        return 0;
+    if (!whole)
+        return 0;
     if (figure != nullptr && figures != nullptr)
         figures->SetFigureActive(figure, false);
     return 1;

@@ -2,17 +2,18 @@
 // reports.
 #include "stakeout/CStakeBar.h"
 
+#include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_slope_stake.h"
 #include "foundation/cogo_values.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/CStakingList.h"
-#include "foundation/LoadStr.h"
 #include "platform/base/ResourceText.h"
 #include "records/CRawFile.h"
 #include "roads/CAlignment.h"
@@ -272,11 +273,22 @@ void CStakeBar::StakeCatchPointSetback()
         }
     }
     if (m_bFromPointDlg) {
-        if (CStakingList* list = theLandXmlDocument.GetStakingList(); list != nullptr && list->GetUseList() == 1)
-            list->MarkStaked(&m_ptDesign);
         CPointDatabase* database = app->GetPointDatabase();
         CCgPoint* design = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id)
                                                                            : nullptr;
+        // The design point's new role is recorded as the crew's edit of the
+        // point, as every change of a stored point is, so that a project
+        // rebuilt from its raw file has it staked out too; the role and its
+        // record go together or not at all.
+        CPointStoreAction action;
+        const int formerRole = design != nullptr ? design->GetRole() : 0;
+        if (design != nullptr) {
+            action.TakePoint(*design);
+            action.SetSubject("Point " + design->GetName() + " is not marked staked out");
+        }
+        if (CStakingList* list = theLandXmlDocument.GetStakingList();
+            list != nullptr && list->GetUseList() == 1)
+            list->MarkStaked(&m_ptDesign);
         if (design != nullptr && design->GetRole() == CStakingList::kRoleToStakeOut) {
             cogo_point_rec record;
             cogo_point_init(&record);
@@ -285,6 +297,12 @@ void CStakeBar::StakeCatchPointSetback()
             database->StorePoint(&record, 1, 1, CStakingList::kRoleStakedOut, design->GetDTMAttribute(),
                 design->GetPntSurv(), design->GetPointGeometry(), design->GetZoneNumber(), 0, 0);
         }
+        design
+            = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id) : nullptr;
+        if (design != nullptr && design->GetRole() != formerRole)
+            action.WriteRecords([design](CRawFile* raw) { raw->WriteEditedPoint(design); });
+        else
+            action.Forget();
     }
     if (m_bHasAlignment || m_bSetbackStaking || m_bFromPointDlg)
         CloseStaking();

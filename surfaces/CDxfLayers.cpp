@@ -3,22 +3,24 @@
 #include "platform/grid/GridCtrl.h"
 
 #include "exchange/CDxfFile.h"
+#include "foundation/LoadStr.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
-#include "foundation/LoadStr.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
-#include "records/CFigureDatabase.h"
-#include "shell/MessageDlg.h"
 #include "platform/scene/Scene.h"
+#include "records/CFigureDatabase.h"
+#include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageDlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -308,6 +310,11 @@ int CDxfLayers::AttachEntity(FigureRecord* figure)
         CMessageDlg(LoadStr(27802, "Attach DXF Entity"))
             .AskYesNo(LoadStr(27803, "Add points only and exclude line segment when attaching to user databases?")) == 1;
     FigureRecord* built = nullptr;
+    // The points go into the raw file as every stored point does, so that
+    // a project rebuilt from it has them; all of them or none.
+    CPointStoreAction action;
+    action.Begin();
+    std::vector<cogo_point_rec> stored;
     // The vertex that ends one segment starts the next: it is stored and
     // put into the figure once.
     const FigureNode* lastStored = nullptr;
@@ -320,6 +327,10 @@ int CDxfLayers::AttachEntity(FigureRecord* figure)
         record.id[0] = '\0';
         if (points->StoreImportedPoint(&record, 0, LoadStr(caption, "DXF Point")) == 0)
             return false;
+        if (record.link != 0 && record.id[0] != '\0') {
+            action.TakeNewPoint(record.id);
+            stored.push_back(record);
+        }
         // A duplicate the store ignored: the point already at that position
         // stands for the vertex, so the figure names a real point.
         if (record.id[0] == '\0') {
@@ -333,20 +344,36 @@ int CDxfLayers::AttachEntity(FigureRecord* figure)
                 record.link = link;
             }
         }
-        if (!pointsOnly && record.id[0] != '\0')
-            built = figures->AddPointToFigure(&record, lineCommand, code, built, 0, 0);
+        if (!pointsOnly && record.id[0] != '\0') {
+            FigureRecord* result = figures->AddPointToFigure(&record, lineCommand, code, built, 0, 0);
+            if (built == nullptr && result != nullptr)
+                action.TakeMadeFigure(result->number);
+            built = result;
+        }
         return true;
+    };
+    // A point refused part way ends the attaching there, with what was
+    // stored.
+    auto writeRecords = [&] {
+        return action.WriteRecords([&stored](CRawFile* raw) {
+            for (const cogo_point_rec& record : stored)
+                raw->WriteStoredPoint(&record, 0);
+        });
     };
     for (FigureNode* node = figure->first_node; node != nullptr && node->next != nullptr;) {
         FigureNode* next = node->next;
         if (next->node_type == FigureNodeStraight) {
-            if (!store(node, 27806, LineCommandStraight) || !store(next, 27807, LineCommandStraight))
+            if (!store(node, 27806, LineCommandStraight) || !store(next, 27807, LineCommandStraight)) {
+                writeRecords();
                 return 0;
+            }
             node = next;
         } else if (next->node_type == FigureNodeOnArc && next->next != nullptr) {
-            if (!store(node, 27808, LineCommandStraight) || !store(next, 27809, LineCommandArcThroughPoint) ||
-                !store(next->next, 27810, LineCommandStraight))
+            if (!store(node, 27808, LineCommandStraight) || !store(next, 27809, LineCommandArcThroughPoint)
+                || !store(next->next, 27810, LineCommandStraight)) {
+                writeRecords();
                 return 0;
+            }
             if (built != nullptr)
                 figures->SetFigureActive(built, true);
             node = next->next;
@@ -354,6 +381,8 @@ int CDxfLayers::AttachEntity(FigureRecord* figure)
             node = next;  // a node neither straight nor on an arc is passed over
         }
     }
+    if (writeRecords() != 1)
+        return 0;
     if (built != nullptr)
         figures->SetFigureActive(built, true);
     return 1;

@@ -126,15 +126,19 @@ protected:
     // file alone as the project holds it.
     void ExpectRebuildGives(std::initializer_list<const char*> ids)
     {
+        ExpectRebuildGives(std::vector<std::string>(ids.begin(), ids.end()));
+    }
+    void ExpectRebuildGives(const std::vector<std::string>& ids)
+    {
         CPointDatabase rebuilt;
         app->SetPointDatabase(&rebuilt);
         const bool processed = app->GetRawFile()->OpenAndProcess(
             CString(PathOf("JOB.raw").c_str()), CRawFile::kModeRecomputeUpdate);
         app->SetPointDatabase(points.get());
         ASSERT_TRUE(processed);
-        for (const char* id : ids) {
-            const CCgPoint* held = points->FindPoint(id);
-            const CCgPoint* back = rebuilt.FindPoint(id);
+        for (const std::string& id : ids) {
+            const CCgPoint* held = points->FindPoint(id.c_str());
+            const CCgPoint* back = rebuilt.FindPoint(id.c_str());
             ASSERT_NE(held, nullptr) << id;
             ASSERT_NE(back, nullptr) << id << " is not in the rebuilt project";
             EXPECT_NEAR(back->GetY(), held->GetY(), 1e-4) << id;

@@ -242,17 +242,6 @@ public:
     int presses = 0;
 };
 
-CancelPresser* g_presser = nullptr;
-
-// The run's notes go to the raw file before its first point: each posts a
-// look, so Cancel is pressed at the first pump, after the first point.
-bool PressCancelAfterTheNotes(const std::string& osPath)
-{
-    if (g_presser != nullptr && osPath.ends_with(".raw"))
-        g_presser->PostMessage(CancelPresser::kLook, 0, 0);
-    return false;
-}
-
 TEST_F(RotateTranslateScaleTest, CancelStopsAfterTheCurrentPointAndKeepsWhatMovedRestorable)
 {
     // Rotated about a point outside the range, so every point of the range
@@ -264,11 +253,19 @@ TEST_F(RotateTranslateScaleTest, CancelStopsAfterTheCurrentPointAndKeepsWhatMove
     Enter(R::IdAngle, "90");
     CancelPresser presser;
     ASSERT_TRUE(presser.CreateEx(0, AfxRegisterWndClass(0), "presser", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
-    g_presser = &presser;
-    SetFileFaultHook(PressCancelAfterTheNotes);
-    Adjust("1-5");
-    SetFileFaultHook(nullptr);
-    g_presser = nullptr;
+    // The look is posted as the range is given: the run's first pump, after
+    // its first point, delivers it.
+    UiPumpUntilIdle();
+    UiQueueIdleAction([&presser] {
+        auto* ask = ActiveDialog<CMessageDlg>();
+        ASSERT_NE(ask, nullptr);
+        ask->SetDlgItemText(CMessageDlg::IDC_TEXT, "1-5");
+        ask->SendMessage(WM_COMMAND, IDOK, 0);
+        presser.PostMessage(CancelPresser::kLook, 0, 0);
+    });
+    boxes.clear();
+    dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
     presser.DestroyWindow();
     ASSERT_EQ(presser.presses, 1);
 

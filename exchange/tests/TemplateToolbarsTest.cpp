@@ -6,6 +6,7 @@
 #include "exchange/CTemplateExportToolbar.h"
 #include "exchange/CTemplateImportToolbar.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/tests/FullDisk.h"
 
 #include <cmath>
 
@@ -258,6 +259,49 @@ TEST_F(TemplateImportTest, ARefusedStoreIsReportedByItsId)
     EXPECT_EQ(boxes[0], "These template points were not stored (the point database refused the IDs):\n100");
     EXPECT_EQ(points->FindPoint("100")->GetX(), 1.0);
     EXPECT_NE(points->FindPoint("101"), nullptr);
+}
+
+// The template is inserted whole or not at all: with the disk full for its
+// raw records, none of its points and no figure of it stay, the next point
+// ID is as before and the tool bar stays on the placed template; the disk
+// with room again, Insert stores it, and a rebuild of the raw file has it.
+TEST_F(TemplateImportTest, AnInsertWhoseRecordsCannotBeWrittenIsTakenBackWhole)
+{
+    WriteText("house.tpl", kHouse);
+    Point("I", 700, 500, 60);
+    SetCurrentPointId("100");
+    OpenOn("house.tpl");
+    Frame()->DeliverPickedObject(points->FindPoint("I"), 0);
+    UiPumpUntilIdle();
+    Click(Bar()->GetNextButton());
+    ASSERT_EQ(Bar()->GetStep(), 2);
+    const std::string raw = ReadAll(PathOf("JOB.raw"));
+    boxes.clear();
+    {
+        FullDiskOnWrite full(1, "JOB.raw");
+        Click(Bar()->GetNextButton());
+        ASSERT_TRUE(full.Fired());
+    }
+    EXPECT_EQ(points->FindPoint("100"), nullptr);
+    EXPECT_EQ(points->FindPoint("101"), nullptr);
+    EXPECT_EQ(figures->GetFigureCount(), 0);
+    EXPECT_EQ(ReadAll(PathOf("JOB.raw")), raw);
+    EXPECT_EQ(CurrentPointId(), "100");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Points 100 to 101 are not stored: the raw file ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("could not be written: No space left on device."), std::string::npos) << boxes[0];
+    EXPECT_EQ(Frame()->GetToolbarMode(), 29);
+    EXPECT_EQ(Bar()->GetStep(), 2);
+
+    boxes.clear();
+    Click(Bar()->GetNextButton());
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_NE(points->FindPoint("100"), nullptr);
+    ASSERT_NE(points->FindPoint("101"), nullptr);
+    ASSERT_NE(figures->GetFirstFigure(), nullptr);
+    EXPECT_EQ(Ids(figures->GetFirstFigure()), (std::vector<std::string> { "I", "100", "101", "I" }));
+    EXPECT_NE(Frame()->GetToolbarMode(), 29);
+    ExpectRebuildGives({ "100", "101" });
 }
 
 class TemplateExportTest : public TemplateFixture {

@@ -374,6 +374,32 @@ TEST_F(AutoRecording, ARefusedPointLeavesNoTraceAndMeasureStopsRecording)
     EXPECT_EQ(Count("GS"), 0);
 }
 
+// The raw file's disk full for one recorded point's records: the point is
+// put back and the crew told why, recording goes on, and the next point
+// takes the ID with its records.
+TEST_F(AutoRecording, APointTheRawFileRefusesIsPutBackAndRecordingGoesOn)
+{
+    Start(1, 5.0);
+    ASSERT_TRUE(Walk(0.0));
+    ASSERT_EQ(StoredIds(), (std::vector<std::string> { "1" }));
+    const std::vector<std::string> before = RawLines();
+    {
+        FullDiskOnWrite full(1, "job.raw");
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(Walk(1.3 * i)) << i;
+        EXPECT_TRUE(full.Fired());
+    }
+    EXPECT_EQ(RawLines(), before);
+    EXPECT_EQ(database.FindPoint("2"), nullptr);
+    EXPECT_STREQ(CurrentPointId(), "2");
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().text, PutBackMessage("2"));
+    for (int i = 5; i <= 8; ++i)
+        ASSERT_TRUE(Walk(1.3 * i)) << i;
+    EXPECT_EQ(StoredIds(), (std::vector<std::string> { "1", "2" }));
+    EXPECT_NE(database.FindPoint("2"), nullptr);
+}
+
 } // namespace kw_c_gnss_controller_commands_test
 using namespace kw_c_gnss_controller_commands_test;
 

@@ -13,6 +13,7 @@
 #include "foundation/cogo_job.h"
 #include "gnss/CGnssController.h"
 #include "mapview/tests/MapTestSupport.h"
+#include "measure/CDlgEditPnts.h"
 #include "measure/CObsToolbar.h"
 #include "measure/CSetupManager.h"
 #include "shell/MainFrame.h"
@@ -21,6 +22,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
+#include "platform/base/tests/FullDisk.h"
 #include "platform/base/tests/TestOutputPath.h"
 #include "platform/csmap/CsDictionary.h"
 #include "records/CRawFile.h"
@@ -245,6 +247,30 @@ protected:
             app->SetEmulatedScreenSize(s.cx, s.cy);
             show(s.tag);
         }
+    }
+
+    // Runs `press`, which opens the store point page; the page's Store is
+    // pressed with the raw file's disk full for its next write. True when
+    // that write came.
+    static bool StoreOnAFullDisk(const std::function<void()>& press)
+    {
+        auto full = std::make_shared<std::unique_ptr<FullDiskOnWrite>>();
+        When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
+            [full] {
+                *full = std::make_unique<FullDiskOnWrite>(1, "job.raw");
+                ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+        press();
+        UiPumpUntilIdle();
+        return *full != nullptr && (*full)->Fired();
+    }
+    // What the crew is told of a store put back because the raw file's disk
+    // was full.
+    std::string PutBackMessage(const std::string& id) const
+    {
+        return "Point " + id + " is not stored: the raw file " + std::string(rawPath.c_str())
+            + " could not be written: No space left on device. The project is as it was before the store; the values "
+              "entered are kept for the next store.";
     }
 
     CString CurrentPointId() const

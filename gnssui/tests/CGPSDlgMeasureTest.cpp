@@ -9,6 +9,7 @@
 #include "coordsys/CLTPairsDlg.h"
 #include "gnssui/CGPSDlgMeasure.h"
 #include "measure/CDlgEditPnts.h"
+#include "records/CFigureDatabase.h"
 #include "shell/ReportViewerDlg.h"
 #include "platform/sync/SyncClock.h"
 #include "ui/ToolButton.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace kw_cgps_dlg_measure_test {
@@ -587,6 +589,109 @@ TEST_F(GpsMeasurement, AnAutomaticStoreOverAnObservedPointComesBackFromARebuild)
     EXPECT_EQ(std::string(back->GetCode()), std::string(stored->GetCode()));
     EXPECT_EQ(back->GetRole(), stored->GetRole());
     EXPECT_EQ(back->GetPntSurv(), stored->GetPntSurv());
+}
+
+// A store whose raw records the disk cannot take, automatic and through the
+// store page: the point is in neither the table nor the raw file, the crew
+// is told why, the dialog stays open on the measurement and the next Store
+// keeps the point with its records; a rebuild from the raw file has it.
+TEST_F(GpsMeasurement, AStoreTheRawFileRefusesIsPutBackAndTheNextStoreWorks)
+{
+    controller->SetAutoStartStats(1);
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 2;
+    // In a line mode: a store put back takes its line back too.
+    CFigureDatabase figureTable;
+    app->SetFigureDatabase(&figureTable);
+    struct Detach {
+        CKestrelwickApp* app;
+        ~Detach() { app->SetFigureDatabase(nullptr); }
+    } detach { app.get() };
+    app->SetLineMode(2332);
+    for (const bool automatic : { true, false }) {
+        SCOPED_TRACE(automatic ? "stored automatically" : "stored through the store page");
+        controller->SetAutoStartStore(automatic ? 1 : 0);
+        const std::string id(CurrentPointId().c_str());
+        const int figures = figureTable.GetFigureCount();
+        std::unique_ptr<FullDiskOnWrite> full;
+        std::vector<std::string> before;
+        struct Seen {
+            bool open = false;
+            bool inTable = true;
+            std::vector<std::string> raw;
+            std::string id;
+            int figures = 0;
+        } seen;
+        const size_t boxesBefore = boxes.shown.size();
+        auto arm = [&] {
+            before = RawLines();
+            full = std::make_unique<FullDiskOnWrite>(1, "job.raw");
+        };
+        auto afterRefusal = [&] {
+            seen.open = ActiveDialog<CGPSDlgMeasure>() != nullptr;
+            seen.inTable = database.FindPoint(id.c_str()) != nullptr;
+            seen.raw = RawLines();
+            seen.id = CurrentPointId().c_str();
+            seen.figures = figureTable.GetFigureCount();
+            if (!automatic)
+                AcceptStoreDialog();
+            Click(Dialog(), IDOK);
+        };
+        if (automatic) {
+            // The second epoch meets the tolerance and stores at once.
+            FeedGood(1, [&] {
+                arm();
+                Feed(Epoch(), afterRefusal);
+            });
+        } else {
+            // The second epoch meets the tolerance and opens the store page.
+            FeedGood(1, [&] {
+                When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
+                    [&] {
+                        arm();
+                        ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        When([] {
+                            return ActiveDialog<CDlgEditPnts>() == nullptr && ActiveDialog<CGPSDlgMeasure>() != nullptr;
+                        },
+                            afterRefusal);
+                    });
+                Feed(Epoch(), [] {});
+            });
+        }
+        controller->Measure(2);
+        ASSERT_NE(full, nullptr);
+        EXPECT_TRUE(full->Fired());
+        full.reset();
+        EXPECT_TRUE(seen.open) << "the dialog stays open on the measurement";
+        EXPECT_FALSE(seen.inTable);
+        EXPECT_EQ(seen.raw, before) << "the raw file holds nothing of the store";
+        EXPECT_EQ(seen.id, id) << "the ID is not moved on";
+        EXPECT_EQ(seen.figures, figures) << "no line was begun";
+        ASSERT_GT(boxes.shown.size(), boxesBefore);
+        EXPECT_EQ(boxes.shown[boxesBefore].text, PutBackMessage(id));
+        // Stored with room again, with its records.
+        CCgPoint* stored = database.FindPoint(id.c_str());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->HasGnssData(), 1);
+        const std::vector<std::string> lines = RawLines();
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                      [&](const std::string& l) { return l.rfind("GS,PN" + id + ",", 0) == 0; }),
+            lines.end());
+    }
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(&database);
+    ASSERT_TRUE(processed);
+    ASSERT_EQ(rebuilt.GetPointCount(), database.GetPointCount());
+    for (int i = 0; i < database.GetPointCount(); ++i) {
+        const CCgPoint* held = database.GetPointAt(i);
+        const CCgPoint* back = rebuilt.FindPoint(held->GetName());
+        ASSERT_NE(back, nullptr) << held->GetName();
+        EXPECT_NEAR(back->GetY(), held->GetY(), 1e-4);
+        EXPECT_NEAR(back->GetX(), held->GetX(), 1e-4);
+        EXPECT_NEAR(back->GetZ(), held->GetZ(), 1e-4);
+    }
 }
 
 TEST_F(GpsMeasurement, AProjectInAUsSurveyFeetSystemStoresItsPointInMetres)

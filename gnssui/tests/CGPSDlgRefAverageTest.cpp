@@ -86,6 +86,17 @@ protected:
         UiPumpUntilIdle();
         return *linkShown;
     }
+    // The local point CP1 at N 5000 E 1000 EL 50.
+    void StoreLocalPoint()
+    {
+        cogo_point_rec control;
+        cogo_point_init(&control);
+        std::snprintf(control.id, sizeof control.id, "CP1");
+        control.north = 5000.0;
+        control.east = 1000.0;
+        control.elevation = 50.0;
+        ASSERT_EQ(database.StorePoint(&control, 0, 0, 1, 0, 0, 1, 0, 0, 0), 1);
+    }
     static std::vector<std::string> Types(const std::vector<std::string>& lines)
     {
         std::vector<std::string> types;
@@ -157,6 +168,49 @@ TEST_F(RefAverage, TheMeanBecomesTheReferenceWithItsPointAndRecords)
     EXPECT_EQ(dialog->GetEpochCount(), 2);
 }
 
+// The mean stored as a point on a disk full for its records, plain and
+// as the local point's control pair: the point is in neither the table nor
+// the raw file, the crew is told why and the dialog stays open on the
+// mean; Set Position again stores the point with its records.
+TEST_F(RefAverage, APointTheRawFileRefusesIsPutBackAndSetPositionAgainStoresIt)
+{
+    StoreLocalPoint();
+    boxes.answerYes = true;
+    for (const int localPoint : { 0, 1 }) {
+        SCOPED_TRACE(localPoint == 1 ? "local point" : "averaged position");
+        const std::string id = localPoint == 1 ? "100" : "50";
+        app->GetSetupManager()->SetNextPointIdText(id.c_str());
+        CGPSDlgRefAverage* dialog = OpenDialog(localPoint);
+        ASSERT_NE(dialog, nullptr);
+        if (localPoint == 1) {
+            CWnd* idBox = dialog->GetDlgItem(CGPSDlgRefAverage::IDC_POINT_ID);
+            idBox->SetWindowText("CP1");
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRefAverage::IDC_POINT_ID, EN_KILLFOCUS),
+                reinterpret_cast<LPARAM>(idBox->GetSafeHwnd()));
+        }
+        ASSERT_TRUE(Epoch(0.0));
+        ASSERT_TRUE(Epoch(2.0));
+        const std::vector<std::string> before = RawLines();
+        EXPECT_TRUE(StoreOnAFullDisk([dialog] { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }));
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown.back().text, PutBackMessage(id));
+        EXPECT_TRUE(dialog->IsWindowVisible());
+        EXPECT_EQ(database.FindPoint(id.c_str()), nullptr);
+        EXPECT_EQ(RawLines(), before);
+        EXPECT_EQ(dialog->GetEpochCount(), 2) << "the mean is kept";
+
+        EXPECT_TRUE(SetPosition(dialog, true));
+        EXPECT_FALSE(dialog->IsWindowVisible());
+        CCgPoint* point = database.FindPoint(id.c_str());
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->HasGnssData(), 1);
+        const std::vector<std::string> lines = RawLines();
+        EXPECT_NE(std::find_if(lines.begin() + static_cast<long>(before.size()), lines.end(),
+                      [&](const std::string& l) { return l.rfind("GS,PN" + id + ",", 0) == 0; }),
+            lines.end());
+    }
+}
+
 TEST_F(RefAverage, AMeanTheGridCannotTakeIsNotStored)
 {
     CGPSDlgRefAverage* dialog = OpenDialog(0);
@@ -214,13 +268,7 @@ TEST_F(RefAverage, AnEstablishedTransformationAsksFirst)
 
 TEST_F(RefAverage, ALocalPointMakesAControlPairAndTheTransformationIsRecorded)
 {
-    cogo_point_rec control;
-    cogo_point_init(&control);
-    std::snprintf(control.id, sizeof control.id, "CP1");
-    control.north = 5000.0;
-    control.east = 1000.0;
-    control.elevation = 50.0;
-    ASSERT_EQ(database.StorePoint(&control, 0, 0, 1, 0, 0, 1, 0, 0, 0), 1);
+    StoreLocalPoint();
     app->GetSetupManager()->SetNextPointIdText("100");
 
     CGPSDlgRefAverage* dialog = OpenDialog(1);

@@ -161,6 +161,36 @@ TEST_F(RefPosition, WithoutAReceiverThereIsNoDistanceTestAndAStoredPointGetsTheP
     EXPECT_EQ(lines[2].substr(0, 5), "GS,PN");
 }
 
+// The reference position stored as a point on a disk full for its records:
+// the point is in neither the table nor the raw file, the crew is told why,
+// the page stays open and nothing goes to the receiver; Set Position again
+// stores the point with its records and sets the reference up.
+TEST_F(RefPosition, APointTheRawFileRefusesIsPutBackAndSetPositionAgainStoresIt)
+{
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    boxes.answerYes = true;
+    EXPECT_TRUE(StoreOnAFullDisk([dialog] { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }));
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().text, PutBackMessage("1"));
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(database.FindPoint("1"), nullptr);
+    EXPECT_TRUE(Written().empty());
+    EXPECT_STREQ(CurrentPointId(), "1");
+
+    When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
+        [] { ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    EXPECT_TRUE(SetPosition(dialog));
+    CCgPoint* point = database.FindPoint("1");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->HasGnssData(), 1);
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "BP,PN1,LA52.50000000000,LN13.40000000000,HT100.0000,SG0");
+    EXPECT_EQ(lines[2].substr(0, 8), "GS,PN1,N");
+    EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
 TEST_F(RefPosition, CartesianInputOutsideTheProjectionIsInvalid)
 {
     CGPSDlgRefPosition* dialog = OpenDialog();

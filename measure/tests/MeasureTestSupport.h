@@ -14,6 +14,7 @@
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
+#include "measure/OrientationRecord.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/DateTime.h"
@@ -122,6 +123,25 @@ protected:
         current->SetInstrumentHeight(instrumentHeight);
         current->SetReferences({ 0.0, 89.5, 100.0, 1.5 });
         ASSERT_EQ(current->IsComplete(1), 1);
+    }
+
+    // The orientation's working record on `station` with the backsight
+    // point (or none: a direction) and an observation.
+    OrientationRecord* Working(const char* station, const char* backsight, cogo_obs_rec o, double ih = 1.5)
+    {
+        setup->Orientation(3, nullptr, nullptr, nullptr, nullptr);
+        OrientationRecord* w = setup->GetWorkingOrientation();
+        w->setup.Clear();
+        w->setup.SetStationPoint(station);
+        w->setup.SetBacksightPoint(backsight);
+        w->setup.SetBacksightAzimuth(45.0);
+        w->setup.UpdateBacksightAzimuth();
+        w->setup.SetInstrumentHeight(ih);
+        w->setup.SetReferences(o);
+        w->backsightKind = *backsight != '\0' ? 0 : 1;
+        w->reciprocationPossible = 0;
+        setup->ComputeBacksightCheck(w);
+        return w;
     }
 
     CString CurrentId() const

@@ -7,6 +7,7 @@
 #include "measure/CDlgEditPnts.h"
 #include "measure/CMultiSetListDlg.h"
 #include "measure/CMultiSetObsDlg.h"
+#include "platform/base/tests/FullDisk.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "shell/tests/KeyPadDriving.h"
 #include "totalstation/tests/T2FakeInstrument.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kw_multi_set_obs_dlg_test {
 
@@ -140,6 +142,50 @@ TEST_F(MultiSetObs, StorePntStoresTheMeanAndWritesEveryUsedReading)
         "SS,OP1,FP50,AR90.0005000,ZE90.0000000,SD10.0010,--",
     };
     EXPECT_EQ(readings, expected) << Content(rawPath);
+}
+
+// The mean stored on a disk full for its records: the point and the
+// setup's new backsight reference are put back (the raw file records
+// neither), the crew is told why, and Store Pnt again keeps both.
+TEST_F(MultiSetObs, AMeanTheRawFileRefusesIsPutBackWithTheSetupAndStoredAgain)
+{
+    list.AddObservation("2", { 0.5, 89.5, 100.0, 1.5 });
+    list.AddObservation("2", { 180.5, 270.5, 100.0, 1.5 });
+    MultiSetPointSet* fs = list.AddPointSet("50");
+    list.AddObservation("50", { 90.0, 90.0, 10.000, 1.5 });
+    list.AddObservation("50", { 270.0, 270.0, 10.000, 1.5 });
+    const cogo_obs_rec reference = setup->GetCurrentSetup()->GetReferences();
+    const std::string before = Content(rawPath);
+    CMultiSetObsDlg dlg;
+    dlg.SetSets(fs, list.GetBacksightSet());
+    std::unique_ptr<FullDiskOnWrite> full;
+    bool inTable = true;
+    double circle = 0.0;
+    std::string raw;
+    RunSteps({ [] { ActiveDialog<CMultiSetObsDlg>()->GetButton1()->SendMessage(BM_CLICK); },
+        [&full] {
+            full = std::make_unique<FullDiskOnWrite>(1, "multiset.raw");
+            ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK);
+        },
+        [&] {
+            inTable = database->FindPoint("50") != nullptr;
+            circle = setup->GetCurrentSetup()->GetReferences().horizontal_angle;
+            raw = Content(rawPath);
+            ActiveDialog<CMultiSetObsDlg>()->GetButton1()->SendMessage(BM_CLICK);
+        },
+        [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->Fired());
+    EXPECT_FALSE(inTable);
+    EXPECT_EQ(circle, reference.horizontal_angle) << "the setup keeps the backsight the raw file records";
+    EXPECT_EQ(raw, before);
+    ASSERT_FALSE(scripted.shown.empty());
+    EXPECT_EQ(std::string(scripted.shown[0].text).rfind("Point 50 is not stored: the raw file ", 0), 0u)
+        << scripted.shown[0].text.c_str();
+    EXPECT_EQ(fs->saved, 1);
+    EXPECT_NE(database->FindPoint("50"), nullptr);
+    EXPECT_NEAR(setup->GetCurrentSetup()->GetReferences().horizontal_angle, 0.5, 1e-9);
 }
 
 TEST_F(MultiSetObs, UntickingEveryReadingLeavesTooFewAndTickingOneRestoresTheNumbers)

@@ -142,20 +142,24 @@ TEST_F(ObservationStorage, ARefusedStoreWritesNothing)
     EXPECT_EQ(CurrentId(), "600");
 }
 
-TEST_F(ObservationStorage, ARawFileFailureIsReportedOnceNamingThePoint)
+// A raw file that refuses every write: the shot is not stored, the crew is
+// told why, naming the point, and the ID stays for the next shot.
+TEST_F(ObservationStorage, AShotTheRawFileRefusesIsNotStoredAndTheCrewIsToldWhy)
 {
     setup->SetNextPointId("300", 0);
     static std::string failing;
     failing = std::string(rawPath);
     SetFileFaultHook([](const std::string& path) { return path == failing; });
+    const std::string before = Content(rawPath);
     cogo_obs_rec o = kEastShot;
-    EXPECT_EQ(setup->StoreSideshotAuto(&o), 1);
+    EXPECT_EQ(setup->StoreSideshotAuto(&o), 0);
     SetFileFaultHook(nullptr);
     ASSERT_EQ(scripted.shown.size(), 1u);
-    EXPECT_NE(std::string(scripted.shown[0].text).find("The point 300 is stored; its observation is not in the raw file."),
-        std::string::npos)
+    EXPECT_EQ(std::string(scripted.shown[0].text).rfind("Point 300 is not stored: the raw file " + failing, 0), 0u)
         << scripted.shown[0].text.c_str();
-    EXPECT_NE(database->FindPoint("300"), nullptr);
+    EXPECT_EQ(database->FindPoint("300"), nullptr);
+    EXPECT_EQ(Content(rawPath), before);
+    EXPECT_EQ(CurrentId(), "300");
 }
 
 TEST_F(ObservationStorage, StoredObservationKinds)

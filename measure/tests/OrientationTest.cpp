@@ -32,25 +32,6 @@ protected:
         Store(Point("3", 5000.0, 1100.0, kNone, "CP"), 7);
     }
 
-    // A working record on `station` with the backsight point (or none) and
-    // an observation.
-    OrientationRecord* Working(const char* station, const char* backsight, cogo_obs_rec o, double ih = 1.5)
-    {
-        setup->Orientation(3, nullptr, nullptr, nullptr, nullptr);
-        OrientationRecord* w = setup->GetWorkingOrientation();
-        w->setup.Clear();
-        w->setup.SetStationPoint(station);
-        w->setup.SetBacksightPoint(backsight);
-        w->setup.SetBacksightAzimuth(45.0);
-        w->setup.UpdateBacksightAzimuth();
-        w->setup.SetInstrumentHeight(ih);
-        w->setup.SetReferences(o);
-        w->backsightKind = *backsight != '\0' ? 0 : 1;
-        w->reciprocationPossible = 0;
-        setup->ComputeBacksightCheck(w);
-        return w;
-    }
-
     std::vector<std::string> Boxes() const
     {
         std::vector<std::string> texts;

@@ -8,11 +8,13 @@
 
 #include "measure/CTraverseDefDlg.h"
 #include "measure/CTraverseReportDlg.h"
+#include "platform/base/tests/FullDisk.h"
 #include "platform/win/tests/ModalSteps.h"
 
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 
 namespace kw_traverse_report_test {
 
@@ -381,6 +383,66 @@ TEST_F(TraverseReportTest, BalancesThatCannotRunWriteNothing)
     scripted.answers = { IDNO };
     RunReport({ CTraverseReportDlg::IdCompassBalance });
     EXPECT_TRUE(AdjustedPoints().empty());
+}
+
+// A disk that fills at any one of the writes a compass balance makes: the
+// raw file holds all of the balance or none of it (a traverse balanced in
+// part would come back on every rebuild), the project's points agree with
+// it, and a balance not recorded says why.
+TEST_F(TraverseReportTest, ABalanceIsRecordedWholeOrNotAtAllOnAFullDisk)
+{
+    auto prepare = [this] {
+        OpenProject(WorkedExampleLoop());
+        DefineTraverse(nullptr, { "1", "2", "3", "4" }, "5");
+        job->traverse.foresight_control_point = Record("1");
+        job->traverse.closing_method = 5;
+    };
+    prepare();
+    int writes = 0;
+    {
+        FullDiskOnWrite count(0, "survey.raw");
+        RunReport({ CTraverseReportDlg::IdCompassBalance });
+        writes = count.Writes();
+    }
+    const std::map<std::string, Adjusted> balanced = AdjustedPoints();
+    ASSERT_EQ(balanced.size(), 4u);
+    ASSERT_GT(writes, 1);
+    for (int nth = 1; nth <= writes; ++nth) {
+        SCOPED_TRACE("write " + std::to_string(nth) + " fails");
+        prepare();
+        scripted.shown.clear();
+        {
+            FullDiskOnWrite full(nth, "survey.raw");
+            RunReport({ CTraverseReportDlg::IdCompassBalance });
+            EXPECT_TRUE(full.Fired());
+        }
+        const std::map<std::string, Adjusted> ap = AdjustedPoints();
+        const bool recorded = !ap.empty();
+        EXPECT_EQ(ap.size(), recorded ? 4u : 0u);
+        EXPECT_EQ(CountLines("--Traverse Compass Balance"), recorded ? 1 : 0);
+        for (const auto& [id, at] : balanced) {
+            const CCgPoint* point = database->FindPoint(id.c_str());
+            ASSERT_NE(point, nullptr) << id;
+            const cogo_point_rec loop = [&] {
+                for (const cogo_point_rec& p : WorkedExampleLoop())
+                    if (id == p.id)
+                        return p;
+                return cogo_point_rec {};
+            }();
+            EXPECT_NEAR(point->GetNorthing(), recorded ? at.north : loop.north, 1e-9) << id;
+            EXPECT_NEAR(point->GetEasting(), recorded ? at.east : loop.east, 1e-9) << id;
+        }
+        if (!recorded) {
+            bool told = false;
+            for (const auto& box : scripted.shown)
+                told = told
+                    || std::string(box.text)
+                        == "The traverse is not balanced: the raw file " + std::string(rawPath)
+                            + " could not be written: No space left on device. Nothing of the balance was recorded; "
+                              "the project is as it was.";
+            EXPECT_TRUE(told);
+        }
+    }
 }
 
 // A balance moves the traverse's stored points: its question opens on No,

@@ -6,8 +6,10 @@
 #include "model/CParcel.h"
 #include "model/CParcels.h"
 #include "model/LandXmlRootCollections.h"
+#include "platform/base/tests/FullDisk.h"
 #include "records/CParcelManagerDlg.h"
 #include "records/CParcelToolbar.h"
+#include "records/CRawFile.h"
 #include "roads/CCoordGeom.h"
 
 namespace kw_parcel_tools_test {
@@ -203,6 +205,49 @@ TEST_F(ParcelToolsTest, CoordinateBuildsAFinishedFigure)
     EXPECT_EQ(figure->code, fence);
     // The point that held the stale ID is untouched.
     EXPECT_NEAR(points->FindPoint("200")->GetX(), -5.0, 1e-9);
+}
+
+// The boundary's points reach the raw file, all of them or none: with the
+// disk full for their records none of them and no figure stay, and one
+// message says why; with room again they are stored, and a project rebuilt
+// from the raw file alone has them.
+TEST_F(ParcelToolsTest, CoordinateRecordsItsPointsAllOrNothing)
+{
+    const CString rawPath(PathOf("JOB.raw").c_str());
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath, 0));
+    CParcels* lots = AddCollection("Lots", { "Lot 1" });
+    Boundary(ParcelOf(lots, "Lot 1"));
+    SetCurrentPointId("100");
+    OpenManager();
+    manager->OnGridClick(1, 1);
+    {
+        FullDiskOnWrite full(1, "JOB.raw");
+        answers = { IDNO, IDYES };
+        manager->OnCoordinate();
+        ASSERT_TRUE(full.Fired());
+    }
+    EXPECT_EQ(points->GetPointCount(), 0);
+    EXPECT_EQ(figures->GetFigureCount(), 0);
+    EXPECT_EQ(CurrentPointId(), "100");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Points 100 to 104 are not stored: the raw file ", 0), 0u) << boxes.back();
+
+    boxes.clear();
+    answers = { IDNO, IDYES };
+    manager->OnCoordinate();
+    ASSERT_EQ(figures->GetFigureCount(), 1);
+    ASSERT_EQ(points->GetPointCount(), 5);
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(points.get());
+    ASSERT_TRUE(processed);
+    for (const char* id : { "100", "101", "102", "103", "104" }) {
+        const CCgPoint* back = rebuilt.FindPoint(id);
+        ASSERT_NE(back, nullptr) << id;
+        EXPECT_NEAR(back->GetX(), points->FindPoint(id)->GetX(), 1e-4) << id;
+        EXPECT_NEAR(back->GetY(), points->FindPoint(id)->GetY(), 1e-4) << id;
+    }
 }
 
 TEST_F(ParcelToolsTest, ParcelToolShowsTheParcelAndCloses)

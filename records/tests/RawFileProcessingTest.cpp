@@ -600,14 +600,15 @@ TEST_F(RawProcessing, APointStoredOverAnObservedPointComesBackFromARebuild)
 
         cogo_point_rec point = Point("10", c.north, c.east, c.elevation, "NEW");
         if (c.path == GnssMeasurement) {
-            ASSERT_EQ(CGnssController::StoreGnssPoint(&point, 1), 1);
             CGnssData record;
             CGnssController::GnssShot measured;
             measured.latitude = 52.5;
             measured.longitude = 13.4;
             measured.height = c.elevation;
             measured.replaced = 1;
-            CGnssController::WriteGnssShotRecords(&point, record, measured);
+            ASSERT_EQ(CGnssController::StoreGnssPoint(&point, 1,
+                          [&](CRawFile*) { CGnssController::WriteGnssShotRecords(&point, record, measured); }),
+                1);
         } else {
             MessageBoxRecorder yes(IDYES);
             RunSteps({ [] {

@@ -3,6 +3,7 @@
 #include "RawFileFixture.h"
 
 #include "platform/base/PathUtil.h"
+#include "platform/base/tests/FullDisk.h"
 #include "records/CRawFileEditorDlg.h"
 #include "shell/MainFrame.h"
 
@@ -89,6 +90,34 @@ TEST_F(RawFile, AnAppendCutShortByAFullDiskIsTakenBack)
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(raw->WriteNote("after"), 1);
     EXPECT_EQ(Lines(path), (std::vector<std::string> { "--before", "--after" }));
+}
+
+// A batch too large to hold is written out in parts, the batch going on
+// after each (the file held closed between writes): a part the disk refused
+// makes the whole batch fail at its end, even when the last part then found
+// room.
+TEST_F(RawFile, ABatchWhosePartWasRefusedIsReportedAtItsEnd)
+{
+    CString path = UseRawFile("survey.raw");
+    const std::string longText(1000, 'x');
+    raw->BeginBatch();
+    int firstPart = -1;
+    {
+        // The first write of the batch (its first part) meets a full disk.
+        FullDiskOnWrite full(1);
+        for (int i = 0; i < 20000 && firstPart < 0; ++i)
+            if (raw->WriteRecord("--%s", longText.c_str()) == 0)
+                firstPart = i;
+    }
+    ASSERT_GE(firstPart, 0) << "the batch was never written out in parts";
+    EXPECT_EQ(raw->WriteNote("last"), 1);
+    EXPECT_EQ(Content(path), "") << "the batch ended early";
+    EXPECT_EQ(raw->EndBatch(), 0);
+    EXPECT_EQ(Lines(path), (std::vector<std::string> { "--last" }));
+    // The next batch starts clean.
+    raw->BeginBatch();
+    raw->WriteNote("next");
+    EXPECT_EQ(raw->EndBatch(), 1);
 }
 
 TEST_F(RawFile, WritingWithoutAProjectIsReported)

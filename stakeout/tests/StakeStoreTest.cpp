@@ -6,6 +6,8 @@
 #include "measure/CDlgEditPnts.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CStakingList.h"
+#include "platform/base/tests/FullDisk.h"
+#include "records/CRawFile.h"
 
 #include <algorithm>
 
@@ -108,6 +110,8 @@ TEST_F(StakeStoreTest, SaveRawDataWritesTheStakeRecordsAndAShotWithoutForesight)
             "DE,PN25,N 5010.000,E 1010.000,EL100.500,--HUB",
             "SD,ND-0.020,ED0.010,LD-0.120",
             "SK,OP1,FP,AR45.0600000,ZE91.0000000,SD14.1000,--",
+            // The design point's new role, as the crew's edit of it.
+            "SP,PN25,N 5010.0000,E 1010.0000,EL100.5000,RL3,PT0,--HUB",
         }));
     EXPECT_EQ(database->GetPointCount(), points);
     EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);
@@ -122,12 +126,77 @@ TEST_F(StakeStoreTest, SavePointAndRawDataStoresThePointWithItsRecords)
     job->latest_observation = { 45.1, 91.0, 14.1, 1.5 };
     StoreAt(IDOK);
     const std::vector<std::string> lines = StakeLines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[3].substr(0, 14), "SK,OP1,FP100,A");
+    EXPECT_EQ(lines[4], "SP,PN25,N 5010.0000,E 1010.0000,EL100.5000,RL3,PT0,--HUB");
     CCgPoint* stored = database->FindPoint("100");
     ASSERT_NE(stored, nullptr);
     EXPECT_NEAR(stored->GetZ(), 100.62, 1e-9);
     EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);
+}
+
+// The design point's new role reaches the raw file as the crew's edit of
+// it, so a rebuild has it staked out; when that record cannot be written,
+// the role goes back to "to stake out" with a message, and the next
+// staking of the point marks it.
+TEST_F(StakeStoreTest, TheStakedOutRoleIsRecordedOrPutBack)
+{
+    auto roleRecords = [this](const char* id) {
+        const std::string head = std::string("SP,PN") + id + ",";
+        int n = 0;
+        for (const std::string& line : Lines(rawPath))
+            if (line.rfind(head, 0) == 0 && line.find(",RL3") != std::string::npos)
+                ++n;
+        return n;
+    };
+    // Save Raw Data, then once more counting the raw file's writes: the
+    // role's record is the last of them.
+    StakePoint(StoredDesign("24"));
+    StoreAt(CXGDialog::IdButton3);
+    int writes = 0;
+    {
+        FullDiskOnWrite count(0, "stake.raw");
+        StakePoint(StoredDesign("25"));
+        StoreAt(CXGDialog::IdButton3);
+        writes = count.Writes();
+    }
+    EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);
+    EXPECT_EQ(roleRecords("25"), 1);
+    ASSERT_GT(writes, 1);
+
+    // The same for another design point, the disk full for that last write.
+    scripted.shown.clear();
+    {
+        FullDiskOnWrite full(writes, "stake.raw");
+        StakePoint(StoredDesign("26"));
+        StoreAt(CXGDialog::IdButton3);
+        ASSERT_TRUE(full.Fired());
+    }
+    EXPECT_EQ(database->FindPoint("26")->GetRole(), CStakingList::kRoleToStakeOut);
+    EXPECT_EQ(roleRecords("26"), 0);
+    std::vector<std::string> told;
+    for (const auto& box : scripted.shown)
+        if (std::string(box.text).find("could not be written") != std::string::npos)
+            told.push_back(std::string(box.text));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Point 26 is not marked staked out: the raw file ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("could not be written: No space left on device."), std::string::npos) << told[0];
+
+    // Room again: staking the point marks it, with its record.
+    StakePoint(StoredDesign("26"));
+    StoreAt(CXGDialog::IdButton3);
+    EXPECT_EQ(database->FindPoint("26")->GetRole(), CStakingList::kRoleStakedOut);
+    EXPECT_EQ(roleRecords("26"), 1);
+    // A project rebuilt from the raw file has both staked out.
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(database.get());
+    ASSERT_TRUE(processed);
+    for (const char* id : { "24", "25", "26" }) {
+        ASSERT_NE(rebuilt.FindPoint(id), nullptr) << id;
+        EXPECT_EQ(rebuilt.FindPoint(id)->GetRole(), CStakingList::kRoleStakedOut) << id;
+    }
 }
 
 // Results cancelled, or the store point dialog cancelled: nothing written

@@ -6,6 +6,8 @@
 #include "foundation/cogo_point.h"
 #include "records/CFigureDatabase.h"
 #include "model/CLandXmlDocument.h"
+#include "platform/base/tests/FullDisk.h"
+#include "records/CRawFile.h"
 #include "surfaces/CDxfLayers.h"
 
 #include <array>
@@ -110,6 +112,48 @@ TEST_F(AttachDxfEntityTest, APolylineBecomesALineThroughEachVertexOnce)
     }
     EXPECT_STREQ(made->first_node->next->point.id, "77");
     EXPECT_EQ(points->GetPointCount(), 4);
+}
+
+// The vertices reach the raw file, all of them or none: with the disk full
+// for their records no point and no line stay, and one message says why;
+// with room again they are stored, and a project rebuilt from the raw file
+// alone has them.
+TEST_F(AttachDxfEntityTest, TheVerticesAreRecordedAllOrNothing)
+{
+    OpenProject();
+    const CString rawPath(PathOf("JOB.raw").c_str());
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath, 0));
+    FigureRecord* figure = Temporary({{{10, 10, 1}, FigureNodeStraight}, {{20, 10, 1}, FigureNodeStraight},
+                                      {{20, 20, 1}, FigureNodeStraight}});
+    const int before = figures->GetFigureCount();
+    SetCurrentPointId("100");
+    {
+        FullDiskOnWrite full(1, "JOB.raw");
+        answers = {IDNO, IDYES};
+        EXPECT_EQ(theLandXmlDocument.GetDxfLayers()->AttachEntity(figure), 0);
+        ASSERT_TRUE(full.Fired());
+    }
+    EXPECT_EQ(points->GetPointCount(), 0);
+    EXPECT_EQ(figures->GetFigureCount(), before);
+    EXPECT_EQ(CurrentPointId(), "100");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Points 100 to 102 are not stored: the raw file ", 0), 0u) << boxes.back();
+
+    answers = {IDNO, IDYES};
+    EXPECT_EQ(theLandXmlDocument.GetDxfLayers()->AttachEntity(figure), 1);
+    ASSERT_EQ(points->GetPointCount(), 3);
+    EXPECT_EQ(figures->GetFigureCount(), before + 1);
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(points.get());
+    ASSERT_TRUE(processed);
+    for (const char* id : {"100", "101", "102"}) {
+        const CCgPoint* back = rebuilt.FindPoint(id);
+        ASSERT_NE(back, nullptr) << id;
+        EXPECT_NEAR(back->GetX(), points->FindPoint(id)->GetX(), 1e-4) << id;
+        EXPECT_NEAR(back->GetY(), points->FindPoint(id)->GetY(), 1e-4) << id;
+    }
 }
 
 TEST_F(AttachDxfEntityTest, AnArcBecomesAThreeNodeFigure)
