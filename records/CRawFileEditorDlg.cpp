@@ -508,7 +508,11 @@ void CRawFileEditorDlg::OnSaveChanges()
     question.Format(
         LoadFormatStr(24108, "Raw file edited at row %d.\r\nPress Yes to Save changes, No to cancel changes"),
         m_row + 1);
-    if (!box.AskYesNo(question)) {
+    // Yes rewrites the raw file, the day's record of what was measured (and
+    // an edited observation then recomputes points over the stored ones);
+    // No only drops the one line being typed. The box opens on No, so a
+    // stray Enter never changes the raw file.
+    if (!box.AskBeforeLosing(question)) {
         EndEdit();
         return;
     }

@@ -30,6 +30,8 @@
 #include "stakeout/CStakingListDlg.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/WaitDlg.h"
+#include "ui/XGDialog.h"
+#include "ui/XGToolbar.h"
 #include "cogotools/CCalculatorDlg.h"
 #include "shell/KeyPadDlg.h"
 #include "cogotools/CAreaCalcDlg.h"
@@ -59,9 +61,9 @@ void MoveFocusOnFrom(CWnd* window)
     // A box that takes Enter itself (a tree's or grid's editor, a box whose
     // owner acts on Return in it) gets one, through the message loop as a
     // typed one comes, so the owner's own handling runs. Any other box moves
-    // on as Tab does: an Enter there presses the dialog's default button,
-    // and the key pad only fills the box; storing or measuring waits for the
-    // user's own press.
+    // on as Enter does in its form (past a List or chooser button beside the
+    // box, to the next box); the key pad only fills the box and moves on,
+    // storing or measuring waits for the user's own press.
     MSG enter {};
     enter.hwnd = window->GetSafeHwnd();
     enter.message = WM_KEYDOWN;
@@ -79,7 +81,16 @@ void MoveFocusOnFrom(CWnd* window)
         && std::strcmp(parentClass, "ComboBox") == 0)
         control = parent;
     CWnd* container = control->GetParent();
-    CWnd* next = container != nullptr ? container->GetNextDlgTabItem(control) : nullptr;
+    CWnd* next = nullptr;
+    HWND enterTarget = nullptr;
+    if (const auto* dialog = dynamic_cast<const CXGDialog*>(container))
+        enterTarget = dialog->NextControlForEnterFrom(control->GetSafeHwnd());
+    else if (const auto* bar = dynamic_cast<const CXGToolbar*>(container))
+        enterTarget = bar->NextControlForEnterFrom(control->GetSafeHwnd());
+    else if (container != nullptr)
+        next = container->GetNextDlgTabItem(control);
+    if (enterTarget != nullptr)
+        next = CWnd::FromHandle(enterTarget);
     if (next == nullptr || next == control)
         return;
     next->SetFocus();

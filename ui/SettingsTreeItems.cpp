@@ -1,6 +1,7 @@
 #include "ui/SettingsTreeItems.h"
 
 #include "ui/MemoryDC.h"
+#include "ui/SettingsTreeList.h"
 
 #include <cerrno>
 #include <climits>
@@ -62,13 +63,25 @@ const UINT kCentred = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
 
 // The dialog code of an open editor (`code`, the window's own) for the
 // WM_GETDLGCODE being handled: Escape is the editor's, which closes, before
-// it is the dialog's.
-UINT EscapeGoesToEditor(UINT code, const MSG* current)
+// it is the dialog's; Enter is the editor's, which takes the value and
+// moves on to the next row, rather than leaving the tree for the dialog's
+// buttons.
+UINT EditorKeysGoToEditor(UINT code, const MSG* current)
 {
     const auto* key = reinterpret_cast<const MSG*>(current->lParam);
-    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_ESCAPE)
+    if (key != nullptr && key->message == WM_KEYDOWN && (key->wParam == VK_ESCAPE || key->wParam == VK_RETURN))
         return code | DLGC_WANTALLKEYS;
     return code;
+}
+
+// Enter in an open editor: its value is taken and the next row opens.
+void CommitAndMoveOn(CSettingsTreeItem* item)
+{
+    CSettingsTree* tree = item->GetOwner();
+    CSettingsTree::Watch watch(tree, item);
+    item->CommitChanges();
+    if (tree != nullptr && watch.Alive())
+        tree->GetListWindow().MoveOnFrom(item);
 }
 
 } // namespace
@@ -246,7 +259,7 @@ void CSettingsTreeCheck::OnToggled()
 
 UINT CSettingsTreeCheck::OnGetDlgCode()
 {
-    return EscapeGoesToEditor(static_cast<UINT>(Default()), GetCurrentMessage());
+    return EditorKeysGoToEditor(static_cast<UINT>(Default()), GetCurrentMessage());
 }
 
 void CSettingsTreeCheck::OnKeyDown(UINT ch, UINT repeat, UINT flags)
@@ -254,6 +267,10 @@ void CSettingsTreeCheck::OnKeyDown(UINT ch, UINT repeat, UINT flags)
     // Escape closes the box as it is; the next Escape is the dialog's.
     if (ch == VK_ESCAPE) {
         CommitChanges();
+        return;
+    }
+    if (ch == VK_RETURN) {
+        CommitAndMoveOn(this);
         return;
     }
     CSettingsTreeCheckBox::OnKeyDown(ch, repeat, flags);
@@ -393,11 +410,17 @@ BOOL CSettingsTreeCombo::OnMouseWheel(UINT, short, CPoint)
 
 UINT CSettingsTreeCombo::OnGetDlgCode()
 {
-    return EscapeGoesToEditor(static_cast<UINT>(Default()), GetCurrentMessage());
+    return EditorKeysGoToEditor(static_cast<UINT>(Default()), GetCurrentMessage());
 }
 
 void CSettingsTreeCombo::OnKeyDown(UINT ch, UINT repeat, UINT flags)
 {
+    // Enter in an open list takes the highlighted value (the list's own
+    // key); on the closed box it moves on.
+    if (ch == VK_RETURN && !GetDroppedState()) {
+        CommitAndMoveOn(this);
+        return;
+    }
     if (ch != VK_ESCAPE) {
         CComboBox::OnKeyDown(ch, repeat, flags);
         return;
@@ -581,7 +604,11 @@ UINT CSettingsTreeEdit::OnGetDlgCode()
 
 void CSettingsTreeEdit::OnKeyDown(UINT ch, UINT repeat, UINT flags)
 {
-    if (ch == VK_RETURN || ch == VK_TAB) {
+    if (ch == VK_RETURN) {
+        CommitAndMoveOn(this);
+        return;
+    }
+    if (ch == VK_TAB) {
         CommitChanges();
         return;
     }

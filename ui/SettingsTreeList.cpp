@@ -435,6 +435,21 @@ void CSettingsTreeList::MoveFocus(CSettingsTreeItem* target)
     m_owner->Repaint();
 }
 
+void CSettingsTreeList::MoveOnFrom(CSettingsTreeItem* item)
+{
+    if (!ControlEnabled() || item == nullptr || !m_owner->IsDisplayed(item))
+        return;
+    CSettingsTreeItem* next = item->m_nextDisplayed;
+    while (next != nullptr && (next->IsCategory() || next->IsReadOnly()))
+        next = next->m_nextDisplayed;
+    if (next == nullptr)
+        return;
+    CSettingsTree::Watch watch(m_owner, next);
+    MoveFocus(next);
+    if (watch.Alive() && m_owner->GetFocusedItem() == next)
+        ActivateFocused();
+}
+
 void CSettingsTreeList::ActivateFocused()
 {
     CSettingsTreeItem* focused = m_owner->GetFocusedItem();
@@ -521,7 +536,13 @@ void CSettingsTreeList::OnKeyDown(UINT ch, UINT repeat, UINT flags)
             ToggleFocused();
             break;
         case VK_RETURN:
-            ActivateFocused();
+            // Enter opens the focused row's editor; on a row with none to
+            // open (a category, a read-only or plain row, a row already
+            // open) it moves on to the next row that takes a value.
+            if (focused != nullptr && (focused->IsCategory() || focused->IsReadOnly() || focused->IsActive()))
+                MoveOnFrom(focused);
+            else
+                ActivateFocused();
             break;
         case VK_HOME:
             MoveFocus(first);

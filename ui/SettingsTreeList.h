@@ -25,6 +25,11 @@ public:
     // The item under a point of the client area and the hit code.
     CSettingsTreeItem* HitTest(CPoint point, int* code) const;
     BOOL IsDragging() const { return m_dragging; }
+    // Enter in a row's editor has taken its value: the next row shown that
+    // takes a value (no category, not read-only) gets the focus and opens,
+    // so the options are typed down row by row as a form's boxes are.
+    // After the last such row the focus stays where it is.
+    void MoveOnFrom(CSettingsTreeItem* item);
     int GetDragX() const { return m_dragX; }
 
 protected:

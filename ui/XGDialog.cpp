@@ -459,13 +459,7 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
                 : 0u;
             const bool onPushButton = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
             if (!onPushButton && !(code & DLGC_WANTALLKEYS) && !IsInOpenList(msg->hwnd)) {
-                // The bottom buttons are the only push buttons Enter lands on.
-                const HWND next = NextControlForEnter(GetSafeHwnd(), focus, [this](HWND button) {
-                    for (CToolButton* bottom : { m_button1, m_button2, m_button3 })
-                        if (bottom != nullptr && bottom->GetSafeHwnd() == button)
-                            return true;
-                    return false;
-                });
+                const HWND next = NextControlForEnterFrom(focus);
                 if (next != nullptr)
                     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
                 return TRUE;
@@ -477,6 +471,17 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
         }
     }
     return CDialog::PreTranslateMessage(msg);
+}
+
+HWND CXGDialog::NextControlForEnterFrom(HWND from) const
+{
+    // The bottom buttons are the only push buttons Enter lands on.
+    return NextControlForEnter(GetSafeHwnd(), from, [this](HWND button) {
+        for (CToolButton* bottom : { m_button1, m_button2, m_button3 })
+            if (bottom != nullptr && bottom->GetSafeHwnd() == button)
+                return true;
+        return false;
+    });
 }
 
 BOOL CXGDialog::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -35,6 +35,10 @@ public:
     BOOL OnInitDialog() override;
     BOOL DestroyWindow() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Where Enter in the control `from` moves the focus: the next control
+    // in the tab order, past the push buttons among the boxes, up to the
+    // bottom buttons; null when there is none.
+    HWND NextControlForEnterFrom(HWND from) const;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void PreSubclassWindow() override;
     void DoDataExchange(CDataExchange* dx) override;

@@ -63,9 +63,7 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
             // In a box Enter moves on (to the bar's Enter control, not to the
             // other buttons among the boxes); a focused button is pressed by it.
             if (m_enterAsTab == 1 && !FocusTakesEnter(msg)) {
-                const HWND next = NextControlForEnter(GetSafeHwnd(), ::GetFocus(), [this](HWND button) {
-                    return m_defaultControl != nullptr && m_defaultControl->GetSafeHwnd() == button;
-                });
+                const HWND next = NextControlForEnterFrom(::GetFocus());
                 if (next != nullptr) {
                     ::SetFocus(next);
                     if (::SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
@@ -87,6 +85,13 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
         }
     }
     return CControlBar::PreTranslateMessage(msg);
+}
+
+HWND CXGToolbar::NextControlForEnterFrom(HWND from) const
+{
+    return NextControlForEnter(GetSafeHwnd(), from, [this](HWND button) {
+        return m_defaultControl != nullptr && m_defaultControl->GetSafeHwnd() == button;
+    });
 }
 
 void CXGToolbar::OnUpdateOwnState(CCmdUI* state)

@@ -18,6 +18,10 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Where Enter in the box `from` moves the focus: the next control in
+    // the tab order, past the buttons among the boxes, up to the bar's
+    // Enter control; null when there is none.
+    HWND NextControlForEnterFrom(HWND from) const;
 
     // The open project is closing: a bar that holds its points, figures or
     // roads lets go of them and of what it shows of them (they are freed

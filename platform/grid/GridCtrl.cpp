@@ -1273,6 +1273,16 @@ void CGridCtrl::MoveFocus(int row, int col, BOOL extend)
     SendNotify(GVN_SELCHANGED, row, col);
 }
 
+CCellID CGridCtrl::NextEditableCell(int row, int col) const
+{
+    const int columns = GetColumnCount();
+    for (int r = row, c = col + 1; r < m_nRows; ++r, c = m_nFixedCols)
+        for (; c < columns; ++c)
+            if (IsCellEditable(r, c))
+                return CCellID(r, c);
+    return CCellID();
+}
+
 // ---- sorting --------------------------------------------------------------------------------
 
 namespace {
@@ -1514,6 +1524,18 @@ void CGridCtrl::OnEndInPlaceEdit(GV_DISPINFO* info, LRESULT* result)
     }
     RedrawCell(row, col);
     switch (key) {
+    case VK_RETURN:
+    {
+        // Enter in a cell moves on, as it does from box to box in a form:
+        // to the next cell that takes a value, so a table of values is
+        // typed down without a tap (a parent's negative answer often only
+        // means that it wrote the cell itself). After the last such cell
+        // the focus stays.
+        const CCellID next = NextEditableCell(row, col);
+        if (next.IsValid())
+            MoveFocus(next.row, next.col, FALSE);
+        break;
+    }
     case VK_TAB:
         if (col + 1 < GetColumnCount())
             MoveFocus(row, col + 1, FALSE);
@@ -1825,8 +1847,14 @@ void GridFillTriangle(CDC* dc, const POINT (&corners)[3], COLORREF colour)
 UINT CGridCtrl::OnGetDlgCode()
 {
     UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-    if (m_bEditable)
-        code |= DLGC_WANTALLKEYS;
+    if (m_bEditable) {
+        // Escape with no cell open has nothing to cancel in the grid: it is
+        // the dialog's, whose Cancel it presses.
+        const MSG* current = GetCurrentMessage();
+        const auto* key = current != nullptr ? reinterpret_cast<const MSG*>(current->lParam) : nullptr;
+        if (key == nullptr || key->message != WM_KEYDOWN || key->wParam != VK_ESCAPE || m_pEditWnd != nullptr)
+            code |= DLGC_WANTALLKEYS;
+    }
     return code;
 }
 
@@ -1903,7 +1931,13 @@ void CGridCtrl::OnKeyDown(UINT ch, UINT repeat, UINT flags)
         break;
     case VK_F2:
     case VK_RETURN:
-        if (m_bEditable && m_idCurrentCell.IsValid())
+        if (ch == VK_RETURN && m_idCurrentCell.IsValid() && IsCheckCell(cur.row, cur.col)
+            && IsCellEditable(cur.row, cur.col)) {
+            // A tick has no editor to open: Enter goes on to the next cell.
+            const CCellID next = NextEditableCell(cur.row, cur.col);
+            if (next.IsValid())
+                MoveFocus(next.row, next.col, FALSE);
+        } else if (m_bEditable && m_idCurrentCell.IsValid())
             EditCell(m_idCurrentCell.row, m_idCurrentCell.col, ch == VK_F2 ? VK_RETURN : ch);
         else if (ch == VK_RETURN)
             CWnd::OnKeyDown(ch, repeat, flags);

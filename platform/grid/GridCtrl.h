@@ -260,6 +260,9 @@ protected:
     BOOL ToggleCheck(int row, int col, UINT key);
     bool IsCheckCell(int row, int col) const;
     void MoveFocus(int row, int col, BOOL extend);
+    // The editable cell after (row, col) in reading order (along the row,
+    // then the next rows), or an invalid cell when there is none.
+    CCellID NextEditableCell(int row, int col) const;
     void SelectFromClick(const CCellID& cell, BOOL extend);
     int FirstNonFixedRowOnScreenBottom() const;
     void ClampTopRow();

@@ -80,6 +80,9 @@ TEST_F(RawFileEditor, EditingRowFiveWritesTheNoteTheRecordAndABackup)
     EXPECT_STREQ(
         shown[0].text, "Raw file edited at row 6.\r\nPress Yes to Save changes, No to cancel changes");
     EXPECT_STREQ(shown[0].caption, "Raw File Editor");
+    // Yes rewrites the raw file: the box opens on No.
+    EXPECT_EQ(shown[0].style & 0x0F, static_cast<UINT>(MB_YESNO));
+    EXPECT_NE(shown[0].style & MB_DEFBUTTON2, 0u);
     EXPECT_FALSE(editor->IsEditing());
     std::vector<std::string> expected = { "JB,NMFIELDDAY", "--a", "--b", "--c", "--d",
         "--Edited Next Line: LS,HI1.500,HR2.000", "LS,HI1.600,HR2.000", "--g" };

@@ -185,6 +185,40 @@ TEST_F(RawFileEditorWindow, UndoAbandonsTheEditAndNoWritesNothing)
     EXPECT_FALSE(FileExists(PathOf("edit_bak1.raw")));
 }
 
+// The save question rewrites the raw file on Yes: the real box opens on No,
+// so Enter on it keeps the file as it was (and no backup is made).
+TEST_F(RawFileEditorWindow, EnterOnTheSaveQuestionKeepsTheRawFile)
+{
+    UseHandHeld(false);
+    CString path = Open(kSixWindow);
+    const std::string before = Content(path);
+    ClickRow(2);
+    Press(editor, CRawFileEditorDlg::IDC_EDIT_RECORD);
+    Type("LS,HI9.999,HR2.000");
+    // The box as drawn, not a script: the key must meet its buttons.
+    boxes.Restore();
+    MessageBoxHandler script = SetMessageBoxHandler(nullptr);
+    MessageBoxHandler presenter = SetMessageBoxPresenter(nullptr);
+    InstallMessageDlgPresenter();
+    CString asked;
+    CString focused;
+    WhenDialogWith(CMessageDlg::IDC_PROMPT, [&](HWND question) {
+        asked = TextOf(::GetDlgItem(question, CMessageDlg::IDC_PROMPT))
+            + TextOf(::GetDlgItem(question, CMessageDlg::IDC_LONG_TEXT));
+        focused = TextOf(::GetFocus());
+        UiKeyPress(VK_RETURN);
+    });
+    Press(editor, CRawFileEditorDlg::IDC_SAVE_CHANGES);
+    SetMessageBoxHandler(std::move(script));
+    SetMessageBoxPresenter(std::move(presenter));
+    boxes.Install(IDYES);
+    EXPECT_NE(asked.Find("Press Yes to Save changes"), -1) << asked;
+    EXPECT_STREQ(focused, "No");
+    EXPECT_EQ(Content(path), before);
+    EXPECT_FALSE(FileExists(PathOf("edit_bak1.raw")));
+    EXPECT_FALSE(editor->IsEditing());
+}
+
 TEST_F(RawFileEditorWindow, LineBreaksPastedIntoTheBoxLeaveOneLine)
 {
     UseHandHeld();

@@ -6,6 +6,7 @@
 #include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
 #include "RoadStakeTestSupport.h"
+#include "ui/tests/EnterWalkDriving.h"
 #include "ui/tests/ScreenFit.h"
 
 #include "model/CLandXmlReader.h"
@@ -151,6 +152,31 @@ TEST_F(GradeModelEditorDlgTest, TheGridListsTheLeftZonesByPriorityWithTheDerived
     ASSERT_EQ(grid->GetRowCount(), 2);
     EXPECT_EQ(Text(grid, 0, 0), "Right Zones");
     EXPECT_EQ(Text(grid, 1, 0), "Kerb");
+}
+
+// By keys alone: Enter goes from value to value through the zone table in
+// reading order (past the derived column), changing nothing; a width typed
+// and Escape then leave the template as it was.
+TEST_F(GradeModelEditorDlgTest, EnterWalksTheZoneTableAndEscapePutsItBack)
+{
+    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Shoulder", 2000, 1.5, -4)
+        + TemplateZoneXml("Lane", 1000, 3.5, -2) + "</Zones>"));
+    const std::string before = TemplateXmlOf(*surface);
+    dialog->SetActiveWindow();
+    const kw_enter_walk::EnterWalk walk
+        = kw_enter_walk::WalkGridByEnter(grid, [&] { return TemplateXmlOf(*surface) != before; });
+    EXPECT_EQ(walk.faults, std::vector<std::string> {});
+    EXPECT_EQ(walk.visited, walk.expected) << kw_enter_walk::Joined(walk.visited);
+    EXPECT_EQ(walk.visited.size(), 7u); // two rows of four values, from the first
+    grid->SetFocusCell(1, 1);
+    UiTypeText("5");
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    ASSERT_NE(TemplateXmlOf(*surface), before);
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(TemplateXmlOf(*surface), before);
 }
 
 TEST_F(GradeModelEditorDlgTest, WidthAndTypeEntries)

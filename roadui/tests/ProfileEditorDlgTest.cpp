@@ -14,6 +14,7 @@
 #include "roadui/CProfileEditorDlg.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
+#include "ui/tests/EnterWalkDriving.h"
 
 
 namespace kw_profile_editor_dlg_test {
@@ -321,6 +322,34 @@ TEST_F(ProfileEditorDlgTest, CancelPutsEveryKindOfElementBack)
     UiPumpUntilIdle();
     EXPECT_EQ(dialog->GetResult(), 0);
     EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(Xml(), before);
+}
+
+// By keys alone: Enter goes from value to value through the element table
+// in reading order, changing nothing; a station typed and Escape then
+// leave the profile as it was.
+TEST_F(ProfileEditorDlgTest, EnterWalksTheElementTableAndEscapePutsItBack)
+{
+    Add<CPVI>(1000.0, 100.0);
+    Add<CParaCurve>(1200.0, 104.0)->SetLength(80.0);
+    Add<CPVI>(1500.0, 98.0);
+    const std::string before = Xml();
+    Start();
+    dialog->SetActiveWindow();
+    const kw_enter_walk::EnterWalk walk
+        = kw_enter_walk::WalkGridByEnter(grid, [&] { return Xml() != before; });
+    EXPECT_EQ(walk.faults, std::vector<std::string> {});
+    EXPECT_EQ(walk.visited, walk.expected) << kw_enter_walk::Joined(walk.visited);
+    EXPECT_GE(walk.visited.size(), 5u);
+    grid->SetFocusCell(2, 1);
+    UiTypeText("1250");
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    ASSERT_NE(Xml(), before);
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetResult(), 0);
     EXPECT_EQ(Xml(), before);
 }
 

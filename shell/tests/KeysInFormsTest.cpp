@@ -4,7 +4,7 @@
 // focused button is pressed by it); Escape stores nothing; and every question
 // whose answer replaces, deletes or exits opens on the answer that keeps
 // things as they are.
-#include "EnterWalkDriving.h"
+#include "ui/tests/EnterWalkDriving.h"
 #include "ProjectFixture.h"
 
 #include "cogotools/CAreaCalcDlg.h"
@@ -28,19 +28,9 @@
 #include <sstream>
 #include <strings.h>
 
-namespace kw_keys_in_forms_test {
-
-using kw_enter_walk::ChildOf;
-using kw_enter_walk::Describe;
-using kw_enter_walk::EnterWalk;
-using kw_enter_walk::HasClass;
-using kw_enter_walk::IsBox;
-using kw_enter_walk::IsPushButton;
-using kw_enter_walk::Joined;
-using kw_enter_walk::ModalWalk;
-using kw_enter_walk::TakesEnter;
-using kw_enter_walk::WalkByEnter;
-using kw_enter_walk::WalkModalByEnter;
+// Inside the walk helpers' namespace, so that their names are found
+// before any of the same name elsewhere in the test program.
+namespace kw_enter_walk::kw_keys_in_forms_test {
 
 class KeysInFormsTest : public ProjectTest {
 protected:
@@ -116,7 +106,7 @@ TEST_F(KeysInFormsTest, EnterWalksEveryBoxOfEveryFormAndEscapeStoresNothing)
             "Export Coordinates", &dialog, [&] { return static_cast<int>(dialog.DoModal()); },
             [&] { return Snapshot(data) != before; });
         EXPECT_FALSE(lastEscapeKeptOpen) << escapeFocus;
-        EXPECT_NE(answer, IDOK);
+        EXPECT_EQ(answer, IDCANCEL);
         EXPECT_EQ(Snapshot(data), before);
     }
     EXPECT_EQ(walked, 4);
@@ -340,5 +330,5 @@ TEST_F(KeysInFormsTest, QuestionsThatLoseSomethingOpenOnTheKeepingAnswer)
     EXPECT_EQ(app->IsProjectOpen(), 1);
 }
 
-} // namespace kw_keys_in_forms_test
-using namespace kw_keys_in_forms_test;
+} // namespace kw_enter_walk::kw_keys_in_forms_test
+using namespace kw_enter_walk::kw_keys_in_forms_test;

@@ -3,36 +3,39 @@
 // and stores nothing before the last box; Escape stores nothing; the Key
 // Pad's OK writes into the box it was opened for and moves on; a tool bar
 // without a store button of its own goes from box to box too.
-#include "EnterWalkDriving.h"
+#include "ui/tests/EnterWalkDriving.h"
 #include "KeyPadDriving.h"
 #include "ProjectFixture.h"
 
 #include "cogotools/CTriangleDlg.h"
+#include "coordsys/CCoordSysConverter.h"
+#include "coordsys/CCoordSysSettingsDlg.h"
+#include "coordsys/CGeodeticCalcDlg.h"
+#include "coordsys/CLTParamDlg.h"
+#include "exchange/CImportCoordsDlg.h"
+#include "foundation/cogo_job.h"
+#include "gnss/CGnssController.h"
 #include "measure/CDistOffsetDlg.h"
 #include "measure/CDlgManualShot.h"
+#include "measure/CDlgEditPnts.h"
 #include "measure/CDlgShootBm.h"
 #include "measure/CResectionToolbar.h"
 #include "measure/CSetupManager.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/MainFrame.h"
+#include "shell/OptionsDlg.h"
+#include "ui/SettingsTree.h"
+#include "ui/SettingsTreeItem.h"
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
-namespace kw_keys_in_settings_and_tools_test {
-
-using kw_enter_walk::ChildOf;
-using kw_enter_walk::Describe;
-using kw_enter_walk::EnterWalk;
-using kw_enter_walk::HasClass;
-using kw_enter_walk::IsBox;
-using kw_enter_walk::IsPushButton;
-using kw_enter_walk::Joined;
-using kw_enter_walk::ModalWalk;
-using kw_enter_walk::TakesEnter;
-using kw_enter_walk::WalkByEnter;
-using kw_enter_walk::WalkModalByEnter;
+// Inside the walk helpers' namespace, so that their names are found
+// before any of the same name elsewhere in the test program.
+namespace kw_enter_walk::kw_keys_in_settings_and_tools_test {
 
 // On each layout: the desktop, the hand-held's landscape and portrait.
 class KeysInSettingsAndToolsTest : public ProjectTest, public ::testing::WithParamInterface<const char*> {
@@ -50,6 +53,24 @@ protected:
     {
         std::ifstream in(rawPath, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The project on a coordinate system (UTM zone 33 on WGS84), from the
+    // dictionary the build makes beside the program; the Geodetic
+    // Calculator converts between geographic WGS84 and that zone.
+    void UseCoordinateSystem()
+    {
+        const std::string mapping = appFolder + "/mapping";
+        std::filesystem::create_directories(mapping);
+        std::filesystem::create_symlink(std::string(KW_MAPPING_DIR) + "/Coordsys", mapping + "/Coordsys");
+        std::filesystem::create_symlink(std::string(KW_MAPPING_DIR) + "/egm96_15.gtx", mapping + "/egm96_15.gtx");
+        CCoordSysConverter* converter = app->GetGnssController()->GetConverter();
+        ASSERT_EQ(converter->Open("Test"), 1);
+        ASSERT_EQ(converter->SetSystems("UTM84-33N", "Ellipsoidal"), 1) << converter->GetLastMessage().c_str();
+        app->SetGeoCalcHorz1("LL84");
+        app->SetGeoCalcVert1("Ellipsoidal");
+        app->SetGeoCalcHorz2("UTM84-33N");
+        app->SetGeoCalcVert2("Ellipsoidal");
     }
 
     void ExpectWalked(const char* name, const EnterWalk& walk)
@@ -88,12 +109,29 @@ TEST_P(KeysInSettingsAndToolsTest, EnterWalksTheModalFormsAndEscapeStoresNothing
                 CDlgShootBm d;
                 walk(&d, [&] { return static_cast<int>(d.DoModal()); });
             } },
+        { "Import Coordinates",
+            [](const auto& walk) {
+                CImportCoordsDlg d(nullptr);
+                walk(&d, [&] { return static_cast<int>(d.DoModal()); });
+            } },
+        { "Geodetic Calculator",
+            [](const auto& walk) {
+                CGeodeticCalcDlg d(nullptr);
+                walk(&d, [&] { return static_cast<int>(d.DoModal()); });
+            } },
+        { "Coordinate System Settings",
+            [](const auto& walk) {
+                CCoordSysSettingsDlg d;
+                walk(&d, [&] { return d.RunModal(0); });
+            } },
     };
+    UseCoordinateSystem();
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
         const int before = Points();
         const std::string raw = Raw();
-        auto stored = [&] { return Points() != before || Raw() != raw; };
+        const auto files = Snapshot(data);
+        auto stored = [&] { return Points() != before || Raw() != raw || Snapshot(data) != files; };
         ModalWalk result;
         form.open([&](CWnd* dialog, std::function<int()> run) { result = WalkModalByEnter(dialog, run, stored); });
         // Walked only when the form opened with a box (a form that needs
@@ -101,10 +139,94 @@ TEST_P(KeysInSettingsAndToolsTest, EnterWalksTheModalFormsAndEscapeStoresNothing
         EXPECT_TRUE(result.walked) << form.name << " closed before it could be typed into (" << result.answer << ")";
         if (result.walked && result.walk.faults != std::vector<std::string> { "no box" })
             ExpectWalked(form.name, result.walk);
-        EXPECT_NE(result.answer, IDOK) << form.name;
+        EXPECT_FALSE(result.keptOpen) << form.name << ": Escape left it open in " << result.focusAfterEnd;
+        EXPECT_EQ(result.answer, IDCANCEL) << form.name;
         EXPECT_EQ(Points(), before) << form.name;
         EXPECT_EQ(Raw(), raw) << form.name;
+        EXPECT_EQ(Snapshot(data), files) << form.name;
     }
+}
+
+// The Options trees (every category, and Staking, Roading and Point Labels
+// alone), opened out: Enter from the first value goes row by row through
+// every value the tree shows, in order, storing nothing; Escape then closes
+// the open row and a second Escape the dialog, the settings as they were.
+TEST_P(KeysInSettingsAndToolsTest, EnterWalksTheOptionsTreesRowByRowAndEscapeStoresNothing)
+{
+    for (int mode :
+        { COptionsDlg::ModeAll, COptionsDlg::ModeStaking, COptionsDlg::ModeRoading, COptionsDlg::ModePointLabels }) {
+        SCOPED_TRACE(mode);
+        const auto settings = Snapshot(appFolder);
+        const auto files = Snapshot(data);
+        COptionsDlg options;
+        std::vector<std::string> expected;
+        std::vector<std::string> visited;
+        bool storedOnTheWay = false;
+        UiQueueIdleAction([&] {
+            CSettingsTree& tree = options.GetTree();
+            tree.ExpandAll();
+            tree.Repaint();
+            UiPumpUntilIdle();
+            auto name = [](CSettingsTreeItem* item) {
+                return item != nullptr ? std::string(item->GetLabel()) : std::string("(none)");
+            };
+            std::vector<CSettingsTreeItem*> rows;
+            for (CSettingsTreeItem* row = tree.GetFirstDisplayed(); row != nullptr; row = row->GetNextDisplayed())
+                if (!row->IsCategory() && !row->IsReadOnly())
+                    rows.push_back(row);
+            ASSERT_FALSE(rows.empty());
+            for (size_t i = 1; i < rows.size(); ++i)
+                expected.push_back(name(rows[i]));
+            tree.GetListWindow().SetFocus();
+            tree.FocusItem(rows.front());
+            UiKeyPress(VK_RETURN); // opens the first row
+            UiPumpUntilIdle();
+            for (size_t i = 1; i < rows.size(); ++i) {
+                UiKeyPress(VK_RETURN);
+                UiPumpUntilIdle();
+                storedOnTheWay = storedOnTheWay || Snapshot(appFolder) != settings || Snapshot(data) != files;
+                visited.push_back(name(tree.GetFocusedItem()));
+                if (tree.GetFocusedItem() != rows[i] || !::IsChild(options.GetSafeHwnd(), ::GetFocus()))
+                    break;
+            }
+            UiKeyPress(VK_ESCAPE);
+            UiPumpUntilIdle();
+            UiKeyPress(VK_ESCAPE);
+        });
+        EXPECT_EQ(options.RunModal(mode), IDCANCEL);
+        EXPECT_EQ(visited, expected) << "visited:\n" << Joined(visited) << "expected:\n" << Joined(expected);
+        EXPECT_FALSE(storedOnTheWay);
+        EXPECT_EQ(Snapshot(appFolder), settings);
+        EXPECT_EQ(Snapshot(data), files);
+    }
+}
+
+// The local transformation's nine parameters, a table: Enter goes from
+// value to value down the table without changing one; Escape then closes
+// the window with the parameters as they were.
+TEST_P(KeysInSettingsAndToolsTest, EnterWalksTheLocalTransformationTableAndEscapeKeepsIt)
+{
+    UseCoordinateSystem();
+    const LTParameters before = app->GetJobSettings()->localization;
+    const std::string raw = Raw();
+    auto unchanged = [&] {
+        const LTParameters& now = app->GetJobSettings()->localization;
+        return std::memcmp(&now, &before, sizeof now) == 0 && Raw() == raw;
+    };
+    CLTParamDlg* transformation = app->GetLTParamDlg();
+    transformation->ShowModeless(1);
+    transformation->Refresh();
+    UiPumpUntilIdle();
+    ASSERT_TRUE(transformation->IsWindowVisible());
+    transformation->SetActiveWindow();
+    const EnterWalk walk = WalkGridByEnter(transformation->GetGrid(), [&] { return !unchanged(); });
+    ExpectWalked("Local Transformation", walk);
+    EXPECT_EQ(walk.visited.size(), 8u); // the nine values, from the first
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(transformation->IsWindowVisible());
+    EXPECT_TRUE(unchanged());
+    EXPECT_EQ(transformation->IsChanged(), 0);
 }
 
 // The Triangle Calculator, a modeless tool: Enter walks its boxes, Escape
@@ -176,6 +298,43 @@ TEST_P(KeysInSettingsAndToolsTest, KeyPadOkWritesIntoItsBoxAndMovesOn)
     UiPumpUntilIdle();
 }
 
+// The Key Pad's OK moves on as Enter does: in Store Point from the
+// description past its List button to the first coordinate, marked for
+// typing over, with nothing stored.
+TEST_P(KeysInSettingsAndToolsTest, KeyPadOkMovesOnPastTheButtonBesideItsBox)
+{
+    app->SetSipType(1);
+    const int before = Points();
+    CDlgEditPnts dialog(nullptr);
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    std::string description;
+    HWND focusAfter = nullptr;
+    HWND firstCoordinate = nullptr;
+    IdleScript script;
+    UiQueueIdleAction([&] {
+        dialog.GetDlgItem(CDlgEditPnts::IdCode)->SetFocus();
+        UiPumpUntilIdle();
+        script.Run(KeyPadEntry("CP"));
+        // The caption's key pad zone, as a stylus opens it.
+        CRect client;
+        dialog.GetClientRect(&client);
+        UiClick(dialog.GetSafeHwnd(), client.right - 17 * 3 + 8, 10);
+        UiPumpUntilIdle();
+        char text[64] = {};
+        ::GetWindowText(dialog.GetDlgItem(CDlgEditPnts::IdCode)->GetSafeHwnd(), text, sizeof text);
+        description = text;
+        focusAfter = ChildOf(dialog.GetSafeHwnd(), ::GetFocus());
+        firstCoordinate = dialog.GetDlgItem(CDlgEditPnts::IdAxis1)->GetSafeHwnd();
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    dialog.StorePoint(&record, 4, nullptr, nullptr, CString());
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(description, "CP");
+    EXPECT_EQ(focusAfter, firstCoordinate) << (focusAfter != nullptr ? Describe(focusAfter) : "no focus");
+    EXPECT_EQ(Points(), before);
+}
+
 // The resection bar has no store button that Enter presses: Enter in the
 // point box moves on to the instrument height box, and nothing is stored.
 TEST_P(KeysInSettingsAndToolsTest, EnterInTheResectionBarMovesFromThePointToTheHeight)
@@ -213,5 +372,5 @@ TEST_P(KeysInSettingsAndToolsTest, EnterInTheResectionBarMovesFromThePointToTheH
 INSTANTIATE_TEST_SUITE_P(Layouts, KeysInSettingsAndToolsTest, ::testing::Values("-desktop", "-landscape", "-portrait"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param + 1); });
 
-} // namespace kw_keys_in_settings_and_tools_test
-using namespace kw_keys_in_settings_and_tools_test;
+} // namespace kw_enter_walk::kw_keys_in_settings_and_tools_test
+using namespace kw_enter_walk::kw_keys_in_settings_and_tools_test;

@@ -3,6 +3,7 @@
 // read back (bad text included), and what the rows draw.
 #include "SettingsTreeTestSupport.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace kw_settings_tree_items_test {
@@ -190,9 +191,36 @@ TEST_F(SettingsTreeItemsTest, EditCommitsOnEnterAndKeepsTheText)
     EXPECT_FALSE(height->IsWindowVisible());
     EXPECT_DOUBLE_EQ(height->GetDouble(), 2.75);
     EXPECT_EQ(std::string(height->GetText()), "2.75");
-    // Leaving afterwards sends nothing more.
+    // Enter moved on: the next row that takes a value is open.
+    CSettingsTreeItem* next = tree->GetFocusedItem();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next, static_cast<CSettingsTreeItem*>(port));
+    EXPECT_TRUE(next->IsActive());
+    // Leaving afterwards sends nothing more for Height.
     FocusList();
-    EXPECT_EQ(host.Count(STN_ITEMCHANGED), 1);
+    const std::vector<std::string> changed = host.Labels(STN_ITEMCHANGED);
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), "Height"), 1);
+}
+
+// Enter goes down the rows as it goes down a form's boxes: a tick, a list
+// and a box each take their value and open the next row.
+TEST_F(SettingsTreeItemsTest, EnterOpensTheNextRowFromEveryKindOfEditor)
+{
+    Populate();
+    ClickValue(beep);
+    const int ticked = beep->GetCheckState();
+    struct Step {
+        const char* from;
+        CSettingsTreeItem* next;
+    };
+    const Step steps[] = { { "Beep", angle }, { "Angle", height }, { "Height", port } };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.from);
+        Key(VK_RETURN);
+        EXPECT_EQ(tree->GetFocusedItem(), step.next);
+        EXPECT_TRUE(step.next->IsActive());
+    }
+    EXPECT_EQ(beep->GetCheckState(), ticked); // Enter turned nothing over
 }
 
 TEST_F(SettingsTreeItemsTest, TabInAnEditCommitsLikeEnter)

@@ -13,6 +13,7 @@ public:
     struct Box {
         CString text;
         CString caption;
+        UINT style = 0; // the buttons, and which one the box opens on
     };
 
     ScriptedMessageBoxes() = default;
@@ -24,8 +25,8 @@ public:
     void Install(int whenEmpty)
     {
         Restore();
-        m_previous = SetMessageBoxHandler([this, whenEmpty](HWND, const CString& text, const CString& caption, UINT) {
-            shown.push_back({ text, caption });
+        m_previous = SetMessageBoxHandler([this, whenEmpty](HWND, const CString& text, const CString& caption, UINT style) {
+            shown.push_back({ text, caption, style });
             if (onBox)
                 onBox();
             if (answers.empty())

@@ -164,13 +164,20 @@ TEST_F(GridCheckTest, ADoubleClickIsTwoClicksAndOtherKeysOpenNoEditor)
     host.notes.clear();
     grid.SetFocus();
     grid.SetFocusCell(2, 1);
-    for (UINT key : { static_cast<UINT>(VK_F2), static_cast<UINT>(VK_RETURN) })
-        UiKeyPress(key);
+    UiKeyPress(VK_F2);
     UiTypeText("x");
     UiPumpUntilIdle();
     EXPECT_FALSE(grid.IsEditing());
     EXPECT_FALSE(grid.GetCheck(2, 1));
     EXPECT_EQ(std::string(grid.GetItemText(2, 1)), "");
+    EXPECT_EQ(CountNotes(GVN_ENDLABELEDIT), 0);
+    // Enter on a tick moves on to the next cell, as from a check box in a
+    // form, and turns nothing over.
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_FALSE(grid.GetCheck(2, 1));
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(2, 2));
     EXPECT_EQ(CountNotes(GVN_ENDLABELEDIT), 0);
 }
 

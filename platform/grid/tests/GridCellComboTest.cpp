@@ -95,14 +95,15 @@ TEST_F(GridComboTest, KeyboardOpensMovesChoosesAndCancels)
         CCellID focus;
     };
     const Case cases[] = {
-        { "F2 Down Enter", "Right", { VK_F2, VK_DOWN, VK_RETURN }, "Left", VK_RETURN, { 1, 1 } },
-        { "Enter opens, Enter keeps", "Right", { VK_RETURN, VK_RETURN }, "Right", VK_RETURN, { 1, 1 } },
-        { "a letter picks", "Right", { 'L', VK_RETURN }, "Left", VK_RETURN, { 1, 1 } },
+        { "F2 Down Enter", "Right", { VK_F2, VK_DOWN, VK_RETURN }, "Left", VK_RETURN, { 1, 2 } },
+        { "Enter opens, Enter keeps", "Right", { VK_RETURN, VK_RETURN }, "Right", VK_RETURN, { 1, 2 } },
+        { "a letter picks", "Right", { 'L', VK_RETURN }, "Left", VK_RETURN, { 1, 2 } },
         { "Escape after a move", "Right", { VK_F2, VK_DOWN, VK_ESCAPE }, "Right", VK_ESCAPE, { 1, 1 } },
         { "Tab takes and moves on", "Right", { VK_F2, VK_DOWN, VK_TAB }, "Left", VK_TAB, { 1, 2 } },
         { "F4 takes", "Left", { VK_F2, VK_UP, VK_F4 }, "Right", 0, { 1, 1 } },
         // A text that is no option: nothing is highlighted, Enter keeps it.
-        { "text outside the options", "Up", { VK_F2, VK_RETURN }, "Up", VK_RETURN, { 1, 1 } },
+        // Enter (as Tab) moves on to the next cell.
+        { "text outside the options", "Up", { VK_F2, VK_RETURN }, "Up", VK_RETURN, { 1, 2 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -248,7 +248,8 @@ TEST_F(GridTest, TypingStartsEditAndEnterCommits)
     EXPECT_EQ(std::string(grid.GetItemText(1, 1)), "75");
     EXPECT_TRUE(grid.GetItemState(1, 1) & GVIS_MODIFIED);
     ASSERT_EQ(CountNotes(GVN_ENDLABELEDIT), 1);
-    const GridNote& n = host.notes.back();
+    const GridNote& n = *std::find_if(
+        host.notes.begin(), host.notes.end(), [](const GridNote& note) { return note.code == GVN_ENDLABELEDIT; });
     EXPECT_EQ(n.row, 1);
     EXPECT_EQ(n.col, 1);
     EXPECT_EQ(n.text, "75");
@@ -268,15 +269,76 @@ TEST_F(GridTest, EnterKeepsTextAndEscapeCancels)
     UiKeyPress(VK_RETURN);
     UiPumpUntilIdle();
     EXPECT_EQ(std::string(grid.GetItemText(2, 2)), "2,2x"); // caret was at the end
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 0)); // and Enter moved on
 
     UiTypeText("zz");
     UiPumpUntilIdle();
     UiKeyPress(VK_ESCAPE);
     UiPumpUntilIdle();
     EXPECT_FALSE(grid.IsEditing());
-    EXPECT_EQ(std::string(grid.GetItemText(2, 2)), "2,2x");
-    EXPECT_EQ(host.notes.back().text, "2,2x");
+    EXPECT_EQ(std::string(grid.GetItemText(3, 0)), "3,0");
+    EXPECT_EQ(host.notes.back().text, "3,0");
     EXPECT_EQ(host.notes.back().lParam, VK_ESCAPE);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 0)); // Escape stays
+}
+
+// Enter that ends a cell's edit moves on to the next cell that takes a
+// value, along the row and then down, past fixed and read-only cells, as
+// Enter goes from box to box in a form; the last cell keeps the focus.
+TEST_F(GridTest, EnterMovesOnToTheNextCellThatTakesAValue)
+{
+    // A label column and two value columns; (2,2) is read-only.
+    MakeGrid(4, 3, 1, 1);
+    grid.SetItemState(2, 2, GVIS_READONLY);
+    grid.SetFocus();
+    grid.SetFocusCell(1, 1);
+    struct Step {
+        const char* typed;
+        LRESULT answer;
+        CCellID focusAfter;
+    };
+    const Step steps[] = {
+        { "a", 0, CCellID(1, 2) },
+        { "b", 0, CCellID(2, 1) }, // past the label column of row 2
+        { "c", 0, CCellID(3, 1) }, // past the read-only (2,2)
+        { "d", -1, CCellID(3, 2) }, // the parent writes the cell itself
+        { "e", 0, CCellID(3, 2) }, // the last cell
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        host.endEditAnswer = step.answer;
+        UiTypeText(step.typed);
+        UiKeyPress(VK_RETURN);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(grid.IsEditing());
+        EXPECT_EQ(grid.GetFocusCell(), step.focusAfter);
+        EXPECT_EQ(::GetFocus(), grid.m_hWnd);
+    }
+    EXPECT_EQ(std::string(grid.GetItemText(1, 1)), "a");
+    EXPECT_EQ(std::string(grid.GetItemText(1, 2)), "b");
+    EXPECT_EQ(std::string(grid.GetItemText(2, 1)), "c");
+    EXPECT_EQ(std::string(grid.GetItemText(3, 1)), "3,1"); // the parent kept it
+    EXPECT_EQ(std::string(grid.GetItemText(3, 2)), "e");
+    EXPECT_EQ(std::string(grid.GetItemText(2, 2)), "2,2");
+}
+
+// An editable grid keeps the keys a cell needs, but Escape with no cell
+// open is the dialog's, so that it cancels the dialog around the grid.
+TEST_F(GridTest, EscapeWithNoCellOpenIsTheDialogs)
+{
+    MakeGrid(4, 3, 1, 0);
+    auto wantsAll = [this](UINT key) {
+        MSG msg {};
+        msg.hwnd = grid.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return (grid.SendMessage(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTALLKEYS) != 0;
+    };
+    EXPECT_FALSE(wantsAll(VK_ESCAPE));
+    EXPECT_TRUE(wantsAll(VK_RETURN));
+    EXPECT_TRUE(wantsAll(VK_TAB));
+    grid.SetEditable(FALSE);
+    EXPECT_FALSE(wantsAll(VK_RETURN));
 }
 
 TEST_F(GridTest, ArrowEndsKeyboardEditAndMoves)

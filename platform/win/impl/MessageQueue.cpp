@@ -424,10 +424,11 @@ void HandleStall(ThreadState& ts)
         std::fprintf(stderr,
             "window layer (headless): nothing left to happen in a modal loop for %d ms; ending it with -1\n",
             g_stallMs);
+        // A loop already ended keeps the answer it was given.
+        if (f.result && (f.keepRunning == nullptr || *f.keepRunning))
+            *f.result = -1;
         if (f.keepRunning)
             *f.keepRunning = false;
-        if (f.result)
-            *f.result = -1;
         PostMessage(f.hwnd, WM_NULL, 0, 0);
         if (!IsWindow(f.hwnd)) {
             std::lock_guard<std::mutex> lock(ts.mutex);
@@ -759,6 +760,24 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
             if (msg)
                 *msg = m;
             return m.message != WM_QUIT;
+        }
+        // A modal loop ended by a handler that pumped messages itself (the
+        // message that wakes the loop went to that pump) is woken here: it
+        // would otherwise wait for input that may never come, and end on
+        // the stall with -1 in place of the answer it was given (Escape's
+        // IDCANCEL).
+        if (!ts.modalFrames.empty()) {
+            const ModalFrame& innermost = ts.modalFrames.back();
+            if (innermost.keepRunning != nullptr && !*innermost.keepRunning && InRange(WM_NULL, filterMin, filterMax)) {
+                m = MSG {};
+                m.hwnd = innermost.hwnd;
+                m.message = WM_NULL;
+                m.time = MessageTime();
+                ts.lastMessage = m;
+                if (msg)
+                    *msg = m;
+                return TRUE;
+            }
         }
         WaitForWork(ts, true);
     }

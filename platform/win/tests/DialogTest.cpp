@@ -352,6 +352,31 @@ TEST_F(DialogTest, EscapeCancelsWithoutSaving)
     EXPECT_EQ(std::string(dlg.name), "Ann");
 }
 
+// A dialog ended while a handler pumps messages itself (a progress bar, a
+// script that waits for the screen) still answers what it was ended with:
+// the loop wakes at once, not on the next input or the stall with -1.
+TEST_F(DialogTest, ADialogEndedInsideANestedPumpAnswersItsResult)
+{
+    for (UINT key : { static_cast<UINT>(VK_ESCAPE), static_cast<UINT>(VK_RETURN) }) {
+        TestDialog dlg;
+        bool ended = false;
+        HWND window = nullptr;
+        bool loopWaitedOn = false;
+        int result = RunModal(dlg, [&] {
+            window = dlg.m_hWnd;
+            UiKeyPress(key);
+            UiPumpUntilIdle();
+            ended = !dlg.IsWindowVisible();
+            // Runs in the dialog's loop only if that loop went on waiting.
+            UiQueueIdleAction([&] { loopWaitedOn = ::IsWindow(window) != FALSE; });
+        });
+        UiPumpUntilIdle();
+        EXPECT_TRUE(ended) << key;
+        EXPECT_FALSE(loopWaitedOn) << key;
+        EXPECT_EQ(result, key == VK_ESCAPE ? IDCANCEL : IDOK) << key;
+    }
+}
+
 TEST_F(DialogTest, BadNumbersKeepTheDialogOpenWithAMessage)
 {
     TestDialog dlg;

@@ -2,6 +2,7 @@
 // leaves the focus, against the tab order the form's controls give.
 #pragma once
 
+#include "platform/grid/GridCtrl.h"
 #include "platform/win/Wnd.h"
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
@@ -128,6 +129,48 @@ inline EnterWalk WalkByEnter(HWND form, const std::function<bool()>& stored,
     // Back in the first box for the key that ends the form.
     ::SetFocus(first);
     UiPumpUntilIdle();
+    return walk;
+}
+
+// An editable table walked by Enter, as a crew types down it: from its
+// first cell that takes a value, each cell is opened by Enter and left by
+// Enter, which must move the focus on to the next cell that takes a value
+// (along the row, then down), `stored` staying false all the way.
+inline EnterWalk WalkGridByEnter(CGridCtrl* grid, const std::function<bool()>& stored)
+{
+    EnterWalk walk;
+    auto name = [](CCellID cell) { return "cell " + std::to_string(cell.row) + "," + std::to_string(cell.col); };
+    std::vector<CCellID> cells;
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+        for (int col = grid->GetFixedColumnCount(); col < grid->GetColumnCount(); ++col)
+            if (grid->IsCellEditable(row, col))
+                cells.emplace_back(row, col);
+    if (cells.empty()) {
+        walk.faults.push_back("no cell");
+        return walk;
+    }
+    for (size_t i = 1; i < cells.size(); ++i)
+        walk.expected.push_back(name(cells[i]));
+    grid->SetFocus();
+    grid->SetFocusCell(cells.front());
+    UiPumpUntilIdle();
+    for (size_t i = 1; i < cells.size(); ++i) {
+        UiKeyPress(VK_RETURN); // opens the cell
+        UiPumpUntilIdle();
+        if (grid->IsEditing())
+            ++walk.boxes;
+        UiKeyPress(VK_RETURN); // leaves it
+        UiPumpUntilIdle();
+        if (!::IsWindow(grid->GetSafeHwnd()) || !grid->IsWindowVisible()) {
+            walk.faults.push_back("closed by Enter in " + name(cells[i - 1]));
+            return walk;
+        }
+        if (stored && stored())
+            walk.faults.push_back("stored by Enter in " + name(cells[i - 1]));
+        walk.visited.push_back(name(grid->GetFocusCell()));
+        if (grid->GetFocusCell() != cells[i])
+            break;
+    }
     return walk;
 }
 
