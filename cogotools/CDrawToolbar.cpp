@@ -540,20 +540,17 @@ void CDrawToolbar::OnUndo()
         }
     }
     CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
-    CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
+    // True when the point is gone (or was never there).
     auto remove = [&](const CString& id) {
         CCgPoint* point = points != nullptr && !id.IsEmpty() ? points->LookupPoint(id) : nullptr;
-        if (point == nullptr)
-            return;
-        // Recorded only once it has happened.
-        if (points->DeletePoint(point) && raw != nullptr)
-            raw->WriteDeletePoint(id);
+        return point == nullptr || points->DeletePointWithRecord(point, CString("Drawing Toolbar"));
     };
     if (step->mode != ModeConnect) {
-        if (step->storedEnd != 0)
-            remove(step->endId);
-        if (step->storedCentre != 0)
-            remove(step->centreId);
+        // A refused deletion (it said why) keeps the rest of the step too.
+        if (step->storedEnd == 0 || remove(step->endId)) {
+            if (step->storedCentre != 0)
+                remove(step->centreId);
+        }
     }
     m_direction = step->direction;
     m_hasStart = 0;

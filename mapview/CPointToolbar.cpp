@@ -532,14 +532,12 @@ void CPointToolbar::OnDelete()
     const bool hasPrevious = points->GetPreviousPoint(&previous) == 1;
     ShowPointMarker(1);
     const CString name = m_current->GetName();
-    // The raw file records a deletion only once it has happened: a point
-    // the table or its figures keep (they said why) stays.
-    if (!points->DeletePoint(m_current)) {
+    // A point the raw file, the table or its figures keep (they said why)
+    // stays.
+    if (!points->DeletePointWithRecord(m_current, LoadStr(23858, "Delete Point"))) {
         ShowPointMarker(0);
         return;
     }
-    if (app() != nullptr && app()->GetRawFile() != nullptr)
-        app()->GetRawFile()->WriteDeletePoint(name.c_str());
     m_current = nullptr;
     if (hasNext && name != next.id) {
         MoveToRecord(next);

@@ -292,7 +292,6 @@ void CCgPoints::DeleteSelectedRows(CGridCtrl* grid)
     if (first > last)
         std::swap(first, last);
 
-    CKestrelwickApp* app = GetApp();
     CPointDatabase* database = Database();
     CWnd* frame = AfxGetMainWnd();
     CProgressWindow progress(frame, LoadStr(27612, "Deleting Points"), 0, 1);
@@ -306,14 +305,14 @@ void CCgPoints::DeleteSelectedRows(CGridCtrl* grid)
             CCgPoint listed;
             m_table.ReadRecord(&listed);
             CCgPoint* point = database != nullptr ? database->FindPoint(listed.GetName()) : nullptr;
-            if (point != nullptr) {
-                // The raw file records a deletion only once it has happened.
-                const CString id = point->GetName();
-                if (database->DeletePoint(point) && app != nullptr)
-                    app->GetRawFile()->WriteDeletePoint(id);
-            }
+            // A deletion refused (it said why) ends the run: the next would
+            // meet the same disk.
+            const bool refused
+                = point != nullptr && !database->DeletePointWithRecord(point, LoadStr(27612, "Deleting Points"));
             m_table.SetSortColumn(m_sortKey);
             m_table.ListTop();
+            if (refused)
+                break;
         }
         progress.StepIt();
         progress.PumpMessages();

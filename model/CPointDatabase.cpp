@@ -716,12 +716,11 @@ bool CPointDatabase::IsSafeAttachmentName(const char* id)
     return true;
 }
 
-void CPointDatabase::DeleteAttachments(const CCgPoint* point) const
+void CPointDatabase::DeleteAttachments(const CString& id) const
 {
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || app->GetProjectFolder().IsEmpty())
         return;
-    CString id = point->GetName();
     // The ID becomes part of a file name: one that could leave the project
     // folder deletes nothing.
     if (!IsSafeAttachmentName(id)) {
@@ -800,7 +799,6 @@ bool CPointDatabase::DeletePoint(CCgPoint* point)
     CFigureDatabase* figures = Figures();
     if (figures != nullptr && figures->DeletePointFromFigures(point->GetName()) == 0)
         return false;
-    DeleteAttachments(point);
     CKestrelwickApp* app = GetApp();
     if (app != nullptr && app->GetPointDatabase() == this) {
         CSetupManager* manager = app->GetSetupManager();
@@ -815,11 +813,64 @@ bool CPointDatabase::DeletePoint(CCgPoint* point)
             manager->DrawSetup();
         }
     }
+    // The voice note and picture go only with the point: a point the table
+    // keeps keeps them.
+    const CString id = point->GetName();
     if (!GetCollection()->DeletePoint(point))
         return false;
+    DeleteAttachments(id);
     if (CSurface* surface = LoadedSurface())
         surface->UpdateDisplay(1);
     return true;
+}
+
+bool CPointDatabase::DeletePointWithRecord(CCgPoint* point, const CString& caption)
+{
+    if (point == nullptr)
+        return false;
+    CKestrelwickApp* app = GetApp();
+    CRawFile* raw = app != nullptr && app->GetPointDatabase() == this ? app->GetRawFile() : nullptr;
+    const CString id = point->GetName();
+    // Without a project's raw file there is nothing to keep in step with:
+    // the raw file says why its record is missing.
+    if (raw == nullptr || raw->GetPath().IsEmpty()) {
+        if (!DeletePoint(point))
+            return false;
+        if (raw != nullptr)
+            raw->WriteDeletePoint(id);
+        return true;
+    }
+    auto failure = [raw]() {
+        CString why = "the raw file " + raw->GetPath() + " could not be written";
+        const CString reason = raw->GetWriteFailureReason();
+        if (!reason.IsEmpty())
+            why += ": " + reason;
+        return why;
+    };
+    raw->HoldFailureMessage(true);
+    const int recorded = raw->WriteDeletePoint(id);
+    raw->HoldFailureMessage(false);
+    if (recorded != 1) {
+        CMessageDlg box(caption);
+        box.ShowOk("Point " + id + " is not deleted: " + failure() + ". The point is kept.");
+        return false;
+    }
+    if (DeletePoint(point))
+        return true;
+    // The table kept the point and said why; the raw file keeps it too.
+    const CCgPoint* kept = FindPoint(id);
+    if (kept == nullptr)
+        return false;
+    raw->HoldFailureMessage(true);
+    const int restored = raw->WriteEditedPoint(kept);
+    raw->HoldFailureMessage(false);
+    if (restored != 1) {
+        CMessageDlg box(caption);
+        box.ShowOk("Point " + id + " is kept, but its deletion is recorded in the raw file and the point could not be "
+                   "recorded again: " + failure()
+            + ". A project rebuilt from the raw file would lack the point: store it again once the disk has room.");
+    }
+    return false;
 }
 
 CString CPointDatabase::DeletionQuestion(const CString& question, const std::vector<CCgPoint*>& points) const
@@ -941,14 +992,8 @@ void CPointDatabase::UndoLastPoint()
     if (box.AskBeforeLosing(DeletionQuestion(question, { point })) != 1)
         return;
     point = FindPoint(m_undo[0]);
-    if (point != nullptr) {
-        // The raw file records a deletion only once it has happened.
-        const CString id = point->GetName();
-        if (!DeletePoint(point))
-            return;
-        if (CKestrelwickApp* app = GetApp())
-            app->GetRawFile()->WriteDeletePoint(id);
-    }
+    if (point != nullptr && !DeletePointWithRecord(point, LoadStr(25088, "Point Database")))
+        return;
     for (int i = 0; i < kUndoDepth - 1; ++i)
         m_undo[i] = m_undo[i + 1];
     m_undo[kUndoDepth - 1].Empty();

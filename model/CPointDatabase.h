@@ -152,6 +152,14 @@ public:
     // now). False, with the point and its figures kept, when the figures
     // table refused the change.
     bool DeletePoint(CCgPoint* point);
+    // The crew's deletion of a point of the project: DeletePoint kept in
+    // step with the raw file, all or nothing. The deletion record is written
+    // first and the point deleted only then, so that a rebuild from the raw
+    // file always gives the table. When the record cannot be written nothing
+    // is deleted and a message under `caption` says why; when the table then
+    // keeps the point (it said why), the point's record follows the deletion
+    // record, so the raw file keeps it too. True when the point is deleted.
+    bool DeletePointWithRecord(CCgPoint* point, const CString& caption);
     // The question every deletion of points asks: a line for each of them
     // that holds a place in the current setup (occupied or backsight point)
     // saying what its deletion does to the setup, then `question`.
@@ -188,7 +196,7 @@ public:
     void RefreshSurface() const;
 
 private:
-    void DeleteAttachments(const CCgPoint* point) const;
+    void DeleteAttachments(const CString& id) const;
     // The project's point-database surface when it is loaded and this is
     // the application's point database with a project collection; else none.
     CSurface* LoadedSurface() const;
