@@ -5,6 +5,7 @@
 #include "foundation/cogo_messages.h"
 #include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
+#include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
@@ -911,14 +912,20 @@ void CPointDatabase::TransformPoints(CGridCtrl* grid)
     CProgressWindow progress(AfxGetMainWnd(), LoadStr(25100, "Transforming Points"), 0, 1);
     progress.SetRange(0, rows, 1);
     progress.SetMessage(LoadStr(25101, "Processing %d points"), rows);
-    if (app != nullptr)
-        app->GetRawFile()->WriteNote(LoadStr(25102, "Local Transformation"));
     CCgPoints* listed = GetCollection();
     CCgPoints* project = theLandXmlDocument.GetProjectPoints();
     if (project == nullptr)
         project = listed;
     CLTParamDlg* transformation = app != nullptr ? app->GetLTParamDlg() : nullptr;
-    int transformed = 0;
+    // The whole run or nothing of it: every point moved is taken first, and
+    // when the table refuses a point or the raw records cannot be written,
+    // all of them go back to where they were.
+    CPointStoreAction action;
+    action.Begin();
+    action.SetCaption(LoadStr(25106, "Transform Points"));
+    action.SetSubject(CString("No point is transformed"));
+    std::vector<CCgPoint*> moved;
+    bool refused = false;
     for (int row = 1; row < rows; ++row) {
         progress.StepIt();
         progress.PumpMessages();
@@ -931,6 +938,7 @@ void CPointDatabase::TransformPoints(CGridCtrl* grid)
         CCgPoint* point = project->GetPointMap().Find(scratch.GetName());
         if (point == nullptr)
             continue;
+        action.TakePoint(*point);
         double east = point->GetX();
         double north = point->GetY();
         double elevation = point->GetZ();
@@ -939,17 +947,39 @@ void CPointDatabase::TransformPoints(CGridCtrl* grid)
         point->SetX(east);
         point->SetY(north);
         point->SetZ(elevation);
-        project->SavePoint(point);
-        // The crew's edit record keeps the point's role and survey type.
-        if (app != nullptr)
-            app->GetRawFile()->WriteEditedPoint(point);
-        point->DrawStyled();
-        ++transformed;
+        if (project->HasOpenTable() && project->SavePoint(point) != 1) {
+            // The table said why; the points moved so far go back.
+            refused = true;
+            break;
+        }
+        moved.push_back(point);
+    }
+    progress.DestroyWindow();
+    if (refused) {
+        if (action.Abandon() != 1)
+            CMessageDlg(LoadStr(25106, "Transform Points"))
+                .ShowOk("No point is transformed, but the project could not be put back whole: check the points in "
+                        "the points database.");
+        return;
+    }
+    if (!moved.empty()) {
+        const bool written = action.WriteRecords([&moved](CRawFile* raw) {
+            raw->WriteNote(LoadStr(25102, "Local Transformation"));
+            // The crew's edit record keeps the point's role and survey type.
+            for (const CCgPoint* point : moved)
+                raw->WriteEditedPoint(point);
+        }) == 1;
+        if (!written)
+            return;
+        for (CCgPoint* point : moved)
+            point->DrawStyled();
+    } else {
+        action.Forget();
     }
     ClearSetup();
     if (CFigureDatabase* figures = Figures())
         figures->DrawAllFigures();
-    progress.DestroyWindow();
+    const int transformed = static_cast<int>(moved.size());
 
     CString text;
     if (transformed == 1)
