@@ -105,11 +105,7 @@ int CPointStoreAction::WriteRecords(const std::function<void(CRawFile*)>& record
     // records are missing).
     if (written == 1 || !undoable)
         return 1;
-    CString why = "the raw file " + raw->GetPath() + " could not be written";
-    const CString reason = raw->GetWriteFailureReason();
-    if (!reason.IsEmpty())
-        why += ": " + reason;
-    action.PutBack(why);
+    action.PutBack(raw->DescribeWriteFailure());
     return 0;
 }
 

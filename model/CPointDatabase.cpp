@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <unistd.h>
 
@@ -841,19 +842,16 @@ bool CPointDatabase::DeletePointWithRecord(CCgPoint* point, const CString& capti
             raw->WriteDeletePoint(id);
         return true;
     }
-    auto failure = [raw]() {
-        CString why = "the raw file " + raw->GetPath() + " could not be written";
-        const CString reason = raw->GetWriteFailureReason();
-        if (!reason.IsEmpty())
-            why += ": " + reason;
-        return why;
+    // This routine says in its own message what a failed write cost.
+    auto quietly = [raw](const std::function<int()>& write) {
+        raw->HoldFailureMessage(true);
+        const int written = write();
+        raw->HoldFailureMessage(false);
+        return written;
     };
-    raw->HoldFailureMessage(true);
-    const int recorded = raw->WriteDeletePoint(id);
-    raw->HoldFailureMessage(false);
-    if (recorded != 1) {
+    if (quietly([&] { return raw->WriteDeletePoint(id); }) != 1) {
         CMessageDlg box(caption);
-        box.ShowOk("Point " + id + " is not deleted: " + failure() + ". The point is kept.");
+        box.ShowOk("Point " + id + " is not deleted: " + raw->DescribeWriteFailure() + ". The point is kept.");
         return false;
     }
     if (DeletePoint(point))
@@ -862,13 +860,10 @@ bool CPointDatabase::DeletePointWithRecord(CCgPoint* point, const CString& capti
     const CCgPoint* kept = FindPoint(id);
     if (kept == nullptr)
         return false;
-    raw->HoldFailureMessage(true);
-    const int restored = raw->WriteEditedPoint(kept);
-    raw->HoldFailureMessage(false);
-    if (restored != 1) {
+    if (quietly([&] { return raw->WriteEditedPoint(kept); }) != 1) {
         CMessageDlg box(caption);
         box.ShowOk("Point " + id + " is kept, but its deletion is recorded in the raw file and the point could not be "
-                   "recorded again: " + failure()
+                   "recorded again: " + raw->DescribeWriteFailure()
             + ". A project rebuilt from the raw file would lack the point: store it again once the disk has room.");
     }
     return false;

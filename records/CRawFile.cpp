@@ -222,6 +222,15 @@ CRawFile::WriteScope::WriteScope(CRawFile* file)
     ++m_file->m_scopeDepth;
 }
 
+CString CRawFile::DescribeWriteFailure() const
+{
+    CString why = "the raw file " + GetPath() + " could not be written";
+    const CString reason = GetWriteFailureReason();
+    if (!reason.IsEmpty())
+        why += ": " + reason;
+    return why;
+}
+
 CRawFile::WriteScope::~WriteScope()
 {
     bool show = --m_file->m_scopeDepth == 0 && m_file->m_writeMessagePending;

@@ -213,6 +213,9 @@ public:
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         return m_writeFailureReason;
     }
+    // What the last failed write cost, for a writer's own message: "the raw
+    // file <path> could not be written", with ": " and the reason when known.
+    CString DescribeWriteFailure() const;
     int WriteNote(const CString& text);
 
     // Closes the file, copies it to the first free backup name

@@ -123,16 +123,7 @@ protected:
     // selection.
     static void SelectRows(BrowserDlg* browser, int first, int last)
     {
-        // Long enough after any click before that this is no double click.
-        UiAdvanceClock(1000);
-        UiPumpUntilIdle();
-        ClickCell(browser->GetGrid(), first, 1);
-        if (last != first) {
-            UiKeyDown(VK_SHIFT);
-            ClickCell(browser->GetGrid(), last, 1);
-            UiKeyUp(VK_SHIFT);
-        }
-        UiPumpUntilIdle();
+        SelectGridRows(browser->GetGrid(), first, last);
     }
     // "Find" on page 0 with a point ID range.
     static void Find(BrowserDlg* browser, const char* range)

@@ -107,16 +107,7 @@ public:
         CCgPointDBFDlg* browser = frame->GetPointDatabaseDlg();
         ASSERT_NE(browser, nullptr);
         ASSERT_TRUE(browser->IsWindowVisible());
-        // Long enough after any click before that this is no double click.
-        UiAdvanceClock(1000);
-        UiPumpUntilIdle();
-        ClickCell(browser->GetGrid(), first, 1);
-        if (last != first) {
-            UiKeyDown(VK_SHIFT);
-            ClickCell(browser->GetGrid(), last, 1);
-            UiKeyUp(VK_SHIFT);
-        }
-        UiPumpUntilIdle();
+        SelectGridRows(browser->GetGrid(), first, last);
         ASSERT_EQ(browser->GetSelectedRowCount(), last - first + 1);
         for (int page = 0; page < 3 && !browser->GetToolButton(id)->IsWindowVisible(); ++page) {
             UiClickCenter(browser->GetToolButton(CCgPointDBFDlg::IdNext)->GetSafeHwnd());

@@ -54,3 +54,19 @@ template <class Grid> void ClickCell(Grid& grid, int row, int col, bool twice = 
     else
         UiClick(grid.GetSafeHwnd(), x, y);
 }
+
+// Selects a grid's rows first to last as a surveyor does: a click on the
+// first, then one on the last with shift held (a click long enough after
+// any click before that it is no double click).
+template <class Grid> void SelectGridRows(Grid& grid, int first, int last)
+{
+    UiAdvanceClock(1000);
+    UiPumpUntilIdle();
+    ClickCell(grid, first, 1);
+    if (last != first) {
+        UiKeyDown(VK_SHIFT);
+        ClickCell(grid, last, 1);
+        UiKeyUp(VK_SHIFT);
+    }
+    UiPumpUntilIdle();
+}
