@@ -262,6 +262,7 @@ TEST_P(LocalTransformAllOrNothingTest, ARefusedWriteMovesNoPointAndTheNextRunMov
             expected.replace(at, 8, folder);
         EXPECT_NE(told.find(expected), std::string::npos) << told;
         EXPECT_EQ(told.find("Transformed"), std::string::npos) << told;
+        EXPECT_EQ(told.find("already in use"), std::string::npos) << told;
     }
     EXPECT_EQ(Held(Points()), before);
     EXPECT_EQ(Read(folder + "Site.raw"), raw);
