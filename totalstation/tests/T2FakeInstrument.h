@@ -7,8 +7,6 @@
 
 #include "T2TestSupport.h"
 
-#include "gnss/tests/PacedClock.h"
-
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
 
@@ -18,7 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -274,41 +271,6 @@ public:
 private:
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
-};
-
-// A clock at the real pace that runs ahead while `instrument` waits for one
-// of `commands` (the part it has pending begins with it), which no answer
-// of the fake ends (unanswered, or answered with a reply the program does
-// not take): that wait runs out in a fraction of its real length, while
-// every answered wait, the status thread and the fake keep real time.
-// Constructed after the instrument, so that it goes first.
-class PacedPastUnanswered {
-public:
-    PacedPastUnanswered(const CT2Instrument& instrument, std::vector<std::string> commands)
-    {
-        m_clock.RunAheadWhile(Pending(instrument, std::move(commands)));
-    }
-    // The same on a manual clock the test keeps.
-    PacedPastUnanswered(ManualClock& clock, const CT2Instrument& instrument, std::vector<std::string> commands)
-        : m_clock(clock)
-    {
-        m_clock.RunAheadWhile(Pending(instrument, std::move(commands)));
-    }
-    PacedPastUnanswered(const PacedPastUnanswered&) = delete;
-    PacedPastUnanswered& operator=(const PacedPastUnanswered&) = delete;
-
-private:
-    static std::function<bool()> Pending(const CT2Instrument& instrument, std::vector<std::string> commands)
-    {
-        return [&instrument, commands = std::move(commands)] {
-            const std::string pending(static_cast<const char*>(instrument.GetLastCommand()));
-            return !pending.empty() && std::any_of(commands.begin(), commands.end(), [&](const std::string& c) {
-                return pending.compare(0, c.size(), c) == 0;
-            });
-        };
-    }
-
-    pacedclock::PacedClock m_clock;
 };
 
 // Control bytes shown by name, for failure messages.
