@@ -8,7 +8,8 @@
 // (goal: within 2 times; "x_bare_read" is the ratio of the rates). Both
 // runs are made with the byte reader and with the block reader ("block").
 //
-// KW_SERIAL_BENCH_SECONDS shortens the paced run for a quick look.
+// KW_SERIAL_BENCH_SECONDS shortens the paced run for a quick look, and with
+// it the idle period before it (2 s for the full 30 s).
 #include "gnss/CGPSSerial.h"
 #include "platform/base/ResourceText.h"
 #include "platform/serial/SerialPort.h"
@@ -40,6 +41,13 @@ int PacedSeconds()
     const char* env = std::getenv("KW_SERIAL_BENCH_SECONDS");
     int s = env ? std::atoi(env) : 30;
     return s > 0 ? s : 30;
+}
+
+// The idle period before the paced stream: 2 s for the full run, a
+// fifteenth of a shortened one.
+std::chrono::milliseconds IdleTime(int pacedSeconds)
+{
+    return std::chrono::milliseconds(pacedSeconds >= 30 ? 2000 : pacedSeconds * 1000 / 15);
 }
 
 // NMEA lines of a receiver at 1 Hz and more: GGA, GSA, RMC, ZDA in turn.
@@ -158,7 +166,7 @@ void BM_PacedStream(benchmark::State& state)
         // Idle first: a reader with nothing to read should cost nothing.
         double idle0 = ThreadCpuSeconds(reader);
         auto idleStart = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::this_thread::sleep_for(IdleTime(seconds));
         double idleWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - idleStart).count();
         double idleCpu = ThreadCpuSeconds(reader) - idle0;
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -30,7 +31,14 @@ public:
     static constexpr uint64_t kAheadStepMs = 100;
 
     PacedClock()
-        : m_clock(TickCountMs())
+        : m_own(std::in_place, TickCountMs())
+        , m_clock(*m_own)
+        , m_mover([this] { Move(); })
+    {
+    }
+    // Paces a manual clock the test already has (and keeps after this).
+    explicit PacedClock(ManualClock& clock)
+        : m_clock(clock)
         , m_mover([this] { Move(); })
     {
     }
@@ -69,7 +77,8 @@ private:
         }
     }
 
-    ManualClock m_clock;
+    std::optional<ManualClock> m_own;
+    ManualClock& m_clock;
     std::mutex m_lock;
     std::function<bool()> m_runAhead;
     std::atomic<bool> m_stop { false };

@@ -266,15 +266,24 @@ bool SerialPort::Write(const void* bytes, size_t length, int timeoutMs)
 SerialPort::ReadState SerialPort::Read(void* buffer, size_t capacity, size_t* count)
 {
     *count = 0;
-    if (m_fd < 0)
+    const int fd = m_fd.load();
+    if (fd < 0)
         return Dead;
-    ssize_t n = ::read(m_fd, buffer, capacity);
+    ssize_t n = ::read(fd, buffer, capacity);
     if (n > 0) {
         *count = static_cast<size_t>(n);
         return GotBytes;
     }
-    if (n == 0)
-        return Dead;
+    if (n == 0) {
+        // The line is raw with no minimum count, so a read that finds
+        // nothing gives 0 on a live port too: input dropped by another
+        // thread after the wait saw it. Only a hung-up line (a pulled USB
+        // adapter) is gone.
+        pollfd pfd { fd, 0, 0 };
+        if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return Dead;
+        return NoBytes;
+    }
     if (errno == EAGAIN || errno == EINTR)
         return NoBytes;
     if (errno == EIO || errno == ENXIO || errno == ENODEV || errno == EBADF)

@@ -66,8 +66,9 @@ public:
 
     // Reads what is there without waiting. `*count` is the number of bytes
     // for GotBytes. Dead: the device went away (an error that no retry
-    // mends, or end of file: what a pseudo-terminal gives when its other
-    // side closed and what a pulled USB adapter gives).
+    // mends, or end of file on a hung-up line: what a pseudo-terminal gives
+    // when its other side closed and what a pulled USB adapter gives).
+    // NoBytes also when input the last wait saw was dropped meanwhile.
     ReadState Read(void* buffer, size_t capacity, size_t* count);
 
     // Waits until bytes can be read, the device hangs up, `timeoutMs` passes

@@ -183,8 +183,7 @@ TEST_F(T2RadioLink, SsWirelessProgramsTheChannelRegistersBeforeTheTest)
         powered.GetCurrentProfile().Radio = { 6, c.channel, 0, 0 };
         for (const char* command : { "@REG02:", "@REG06:", "@RST\r\n" })
             radio.Answer(command, "P0\r");
-        radio.Answer("C51071\x03", "Q1000\x03");
-        AnswerRoboticStatus(radio);
+        AnswerRoboticConnection(radio);
         radio.Answer("\x03", "006\x03");
         ASSERT_EQ(Connect(powered), 1) << Printable(radio.Received());
         const std::string received = radio.Received();
@@ -312,6 +311,9 @@ TEST_F(T2RadioLink, TheRobotsModemIsSetUpAfterTheTest)
     fake.Answer("?\r\n", ">\r");
     fake.Answer("AT", "0.6\r");
     fake.Answer(eot, "240" + eot);
+    // The modem's escape and the robot's first settings get no answer the
+    // program takes.
+    PacedPastUnanswered clock(plain, { "+++", "PV,17=1" });
     EXPECT_EQ(Connect(plain), 1);
     const std::string received = fake.Received();
     size_t at = received.find("+++");
@@ -331,6 +333,7 @@ TEST_F(T2RadioLink, TheRobotsModemRefusesAddressesItCannotHold)
     plain.GetCurrentProfile().Radio = { 2, 7, 100, 34 };
     fake.Answer("?\r\n", ">\r");
     fake.Answer("\x04", "240\x04");
+    PacedPastUnanswered clock(plain, { "+++" });
     EXPECT_EQ(Connect(plain), 0);
     EXPECT_EQ(fake.Received().find("ATS51"), std::string::npos);
 }

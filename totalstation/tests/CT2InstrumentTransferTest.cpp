@@ -95,19 +95,27 @@ TEST_F(T2Transfer, SenderAndReaderShareThePendingCommandUnderALock)
 TEST_F(T2Transfer, ASendMutexHeldElsewhereSendsNothing)
 {
     std::atomic<bool> held { false };
+    std::atomic<bool> release { false };
     std::thread other([&] {
         auto mutex = NamedMutex::Open("MutexForSendingData");
         mutex->Lock(kWaitForever);
         held = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mutex->Unlock();
     });
     while (!held)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     fake.Answer("X\r\n", "\x06");
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Send("X\r\n", 1), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+    {
+        // The wait for the port runs out on a clock moved to its end.
+        ManualClock clock;
+        clock.SetSkipWaits(true);
+        const uint64_t start = clock.Now();
+        EXPECT_EQ(Send("X\r\n", 1), 0);
+        EXPECT_GE(clock.Now() - start, 2000u);
+    }
+    release = true;
     other.join();
     EXPECT_EQ(Sent(), "");
 }
@@ -305,6 +313,7 @@ TEST_F(T2Transfer, RepliesThatAnswerNothingLeadToRetries)
         const char* command;
         const char* reply;
     } cases[] = { { "N\r\n", "\x15" }, { "Y\r\n", "0123,45\r" } };
+    PacedPastUnanswered clock(instrument, { "N\r\n", "Y\r\n" });
     for (const auto& c : cases) {
         already = fake.Received().size();
         fake.Answer(c.command, c.reply);

@@ -39,6 +39,9 @@ struct ModelCase {
     int kind = 0;
     std::string reading = "";
     const char* device = "";
+    // Commands whose wait no answer of the script ends: it runs out on a
+    // clock moved on quickly.
+    std::vector<std::string> unanswered {};
 };
 
 std::string Str(const char* bytes, size_t n) { return std::string(bytes, n); }
@@ -99,6 +102,7 @@ std::vector<ModelCase> Cases()
     c.push_back({ "SetBasic", 0x40004, CUnitsSettings::kUnitFoot,
         { { Str("\0", 1), "0 0901234 1234530\r" }, { "\x11", "12345 0901234 1234530\r" } }, {},
         123 + 45 / 60.0 + 30 / 3600.0, 90 + 12 / 60.0 + 34 / 3600.0, 12.345 * kFoot, { Str("\0", 1) } });
+    c.back().unanswered = { "\x12" };
 
     c.push_back({ "TpsRobotGeoCom", 0x10001, CUnitsSettings::kUnitMetre, GeoComRules(false), {}, 123.4, 91.2, 56.789,
         { "%R1Q,111,111:1\r\n%R1Q,0,0:\r\n%R1Q,2024,2024:0\r\n", "%R1Q,109,109:0\r\n%R1Q,5004,5004:\r\n%R1Q,5035,5035:\r\n",
@@ -125,11 +129,13 @@ std::vector<ModelCase> Cases()
     c.push_back({ "AutoTriggerV1", 0x200001, CUnitsSettings::kUnitUsFoot,
         { { "RG\r\n", labels }, { "TG", ">" } }, {}, 123 + 45 / 60.0 + 30 / 3600.0, 90.5, 100 * kUsFoot, { "RG\r\n" } });
     for (auto [name, code] : { std::pair<const char*, uint32_t> { "AutoTriggerV2", 0x200002 },
-             std::pair<const char*, uint32_t> { "WithServo", 0x200008 } })
+             std::pair<const char*, uint32_t> { "WithServo", 0x200008 } }) {
         c.push_back({ name, code, CUnitsSettings::kUnitUsFoot,
             { { "RG,7\r\n", "7=123.4530\r\n" + eot }, { "RG,8\r\n", "8=90.3000\r\n" + eot }, { "RG\r\n", labels },
                 { "TG", ">" } },
             {}, 123 + 45 / 60.0 + 30 / 3600.0, 90.5, 100 * kUsFoot, { "RG,7\r\n" } });
+        c.back().unanswered = { "TG" };
+    }
     // Its CR ends a message: the labels come in one line.
     c.push_back({ "ManualTrigger", 0x200004, CUnitsSettings::kUnitUsFoot,
         { { "RG\r\n", "7=123.4530\n8=90.3000\n9=100.000\n" + eot } }, {},
@@ -198,8 +204,11 @@ std::vector<ModelCase> Cases()
     const ScriptedReplies tracked { "$TRK", { "TCX\r\n", "X SD:100000 Y ZX\r\n" }, true };
     c.push_back({ "NikonNew", 0x400001, CUnitsSettings::kUnitMetre, nikon, { measured, tracked },
         123 + 45 / 60.0 + 30 / 3600.0, 90.5, 100 * kUsFoot, { Nikon("?BAT"), Nikon("?CND"), Nikon("!TGTR"), Nikon("!TGTN") } });
+    // Its "TC" to the end of a distance is no answer the program takes.
+    c.back().unanswered = { Nikon("$DOF") };
     c.push_back({ "NikonOld", 0x400002, CUnitsSettings::kUnitMetre, nikon, { measured, tracked },
         123 + 45 / 60.0 + 30 / 3600.0, 90.5, 100 * kUsFoot, { Nikon("\x06"), Nikon("?CND") } });
+    c.back().unanswered = { Nikon("$DOF") };
 
     c.push_back({ "EltaR", 0x800001, CUnitsSettings::kUnitMetre,
         { { "FMW\r\n", "Hz|200.0000|V1|100.0000|grd\r\n" }, { "FMS\r\n", "SD|100.000|ft|Hz|200.0000|V1|100.0000|grd\r\n" },
@@ -209,6 +218,7 @@ std::vector<ModelCase> Cases()
     c.push_back({ "AngleEncoder", 0x1000001, CUnitsSettings::kUnitFoot,
         { { Str("\0", 1), "0 0901234 1234530\r" }, { "\x11", "12345 0901234 1234530\r" } }, {},
         123 + 45 / 60.0 + 30 / 3600.0, 90 + 12 / 60.0 + 34 / 3600.0, 12.345 * kFoot, { Str("\0", 1) } });
+    c.back().unanswered = { "\x12" };
 
     c.push_back({ "RtsOts", 0x4000001, CUnitsSettings::kUnitMetre,
         { { Str("\0", 1), "0 0903000 1234530\r" }, { "Dq\r\n", "Dq,1,0,0\r" },
@@ -231,6 +241,7 @@ std::vector<ModelCase> Cases()
              std::pair<const char*, uint32_t> { "EltaOldStyle", 0x80000000 } }) {
         ModelCase none { name, code, CUnitsSettings::kUnitMetre, { { "\n", "\x06\r" }, { "Q", "Q\r" } }, {}, 0, 0, 0, {} };
         none.kind = 2;
+        none.unanswered = { "Q\r\n", "\x06\r\n" };
         c.push_back(none);
     }
     return c;
@@ -258,6 +269,7 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
     app.GetUnitsSettings()->SetDistanceUnits(m.projectUnit, 0);
     ASSERT_TRUE(fake.IsReady());
     Script(m);
+    PacedPastUnanswered clock(instrument, m.unanswered);
 
     // A model that reads its tilt opens the level dialog on connecting; it
     // is closed as the crew closes it.
@@ -362,9 +374,9 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
     });
     // Both shots run on one manual clock, which never jumps: the waits of
     // the damaged one run out as the clock is moved on quickly; for the
-    // clean one it moves a millisecond at a time, never faster than real
-    // time, so that no answer is taken as late however slowly the machine
-    // runs, while a command no model answers still runs out.
+    // clean one it keeps the real pace, so that no answer is taken as late
+    // however slowly the machine runs, and runs ahead only while a command
+    // the script leaves unanswered waits.
     ManualClock clock;
     {
         ClockDriver driver(clock, 20);
@@ -378,7 +390,7 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
     else
         fake.SetReplyShaper(nullptr);
     cogo_obs_rec clean {};
-    ClockDriver slow(clock, 1);
+    PacedPastUnanswered slow(clock, instrument, m.unanswered);
     const int measured = instrument.Measure(&clean, 1);
     EXPECT_EQ(measured, 1) << m.name << " status " << instrument.GetMeasureStatus();
     if (measured == 1) {

@@ -2,6 +2,7 @@
 // folder, and an instrument whose profile points at a scripted device.
 #pragma once
 
+#include "gnss/tests/PacedClock.h"
 #include "gnss/tests/QuickPortSettle.h"
 #include "totalstation/tests/GeoComTransactions.h"
 #include "totalstation/tests/LevelDialogOnConnect.h"
@@ -17,13 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace t2test {
 
@@ -106,6 +111,41 @@ bool WaitUntil(F condition, int timeoutMs = 5000)
     }
     return true;
 }
+
+// A clock at the real pace that runs ahead while `instrument` waits for one
+// of `commands` (the part it has pending begins with it), which no answer
+// of the fake ends (unanswered, or answered with a reply the program does
+// not take): that wait runs out in a fraction of its real length, while
+// every answered wait, the status thread and the fake keep real time.
+// Constructed after the instrument, so that it goes first.
+class PacedPastUnanswered {
+public:
+    PacedPastUnanswered(const CT2Instrument& instrument, std::vector<std::string> commands)
+    {
+        m_clock.RunAheadWhile(Pending(instrument, std::move(commands)));
+    }
+    // The same on a manual clock the test keeps.
+    PacedPastUnanswered(ManualClock& clock, const CT2Instrument& instrument, std::vector<std::string> commands)
+        : m_clock(clock)
+    {
+        m_clock.RunAheadWhile(Pending(instrument, std::move(commands)));
+    }
+    PacedPastUnanswered(const PacedPastUnanswered&) = delete;
+    PacedPastUnanswered& operator=(const PacedPastUnanswered&) = delete;
+
+private:
+    static std::function<bool()> Pending(const CT2Instrument& instrument, std::vector<std::string> commands)
+    {
+        return [&instrument, commands = std::move(commands)] {
+            const std::string pending(static_cast<const char*>(instrument.GetLastCommand()));
+            return !pending.empty() && std::any_of(commands.begin(), commands.end(), [&](const std::string& c) {
+                return pending.compare(0, c.size(), c) == 0;
+            });
+        };
+    }
+
+    pacedclock::PacedClock m_clock;
+};
 
 class TempFolder {
 public:

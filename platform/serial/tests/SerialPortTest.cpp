@@ -88,6 +88,26 @@ TEST(SerialPortTest, WaitsEndOnInterruptAndOnHangUp)
     EXPECT_EQ(port.Read(&c, 1, &n), SerialPort::Dead);
 }
 
+// The sender drops what came before its request while the reader thread
+// may already have seen it arrive: the reader's read then finds nothing,
+// which is no pulled cable.
+TEST(SerialPortTest, InputDroppedAfterTheWaitSawItLeavesThePortAlive)
+{
+    FakeSerialDevice fake;
+    SerialPort port;
+    ASSERT_EQ(port.Open(fake.DevicePath()), SerialPort::Opened);
+    ASSERT_TRUE(port.Configure(SerialLineSettings {}, false));
+    fake.Send("006\x03");
+    ASSERT_EQ(port.WaitReadable(5000), SerialPort::Readable);
+    ASSERT_TRUE(port.DropInput());
+    char buffer[16];
+    size_t n = 99;
+    EXPECT_EQ(port.Read(buffer, sizeof buffer, &n), SerialPort::NoBytes);
+    EXPECT_EQ(n, 0u);
+    fake.Send("<0903000\x03");
+    EXPECT_EQ(ReadFor(port, 9, 5000), "<0903000\x03");
+}
+
 TEST(SerialPortTest, ComPortNamesMapToDevices)
 {
     EXPECT_EQ(ComDevicePath(1), "/dev/ttyS0");
