@@ -221,11 +221,24 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
             m_sky.ClearEntries();
         }
         m_groups.push_back(group);
+        m_group = group;
+        m_groupMessages = messages;
+        m_groupNext = 1;
+        m_groupSatellites.clear();
     } else if (!listed) {
         // A stream joined within a group: the group's first message next
-        // time begins the next epoch, so what this part gave goes then.
+        // time begins the next epoch.
         m_groups.push_back(group);
     }
+    // A group's satellites join the sky list only once all its messages
+    // have come in order: a group the stream was joined in, or one that
+    // lost a message, would give part of the sky as the epoch's.
+    if (m_groupNext != number || m_group != group || m_groupMessages != messages) {
+        m_groupNext = 0;
+        m_groupSatellites.clear();
+        return kGsvPart;
+    }
+    ++m_groupNext;
     // The satellites' groups of four, before the signal and system fields;
     // never the checksum.
     const int groups = std::min(4, trailing == 1 || trailing == 2 ? satelliteFields / 4 : (satelliteFields + 3) / 4);
@@ -239,6 +252,12 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
         const Satellite id = Identify(talkerSystem, s.Prn);
         s.System = id.system;
         s.Prn = id.prn;
+        m_groupSatellites.push_back(s);
+    }
+    if (number != messages)
+        return kGsvPart;
+    m_groupNext = 0;
+    for (const CGnssSatellite& s : m_groupSatellites) {
         // A satellite seen on a second signal is the same satellite: its
         // first signal's strength stands unless that one had none.
         if (CGnssSatellite* known = m_sky.Find(s.System, s.Prn)) {
@@ -250,8 +269,7 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
         }
         m_sky.Add(s);
     }
-    if (number != messages)
-        return kGsvPart;
+    m_groupSatellites.clear();
     MarkUsed(m_sky);
     record.Copy(m_sky, true);
     return kGsvComplete;

@@ -37,6 +37,11 @@ struct EpochTruth {
     // A receiver sends its GSVs every few epochs: the sky list stands until
     // the next.
     bool skySent = false;
+    // The GSV group being read: its talker and signal, the message it
+    // needs next (0: none) and its satellites so far.
+    std::string group;
+    int groupNext = 0;
+    std::set<Satellite> groupSky;
     int wholeCount = -1; // the largest count of a GN GGA or GNS
     std::vector<std::pair<std::string, int>> talkerCounts; // a system's own GGA or GNS
     // The whole solution: a GN count, else the systems' counts added, and
@@ -157,13 +162,34 @@ void Learn(const std::vector<std::string>& f, EpochTruth& epoch)
             if (!f[i].empty())
                 epoch.used.insert(SatelliteOf(gsaSystem, std::stoi(f[i])));
     } else if (kind == "GSV") {
+        if (f.size() < 4 || f[1].empty() || f[2].empty())
+            return;
         if (!epoch.skySent)
             epoch.sky.clear();
         epoch.skySent = true;
         const int gsvSystem = talker == "PQ" ? std::stoi(f.back()) : system;
+        // A group is its talker and what follows its groups of four (its
+        // signal, Quectel's system); its satellites count once its messages
+        // have all come in order.
+        const size_t trailing = (f.size() - 4) % 4;
+        const std::string group = f[0] + "/" + (trailing == 1 || trailing == 2 ? f.back() : std::string());
+        const int messages = std::stoi(f[1]);
+        const int number = std::stoi(f[2]);
+        if (number == 1) {
+            epoch.group = group;
+            epoch.groupNext = 1;
+            epoch.groupSky.clear();
+        }
+        if (epoch.group != group || epoch.groupNext != number) {
+            epoch.groupNext = 0;
+            return;
+        }
+        ++epoch.groupNext;
         for (size_t i = 4; i + 2 < f.size(); i += 4)
             if (!f[i].empty() && !f[i + 1].empty() && !f[i + 2].empty())
-                epoch.sky.insert(SatelliteOf(gsvSystem, std::stoi(f[i])));
+                epoch.groupSky.insert(SatelliteOf(gsvSystem, std::stoi(f[i])));
+        if (number == messages)
+            epoch.sky.insert(epoch.groupSky.begin(), epoch.groupSky.end());
     } else if ((kind == "GGA" || kind == "GNS") && f.size() > 7 && !f[7].empty()) {
         const int count = std::stoi(f[7]);
         if (system == 0) {
@@ -185,8 +211,10 @@ struct LogCase {
     // The whole solution's count of each epoch checked, read off the log by
     // hand (its GN GGA or GNS, or its GSAs where they name more).
     std::vector<int> counts;
-    // An epoch is checked once a whole epoch came before it: the first may
-    // have been joined in its middle.
+    // An epoch is checked once a whole epoch came before it (the first may
+    // have been joined in its middle), or from the join where the excerpt
+    // shows what the join itself gives.
+    int firstChecked = 2;
 };
 
 template <class Driver>
@@ -224,7 +252,7 @@ void CheckLog(const LogCase& c)
         const std::vector<std::string> f = Fields(line);
         const std::string time = line[0] == '$' && ChecksumHolds(line) ? TimeOf(f) : std::string();
         if (!time.empty() && time != epoch.time) {
-            if (epochsBegun >= 2)
+            if (epochsBegun >= c.firstChecked)
                 check();
             ++epochsBegun;
             const std::set<Satellite> sky = epoch.sky;
@@ -268,7 +296,11 @@ INSTANTIATE_TEST_SUITE_P(Receivers, NmeaSatellitesInUse,
         // GNGGA stops at 12 while the GSAs name 20.
         LogCase { "ZedF9pJoined", "satellites-zed-f9p-joined.log", { 20, 20 } },
         // GPGGA 05 beside GNGNS 09.
-        LogCase { "QuectelEg25g", "satellites-quectel-eg25-g.log", { 9, 9 } }),
+        LogCase { "QuectelEg25g", "satellites-quectel-eg25-g.log", { 9, 9 } },
+        // Joined at the second of GPS L1's three GSVs, after the epoch's
+        // GGA and GSAs: the join's sky holds the groups that came whole
+        // (no GPS but L5's two) and no count; then 15 and 14.
+        LogCase { "TeseoLiv4fJoinedInAGsvGroup", "satellites-teseo-liv4f-joined-gsv.log", { 0, 15, 14 }, 0 }),
     [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 // A GGA with a field after its reference station (SiRF-TriG: 17 fields)
