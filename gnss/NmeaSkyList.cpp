@@ -221,24 +221,29 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
             m_sky.ClearEntries();
         }
         m_groups.push_back(group);
-        m_group = group;
+        m_groupSystem = talkerSystem;
         m_groupMessages = messages;
-        m_groupNext = 1;
-        m_groupSatellites.clear();
-    } else if (!listed) {
-        // A stream joined within a group: the group's first message next
-        // time begins the next epoch.
-        m_groups.push_back(group);
+        m_groupNext = 2;
+    } else {
+        if (!listed) {
+            // A stream joined within a group: the group's first message
+            // next time begins the next epoch.
+            m_groups.push_back(group);
+        }
+        // A later message of the group being read: the same system and
+        // count of messages, whatever signal it names (some receivers give
+        // a group's messages different signals, or only the last one). A
+        // message lost on the way leaves out its own satellites only. A
+        // group whose first message the stream never gave (joined within
+        // it) gives none: its part would stand as the epoch's sky.
+        const bool continues = m_groupNext > 0 && number >= m_groupNext && number <= messages
+            && m_groupSystem == talkerSystem && m_groupMessages == messages;
+        if (!continues) {
+            m_groupNext = 0;
+            return kGsvPart;
+        }
+        m_groupNext = number + 1;
     }
-    // A group's satellites join the sky list only once all its messages
-    // have come in order: a group the stream was joined in, or one that
-    // lost a message, would give part of the sky as the epoch's.
-    if (m_groupNext != number || m_group != group || m_groupMessages != messages) {
-        m_groupNext = 0;
-        m_groupSatellites.clear();
-        return kGsvPart;
-    }
-    ++m_groupNext;
     // The satellites' groups of four, before the signal and system fields;
     // never the checksum.
     const int groups = std::min(4, trailing == 1 || trailing == 2 ? satelliteFields / 4 : (satelliteFields + 3) / 4);
@@ -252,12 +257,6 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
         const Satellite id = Identify(talkerSystem, s.Prn);
         s.System = id.system;
         s.Prn = id.prn;
-        m_groupSatellites.push_back(s);
-    }
-    if (number != messages)
-        return kGsvPart;
-    m_groupNext = 0;
-    for (const CGnssSatellite& s : m_groupSatellites) {
         // A satellite seen on a second signal is the same satellite: its
         // first signal's strength stands unless that one had none.
         if (CGnssSatellite* known = m_sky.Find(s.System, s.Prn)) {
@@ -269,7 +268,9 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
         }
         m_sky.Add(s);
     }
-    m_groupSatellites.clear();
+    if (number != messages)
+        return kGsvPart;
+    m_groupNext = 0;
     MarkUsed(m_sky);
     record.Copy(m_sky, true);
     return kGsvComplete;

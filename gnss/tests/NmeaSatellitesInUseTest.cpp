@@ -37,11 +37,10 @@ struct EpochTruth {
     // A receiver sends its GSVs every few epochs: the sky list stands until
     // the next.
     bool skySent = false;
-    // The GSV group being read: its talker and signal, the message it
-    // needs next (0: none) and its satellites so far.
+    // The GSV group being read: its talker and count of messages, and the
+    // least number its next message may have (0: none).
     std::string group;
     int groupNext = 0;
-    std::set<Satellite> groupSky;
     int wholeCount = -1; // the largest count of a GN GGA or GNS
     std::vector<std::pair<std::string, int>> talkerCounts; // a system's own GGA or GNS
     // The whole solution: a GN count, else the systems' counts added, and
@@ -168,28 +167,26 @@ void Learn(const std::vector<std::string>& f, EpochTruth& epoch)
             epoch.sky.clear();
         epoch.skySent = true;
         const int gsvSystem = talker == "PQ" ? std::stoi(f.back()) : system;
-        // A group is its talker and what follows its groups of four (its
-        // signal, Quectel's system); its satellites count once its messages
-        // have all come in order.
-        const size_t trailing = (f.size() - 4) % 4;
-        const std::string group = f[0] + "/" + (trailing == 1 || trailing == 2 ? f.back() : std::string());
+        // A group counts from its first message on (a later one lost
+        // leaves out its own satellites); a group whose first message never
+        // came (the stream joined within it) gives none.
+        const std::string group = f[0] + "/" + f[1];
         const int messages = std::stoi(f[1]);
         const int number = std::stoi(f[2]);
         if (number == 1) {
             epoch.group = group;
-            epoch.groupNext = 1;
-            epoch.groupSky.clear();
-        }
-        if (epoch.group != group || epoch.groupNext != number) {
+            epoch.groupNext = 2;
+        } else if (epoch.group != group || epoch.groupNext == 0 || number < epoch.groupNext) {
             epoch.groupNext = 0;
             return;
+        } else {
+            epoch.groupNext = number + 1;
         }
-        ++epoch.groupNext;
+        if (number == messages)
+            epoch.groupNext = 0;
         for (size_t i = 4; i + 2 < f.size(); i += 4)
             if (!f[i].empty() && !f[i + 1].empty() && !f[i + 2].empty())
-                epoch.groupSky.insert(SatelliteOf(gsvSystem, std::stoi(f[i])));
-        if (number == messages)
-            epoch.sky.insert(epoch.groupSky.begin(), epoch.groupSky.end());
+                epoch.sky.insert(SatelliteOf(gsvSystem, std::stoi(f[i])));
     } else if ((kind == "GGA" || kind == "GNS") && f.size() > 7 && !f[7].empty()) {
         const int count = std::stoi(f[7]);
         if (system == 0) {
