@@ -451,6 +451,7 @@ void CT2Instrument::StatusLoop()
             }
         }
         pass.unlock();
+        m_statusPasses.fetch_add(1);
         wait = NextStatusWait(start, TickCountMs());
     }
 }
