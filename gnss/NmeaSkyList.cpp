@@ -221,10 +221,28 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
             m_sky.ClearEntries();
         }
         m_groups.push_back(group);
-    } else if (!listed) {
-        // A stream joined within a group: the group's first message next
-        // time begins the next epoch, so what this part gave goes then.
-        m_groups.push_back(group);
+        m_groupSystem = talkerSystem;
+        m_groupMessages = messages;
+        m_groupNext = 2;
+    } else {
+        if (!listed) {
+            // A stream joined within a group: the group's first message
+            // next time begins the next epoch.
+            m_groups.push_back(group);
+        }
+        // A later message of the group being read: the same system and
+        // count of messages, whatever signal it names (some receivers give
+        // a group's messages different signals, or only the last one). A
+        // message lost on the way leaves out its own satellites only. A
+        // group whose first message the stream never gave (joined within
+        // it) gives none: its part would stand as the epoch's sky.
+        const bool continues = m_groupNext > 0 && number >= m_groupNext && number <= messages
+            && m_groupSystem == talkerSystem && m_groupMessages == messages;
+        if (!continues) {
+            m_groupNext = 0;
+            return kGsvPart;
+        }
+        m_groupNext = number + 1;
     }
     // The satellites' groups of four, before the signal and system fields;
     // never the checksum.
@@ -252,6 +270,7 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
     }
     if (number != messages)
         return kGsvPart;
+    m_groupNext = 0;
     MarkUsed(m_sky);
     record.Copy(m_sky, true);
     return kGsvComplete;

@@ -6,7 +6,10 @@
 // A satellite is therefore known by its system and its number: GPS 20 and
 // BeiDou 20 are two satellites. The sky list of an epoch gathers every
 // group of that epoch, each satellite once; a group that comes again
-// begins the next epoch's list. The satellites in use are those of one
+// begins the next epoch's list. A group counts from its first message: a
+// stream joined within a group (its second message first) gives none of
+// that group's satellites, rather than part of the sky as the epoch's; a
+// group that lost a later message keeps the rest. The satellites in use are those of one
 // epoch's GSAs together, whatever signal band each GSA speaks of: some
 // receivers send one GSA per system and band (GPS L1, Galileo E1, then GPS
 // L5, Galileo E5a), so a system can come twice in one epoch. An epoch's
@@ -94,6 +97,12 @@ private:
 
     std::vector<std::pair<int, int>> m_groups; // (system, signal) of the GSV groups in the list
     CGnssSatList m_sky; // the epoch's sky list so far
+    // The GSV group being read: its system, its count of messages and the
+    // least number its next message may have (0: no group is being read, a
+    // message after the first is not taken).
+    int m_groupSystem = 0;
+    int m_groupMessages = 0;
+    int m_groupNext = 0;
     std::vector<Satellite> m_used; // the satellites of this epoch's GSAs
     std::vector<std::pair<int, int>> m_gsaSystems; // (system, satellites listed) per GSA of the epoch
     bool m_gsasClosed = false; // a position or time came after the epoch's GSAs

@@ -398,6 +398,9 @@ public:
     // The reader thread's id while it runs (0 otherwise).
     DWORD GetReaderThreadId() const { return m_readerThreadId; }
     int IsStatusThreadRunning() const { return m_statusThread && m_statusThread->IsStarted() ? 1 : 0; }
+    // The status thread's passes so far (polls sent or not): what tells
+    // that a link with nothing to poll went through its passes quietly.
+    int GetStatusPassCount() const { return m_statusPasses.load(); }
     int IsReaderThreadRunning() const { return m_readerThread && m_readerThread->IsStarted() ? 1 : 0; }
     // The wait before the status thread's next pass, when the pass started
     // at `passStart` and now is `now`: the rest of the 500 ms period, 0
@@ -532,6 +535,7 @@ private:
     // waiting for it spends no attempt (the poll gives the port up after
     // the one transfer it has in hand).
     std::atomic<DWORD> m_statusThreadId { 0 };
+    std::atomic<int> m_statusPasses { 0 };
     std::atomic<int> m_foregroundSends { 0 };
     std::atomic<bool> m_statusHoldsPort { false };
     T2Model m_model {};

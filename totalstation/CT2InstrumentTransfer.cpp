@@ -309,7 +309,11 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         // The port died during the wait: what ended it was no answer.
         if (portDead.load())
             answered = false;
-        if (waited && !IsStatusThread())
+        // A command whose part failed keeps that part's reason: a later
+        // part's answer (a turn's closing command after the turn itself
+        // ran out of time) does not make the failure's message "not
+        // carried out".
+        if (waited && !IsStatusThread() && allAnswered)
             m_waitEnd.store(answered ? T2WaitEnd::Answered
                     : waitCancelled      ? T2WaitEnd::Cancelled
                     : portDead.load()    ? T2WaitEnd::LinkLost
@@ -447,6 +451,7 @@ void CT2Instrument::StatusLoop()
             }
         }
         pass.unlock();
+        m_statusPasses.fetch_add(1);
         wait = NextStatusWait(start, TickCountMs());
     }
 }

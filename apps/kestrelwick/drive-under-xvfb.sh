@@ -33,42 +33,8 @@ printf '[FILES]\r\n' > "$work/data/Site/Site.ini"
 # The recent project is offered first; no tip of the day.
 printf '[SETTINGS]\r\nDataPath=%s/data/\r\nRecentProject=Site\r\nStartTips=-1\r\n' "$work" > "$work/app/Bramcot.ini"
 
-display=":$(( 70 + RANDOM % 200 ))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-"$work/app/kestrelwick" -desktop >"$work/program.log" 2>&1 &
-app=$!
-window="$(xdotool search --sync --name Kestrelwick | head -n1)"
-sleep 2
-# Every position below is inside the main window (desktop layout, 800 x 600
-# and more): its top left corner on the screen is added.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-left=$X
-top=$Y
-
-step=0
-shot() {
-  step=$((step + 1))
-  sleep "${2:-1.5}"
-  import -window root "$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")"
-}
-click() {
-  xdotool mousemove $((left + $1)) $((top + $2)) click 1
-}
-alive() {
-  kill -0 "$app" 2>/dev/null || { echo "the program ended at step $step: $(cat "$work/program.log")" >&2; exit 1; }
-}
+# shellcheck source=apps/kestrelwick/xvfb-session.sh
+source "$here/apps/kestrelwick/xvfb-session.sh"
 
 shot project-manager
 click 372 476                       # Open: the recent project

@@ -37,6 +37,10 @@ struct EpochTruth {
     // A receiver sends its GSVs every few epochs: the sky list stands until
     // the next.
     bool skySent = false;
+    // The GSV group being read: its talker and count of messages, and the
+    // least number its next message may have (0: none).
+    std::string group;
+    int groupNext = 0;
     int wholeCount = -1; // the largest count of a GN GGA or GNS
     std::vector<std::pair<std::string, int>> talkerCounts; // a system's own GGA or GNS
     // The whole solution: a GN count, else the systems' counts added, and
@@ -157,10 +161,29 @@ void Learn(const std::vector<std::string>& f, EpochTruth& epoch)
             if (!f[i].empty())
                 epoch.used.insert(SatelliteOf(gsaSystem, std::stoi(f[i])));
     } else if (kind == "GSV") {
+        if (f.size() < 4 || f[1].empty() || f[2].empty())
+            return;
         if (!epoch.skySent)
             epoch.sky.clear();
         epoch.skySent = true;
         const int gsvSystem = talker == "PQ" ? std::stoi(f.back()) : system;
+        // A group counts from its first message on (a later one lost
+        // leaves out its own satellites); a group whose first message never
+        // came (the stream joined within it) gives none.
+        const std::string group = f[0] + "/" + f[1];
+        const int messages = std::stoi(f[1]);
+        const int number = std::stoi(f[2]);
+        if (number == 1) {
+            epoch.group = group;
+            epoch.groupNext = 2;
+        } else if (epoch.group != group || epoch.groupNext == 0 || number < epoch.groupNext) {
+            epoch.groupNext = 0;
+            return;
+        } else {
+            epoch.groupNext = number + 1;
+        }
+        if (number == messages)
+            epoch.groupNext = 0;
         for (size_t i = 4; i + 2 < f.size(); i += 4)
             if (!f[i].empty() && !f[i + 1].empty() && !f[i + 2].empty())
                 epoch.sky.insert(SatelliteOf(gsvSystem, std::stoi(f[i])));
@@ -185,8 +208,10 @@ struct LogCase {
     // The whole solution's count of each epoch checked, read off the log by
     // hand (its GN GGA or GNS, or its GSAs where they name more).
     std::vector<int> counts;
-    // An epoch is checked once a whole epoch came before it: the first may
-    // have been joined in its middle.
+    // An epoch is checked once a whole epoch came before it (the first may
+    // have been joined in its middle), or from the join where the excerpt
+    // shows what the join itself gives.
+    int firstChecked = 2;
 };
 
 template <class Driver>
@@ -224,7 +249,7 @@ void CheckLog(const LogCase& c)
         const std::vector<std::string> f = Fields(line);
         const std::string time = line[0] == '$' && ChecksumHolds(line) ? TimeOf(f) : std::string();
         if (!time.empty() && time != epoch.time) {
-            if (epochsBegun >= 2)
+            if (epochsBegun >= c.firstChecked)
                 check();
             ++epochsBegun;
             const std::set<Satellite> sky = epoch.sky;
@@ -268,7 +293,11 @@ INSTANTIATE_TEST_SUITE_P(Receivers, NmeaSatellitesInUse,
         // GNGGA stops at 12 while the GSAs name 20.
         LogCase { "ZedF9pJoined", "satellites-zed-f9p-joined.log", { 20, 20 } },
         // GPGGA 05 beside GNGNS 09.
-        LogCase { "QuectelEg25g", "satellites-quectel-eg25-g.log", { 9, 9 } }),
+        LogCase { "QuectelEg25g", "satellites-quectel-eg25-g.log", { 9, 9 } },
+        // Joined at the second of GPS L1's three GSVs, after the epoch's
+        // GGA and GSAs: the join's sky holds the groups that came whole
+        // (no GPS but L5's two) and no count; then 15 and 14.
+        LogCase { "TeseoLiv4fJoinedInAGsvGroup", "satellites-teseo-liv4f-joined-gsv.log", { 0, 15, 14 }, 0 }),
     [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 // A GGA with a field after its reference station (SiRF-TriG: 17 fields)

@@ -228,6 +228,55 @@ TEST(NmeaSkyListTest, AGgaWithoutItsCountAfterOneWithItTakesTheGsasCount)
     EXPECT_EQ(data.GetSatList()->SatellitesUsed, used);
 }
 
+// A GSV group counts from its first message: a stream joined at a group's
+// second message, or an epoch whose group lost its first, gives none of
+// that group's satellites and every other group's in full (the join once
+// took the part as the epoch's sky).
+TEST(NmeaSkyListTest, APartGsvGroupGivesNoneOfItsSatellites)
+{
+    const Burst burst { "FourGnGsas", GsaForm::PerSystemWithId, false, true, false, true };
+    const std::vector<SkySat> sky = MultiSystemSky();
+    const std::vector<std::string> epoch = SkySentences(burst, sky);
+    auto firstGpsGsv = std::find_if(
+        epoch.begin(), epoch.end(), [](const std::string& s) { return s.rfind("$GPGSV,2,1,", 0) == 0; });
+    ASSERT_NE(firstGpsGsv, epoch.end());
+    ASSERT_EQ(firstGpsGsv[1].rfind("$GPGSV,2,2,", 0), 0u);
+    const size_t first = static_cast<size_t>(firstGpsGsv - epoch.begin());
+
+    const struct {
+        const char* name;
+        bool wholeEpochBefore;
+        size_t dropped; // the sentence left out of the epoch that is checked
+        size_t from; // where the epoch that is checked begins
+    } cases[] = {
+        { "joined at the group's second message", false, first, first },
+        { "the group's first message lost", true, first, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nmeatest::NmeaDriver d;
+        if (c.wholeEpochBefore) {
+            for (const std::string& s : epoch)
+                ASSERT_GE(d.Feed(s), 0) << s;
+        }
+        for (size_t i = c.from; i < epoch.size(); ++i) {
+            if (i == c.dropped)
+                continue;
+            ASSERT_GE(d.Feed(epoch[i]), 0) << epoch[i];
+        }
+        CGnssData data;
+        ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
+        CGnssSatList& list = *data.GetSatList();
+        for (int i = 0; i < list.GetCount(); ++i)
+            EXPECT_NE(list.GetAt(i)->System, kGnssSystemGps) << "GPS " << list.GetAt(i)->Prn;
+        for (const SkySat& s : sky) {
+            if (s.system == kGnssSystemGps)
+                continue;
+            EXPECT_NE(list.Find(s.system, s.prn), nullptr) << "system " << s.system << " satellite " << s.prn;
+        }
+    }
+}
+
 // A system with more than twelve satellites in use takes two GSAs: both
 // belong to the epoch.
 TEST(NmeaSkyListTest, ASystemWithMoreThanTwelveInUseTakesTwoGsas)

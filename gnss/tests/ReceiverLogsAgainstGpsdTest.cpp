@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -107,6 +108,23 @@ GpsdSky SkyOf(const std::string& json)
             sky.listed.insert(s);
     }
     return sky;
+}
+
+// The system of a GSV's talker as the drivers number it (GN and the
+// others: 0).
+int SystemOfGsvTalker(const std::string& talker)
+{
+    if (talker == "GP")
+        return 1;
+    if (talker == "GL")
+        return 2;
+    if (talker == "GA")
+        return 3;
+    if (talker == "GB" || talker == "BD")
+        return 4;
+    if (talker == "GQ" || talker == "QZ")
+        return 5;
+    return 0;
 }
 
 // The sentences of a log excerpt and, for each, gpsd's reports after it
@@ -233,6 +251,9 @@ void CheckLog(const LogCase& c)
     bool separationSent = false, dateSent = false, ggaDated = false;
     int positions = 0, skies = 0, times = 0;
     std::string lastTime;
+    // The systems whose GSV groups came from their first message, and those
+    // whose group the log began within (before any first message).
+    std::set<int> begun, joinedWithin;
     for (size_t i = 0; i < replay.sentences.size(); ++i) {
         const std::string& line = replay.sentences[i];
         const std::vector<std::string> f = Fields(line);
@@ -247,6 +268,15 @@ void CheckLog(const LogCase& c)
         }
         SCOPED_TRACE(testing::Message() << c.file << ": " << line);
         const std::string kind = f[0].size() == 6 ? f[0].substr(3) : std::string();
+        if (kind == "GSV" && f.size() > 2 && !f[2].empty()) {
+            const int system = SystemOfGsvTalker(f[0].substr(1, 2));
+            if (std::stoi(f[2]) == 1) {
+                begun.insert(system);
+                joinedWithin.erase(system);
+            } else if (begun.count(system) == 0) {
+                joinedWithin.insert(system);
+            }
+        }
         if (kind == "RMC" || kind == "ZDA")
             dateSent = true;
         if (kind == "GGA" && f.size() > 12) {
@@ -307,7 +337,12 @@ void CheckLog(const LogCase& c)
             if (report.find("\"satellites\":") == std::string::npos || (times < 3 && !replay.fromStart))
                 continue;
             ++skies;
-            const GpsdSky sky = SkyOf(report);
+            GpsdSky sky = SkyOf(report);
+            // A system whose group the log began within is left out until
+            // its next group: gpsd lists the part, the drivers none of it.
+            for (auto* part : { &sky.listed, &sky.used })
+                for (auto it = part->begin(); it != part->end();)
+                    it = joinedWithin.count(it->first) != 0 ? part->erase(it) : std::next(it);
             std::set<Satellite> listed, used;
             for (int k = 0; k < list.GetCount(); ++k) {
                 const CGnssSatellite* sat = list.GetAt(k);

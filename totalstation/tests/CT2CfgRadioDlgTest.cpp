@@ -274,10 +274,17 @@ TEST_F(T2RadioLink, TheApL1aSendsItsChannelAsOneHexDigit)
     }
 }
 
+// Program time is the manual clock's: it stands still while the instrument
+// answers, so no wait runs out however slowly the machine runs, and it is
+// moved on by hand past the status thread's passes.
 TEST_F(T2RadioLink, TheRoboticThroughItsRemoteControlConnectsWithoutPollsAndComesBackOverACable)
 {
+    ManualClock clock;
     AimAt(plain, fake, 0x20001);
     plain.GetCurrentProfile().Radio = { 3, 1, 0, 0 };
+    // The program acknowledges the remote control's search reply; that is
+    // no command, and an instrument answers nothing to it.
+    fake.Answer("\x02\x06" "08\x03", "");
     fake.Answer("\x02O81\x03", "\x02O02\x03");
     RoboticRules();
     ASSERT_EQ(Connect(plain), 1) << Printable(fake.Received());
@@ -290,10 +297,17 @@ TEST_F(T2RadioLink, TheRoboticThroughItsRemoteControlConnectsWithoutPollsAndCome
     EXPECT_EQ(std::string(plain.GetEdmModeName(5)), "");
     EXPECT_EQ(std::string(plain.GetEdmModeName(6)), "");
     EXPECT_EQ(std::string(model.EdmModes[0].command), "N078\x03ZB23025\x03");
-    // Nothing is polled: after the connection the instrument hears nothing.
+    // Nothing is polled: through three of the status thread's passes the
+    // instrument hears nothing.
+    ASSERT_EQ(plain.IsStatusThreadRunning(), 1);
+    ASSERT_TRUE(fake.WaitUntilTaken(2000));
     const size_t heard = fake.Received().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    EXPECT_EQ(fake.Received().size(), heard);
+    const int passes = plain.GetStatusPassCount();
+    for (int pass = 1; pass <= 3; ++pass) {
+        clock.Advance(CT2Instrument::NextStatusWait(0, 0));
+        ASSERT_TRUE(WaitUntil([&] { return plain.GetStatusPassCount() >= passes + pass; })) << "pass " << pass;
+    }
+    EXPECT_EQ(fake.Received().size(), heard) << Printable(fake.Received().substr(heard));
     plain.Disconnect();
 
     plain.GetCurrentProfile().Radio = { 1, 1, 0, 0 };
