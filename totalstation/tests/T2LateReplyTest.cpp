@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -97,19 +101,29 @@ TEST_F(T2FailedShot, AFailedDistanceReportsADistanceError)
     instrument.Disconnect();
 }
 
-// An instrument whose answer to the first request of one kind comes late:
-// held until the test releases it (after the program's wait ran out), or,
-// with `withNext`, sent just before the answer to the next request of the
-// same kind (as a GeoCOM instrument that queued it does). Every other
-// request is answered by the fake's rules.
+// An instrument that answers each request of one kind with the next entry
+// of its script: in time, or late (held until the test releases it, after
+// the program's wait ran out). With `withNext` what it holds goes out just
+// after the next request of the kind arrives instead, as a GeoCOM
+// instrument that queued it does. The program's repeats of a request while
+// it waits are not heard; every other request is answered by the fake's
+// rules. A request ends at the first `end` byte of its frame (LF, or the
+// ETX or EOT of the families framed so).
 class LateOnce {
 public:
-    LateOnce(FakeSerialDevice& fake, std::string request, std::string first, std::string second, bool withNext)
+    struct Answer {
+        std::string reply;
+        bool late;
+    };
+    LateOnce(FakeSerialDevice& fake, std::string request, char end, std::vector<Answer> script, bool withNext,
+        int delayMs = 0)
         : m_fake(fake)
         , m_request(std::move(request))
-        , m_first(std::move(first))
-        , m_second(std::move(second))
+        , m_end(end)
+        , m_script(std::move(script))
         , m_withNext(withNext)
+        , m_delayMs(delayMs)
+        , m_from(fake.Received().size())
         , m_thread([this] { Run(); })
     {
     }
@@ -120,45 +134,74 @@ public:
     }
     LateOnce(const LateOnce&) = delete;
     LateOnce& operator=(const LateOnce&) = delete;
-    void Release() { m_release = true; }
+    // The program's wait ran out: what is held goes out now (with
+    // `withNext`, after the next request of the kind).
+    void Release()
+    {
+        m_holding = false;
+        m_release = true;
+    }
+    // Whether the last request heard is one whose answer is held back.
+    bool Holding() const { return m_holding.load(); }
     int Requests() const { return m_seen.load(); }
 
 private:
     void Run()
     {
-        size_t from = 0;
+        size_t from = m_from;
+        size_t lastEnd = std::string::npos;
         std::string held;
         while (!m_stop) {
             const std::string received = m_fake.Received();
             const size_t at = received.find(m_request, from);
-            const size_t end = at == std::string::npos ? std::string::npos : received.find('\n', at);
+            const size_t end
+                = at == std::string::npos ? std::string::npos : received.find(m_end, at + m_request.size() - 1);
             if (end != std::string::npos) {
                 from = end + 1;
-                const std::string upTo = received.substr(0, end + 1);
-                if (++m_seen == 1) {
-                    held = EchoGeoComTransaction(upTo, m_first);
-                } else {
+                const bool repeat = at == lastEnd;
+                lastEnd = end + 1;
+                if (!repeat) {
+                    const std::string upTo = received.substr(0, end + 1);
+                    const size_t n = static_cast<size_t>(m_seen++);
                     if (!held.empty() && m_withNext) {
                         m_fake.SendAsIs(held);
                         held.clear();
                         std::this_thread::sleep_for(std::chrono::milliseconds(30));
                     }
-                    m_fake.SendAsIs(EchoGeoComTransaction(upTo, m_second));
+                    if (n < m_script.size()) {
+                        const std::string reply = EchoGeoComTransaction(upTo, m_script[n].reply);
+                        if (m_script[n].late) {
+                            held += reply;
+                            m_holding = true;
+                        } else {
+                            if (m_delayMs > 0)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+                            m_fake.SendAsIs(reply);
+                        }
+                    }
                 }
             }
-            if (m_release && !held.empty()) {
-                m_fake.SendAsIs(held);
-                held.clear();
+            if (m_release) {
+                if (!held.empty() && !m_withNext) {
+                    m_fake.SendAsIs(held);
+                    held.clear();
+                }
+                m_release = false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
     FakeSerialDevice& m_fake;
-    const std::string m_request, m_first, m_second;
+    const std::string m_request;
+    const char m_end;
+    const std::vector<Answer> m_script;
     const bool m_withNext;
+    const int m_delayMs;
+    const size_t m_from;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_release { false };
+    std::atomic<bool> m_holding { false };
     std::atomic<int> m_seen { 0 };
     std::thread m_thread;
 };
@@ -170,13 +213,41 @@ std::string Radians(double degrees)
     return text;
 }
 
+constexpr double kUnset = -99999999.0;
+constexpr double kUsFoot = 1200.0 / 3937.0;
+constexpr double kGon = 0.9; // degrees
+
+std::string Nikon(const std::string& text) { return "\x01" "CT\x02" + text; }
+
+// A robotic Topcon "Q" frame of `length` with columns set.
+std::string QFrame(int length, std::initializer_list<std::pair<int, std::string>> parts)
+{
+    std::string f(static_cast<size_t>(length), '0');
+    f[0] = 'Q';
+    for (const auto& p : parts)
+        f.replace(static_cast<size_t>(p.first), p.second.size(), p.second);
+    return f + "\x03";
+}
+
 struct SameKindCase {
     const char* name;
     uint32_t code;
-    std::string request; // the distance request
+    std::string request; // the distance request (or what starts the distance)
     std::string atA, atB; // its answers at target A (late) and B
     std::vector<std::pair<std::string, std::string>> rules;
-    bool withNext; // A's answer comes just before B's, after B was asked
+    bool withNext; // A's answer comes just after B was asked
+    // The truth at B, in degrees and metres.
+    double horizontalB = 200.0, zenithB = 85.0, metresB = 54.321;
+    char end = '\n'; // the last byte of a request's frame
+    // The command the program waits on for the distance (when not the
+    // request itself).
+    std::string pending = "";
+    // Requests answered in time before the shots (connecting sends them).
+    std::vector<std::string> before = {};
+    int delayMs = 0; // an answer in time comes this long after its request
+    // Commands whose wait no answer of the script ends (their time runs out
+    // quickly).
+    std::vector<std::string> unanswered = {};
 };
 
 std::vector<SameKindCase> SameKindCases()
@@ -188,7 +259,8 @@ std::vector<SameKindCase> SameKindCases()
     geocom.push_back({ "%R1Q,5035,", "%R1P,0,5035:0,0,4095\r\n" });
     geocom.push_back({ "%R1Q,2107,", "%R1P,0,2107:0," + Radians(200.0) + "," + Radians(85.0) + "\r\n" });
     const std::string zero(1, '\0');
-    return {
+    const std::string ack = "\x06";
+    std::vector<SameKindCase> c = {
         // The shot at A (201.0107 m) answered 16 s late, after the re-shot
         // at B was sent: only B's id is B's answer.
         { "FlexLineGeoCom", 0x10010, "%R1Q,2108,",
@@ -200,14 +272,117 @@ std::vector<SameKindCase> SameKindCases()
             "21.324+20000000 22.324+08500000 31..00+00054321\r", { { "p\r\n", "21.324+20000000 22.324+08500000\r" } },
             false },
         { "SetAdvanced", 0x40002, "Ea\r\n", "Ea,0,0,0,0,201.010,90.0000,10.0000\r",
-            "Ea,0,0,0,0,54.321,85.0000,200.0000\r", { { zero, "0 0850000 2000000\r" } }, false },
+            "Ea,0,0,0,0,54.321,85.0000,200.0000\r",
+            { { "Ea\r\n", "" }, { zero, "0 0850000 2000000\r" }, { "\x12", ack }, { "\n", ack } }, false },
         { "EltaR", 0x800001, "FMS\r\n", "SD|201.010|m|Hz|10.0000|V1|90.0000|DMS\r\n",
-            "SD|54.321|m|Hz|200.0000|V1|85.0000|DMS\r\n", { { "FMW\r\n", "Hz|200.0000|V1|85.0000|DMS\r\n" } },
+            "SD|54.321|m|Hz|200.0000|V1|85.0000|DMS\r\n", { { "FMW\r\n", "Hz|200.0000|V1|85.0000|DMS\r\n" }, { "!KA ", "Q\r\n" } },
             false },
+        // Every other line is acknowledged; the measure-all is the script's.
+        { "Srx", 0x40001, "Ea\r\n", "Ea,0,0,0,0,201.010,90.0000,10.0000\r", "Ea,0,0,0,0,54.321,85.0000,200.0000\r",
+            { { "Ea\r\n", "" }, { "B\r\n", "B,0,1,2,3,4,5,6,7,8,9,10,11\r" },
+                { "Ee\r\n", "Ee,0,0,0,0,85.0000,200.0000,0.0000,0.0000\r" }, { "\n", ack } },
+            false },
+        // The distance word (unit 0: millimetres) after angles read apart.
+        { "TpsSeriesGsi", 0x10002, "GET/M/WI31\r\n", "*31..00+0000000000201010\r", "*31..00+0000000000054321\r",
+            { { "GET/M/WI31\r\n", "" }, { "CONF/151\r\n", "0151/0001\r" },
+                { "GET/I/WI13\r\n", "*13....+00000000TCRp1203\r" }, { "GET/I/WI61\r\n", "*61..14+0000000000000300\r" },
+                { "GET/M/WI21\r\n", "*21.324+0000000020000000\r" }, { "GET/M/WI22\r\n", "*22.324+0000000008500000\r" },
+                { "\n", "?\r" } },
+            false },
+        // ETX-framed, the distance repeated each second while it waits; the
+        // angles in gon (200 and 100 gon), the distance in tenths of a
+        // millimetre.
+        { "TopconRobotic", 0x20001, "C10066\x03", QFrame(66, { { 1, "0002010100" }, { 11, "m" } }),
+            QFrame(66, { { 1, "0000543210" }, { 11, "m" } }),
+            { { "C10066\x03", "" }, { "C51071\x03", QFrame(5, { { 1, "1" } }) },
+                { "C56064\x03", QFrame(8, { { 1, "0" }, { 2, "1" } }) },
+                { "C12064\x03", QFrame(38, { { 29, "d" } }) },
+                { "C32066\x03",
+                    QFrame(39, { { 1, "10000000" }, { 9, "+" }, { 10, "20000000" }, { 30, "g" }, { 31, " " } }) },
+                { "\x03", "006\x03" } },
+            false, 200.0 * kGon, 100.0 * kGon, 54.321, '\x03' },
+        // Angles, then a distance the "$MSR" acknowledgement announces and
+        // the instrument sends by itself (US feet, as its conditions say).
+        { "NikonNew", 0x400001, Nikon("$MSR"), "X SD:201010 Y ZX\r\n", "X SD:054321 Y ZX\r\n",
+            { { "?BAT", "TCBAT:4X\r\n" }, { "?CND", "TCCND:ABCDEFGHIFX\r\n" }, { "!TGTR", "TC=\r\n" },
+                { "!TGTN", "TC=\r\n" }, { "?HAN", "X HA:020000000X\r\n" }, { "?VAN", "X VA:008500000X\r\n" },
+                { "$DNX", "TCX\r\n" }, { "!TGTP", "TCX\r\n" }, { "$MSR", "TCX\r\n" }, { "$DOF", "TCX\r\n" } },
+            false, 200.0, 85.0, 54.321 * kUsFoot, '\n', "DISTANCE", {}, 100, { Nikon("$DOF") } },
+        // One request for angles and distance; connecting asks it once.
+        { "SouthNts", 0x2000001, "C067\x03\r\n", "?000201010m0900000+0100000\r\n", "?000054321m0850000+2000000\r\n",
+            { { "C067\x03\r\n", "" }, { "\n", "006\r\n" } }, false, 200.0, 85.0, 54.321, '\n', "",
+            { "?000123450m0903000+1234530\r\n" } },
+        // The distance repeated each second while it waits.
+        { "Trimble5600", 0x80002, "RG\r\n", "9=201.010\r", "9=54.321\r",
+            { { "RG,7\r\n", "7=200.0000\r" }, { "RG,8\r\n", "8=85.0000\r" }, { "TG", ">" } }, false },
     };
+    return c;
 }
 
-class T2LateSameKind : public T2FakeFixture, public ::testing::WithParamInterface<SameKindCase> { };
+void PrintTo(const SameKindCase& c, std::ostream* os) { *os << c.name; }
+
+class T2LateSameKind : public T2FakeFixture, public ::testing::WithParamInterface<SameKindCase> {
+protected:
+    // Connects to an instrument whose distance requests get `script` (after
+    // what connecting asks), on a clock at the real pace that runs ahead
+    // while the program waits for an answer the instrument holds back.
+    void Connect(const SameKindCase& c, const std::vector<LateOnce::Answer>& script)
+    {
+        AimAt(instrument, fake, c.code);
+        for (const auto& rule : c.rules)
+            fake.Answer(rule.first, rule.second);
+        std::vector<LateOnce::Answer> all;
+        for (const std::string& reply : c.before)
+            all.push_back({ reply, false });
+        all.insert(all.end(), script.begin(), script.end());
+        device.emplace(fake, c.request, c.end, all, c.withNext, c.delayMs);
+        const std::string pending = c.pending.empty() ? c.request : c.pending;
+        paced.emplace(clock);
+        paced->RunAheadWhile([this, pending, unanswered = c.unanswered] {
+            const std::string last(static_cast<const char*>(instrument.GetLastCommand()));
+            auto begins = [&last](const std::string& text) { return last.compare(0, text.size(), text) == 0; };
+            return (device->Holding() && begins(pending)) || std::any_of(unanswered.begin(), unanswered.end(), begins);
+        });
+        CloseLevelDialogOnConnect();
+        ASSERT_EQ(instrument.Connect(), 1) << c.name << " " << Printable(fake.Received());
+        instrument.SetStatusPaused(1);
+    }
+
+    // A shot whose distance is answered after the wait ran out: it fails
+    // with a distance error (the crew's message says the measurement
+    // failed), nothing is kept, and the late answer then arrives.
+    void ShotAnsweredLate(const SameKindCase& c, const char* shot)
+    {
+        cogo_obs_rec obs {};
+        EXPECT_EQ(instrument.Measure(&obs, 1), 0) << c.name << " " << shot;
+        EXPECT_EQ(obs.slope_distance, kUnset) << c.name << " " << shot;
+        const int error = instrument.GetLastError();
+        EXPECT_TRUE(error == 64 || error == 2) << c.name << " " << shot << " error " << error;
+        device->Release();
+        // Without ids the late answer must arrive before the next request
+        // is sent; it answers nothing then.
+        if (!c.withNext) {
+            ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // A shot answered in time stores B's truth.
+    void ShotAnsweredInTime(const SameKindCase& c)
+    {
+        cogo_obs_rec obs {};
+        ASSERT_EQ(instrument.Measure(&obs, 1), 1)
+            << c.name << " status " << instrument.GetLastError() << " " << Printable(fake.Received());
+        EXPECT_NEAR(instrument.GetSlopeDist(), c.metresB, 1e-9) << c.name;
+        EXPECT_NEAR(obs.slope_distance, c.metresB, 1e-9) << c.name;
+        EXPECT_NEAR(obs.horizontal_angle, c.horizontalB, 1e-9) << c.name;
+        EXPECT_NEAR(obs.zenith_angle, c.zenithB, 1e-9) << c.name;
+    }
+
+    ManualClock clock;
+    std::optional<LateOnce> device;
+    std::optional<pacedclock::PacedClock> paced; // last: it asks the device
+};
 
 // The distance at A runs out of time; the crew turns to B and shoots the
 // distance again. A's late answer is never B's: B stores B's angles and
@@ -215,32 +390,22 @@ class T2LateSameKind : public T2FakeFixture, public ::testing::WithParamInterfac
 TEST_P(T2LateSameKind, ALateAnswerIsNeverTheNextRequestsOfTheSameKind)
 {
     const SameKindCase& c = GetParam();
-    ManualClock clock;
-    ClockDriver driver(clock, 10);
-    AimAt(instrument, fake, c.code);
-    for (const auto& rule : c.rules)
-        fake.Answer(rule.first, rule.second);
-    LateOnce device(fake, c.request, c.atA, c.atB, c.withNext);
-    CloseLevelDialogOnConnect();
-    ASSERT_EQ(instrument.Connect(), 1) << c.name;
-    instrument.SetStatusPaused(1);
+    Connect(c, { { c.atA, true }, { c.atB, false } });
+    ShotAnsweredLate(c, "at A");
+    ShotAnsweredInTime(c);
+    EXPECT_GE(device->Requests(), 2) << c.name;
+    instrument.Disconnect();
+}
 
-    cogo_obs_rec atA {};
-    EXPECT_EQ(instrument.Measure(&atA, 1), 0) << c.name;
-    EXPECT_EQ(atA.slope_distance, -99999999.0) << c.name;
-    device.Release();
-    if (!c.withNext) {
-        ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-
-    cogo_obs_rec atB {};
-    ASSERT_EQ(instrument.Measure(&atB, 1), 1) << c.name << " status " << instrument.GetLastError() << " "
-                                              << Printable(fake.Received());
-    EXPECT_GE(device.Requests(), 2) << c.name;
-    EXPECT_NEAR(instrument.GetSlopeDist(), 54.321, 1e-9) << c.name;
-    EXPECT_NEAR(atB.horizontal_angle, 200.0, 1e-9) << c.name;
-    EXPECT_NEAR(atB.zenith_angle, 85.0, 1e-9) << c.name;
+// The re-shot is answered late too: neither late answer is taken, for the
+// re-shot nor for the shot after it, which stores B's truth.
+TEST_P(T2LateSameKind, TwoLateAnswersInARowStoreNothing)
+{
+    const SameKindCase& c = GetParam();
+    Connect(c, { { c.atA, true }, { c.atA, true }, { c.atB, false } });
+    ShotAnsweredLate(c, "at A");
+    ShotAnsweredLate(c, "at A again");
+    ShotAnsweredInTime(c);
     instrument.Disconnect();
 }
 
