@@ -260,6 +260,7 @@ std::vector<SameKindCase> SameKindCases()
     geocom.push_back({ "%R1Q,2107,", "%R1P,0,2107:0," + Radians(200.0) + "," + Radians(85.0) + "\r\n" });
     const std::string zero(1, '\0');
     const std::string ack = "\x06";
+    const std::string eot = "\x04";
     std::vector<SameKindCase> c = {
         // The shot at A (201.0107 m) answered 16 s late, after the re-shot
         // at B was sent: only B's id is B's answer.
@@ -315,6 +316,13 @@ std::vector<SameKindCase> SameKindCases()
         // The distance repeated each second while it waits.
         { "Trimble5600", 0x80002, "RG\r\n", "9=201.010\r", "9=54.321\r",
             { { "RG,7\r\n", "7=200.0000\r" }, { "RG,8\r\n", "8=85.0000\r" }, { "TG", ">" } }, false },
+        // EOT-framed, angles in gon (its remote control's handshake rule
+        // left unset: it is asked as a cabled instrument).
+        { "Trimble5600Robot", 0x80001, "RG" + eot, "0=0=0=201.010" + eot, "0=0=0=54.321" + eot,
+            { { "RG" + eot, "" }, { "?\r\n", ">\r" }, { "RG,7" + eot, "7=200.0000" + eot },
+                { "RG,8" + eot, "8=85.0000" + eot }, { "RG,32" + eot, "32=0" + eot }, { "WX,", "0.6" + eot },
+                { eot, "240" + eot } },
+            false, 200.0 * kGon, 85.0 * kGon, 54.321, '\x04' },
     };
     return c;
 }
