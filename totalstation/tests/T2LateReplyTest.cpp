@@ -405,8 +405,9 @@ TEST_P(T2LateSameKind, ALateAnswerIsNeverTheNextRequestsOfTheSameKind)
     instrument.Disconnect();
 }
 
-// The re-shot is answered late too: neither late answer is taken, for the
-// re-shot nor for the shot after it, which stores B's truth.
+// The re-shot is answered late too (both late answers carry A's reading):
+// neither is taken, for the re-shot nor for the shot after it, which stores
+// B's truth.
 TEST_P(T2LateSameKind, TwoLateAnswersInARowStoreNothing)
 {
     const SameKindCase& c = GetParam();
