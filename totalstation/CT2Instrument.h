@@ -561,7 +561,8 @@ private:
     // Set on the user-interface thread, read by the status thread.
     std::atomic<double> m_joystickHorz { 0.0 }, m_joystickVert { 0.0 };
     std::unique_ptr<CProgressWindow> m_waitWindow;
-    int m_showWaitWindows = 1;
+    // Set by the interface thread, read by the status thread's sends.
+    std::atomic<int> m_showWaitWindows { 1 };
     std::atomic<T2WaitEnd> m_waitEnd { T2WaitEnd::Answered };
     int m_mapAutoCenter = 0;
     int m_searching = 0, m_turning = 0;

@@ -93,6 +93,12 @@ TEST_P(T2UnfinishedMotion, TheWaitIsShownAndEndsSayingWhy)
             return std::string();
         return out;
     });
+    // The device's thread outlives this test's body: it must not call the
+    // shaper once the case and flag it reads are gone, however the test ends.
+    struct ShaperReset {
+        FakeSerialDevice& device;
+        ~ShaperReset() { device.SetReplyShaper(nullptr); }
+    } shaperReset { fake };
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1) << Printable(fake.Received());
     instrument.SetStatusPaused(1);
