@@ -210,36 +210,42 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
             talkerSystem = given;
     }
     // The satellites come after the epoch's GSAs, never between them.
-    if (!m_gsaSystems.empty())
+    if (!m_gsas.empty())
         m_gsasClosed = true;
-    const std::pair<int, int> group(talkerSystem, signal);
-    const bool listed = std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end();
     if (number == 1) {
-        // A group that is already in the list begins the next epoch.
-        if (listed) {
-            m_groups.clear();
-            m_sky.ClearEntries();
+        size_t at = FindGroup(talkerSystem, signal);
+        // A group that is already in the epoch begins the next one.
+        if (at < m_groups.size() && m_groups[at].sent) {
+            BeginSkyEpoch();
+            at = FindGroup(talkerSystem, signal);
         }
-        m_groups.push_back(group);
+        if (at == m_groups.size())
+            m_groups.push_back(Group { talkerSystem, signal, {}, false });
+        m_groups[at].sent = true;
+        m_group = at;
         m_groupSystem = talkerSystem;
         m_groupMessages = messages;
         m_groupNext = 2;
+        m_reading.clear();
     } else {
-        if (!listed) {
-            // A stream joined within a group: the group's first message
-            // next time begins the next epoch.
-            m_groups.push_back(group);
-        }
         // A later message of the group being read: the same system and
         // count of messages, whatever signal it names (some receivers give
         // a group's messages different signals, or only the last one). A
         // message lost on the way leaves out its own satellites only. A
         // group whose first message the stream never gave (joined within
-        // it) gives none: its part would stand as the epoch's sky.
+        // it, or lost) gives none: its part would stand as the group. So
+        // does one that never gets to its last message.
         const bool continues = m_groupNext > 0 && number >= m_groupNext && number <= messages
             && m_groupSystem == talkerSystem && m_groupMessages == messages;
         if (!continues) {
             m_groupNext = 0;
+            // The group was sent in this epoch all the same: its first
+            // message next time begins the next epoch.
+            const size_t at = FindGroup(talkerSystem, signal);
+            if (at == m_groups.size())
+                m_groups.push_back(Group { talkerSystem, signal, {}, true });
+            else
+                m_groups[at].sent = true;
             return kGsvPart;
         }
         m_groupNext = number + 1;
@@ -257,23 +263,52 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
         const Satellite id = Identify(talkerSystem, s.Prn);
         s.System = id.system;
         s.Prn = id.prn;
-        // A satellite seen on a second signal is the same satellite: its
-        // first signal's strength stands unless that one had none.
-        if (CGnssSatellite* known = m_sky.Find(s.System, s.Prn)) {
-            known->Elevation = s.Elevation;
-            known->Azimuth = s.Azimuth;
-            if (known->Snr == 0)
-                known->Snr = s.Snr;
-            continue;
-        }
-        m_sky.Add(s);
+        m_reading.push_back(s);
     }
     if (number != messages)
         return kGsvPart;
     m_groupNext = 0;
+    if (m_group < m_groups.size())
+        m_groups[m_group].satellites.swap(m_reading);
+    m_reading.clear();
+    ComposeSky();
     MarkUsed(m_sky);
     record.Copy(m_sky, true);
     return kGsvComplete;
+}
+
+size_t NmeaSkyList::FindGroup(int system, int signal) const
+{
+    return static_cast<size_t>(
+        std::find_if(m_groups.begin(), m_groups.end(),
+            [system, signal](const Group& g) { return g.system == system && g.signal == signal; })
+        - m_groups.begin());
+}
+
+void NmeaSkyList::BeginSkyEpoch()
+{
+    m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(), [](const Group& g) { return !g.sent; }),
+        m_groups.end());
+    for (Group& g : m_groups)
+        g.sent = false;
+}
+
+void NmeaSkyList::ComposeSky()
+{
+    m_sky.ClearEntries();
+    for (const Group& g : m_groups)
+        for (const CGnssSatellite& s : g.satellites) {
+            // A satellite seen on a second signal is the same satellite:
+            // its first signal's strength stands unless that one had none.
+            if (CGnssSatellite* known = m_sky.Find(s.System, s.Prn)) {
+                known->Elevation = s.Elevation;
+                known->Azimuth = s.Azimuth;
+                if (known->Snr == 0)
+                    known->Snr = s.Snr;
+                continue;
+            }
+            m_sky.Add(s);
+        }
 }
 
 NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record)
@@ -299,25 +334,24 @@ NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSyst
     const int key = system != kGnssSystemUnknown ? system : (listed.empty() ? 0 : listed.front().system);
     if (m_gsasClosed) {
         m_gsasClosed = false;
-        m_used.clear();
-        m_gsaSystems.clear();
+        m_gsas.clear();
     } else if (!m_timesSeen && key != kGnssSystemUnknown) {
-        auto same = std::find_if(
-            m_gsaSystems.rbegin(), m_gsaSystems.rend(), [key](const std::pair<int, int>& g) { return g.first == key; });
-        if (same != m_gsaSystems.rend()) {
-            const bool continues = same->second == kGsaSlots
-                && std::none_of(listed.begin(), listed.end(),
-                    [this](const Satellite& s) { return IsUsed(s.system, s.prn); });
-            if (!continues) {
-                m_used.clear();
-                m_gsaSystems.clear();
-            }
+        auto same
+            = std::find_if(m_gsas.rbegin(), m_gsas.rend(), [key](const Gsa& g) { return g.system == key; });
+        // The second GSA of a system with more than twelve in use.
+        const bool continues = same != m_gsas.rend() && same->listed.size() == static_cast<size_t>(kGsaSlots)
+            && std::none_of(
+                listed.begin(), listed.end(), [this](const Satellite& s) { return IsUsed(s.system, s.prn); });
+        if (!continues) {
+            // A system already in the epoch, or the one that begins a run,
+            // begins the next epoch, unless the system that begins a run
+            // is learnt to be another.
+            if (key == m_runStart || (same != m_gsas.rend() && !KeepRunFromItsStart(key)))
+                m_gsas.clear();
         }
     }
-    for (const Satellite& s : listed)
-        if (!IsUsed(s.system, s.prn))
-            m_used.push_back(s);
-    m_gsaSystems.emplace_back(key, static_cast<int>(listed.size()));
+    m_gsas.push_back(Gsa { key, listed });
+    CollectUsed();
     f.GetDouble(16, record.Pdop);
     f.GetDouble(17, record.Hdop);
     f.GetDouble(18, record.Vdop);
@@ -327,9 +361,42 @@ NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSyst
     return kGsa;
 }
 
+bool NmeaSkyList::KeepRunFromItsStart(int system)
+{
+    // The GSAs since this system's last one are one whole run.
+    const auto last
+        = std::find_if(m_gsas.rbegin(), m_gsas.rend(), [system](const Gsa& g) { return g.system == system; });
+    int first = system;
+    for (auto g = m_gsas.rbegin(); g != std::next(last); ++g)
+        if (g->system != kGnssSystemUnknown)
+            first = std::min(first, g->system);
+    m_runStart = first;
+    if (first == system)
+        return false;
+    // The run that is under way began at the first system's last GSA (the
+    // first of two where it took two).
+    auto begins
+        = std::find_if(m_gsas.rbegin(), m_gsas.rend(), [first](const Gsa& g) { return g.system == first; });
+    auto from = std::prev(begins.base());
+    while (from != m_gsas.begin() && std::prev(from)->system == first
+        && std::prev(from)->listed.size() == static_cast<size_t>(kGsaSlots))
+        --from;
+    m_gsas.erase(m_gsas.begin(), from);
+    return true;
+}
+
+void NmeaSkyList::CollectUsed()
+{
+    m_used.clear();
+    for (const Gsa& g : m_gsas)
+        for (const Satellite& s : g.listed)
+            if (!IsUsed(s.system, s.prn))
+                m_used.push_back(s);
+}
+
 int NmeaSkyList::UsedCount() const
 {
-    return m_gsaSystems.empty() ? -1 : static_cast<int>(m_used.size());
+    return m_gsas.empty() ? -1 : static_cast<int>(m_used.size());
 }
 
 bool NmeaSkyList::IsUsed(int system, int prn) const

@@ -4,21 +4,33 @@
 // the talker GN, the system's number in the last field) and their GSV
 // groups per system and, from 4.10 on, per signal (GPS L1 then GPS L2C).
 // A satellite is therefore known by its system and its number: GPS 20 and
-// BeiDou 20 are two satellites. The sky list of an epoch gathers every
-// group of that epoch, each satellite once; a group that comes again
-// begins the next epoch's list. A group counts from its first message: a
+// BeiDou 20 are two satellites. A group is known by its system and signal.
+// The sky list holds each group as last read: a group, once complete,
+// replaces its own satellites and leaves the others' as they were, so a
+// list published between an epoch's first group and its last still holds
+// the whole sky (this epoch's groups read so far, the epoch before's for
+// the rest). A group that comes again begins the next epoch; a group the
+// epoch just ended did not send (the receiver stopped sending it) then
+// leaves the list. A group counts from its first message to its last: a
 // stream joined within a group (its second message first) gives none of
-// that group's satellites, rather than part of the sky as the epoch's; a
-// group that lost a later message keeps the rest. The satellites in use are those of one
-// epoch's GSAs together, whatever signal band each GSA speaks of: some
-// receivers send one GSA per system and band (GPS L1, Galileo E1, then GPS
-// L5, Galileo E5a), so a system can come twice in one epoch. An epoch's
+// that group's satellites, and a group whose first or last message was
+// lost keeps its last whole reading, rather than part of the group
+// standing as the whole; a group that lost a message between keeps the
+// rest. The satellites in use are those of one epoch's GSAs together,
+// whatever signal band each GSA speaks of: some receivers send one GSA per
+// system and band (GPS L1, Galileo E1, then GPS L5, Galileo E5a), so a
+// system can come twice in one epoch. An epoch's
 // GSAs come together: the first GSA after a sentence of a position or a
 // time (GGA, GNS, RMC, GLL, ZDA, VTG, GST) or a GSV begins the next
-// epoch's. A
-// stream that sends no such sentence (GSAs alone) begins the next epoch at
-// a GSA of a system already in it, unless the one before was full (a
-// system with more than twelve satellites in use takes two).
+// epoch's. A stream that sends no such sentence (GSAs alone) begins the
+// next epoch at a GSA of a system already in it, unless the one before was
+// full (a system with more than twelve satellites in use takes two). Once a
+// system has come again, such a stream's epochs begin at the GSA of the
+// run's first system, the lowest numbered of the run (receivers send their
+// systems' GSAs in that order): a stream joined in the middle of a run
+// would otherwise join the end of each run to the start of the next for
+// good. The epoch in which that is learnt keeps the GSAs from that
+// system's on.
 //
 // The count of satellites in use is the whole solution's: a GN talker's
 // GGA or GNS counts every system of the solution, a system's own talker
@@ -46,7 +58,8 @@ public:
 
     // Reads a sentence into `record`: a GSA sets the DOPs, the used flags
     // and the count of the whole solution (SolutionCount); a GSV group,
-    // once complete, replaces the entries with the epoch's sky list so far.
+    // once complete, replaces the entries with the whole sky list (each
+    // group as last read).
     // A sentence of a position or a time closes the epoch's GSAs. Sentences
     // of other talkers than satellite navigation ones are not satellites,
     // but for Quectel's PQGSV and PQGSA (BeiDou and QZSS, each naming its
@@ -95,16 +108,47 @@ private:
     bool IsUsed(int system, int prn) const;
     void MarkUsed(CGnssSatList& list) const;
 
-    std::vector<std::pair<int, int>> m_groups; // (system, signal) of the GSV groups in the list
-    CGnssSatList m_sky; // the epoch's sky list so far
-    // The GSV group being read: its system, its count of messages and the
-    // least number its next message may have (0: no group is being read, a
-    // message after the first is not taken).
+    // A GSV group: its system and signal, its satellites as last read
+    // whole, and whether a message of it came in this epoch.
+    struct Group {
+        int system;
+        int signal;
+        std::vector<CGnssSatellite> satellites;
+        bool sent;
+    };
+    // One GSA of the epoch: its system and the satellites it lists.
+    struct Gsa {
+        int system;
+        std::vector<Satellite> listed;
+    };
+    // The place of a group in m_groups; its size when the group is not there.
+    size_t FindGroup(int system, int signal) const;
+    // A group of the epoch comes again: the groups the epoch did not send
+    // leave the list.
+    void BeginSkyEpoch();
+    // m_sky from every group, each satellite once.
+    void ComposeSky();
+    // In a stream of GSAs alone, a GSA of `system`, already in the epoch,
+    // came: learns the system that begins a run and keeps the epoch's GSAs
+    // from that system's last GSA on. False when `system` begins the run
+    // (the epoch begins at this GSA).
+    bool KeepRunFromItsStart(int system);
+    void CollectUsed();
+
+    std::vector<Group> m_groups; // in the order their first messages came
+    CGnssSatList m_sky; // every group's satellites
+    // The GSV group being read: its place in m_groups, its system, its
+    // count of messages, the least number its next message may have (0: no
+    // group is being read, a message after the first is not taken) and the
+    // satellites read so far.
+    size_t m_group = 0;
     int m_groupSystem = 0;
     int m_groupMessages = 0;
     int m_groupNext = 0;
+    std::vector<CGnssSatellite> m_reading;
     std::vector<Satellite> m_used; // the satellites of this epoch's GSAs
-    std::vector<std::pair<int, int>> m_gsaSystems; // (system, satellites listed) per GSA of the epoch
+    std::vector<Gsa> m_gsas; // the epoch's GSAs
+    int m_runStart = 0; // the system whose GSA begins a run of GSAs alone, once learnt
     bool m_gsasClosed = false; // a position or time came after the epoch's GSAs
     bool m_timesSeen = false; // the stream sends sentences of a position or a time
 

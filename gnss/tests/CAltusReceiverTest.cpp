@@ -349,8 +349,9 @@ TEST_F(AltusParser, APromptEndsTheReplyWithItsHeadersVerdict)
 // The receiver's talker is GN: a satellite query is answered with one GSA
 // per system and one GSV group per system. Every satellite keeps its
 // system (Galileo 5 used does not mark GPS 5), under either BeiDou talker,
-// on two epochs running (GPS 18 sets in the second); only the first GSA
-// and the first complete group answer their queries.
+// on two epochs running (GPS 18 sets in the second, whose every group is
+// published with the whole sky); only the first GSA and the first complete
+// group answer their queries.
 TEST_F(AltusParser, EverySystemOfAModernEpochAndWhatAnswersTheQuery)
 {
     for (const char* beidou : { "GB", "BD" }) {
@@ -360,7 +361,7 @@ TEST_F(AltusParser, EverySystemOfAModernEpochAndWhatAnswersTheQuery)
         for (bool gps18Set : { false, true }) {
             SCOPED_TRACE(gps18Set ? "second epoch" : "first epoch");
             multignss::AnswerTheQueryWithTheEpoch(d, "exeNMEAOnce, COM3, GSA\r\n", "exeNMEAOnce, COM3, GSV\r\n",
-                "setSBFOutput, Stream6, none, none, off\r\n", beidou, gps18Set);
+                "setSBFOutput, Stream6, none, none, off\r\n", beidou, gps18Set, gps18Set);
         }
     }
 }

@@ -31,7 +31,15 @@ struct GrilProbeHost : GrilHost {
     int GrilSend(const char*, int, int) override { return 0; }
     CGnssData& GrilWorking() override { return data; }
     void GrilSetReplyState(int state) override { replyState = state; }
-    void GrilPublish(int) override { replyState = 0; }
+    // What a publish hands on: the satellites as they stand.
+    void GrilPublish(int) override
+    {
+        replyState = 0;
+        ++publishes;
+        published.Copy(*data.GetSatList(), false);
+    }
+    int publishes = 0;
+    CGnssSatList published;
     bool GrilPendingIs(const char*) override { return false; }
     double GrilAntennaHeight() override { return 0.0; }
 };
@@ -59,18 +67,28 @@ TEST(DriversKeepEverySystem, TheOem3DriverKeepsEverySystemOfAModernEpoch)
 
 // The GRIL driver (Javad, Topcon) asks its receiver for GSA and GSV: every
 // system of the epoch reaches its sky list apart from the others (Galileo 5
-// and 13 used do not mark GPS 5 and 13), under either BeiDou talker.
+// and 13 used do not mark GPS 5 and 13), under either BeiDou talker. In
+// the second epoch (GPS 18 has set) every group is published with the
+// whole sky, the groups not read again yet as the first epoch gave them.
 TEST(DriversKeepEverySystem, TheGrilParserKeepsEverySystemOfAModernEpoch)
 {
     for (const char* beidou : { "GB", "BD" }) {
         SCOPED_TRACE(beidou);
         GrilReplyParser parser(false);
         GrilProbeHost host;
-        for (const std::string& s : MultiGnssEpoch(beidou)) {
-            host.replyState = 2;
-            parser.Parse(s.c_str(), static_cast<int>(s.size()), host);
+        for (bool gps18Set : { false, true }) {
+            SCOPED_TRACE(gps18Set ? "second epoch" : "first epoch");
+            for (const std::string& s : multignss::Epoch(beidou, gps18Set)) {
+                host.replyState = 2;
+                const int published = host.publishes;
+                parser.Parse(s.c_str(), static_cast<int>(s.size()), host);
+                if (gps18Set && host.publishes > published) {
+                    SCOPED_TRACE(testing::Message() << "after " << s);
+                    ExpectTheEpochsSatellites(host.published, true);
+                }
+            }
+            ExpectTheEpochsSatellites(*host.data.GetSatList(), gps18Set);
         }
-        ExpectTheEpochsSatellites(*host.data.GetSatList());
     }
 }
 

@@ -117,10 +117,13 @@ inline void ExpectTheEpochsSatellites(const CGnssSatList& constList, bool gps18S
 // GSA query, the other GSAs come while the GSV query waits and must not
 // answer it, the first complete group answers the GSV query, and the
 // groups after it come while the next command (`next`) waits and leave
-// its reply alone. Then the published list holds the epoch.
+// its reply alone. Then the published list holds the epoch. With
+// `afterAnEpoch` (an epoch was read before this one) the list published
+// after every group holds the whole sky: the groups read again and the
+// others' last readings, never only the systems read so far.
 template <class Probe>
 void AnswerTheQueryWithTheEpoch(Probe& d, const char* gsaQuery, const char* gsvQuery, const char* next,
-    const std::string& beidou, bool gps18Set = false)
+    const std::string& beidou, bool gps18Set = false, bool afterAnEpoch = false)
 {
     const std::vector<std::string> gsas = Gsas();
     const std::vector<std::string> gsvs = Gsvs(beidou, gps18Set);
@@ -135,9 +138,15 @@ void AnswerTheQueryWithTheEpoch(Probe& d, const char* gsaQuery, const char* gsvQ
     EXPECT_EQ(d.Feed(gsvs[0]), 1) << "the first complete group answers the GSV query";
     EXPECT_EQ(d.GetReplyState(), 0);
     d.SetPending(next);
-    for (size_t i = 1; i < gsvs.size(); ++i) {
-        EXPECT_EQ(d.Feed(gsvs[i]), 0) << gsvs[i];
-        EXPECT_EQ(d.GetReplyState(), 2) << gsvs[i];
+    for (size_t i = 0; i < gsvs.size(); ++i) {
+        if (i > 0) {
+            EXPECT_EQ(d.Feed(gsvs[i]), 0) << gsvs[i];
+            EXPECT_EQ(d.GetReplyState(), 2) << gsvs[i];
+        }
+        if (afterAnEpoch) {
+            SCOPED_TRACE(testing::Message() << "after " << gsvs[i]);
+            ExpectTheEpochsSatellites(*d.Data()->GetSatList(), gps18Set);
+        }
     }
     ExpectTheEpochsSatellites(*d.Data()->GetSatList(), gps18Set);
 }

@@ -5,19 +5,22 @@
 // fields, a GGA count stopped at 12 and a stream joined in the middle of an
 // epoch. Each epoch is fed line by line to the drivers that share the NMEA
 // epoch (the generic NMEA make and Hemisphere); what each publishes once
-// the epoch has ended is held against what the test reads off the epoch's
-// own sentences, and the count also against the count read off by hand.
+// the epoch has ended, and the sky list after every GSV group, is held
+// against what the test reads off the sentences, and the count also against
+// the count read off by hand.
 #include "gnss/CHemisphereReceiver.h"
 #include "gnss/CNmeaReceiver.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "DriverProbe.h"
+#include "NmeaTalkerSystems.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -33,14 +36,11 @@ using Satellite = std::pair<int, int>; // system (NMEA 4.10 numbering), number
 struct EpochTruth {
     std::string time;
     std::set<Satellite> used; // every GSA's satellites, whatever band
-    std::set<Satellite> sky; // every GSV's satellites
-    // A receiver sends its GSVs every few epochs: the sky list stands until
-    // the next.
-    bool skySent = false;
-    // The GSV group being read: its talker and count of messages, and the
-    // least number its next message may have (0: none).
-    std::string group;
-    int groupNext = 0;
+    bool gsaSent = false;
+    // The satellites in use the last epoch with GSAs named: those that
+    // stand until this epoch's first GSA.
+    std::set<Satellite> usedBefore;
+    const std::set<Satellite>& Used() const { return gsaSent ? used : usedBefore; }
     int wholeCount = -1; // the largest count of a GN GGA or GNS
     std::vector<std::pair<std::string, int>> talkerCounts; // a system's own GGA or GNS
     // The whole solution: a GN count, else the systems' counts added, and
@@ -54,6 +54,37 @@ struct EpochTruth {
                 count += c.second;
         }
         return std::max(count, static_cast<int>(used.size()));
+    }
+};
+
+// The sky the GSV groups give, a group being a talker's (or, for Quectel's
+// PQ, the named system's) satellites on one signal: every group as its
+// last whole reading gave it. A receiver sends its GSVs every epoch or
+// every few: a group stands until an epoch with GSVs has gone by without
+// it (the receiver stopped sending it).
+struct SkyTruth {
+    struct Group {
+        std::set<Satellite> satellites;
+        int sent = 0; // the last epoch with GSVs that sent a message of it
+    };
+    std::map<std::pair<int, std::string>, Group> groups;
+    int gsvEpoch = 0; // epochs with GSVs so far
+    bool gsvThisEpoch = false;
+    // The group being read: its key, its talker and count of messages, the
+    // least number its next message may have (0: none) and what came.
+    std::pair<int, std::string> key;
+    std::string group;
+    int next = 0;
+    std::set<Satellite> reading;
+
+    void NewEpoch() { gsvThisEpoch = false; }
+    std::set<Satellite> Sky() const
+    {
+        std::set<Satellite> sky;
+        for (const auto& g : groups)
+            if (g.second.sent >= gsvEpoch - 1)
+                sky.insert(g.second.satellites.begin(), g.second.satellites.end());
+        return sky;
     }
 };
 
@@ -83,37 +114,17 @@ bool ChecksumHolds(const std::string& line)
     return line.compare(star + 1, 2, hex) == 0;
 }
 
-// The system of a talker as NMEA 4.10 numbers it; 0 for GN, -1 for a
-// talker of no satellite navigation system (a make's own sentences).
-int SystemOf(const std::string& talker)
-{
-    if (talker == "GN")
-        return 0;
-    if (talker == "GP")
-        return 1;
-    if (talker == "GL")
-        return 2;
-    if (talker == "GA")
-        return 3;
-    if (talker == "GB" || talker == "BD")
-        return 4;
-    if (talker == "GQ" || talker == "QZ")
-        return 5;
-    // Quectel's BeiDou and QZSS sentences name their system in their last
-    // field.
-    if (talker == "PQ")
-        return 0;
-    return -1;
-}
-
 // A satellite of a sentence: a GN sentence's number tells GPS (1-64 with
-// SBAS) from GLONASS (65-96); older BeiDou receivers number from 201.
+// SBAS) from GLONASS (65-96); older BeiDou receivers number from 201,
+// Quectel Galileo from 101.
 Satellite SatelliteOf(int system, int number)
 {
     if (system == 0)
         system = number >= 65 && number <= 96 ? 2 : 1;
     if (system == 4 && number > 200)
         number -= 200;
+    if (system == 3 && number > 100)
+        number -= 100;
     return { system, number };
 }
 
@@ -142,17 +153,19 @@ std::string TimeOf(const std::vector<std::string>& f)
     return {};
 }
 
-// Reads one sentence into the epoch's truth.
-void Learn(const std::vector<std::string>& f, EpochTruth& epoch)
+// Reads one sentence into the epoch's truth and the sky's; true when it
+// ended a GSV group.
+bool Learn(const std::vector<std::string>& f, EpochTruth& epoch, SkyTruth& sky)
 {
     if (f[0].size() != 6 || f[0][0] != '$')
-        return;
+        return false;
     const std::string talker = f[0].substr(1, 2);
     const std::string kind = f[0].substr(3);
-    const int system = SystemOf(talker);
+    const int system = nmeatest::SystemOfTalker(talker);
     if (system < 0)
-        return;
+        return false;
     if (kind == "GSA") {
+        epoch.gsaSent = true;
         int gsaSystem = system;
         // A GN GSA names its system after the VDOP (a whole number).
         if (system == 0 && f.size() > 18 && !f[18].empty() && f[18].find('.') == std::string::npos)
@@ -162,31 +175,43 @@ void Learn(const std::vector<std::string>& f, EpochTruth& epoch)
                 epoch.used.insert(SatelliteOf(gsaSystem, std::stoi(f[i])));
     } else if (kind == "GSV") {
         if (f.size() < 4 || f[1].empty() || f[2].empty())
-            return;
-        if (!epoch.skySent)
-            epoch.sky.clear();
-        epoch.skySent = true;
+            return false;
+        if (!sky.gsvThisEpoch)
+            ++sky.gsvEpoch;
+        sky.gsvThisEpoch = true;
+        // After the groups of four: the signal (NMEA 4.10), and Quectel's
+        // PQ names the system after it.
+        const size_t after = (f.size() - 4) % 4;
+        const std::string signal = after == 1 || after == 2 ? f[f.size() - after] : std::string();
         const int gsvSystem = talker == "PQ" ? std::stoi(f.back()) : system;
-        // A group counts from its first message on (a later one lost
-        // leaves out its own satellites); a group whose first message never
-        // came (the stream joined within it) gives none.
+        // A group counts from its first message to its last (one lost
+        // between leaves out its own satellites); a group whose first or
+        // last message never came (the stream joined within it, or it was
+        // lost) keeps what it gave before.
         const std::string group = f[0] + "/" + f[1];
         const int messages = std::stoi(f[1]);
         const int number = std::stoi(f[2]);
         if (number == 1) {
-            epoch.group = group;
-            epoch.groupNext = 2;
-        } else if (epoch.group != group || epoch.groupNext == 0 || number < epoch.groupNext) {
-            epoch.groupNext = 0;
-            return;
+            sky.key = { gsvSystem, signal };
+            sky.group = group;
+            sky.next = 2;
+            sky.reading.clear();
+        } else if (sky.group != group || sky.next == 0 || number < sky.next) {
+            sky.next = 0;
+            sky.groups[{ gsvSystem, signal }].sent = sky.gsvEpoch;
+            return false;
         } else {
-            epoch.groupNext = number + 1;
+            sky.next = number + 1;
         }
-        if (number == messages)
-            epoch.groupNext = 0;
+        sky.groups[sky.key].sent = sky.gsvEpoch;
         for (size_t i = 4; i + 2 < f.size(); i += 4)
             if (!f[i].empty() && !f[i + 1].empty() && !f[i + 2].empty())
-                epoch.sky.insert(SatelliteOf(gsvSystem, std::stoi(f[i])));
+                sky.reading.insert(SatelliteOf(gsvSystem, std::stoi(f[i])));
+        if (number == messages) {
+            sky.groups[sky.key].satellites = sky.reading;
+            sky.next = 0;
+            return true;
+        }
     } else if ((kind == "GGA" || kind == "GNS") && f.size() > 7 && !f[7].empty()) {
         const int count = std::stoi(f[7]);
         if (system == 0) {
@@ -200,6 +225,7 @@ void Learn(const std::vector<std::string>& f, EpochTruth& epoch)
                 known->second = std::max(known->second, count);
         }
     }
+    return false;
 }
 
 struct LogCase {
@@ -212,6 +238,15 @@ struct LogCase {
     // have been joined in its middle), or from the join where the excerpt
     // shows what the join itself gives.
     int firstChecked = 2;
+    // The sentences that begin so are left out from the log's second epoch
+    // on: a receiver that stopped sending them.
+    const char* stops = nullptr;
+    // A stream that sends sentences of this kind alone ("GSA"), joined at
+    // the first sentence that begins with `joinedAt`: the drivers get those
+    // alone, from there on, and the test reads the epochs off the whole log
+    // and what each epoch says off the sentences the drivers got.
+    const char* alone = nullptr;
+    const char* joinedAt = nullptr;
 };
 
 template <class Driver>
@@ -222,15 +257,12 @@ void CheckLog(const LogCase& c)
     const std::vector<std::string> lines = LogLines(c.file);
     ASSERT_FALSE(lines.empty()) << c.file;
     EpochTruth epoch;
+    SkyTruth skyTruth;
     int epochsBegun = 0;
+    bool joined = false;
     std::vector<int> counts;
-    auto check = [&] {
-        SCOPED_TRACE(testing::Message() << c.file << " epoch " << epoch.time);
-        CGnssData data;
-        ASSERT_EQ(driver.GetPublishedData(data), 1);
-        CGnssSatList& list = *data.GetSatList();
-        EXPECT_EQ(list.SatellitesUsed, epoch.Count());
-        counts.push_back(list.SatellitesUsed);
+    // The sky list and the satellites marked used, as published.
+    auto checkSky = [&](CGnssSatList& list) {
         std::set<Satellite> sky, used;
         for (int i = 0; i < list.GetCount(); ++i) {
             const CGnssSatellite* s = list.GetAt(i);
@@ -238,12 +270,22 @@ void CheckLog(const LogCase& c)
             if (s->Used != 0)
                 used.insert({ s->System, s->Prn });
         }
-        EXPECT_EQ(sky, epoch.sky) << "the epoch's sky list";
+        const std::set<Satellite> truth = skyTruth.Sky();
+        EXPECT_EQ(sky, truth) << "the sky list";
         std::set<Satellite> usedInSky;
-        for (const Satellite& s : epoch.used)
-            if (epoch.sky.count(s) != 0)
+        for (const Satellite& s : epoch.Used())
+            if (truth.count(s) != 0)
                 usedInSky.insert(s);
         EXPECT_EQ(used, usedInSky) << "the satellites marked used";
+    };
+    auto check = [&] {
+        SCOPED_TRACE(testing::Message() << c.file << " epoch " << epoch.time);
+        CGnssData data;
+        ASSERT_EQ(driver.GetPublishedData(data), 1);
+        CGnssSatList& list = *data.GetSatList();
+        EXPECT_EQ(list.SatellitesUsed, epoch.Count());
+        counts.push_back(list.SatellitesUsed);
+        checkSky(list);
     };
     for (const std::string& line : lines) {
         const std::vector<std::string> f = Fields(line);
@@ -252,14 +294,30 @@ void CheckLog(const LogCase& c)
             if (epochsBegun >= c.firstChecked)
                 check();
             ++epochsBegun;
-            const std::set<Satellite> sky = epoch.sky;
+            const std::set<Satellite> usedBefore = epoch.Used();
             epoch = EpochTruth {};
             epoch.time = time;
-            epoch.sky = sky;
+            epoch.usedBefore = usedBefore;
+            skyTruth.NewEpoch();
         }
+        if (c.joinedAt != nullptr && !joined) {
+            if (line.rfind(c.joinedAt, 0) != 0)
+                continue;
+            joined = true;
+        }
+        if (c.stops != nullptr && epochsBegun >= 2 && line.rfind(c.stops, 0) == 0)
+            continue;
+        if (c.alone != nullptr && (f[0].size() != 6 || f[0].compare(3, 3, c.alone) != 0))
+            continue;
         driver.Parse(line);
-        if (line[0] == '$' && ChecksumHolds(line))
-            Learn(f, epoch);
+        // Every group that ends is published with the whole sky: the
+        // groups of this epoch read so far, the others' last readings.
+        if (line[0] == '$' && ChecksumHolds(line) && Learn(f, epoch, skyTruth)) {
+            SCOPED_TRACE(testing::Message() << c.file << " epoch " << epoch.time << " after " << line);
+            CGnssData data;
+            ASSERT_EQ(driver.GetPublishedData(data), 1);
+            checkSky(*data.GetSatList());
+        }
     }
     EXPECT_EQ(counts, c.counts) << c.file;
 }
@@ -297,7 +355,26 @@ INSTANTIATE_TEST_SUITE_P(Receivers, NmeaSatellitesInUse,
         // Joined at the second of GPS L1's three GSVs, after the epoch's
         // GGA and GSAs: the join's sky holds the groups that came whole
         // (no GPS but L5's two) and no count; then 15 and 14.
-        LogCase { "TeseoLiv4fJoinedInAGsvGroup", "satellites-teseo-liv4f-joined-gsv.log", { 0, 15, 14 }, 0 }),
+        LogCase { "TeseoLiv4fJoinedInAGsvGroup", "satellites-teseo-liv4f-joined-gsv.log", { 0, 15, 14 }, 0 },
+        // Galileo's GSV group stops after the first epoch: Galileo stays in
+        // the sky list for one epoch more, then goes.
+        LogCase { "FurunoGt88GalileoGroupStops", "satellites-furuno-gt88.log", { 11, 10 }, 2, "$GAGSV" },
+        // A GP GGA counting every system; BeiDou's group (a satellite
+        // without its place) stops after the first epoch; Galileo from 101,
+        // its group's signal on its last message alone.
+        LogCase { "QuectelLc79dBeidouGroupStops", "gpsd-quectel-lc79d.log", { 19, 19 } },
+        // A GLONASS L2 group every other epoch, its second message lost;
+        // the GSAs name 31 beside a GN GGA stopped at 12.
+        LogCase { "F9pGlonassL2EveryOtherEpoch", "gpsd-f9p-hpnmea.log", { 31, 31, 31, 31, 31 } },
+        // GSAs alone (GN without a system ID), joined at GLONASS's: each
+        // epoch's used set is its own from the first whole one on: 8 + 2,
+        // 9 + 2, 10 + 5.
+        LogCase { "SirfStarVGsasAloneJoinedAtGlonass", "satellites-sirfstarv.log", { 2, 10, 11, 15 }, 1,
+            nullptr, "GSA", "$GNGSA,A,3,73,82" },
+        // GSAs alone (GN with the system ID, six systems), joined at
+        // Galileo's: 8 + 4 + 2, and 7 + 4 + 2 where GPS 31 drops out.
+        LogCase { "QuectelLc79d1GsasAloneJoinedAtGalileo", "gpsd-quectel-lc79d-1.log", { 14, 14, 14, 13, 14, 13 },
+            1, nullptr, "GSA", "$GNGSA,A,3,103" }),
     [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 // A GGA with a field after its reference station (SiRF-TriG: 17 fields)

@@ -229,13 +229,17 @@ TEST(NmeaSkyListTest, AGgaWithoutItsCountAfterOneWithItTakesTheGsasCount)
 }
 
 // A GSV group counts from its first message: a stream joined at a group's
-// second message, or an epoch whose group lost its first, gives none of
-// that group's satellites and every other group's in full (the join once
-// took the part as the epoch's sky).
+// second message gives none of that group's satellites and every other
+// group's in full (the join once took the part as the epoch's sky); an
+// epoch whose group lost its first message keeps that group's last whole
+// reading (the epoch before's, which had set GPS 30), not the part.
 TEST(NmeaSkyListTest, APartGsvGroupGivesNoneOfItsSatellites)
 {
     const Burst burst { "FourGnGsas", GsaForm::PerSystemWithId, false, true, false, true };
     const std::vector<SkySat> sky = MultiSystemSky();
+    std::vector<SkySat> before = sky;
+    before.erase(std::find_if(before.begin(), before.end(),
+        [](const SkySat& s) { return s.system == kGnssSystemGps && s.prn == 30; }));
     const std::vector<std::string> epoch = SkySentences(burst, sky);
     auto firstGpsGsv = std::find_if(
         epoch.begin(), epoch.end(), [](const std::string& s) { return s.rfind("$GPGSV,2,1,", 0) == 0; });
@@ -245,7 +249,7 @@ TEST(NmeaSkyListTest, APartGsvGroupGivesNoneOfItsSatellites)
 
     const struct {
         const char* name;
-        bool wholeEpochBefore;
+        bool epochBefore;
         size_t dropped; // the sentence left out of the epoch that is checked
         size_t from; // where the epoch that is checked begins
     } cases[] = {
@@ -255,8 +259,8 @@ TEST(NmeaSkyListTest, APartGsvGroupGivesNoneOfItsSatellites)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         nmeatest::NmeaDriver d;
-        if (c.wholeEpochBefore) {
-            for (const std::string& s : epoch)
+        if (c.epochBefore) {
+            for (const std::string& s : SkySentences(burst, before))
                 ASSERT_GE(d.Feed(s), 0) << s;
         }
         for (size_t i = c.from; i < epoch.size(); ++i) {
@@ -267,12 +271,75 @@ TEST(NmeaSkyListTest, APartGsvGroupGivesNoneOfItsSatellites)
         CGnssData data;
         ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
         CGnssSatList& list = *data.GetSatList();
+        std::vector<int> gps, gpsBefore;
         for (int i = 0; i < list.GetCount(); ++i)
-            EXPECT_NE(list.GetAt(i)->System, kGnssSystemGps) << "GPS " << list.GetAt(i)->Prn;
+            if (list.GetAt(i)->System == kGnssSystemGps)
+                gps.push_back(list.GetAt(i)->Prn);
+        if (c.epochBefore)
+            for (const SkySat& s : before)
+                if (s.system == kGnssSystemGps)
+                    gpsBefore.push_back(s.prn);
+        std::sort(gps.begin(), gps.end());
+        EXPECT_EQ(gps, gpsBefore);
         for (const SkySat& s : sky) {
             if (s.system == kGnssSystemGps)
                 continue;
             EXPECT_NE(list.Find(s.system, s.prn), nullptr) << "system " << s.system << " satellite " << s.prn;
+        }
+    }
+}
+
+// A stream of GSAs alone, joined in the middle of an epoch's run: from the
+// first whole run on, each epoch's used set is its own, not the end of one
+// run joined to the start of the next. Each epoch's GSAs name other
+// satellites, so a mixed set shows.
+TEST(NmeaSkyListTest, GsasAloneJoinedMidRunGiveOneEpochsUsedSet)
+{
+    // One GSA of a run: its system, how many it lists, after how many of
+    // the system's numbers (a system's second GSA), and whether the count
+    // changes from epoch to epoch.
+    struct Run {
+        int system, count, after;
+        bool varies;
+        int Count(int epoch) const { return count + (varies ? (epoch + system) % 3 : 0); }
+    };
+    auto gsa = [](const Run& r, int epoch) {
+        std::string body = "$GNGSA,A,3";
+        const int base = (r.system == kGnssSystemGlonass ? 65 : 1) + r.after;
+        for (int i = 0; i < 12; ++i)
+            body += "," + (i < r.Count(epoch) ? std::to_string(base + i) : std::string());
+        return SkySentence(body + ",1.2,0.7,1.0," + std::to_string(r.system));
+    };
+    const struct {
+        const char* name;
+        std::vector<Run> run; // one epoch's GSAs in the receiver's order
+        size_t joinedAt; // the first GSA the stream gives
+        std::vector<Run> later; // the run from the third epoch on (empty: the same)
+    } cases[] = {
+        { "joined at Galileo", { { 1, 8, 0, true }, { 2, 5, 0, true }, { 3, 6, 0, true }, { 4, 7, 0, true } },
+            2, {} },
+        { "joined at GPS's second GSA",
+            { { 1, 12, 0, false }, { 1, 1, 12, true }, { 2, 5, 0, true }, { 3, 6, 0, true } }, 1, {} },
+        { "joined at GLONASS's, then GPS's GSA stops",
+            { { 1, 8, 0, true }, { 2, 5, 0, true }, { 3, 6, 0, true } }, 1,
+            { { 2, 5, 0, true }, { 3, 6, 0, true } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nmeatest::NmeaDriver d;
+        for (size_t i = c.joinedAt; i < c.run.size(); ++i)
+            d.Feed(gsa(c.run[i], 0));
+        for (int epoch = 1; epoch <= 4; ++epoch) {
+            SCOPED_TRACE(testing::Message() << "epoch " << epoch);
+            const std::vector<Run>& run = epoch >= 3 && !c.later.empty() ? c.later : c.run;
+            int used = 0;
+            for (const Run& r : run) {
+                d.Feed(gsa(r, epoch));
+                used += r.Count(epoch);
+            }
+            CGnssData data;
+            ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
+            EXPECT_EQ(data.GetSatList()->SatellitesUsed, used);
         }
     }
 }

@@ -248,8 +248,9 @@ TEST(NovatelLogParserTest, GpsAloneAndSbasSatellites)
 // With "nmeatalker auto" the receiver answers with one GSA per system and
 // one GSV group per system: every satellite keeps its system (Galileo 5
 // used does not mark GPS 5), under either BeiDou talker, on two epochs
-// running (GPS 18 sets in the second); only the first GSA and the first
-// complete group answer their queries.
+// running (GPS 18 sets in the second, whose every group is published with
+// the whole sky); only the first GSA and the first complete group answer
+// their queries.
 TEST(NovatelLogParserTest, EverySystemOfAModernEpochAndWhatAnswersTheQuery)
 {
     for (const char* beidou : { "GB", "BD" }) {
@@ -259,7 +260,8 @@ TEST(NovatelLogParserTest, EverySystemOfAModernEpochAndWhatAnswersTheQuery)
         for (bool gps18Set : { false, true }) {
             SCOPED_TRACE(gps18Set ? "second epoch" : "first epoch");
             multignss::AnswerTheQueryWithTheEpoch(
-                d, "log gpgsa once\r\n", "log gpgsv once\r\n", "log psrdopa ontime 1.0\r\n", beidou, gps18Set);
+                d, "log gpgsa once\r\n", "log gpgsv once\r\n", "log psrdopa ontime 1.0\r\n", beidou, gps18Set,
+                gps18Set);
         }
     }
 }

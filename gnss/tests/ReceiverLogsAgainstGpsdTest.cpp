@@ -9,6 +9,7 @@
 #include "gnss/CNmeaReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "DriverProbe.h"
+#include "NmeaTalkerSystems.h"
 
 #include <gtest/gtest.h>
 
@@ -108,23 +109,6 @@ GpsdSky SkyOf(const std::string& json)
             sky.listed.insert(s);
     }
     return sky;
-}
-
-// The system of a GSV's talker as the drivers number it (GN and the
-// others: 0).
-int SystemOfGsvTalker(const std::string& talker)
-{
-    if (talker == "GP")
-        return 1;
-    if (talker == "GL")
-        return 2;
-    if (talker == "GA")
-        return 3;
-    if (talker == "GB" || talker == "BD")
-        return 4;
-    if (talker == "GQ" || talker == "QZ")
-        return 5;
-    return 0;
 }
 
 // The sentences of a log excerpt and, for each, gpsd's reports after it
@@ -269,7 +253,7 @@ void CheckLog(const LogCase& c)
         SCOPED_TRACE(testing::Message() << c.file << ": " << line);
         const std::string kind = f[0].size() == 6 ? f[0].substr(3) : std::string();
         if (kind == "GSV" && f.size() > 2 && !f[2].empty()) {
-            const int system = SystemOfGsvTalker(f[0].substr(1, 2));
+            const int system = nmeatest::SystemOfTalker(f[0].substr(1, 2));
             if (std::stoi(f[2]) == 1) {
                 begun.insert(system);
                 joinedWithin.erase(system);

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kw_cgps_dlg_sky_plot_test {
 
@@ -164,6 +168,53 @@ TEST_F(SkyPlotTest, ListsTheSatellitesOfARealReceiverLogAsGpsdDecodesThem)
         const CPoint p = CGPSDlgSkyPlot::SatellitePosition(
             plot.CenterPoint(), CGPSDlgSkyPlot::PlotRadius(plot), 207, 72);
         EXPECT_EQ(UiRenderedPixel(d.GetSafeHwnd(), p.x, p.y), RGB(0, 0, 0));
+    });
+}
+
+// A receiver that sends one GSV group per system (a Furuno GT-88's log),
+// opened between an epoch's first group and its last: the list holds every
+// system's satellites, the first group's of this epoch and the others' of
+// the epoch before (it once held GPS's alone). The expected rows are read
+// off the first epoch's GSVs.
+TEST_F(SkyPlotTest, OpenedBetweenAnEpochsGroupsTheListHoldsEverySystem)
+{
+    auto driver = std::make_unique<CNmeaReceiver>(store);
+    CNmeaReceiver* nmea = driver.get();
+    ASSERT_EQ(app->GetGnssController()->AttachReceiver(std::move(driver)), 1);
+    std::ifstream log(std::string(KW_TESTDATA) + "/gnss/satellites-furuno-gt88.log");
+    std::string line;
+    std::vector<std::pair<std::string, int>> sky; // talker, number
+    int gpsGroups = 0;
+    while (std::getline(log, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (line.empty() || line[0] != '$')
+            continue;
+        nmea->ParseMessage(line.c_str(), static_cast<int>(line.size()));
+        // The second epoch's GPS group (one message) ends the replay.
+        if (line.rfind("$GPGSV,1,1,", 0) == 0 && ++gpsGroups == 2)
+            break;
+        if (gpsGroups == 1 && line.compare(3, 4, "GSV,") == 0) {
+            std::vector<std::string> f;
+            std::stringstream fields(line.substr(0, line.find('*')));
+            for (std::string field; std::getline(fields, field, ',');)
+                f.push_back(field);
+            for (size_t i = 4; i + 2 < f.size(); i += 4)
+                if (!f[i].empty() && !f[i + 1].empty() && !f[i + 2].empty())
+                    sky.emplace_back(line.substr(1, 2), std::stoi(f[i]));
+        }
+    }
+    ASSERT_EQ(gpsGroups, 2);
+    std::sort(sky.begin(), sky.end(),
+        [](const std::pair<std::string, int>& a, const std::pair<std::string, int>& b) { return a.second < b.second; });
+    Run([&](CGPSDlgSkyPlot& d) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ASSERT_EQ(d.GetView(), 1);
+        CGridCtrl& g = d.GetGrid();
+        ASSERT_EQ(g.GetRowCount(), static_cast<int>(sky.size()) + 1);
+        for (size_t i = 0; i < sky.size(); ++i)
+            EXPECT_EQ(std::string(g.GetItemText(static_cast<int>(i) + 1, 0)), std::to_string(sky[i].second))
+                << sky[i].first;
     });
 }
 
