@@ -133,6 +133,7 @@ private:
     // from that system's last GSA on. False when `system` begins the run
     // (the epoch begins at this GSA).
     bool KeepRunFromItsStart(int system);
+    // m_used from the epoch's GSAs, each satellite once.
     void CollectUsed();
 
     std::vector<Group> m_groups; // in the order their first messages came
