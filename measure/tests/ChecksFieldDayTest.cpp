@@ -7,15 +7,13 @@
 // within 1 mm of the site's truth, computed here apart from the program,
 // and the raw file must match the golden file byte for byte.
 #include "FieldDayFixture.h"
+#include "LocalSetupDriving.h"
 
 #include "measure/CDlgCheckBs.h"
 #include "measure/CDlgCheckShot.h"
-#include "measure/CDlgEditPnts.h"
 #include "measure/CDlgShootBm.h"
 #include "measure/COrientResultDlg.h"
-#include "measure/COccupyRoomDlg.h"
 #include "measure/COrientSetupDlg.h"
-#include "measure/CRefLineDlg.h"
 #include "records/tests/DialogTestSupport.h"
 
 #include <cmath>
@@ -25,18 +23,13 @@ namespace kw_checks_field_day_test {
 
 using namespace fieldday;
 
-class ChecksFieldDay : public ConditionedFieldDay {
+class ChecksFieldDay : public ConditionedFieldDay, protected LocalSetupDriving {
 protected:
     static CString Text(CWnd* dialog, UINT id)
     {
         CString text;
         dialog->GetDlgItemText(id, text);
         return text;
-    }
-    static void Type(CWnd* d, UINT id, const char* text)
-    {
-        d->SetDlgItemText(id, text);
-        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
     }
     void ExpectAtTruth(const char* id, const SitePoint& truth) { ExpectTrue(id, truth); }
     cogo_obs_rec Measure()
@@ -243,20 +236,11 @@ TEST_P(ChecksFieldDay, LocalSitesAnOccupiedRoomAndAReferenceLine)
     // Occupy room: the origin typed, measured, then the baseline point; the
     // instrument stored as 300.
     setup->SetNextPointId("300", 1);
-    RunSteps({ [] {
-        auto* d = ActiveDialog<COccupyRoomDlg>();
-        ASSERT_NE(d, nullptr);
-        Type(d, COccupyRoomDlg::IdX, "0");
-        Type(d, COccupyRoomDlg::IdY, "0");
-        Type(d, COccupyRoomDlg::IdZ, "0");
-        Type(d, COccupyRoomDlg::IdInstrumentHeight, "1.5");
-        d->GetButton1()->SendMessage(BM_CLICK);
-    } });
+    RunSteps({ [] { StartRoomAtOrigin("1.5"); } });
     setup->StartOccupyRoom();
     cogo_obs_rec toOrigin = Measure();
     setup->ContinueOccupyRoom(&toOrigin);
-    RunSteps({ [] { ActiveDialog<COccupyRoomDlg>()->GetButton3()->SendMessage(BM_CLICK); },
-        [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
+    RunSteps({ OccupyInstrument, StoreStation });
     cogo_obs_rec toBaseline = Measure();
     setup->ContinueOccupyRoom(&toBaseline);
     ASSERT_EQ(setup->GetCurrentSetup()->IsComplete(1), 1);
@@ -272,17 +256,9 @@ TEST_P(ChecksFieldDay, LocalSitesAnOccupiedRoomAndAReferenceLine)
     // typed, both stakes observed, the setup completed on 200 to 204.
     setup->SetNextPointId("200", 1);
     CRefLineDlg line;
-    line.ShowModeless(1);
-    line.Reset();
-    Type(&line, CRefLineDlg::IdLength, "10");
-    Type(&line, CRefLineDlg::IdDirection, "90");
-    Type(&line, CRefLineDlg::IdFirstOffset, "2");
-    Type(&line, CRefLineDlg::IdSecondOffset, "3");
-    Type(&line, CRefLineDlg::IdInstrumentHeight, "1.5");
-    line.SendMessage(WM_COMMAND, CRefLineDlg::IdFirstStake, 0);
-    line.SetObservation(Measure());
-    line.SendMessage(WM_COMMAND, CRefLineDlg::IdSecondStake, 0);
-    line.SetObservation(Measure());
+    EnterReferenceLine(line);
+    ObserveStake(line, 0, Measure());
+    ObserveStake(line, 1, Measure());
     ASSERT_TRUE(line.GetButton1()->IsWindowEnabled());
     line.GetButton1()->SendMessage(BM_CLICK);
     UiPumpUntilIdle();

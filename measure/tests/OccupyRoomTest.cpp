@@ -1,11 +1,9 @@
 // A setup in a room without control: the origin typed, the origin and a
 // baseline point measured, the baseline's direction declared.
+#include "LocalSetupDriving.h"
 #include "MeasureTestSupport.h"
 
-#include "measure/CDlgEditPnts.h"
-#include "measure/COccupyRoomDlg.h"
 #include "platform/base/PathUtil.h"
-#include "platform/win/tests/ModalSteps.h"
 
 #include <cmath>
 
@@ -77,7 +75,7 @@ TEST(OccupyRoomSolution, StationElevationAndFaceTwoAndDegenerateBaselines)
     EXPECT_EQ(COccupyRoomDlg::ComputeStation(origin, back, onOrigin, 0, 1.5, &again, nullptr, nullptr), 0);
 }
 
-class OccupyRoom : public MeasureFixture {
+class OccupyRoom : public MeasureFixture, protected LocalSetupDriving {
 protected:
     void SetUp() override
     {
@@ -86,11 +84,6 @@ protected:
         app->SetPromptNewDesc(0);
         rawPath = UseRawFile("room.raw");
         setup->SetNextPointId("300", 1);
-    }
-    static void Type(CWnd* d, UINT id, const char* text)
-    {
-        d->SetDlgItemText(id, text);
-        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
     }
     CString rawPath;
 };
@@ -187,8 +180,7 @@ TEST_F(OccupyRoom, BoxesLeftUneditedKeepTheTypedOrigin)
     cogo_obs_rec toBaseline { 120.0, 90.0, 5.0, 1.5 };
     setup->ContinueOccupyRoom(&toOrigin);
     ASSERT_EQ(room->GetObservationCount(), 1);
-    RunSteps({ [] { ActiveDialog<COccupyRoomDlg>()->GetButton3()->SendMessage(BM_CLICK); },
-        [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
+    RunSteps({ OccupyInstrument, StoreStation });
     setup->ContinueOccupyRoom(&toBaseline);
     CT2Setup* current = setup->GetCurrentSetup();
     ASSERT_NE(current->GetStationPoint(), nullptr);
@@ -224,8 +216,7 @@ TEST_F(OccupyRoom, ACancelledStoreChangesNothingAndKeepsTheDialogOpen)
     room->AddObservation(&toBaseline, 0);
     const size_t before = Lines(rawPath).size();
     bool stillOpen = false;
-    RunSteps({ [] { ActiveDialog<COccupyRoomDlg>()->GetButton3()->SendMessage(BM_CLICK); },
-        [] { ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, IDCANCEL, 0); },
+    RunSteps({ OccupyInstrument, [] { ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, IDCANCEL, 0); },
         [&] {
             stillOpen = ActiveDialog<COccupyRoomDlg>() != nullptr;
             ActiveDialog<COccupyRoomDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0);

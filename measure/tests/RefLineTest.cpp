@@ -1,5 +1,6 @@
 // The reference line setup: a building line and two stakes on its
 // extension place the instrument in a building frame.
+#include "LocalSetupDriving.h"
 #include "MeasureTestSupport.h"
 
 #include "measure/CRefLineDlg.h"
@@ -93,7 +94,7 @@ TEST(RefLineSolution, WhatLeavesTheLineOrTheInstrumentUnsolved)
     EXPECT_NEAR(CRefLineDlg::Solve(onLine).points[CRefLineDlg::Instrument].east, 4990.0, 1e-6);
 }
 
-class RefLine : public MeasureFixture {
+class RefLine : public MeasureFixture, protected LocalSetupDriving {
 protected:
     void SetUp() override
     {
@@ -102,30 +103,17 @@ protected:
         rawPath = UseRawFile("refline.raw");
         setup->SetNextPointId("200", 1);
     }
-    static void Type(CWnd* d, UINT id, const char* text)
-    {
-        d->SetDlgItemText(id, text);
-        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
-    }
     // Enters the line, observes both stakes (instrument 5 m right of the
     // first stake) and completes the setup.
     void RunSetup(CRefLineDlg& dialog, const std::function<void()>& beforeComplete = nullptr)
     {
-        dialog.ShowModeless(1);
-        dialog.Reset();
-        Type(&dialog, CRefLineDlg::IdLength, "10");
-        Type(&dialog, CRefLineDlg::IdDirection, "90");
-        Type(&dialog, CRefLineDlg::IdFirstOffset, "2");
-        Type(&dialog, CRefLineDlg::IdSecondOffset, "3");
-        Type(&dialog, CRefLineDlg::IdInstrumentHeight, "1.5");
+        EnterReferenceLine(dialog);
         // A shot before a stake is chosen is ignored.
         dialog.SetObservation(RefSight(5000.0, 4995.0, 5015.0, 5000.0, 37.0));
         EXPECT_EQ(dialog.IsStakeObserved(0), 0);
-        dialog.SendMessage(WM_COMMAND, CRefLineDlg::IdSecondStake, 0);
-        dialog.SetObservation(RefSight(5000.0, 4995.0, 5015.0, 5000.0, 37.0));
+        ObserveStake(dialog, 1, RefSight(5000.0, 4995.0, 5015.0, 5000.0, 37.0));
         EXPECT_FALSE(dialog.GetButton1()->IsWindowEnabled()) << "one stake only";
-        dialog.SendMessage(WM_COMMAND, CRefLineDlg::IdFirstStake, 0);
-        dialog.SetObservation(RefSight(5000.0, 4995.0, 5000.0, 5000.0, 37.0));
+        ObserveStake(dialog, 0, RefSight(5000.0, 4995.0, 5000.0, 5000.0, 37.0));
         EXPECT_TRUE(dialog.GetButton1()->IsWindowEnabled());
         CString error;
         dialog.GetDlgItemText(CRefLineDlg::IdError, error);

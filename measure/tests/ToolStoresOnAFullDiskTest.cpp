@@ -6,12 +6,11 @@
 // not moved on), the raw file holds nothing of the store, and the crew is
 // told why. The same store then works, and the project rebuilt from its
 // raw file alone holds the table's points.
+#include "LocalSetupDriving.h"
 #include "MeasureTestSupport.h"
 
 #include "measure/CDlgEditPnts.h"
 #include "measure/CDlgShootBm.h"
-#include "measure/COccupyRoomDlg.h"
-#include "measure/CRefLineDlg.h"
 #include "platform/base/tests/FullDisk.h"
 #include "platform/win/tests/ModalSteps.h"
 
@@ -28,7 +27,7 @@ namespace kw_tool_stores_on_a_full_disk_test {
 // Point ID to north, east and elevation.
 using PointMap = std::map<std::string, std::array<double, 3>>;
 
-class ToolStoresOnAFullDisk : public MeasureFixture {
+class ToolStoresOnAFullDisk : public MeasureFixture, protected LocalSetupDriving {
 protected:
     void SetUp() override
     {
@@ -128,13 +127,6 @@ protected:
     {
         const FigureRecord* figure = figures->GetCurrentFigure();
         return figure != nullptr ? CFigureDatabase::CountNodes(figure) : 0;
-    }
-
-    static void Type(CWnd* d, UINT id, const char* text)
-    {
-        d->SetDlgItemText(id, text);
-        d->SendMessage(
-            WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
     }
 
     CString rawPath;
@@ -248,24 +240,16 @@ void ToolStoresOnAFullDisk::ReciprocatedLeg(ToolStoresOnAFullDisk& f)
 void ToolStoresOnAFullDisk::OccupyRoom(ToolStoresOnAFullDisk& f)
 {
     f.setup->SetNextPointId("300", 1);
-    RunSteps({ [] {
-        auto* d = ActiveDialog<COccupyRoomDlg>();
-        ASSERT_NE(d, nullptr);
-        Type(d, COccupyRoomDlg::IdX, "0");
-        Type(d, COccupyRoomDlg::IdY, "0");
-        Type(d, COccupyRoomDlg::IdZ, "0");
-        Type(d, COccupyRoomDlg::IdInstrumentHeight, "1.7");
-        d->GetButton1()->SendMessage(BM_CLICK);
-    } });
+    RunSteps({ [] { StartRoomAtOrigin("1.7"); } });
     f.setup->StartOccupyRoom();
     cogo_obs_rec toOrigin { 30.0, 90.0, 5.0, 1.7 };
     cogo_obs_rec toBaseline { 120.0, 90.0, 5.0, 1.7 };
     f.setup->ContinueOccupyRoom(&toOrigin);
     bool openAfterRefusal = false;
-    RunSteps({ [] { ActiveDialog<COccupyRoomDlg>()->GetButton3()->SendMessage(BM_CLICK); },
+    RunSteps({ OccupyInstrument,
         [&f] {
             f.Arm();
-            ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK);
+            StoreStation();
         },
         [&f, &openAfterRefusal] {
             // The room stays open to occupy again; the setup and the
@@ -278,7 +262,7 @@ void ToolStoresOnAFullDisk::OccupyRoom(ToolStoresOnAFullDisk& f)
             if (room != nullptr)
                 room->GetButton3()->SendMessage(BM_CLICK);
         },
-        [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
+        StoreStation });
     f.setup->ContinueOccupyRoom(&toBaseline);
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_STREQ(f.setup->GetCurrentSetup()->GetStationPoint()->GetName(), "300");
@@ -322,23 +306,15 @@ void ToolStoresOnAFullDisk::ReferenceLine(ToolStoresOnAFullDisk& f)
 {
     f.setup->SetNextPointId("200", 1);
     CRefLineDlg dialog;
-    dialog.ShowModeless(1);
-    dialog.Reset();
-    Type(&dialog, CRefLineDlg::IdLength, "10");
-    Type(&dialog, CRefLineDlg::IdDirection, "90");
-    Type(&dialog, CRefLineDlg::IdFirstOffset, "2");
-    Type(&dialog, CRefLineDlg::IdSecondOffset, "3");
-    Type(&dialog, CRefLineDlg::IdInstrumentHeight, "1.5");
+    EnterReferenceLine(dialog);
     // Both stakes read level from 5 m right of the first stake.
     auto sight = [](double stakeEast) {
         const double de = stakeEast - 5000.0, dn = 5000.0 - 4995.0;
         return cogo_obs_rec { std::fmod(std::atan2(de, dn) * 180.0 / M_PI + 37.0 + 720.0, 360.0), 90.0,
             std::hypot(de, dn), 1.5 };
     };
-    dialog.SendMessage(WM_COMMAND, CRefLineDlg::IdSecondStake, 0);
-    dialog.SetObservation(sight(5015.0));
-    dialog.SendMessage(WM_COMMAND, CRefLineDlg::IdFirstStake, 0);
-    dialog.SetObservation(sight(5000.0));
+    ObserveStake(dialog, 1, sight(5015.0));
+    ObserveStake(dialog, 0, sight(5000.0));
     ASSERT_TRUE(dialog.GetButton1()->IsWindowEnabled());
     f.atRefusal = [&f] {
         const CCgPoint* station = f.setup->GetCurrentSetup()->GetStationPoint();
