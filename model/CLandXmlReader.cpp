@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -257,6 +258,9 @@ std::string KeepApartInCp1252(const char* utf8)
 // At most this many names are listed one by one in a message.
 constexpr size_t kNamedInMessage = 50;
 
+// The files begun to parse (ParsesBegun); a reader may run on any thread.
+std::atomic<long> g_parsesBegun { 0 };
+
 // One message: the text and the names under it (the first kNamedInMessage
 // of them); nothing when there are none.
 void ShowNamedList(const char* text, const std::vector<CString>& names)
@@ -311,6 +315,11 @@ int CLandXmlReader::LookupElementType(const char* name)
     return kTypeCount;
 }
 
+long CLandXmlReader::ParsesBegun()
+{
+    return g_parsesBegun.load(std::memory_order_relaxed);
+}
+
 const char* CLandXmlReader::GetElementName(int typeId)
 {
     if (typeId < 0 || typeId >= kTypeCount)
@@ -351,6 +360,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
         return 0;
     }
 
+    g_parsesBegun.fetch_add(1, std::memory_order_relaxed);
     m_fileSize = static_cast<long>(status.st_size);
     m_filePosition = 0;
     m_eventLine = 1;

@@ -114,6 +114,12 @@ public:
     // project opens has said them then. A refused file is still said.
     void SetImportNotesShown(bool shown) { m_importNotesShown = shown; }
 
+    // How many files the readers of this process have begun to parse (a
+    // file that could not be opened is not counted). The test programs name
+    // the tests during which a file was parsed, to run them again with
+    // every file parsed on a thread of its own.
+    static long ParsesBegun();
+
     // The index of the name in the table (any case), or 67.
     static int LookupElementType(const char* name);
     // The table's name of a type id, or null for 67 and beyond.

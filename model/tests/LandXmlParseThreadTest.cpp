@@ -243,6 +243,23 @@ struct Counter {
     }
 };
 
+// The test programs run again, with every file parsed on its own thread,
+// the tests during which the count moved: a parse either way counts, a file
+// that cannot be opened (and is never parsed) does not.
+TEST_F(LandXmlParseThreadTest, EveryFileParsedEitherWayIsCounted)
+{
+    const std::string path = PathIn("one.xml");
+    WriteBytes(path,
+        "<LandXML>\n<CgPoints name=\"T\">\n<CgPoint name=\"1\">1 2</CgPoint>\n</CgPoints>\n</LandXML>\n");
+    const long before = CLandXmlReader::ParsesBegun();
+    EXPECT_EQ(ReadWith(path, false).result, 1);
+    EXPECT_EQ(CLandXmlReader::ParsesBegun(), before + 1);
+    EXPECT_EQ(ReadWith(path, true).result, 1);
+    EXPECT_EQ(CLandXmlReader::ParsesBegun(), before + 2);
+    EXPECT_EQ(Read(PathIn("missing.xml")), 0);
+    EXPECT_EQ(CLandXmlReader::ParsesBegun(), before + 2);
+}
+
 TEST_F(LandXmlParseThreadTest, TheThreadReplaysEveryEventWithItsLineAndIsJoined)
 {
     // About 12 MB: more than the blocks the parser thread may run ahead by.
