@@ -21,18 +21,14 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 log="${1:?a receiver log}"
-program="${2:-$here/build/apps/kestrelwick/kestrelwick}"
+program="${2:-}"
 shots="${3:-/tmp/kestrelwick-receiver}"
 baud="${4:-9600}"
-[ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 2; }
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (./setup.sh installs it)" >&2; exit 2; }
-done
+drive=receiver
+tools=python3
+# shellcheck source=apps/kestrelwick/xvfb-session.sh
+source "$here/apps/kestrelwick/xvfb-session.sh"
 
-work="$(mktemp -d /tmp/kw-receiver-XXXXXX)"
-mkdir -p "$work/app" "$work/data/Site" "$shots"
-rm -f "$shots"/*.png
-cp "$program" "$work/app/kestrelwick"
 # The coordinate systems and the geoid the measurement needs, and the
 # shipped feature list.
 for extra in mapping lf.qcf stdlf.cls msgfile.qlb; do
@@ -40,12 +36,11 @@ for extra in mapping lf.qcf stdlf.cls msgfile.qlb; do
 done
 
 python3 "$here/apps/kestrelwick/nmea-on-pty.py" "$log" --baud "$baud" >"$work/pty" 2>"$work/pty.log" &
-feeder=$!
+also_stop=$!
 for _ in $(seq 50); do [ -s "$work/pty" ] && break; sleep 0.1; done
 device="$(head -n1 "$work/pty")"
-[ -n "$device" ] || { echo "no pseudo-terminal: $(cat "$work/pty.log")" >&2; kill "$feeder"; exit 1; }
+[ -n "$device" ] || { echo "no pseudo-terminal: $(cat "$work/pty.log")" >&2; exit 1; }
 
-printf '[FILES]\r\n' > "$work/data/Site/Site.ini"
 # The recent project is offered first; no tip of the day. The rover
 # profile reads NMEA on COM7, the pseudo-terminal.
 {
@@ -58,10 +53,7 @@ printf '[FILES]\r\n' > "$work/data/Site/Site.ini"
   # correction link, and a receiver that sends no error estimates (GST).
   printf 'Tolerance=0\r\nTolerance1Solution=8\r\nTolerance1Observations=5\r\nTolerance1SVs=5\r\nTolerance1PDOP=4\r\nTolerance1StdDevHorz=100\r\nTolerance1StdDevVert=100\r\n'
 } > "$work/app/Bramcot.ini"
-
-also_stop="$feeder"
-# shellcheck source=apps/kestrelwick/xvfb-session.sh
-source "$here/apps/kestrelwick/xvfb-session.sh"
+start_session
 
 shot project-manager
 click 372 476                       # Open: the recent project

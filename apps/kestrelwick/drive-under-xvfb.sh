@@ -18,23 +18,16 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/../.." && pwd)"
-program="${1:-$here/build/apps/kestrelwick/kestrelwick}"
+program="${1:-}"
 shots="${2:-/tmp/kestrelwick-drive}"
-[ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 2; }
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (./setup.sh installs it)" >&2; exit 2; }
-done
-
-work="$(mktemp -d /tmp/kw-drive-XXXXXX)"
-mkdir -p "$work/app" "$work/data/Site" "$shots"
-rm -f "$shots"/*.png
-cp "$program" "$work/app/kestrelwick"
-printf '[FILES]\r\n' > "$work/data/Site/Site.ini"
-# The recent project is offered first; no tip of the day.
-printf '[SETTINGS]\r\nDataPath=%s/data/\r\nRecentProject=Site\r\nStartTips=-1\r\n' "$work" > "$work/app/Bramcot.ini"
-
+drive=drive
+tools=""
 # shellcheck source=apps/kestrelwick/xvfb-session.sh
 source "$here/apps/kestrelwick/xvfb-session.sh"
+
+# The recent project is offered first; no tip of the day.
+printf '[SETTINGS]\r\nDataPath=%s/data/\r\nRecentProject=Site\r\nStartTips=-1\r\n' "$work" > "$work/app/Bramcot.ini"
+start_session
 
 shot project-manager
 click 372 476                       # Open: the recent project
