@@ -141,7 +141,9 @@ int CNmeaReceiver::ParseMessage(const char* message, int length)
         ++BadChecksums;
         return 0;
     }
-    int result = 0;
+    // The satellites first: a position or a time closes the epoch's GSAs,
+    // so what the sentence publishes counts the epoch's satellites alone.
+    int result = ParseGsvGsa(f);
     if (IsGnssSentence(name, nameSize, "GGA")) {
         result = ParseGga(f);
     } else if (IsGnssSentence(name, nameSize, "VTG")) {
@@ -160,8 +162,6 @@ int CNmeaReceiver::ParseMessage(const char* message, int length)
         Publish(0, 1);
         result = 1;
     }
-    if (ParseGsvGsa(f))
-        result = 1;
     return result;
 }
 

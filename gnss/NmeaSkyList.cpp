@@ -118,7 +118,7 @@ NmeaSkyList::Result NmeaSkyList::Read(const NmeaFieldSplit& f, CGnssSatList& rec
     static const char* const kEpochSentences[] = { "GGA", "GNS", "RMC", "GLL", "ZDA", "VTG", "GST" };
     for (const char* kind : kEpochSentences)
         if (std::memcmp(name + 3, kind, 3) == 0) {
-            m_gsasClosed = true;
+            CloseGsas(record);
             m_timesSeen = true;
         }
     return kNotSatellites;
@@ -133,7 +133,7 @@ void NmeaSkyList::ReadSolutionCount(const NmeaFieldSplit& f, int countField, CGn
     const int talker = SystemOfTalker(name[1], name[2]);
     if (talker == kNotATalker)
         return;
-    m_gsasClosed = true;
+    CloseGsas(record);
     m_timesSeen = true;
     const char* time = nullptr;
     size_t timeSize = 0;
@@ -166,7 +166,7 @@ void NmeaSkyList::ReadSolutionCount(const NmeaFieldSplit& f, int countField, CGn
 
 void NmeaSkyList::TakeWholeCount(bool given, int count, CGnssSatList& record)
 {
-    m_gsasClosed = true;
+    CloseGsas(record);
     m_timesSeen = true;
     m_countTime.clear();
     m_countedSentences.clear();
@@ -211,7 +211,7 @@ NmeaSkyList::Result NmeaSkyList::ReadGsv(const NmeaFieldSplit& f, int talkerSyst
     }
     // The satellites come after the epoch's GSAs, never between them.
     if (!m_gsas.empty())
-        m_gsasClosed = true;
+        CloseGsas(record);
     if (number == 1) {
         size_t at = FindGroup(talkerSystem, signal);
         // A group that is already in the epoch begins the next one.
@@ -334,20 +334,20 @@ NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSyst
     const int key = system != kGnssSystemUnknown ? system : (listed.empty() ? 0 : listed.front().system);
     if (m_gsasClosed) {
         m_gsasClosed = false;
-        m_gsas.clear();
+        BeginGsaEpoch();
     } else if (!m_timesSeen && key != kGnssSystemUnknown) {
         auto same
             = std::find_if(m_gsas.rbegin(), m_gsas.rend(), [key](const Gsa& g) { return g.system == key; });
         // The second GSA of a system with more than twelve in use.
         const bool continues = same != m_gsas.rend() && same->listed.size() == static_cast<size_t>(kGsaSlots)
-            && std::none_of(
-                listed.begin(), listed.end(), [this](const Satellite& s) { return IsUsed(s.system, s.prn); });
+            && std::none_of(listed.begin(), listed.end(),
+                [this](const Satellite& s) { return Names(m_used, s.system, s.prn); });
         if (!continues) {
             // A system already in the epoch, or the one that begins a run,
             // begins the next epoch, unless the system that begins a run
             // is learnt to be another.
             if (key == m_runStart || (same != m_gsas.rend() && !KeepRunFromItsStart(key)))
-                m_gsas.clear();
+                BeginGsaEpoch();
         }
     }
     m_gsas.push_back(Gsa { key, listed });
@@ -381,8 +381,31 @@ bool NmeaSkyList::KeepRunFromItsStart(int system)
     while (from != m_gsas.begin() && std::prev(from)->system == first
         && std::prev(from)->listed.size() == static_cast<size_t>(kGsaSlots))
         --from;
+    // What went before is the end of the run before, which stands for its
+    // systems until they come again.
+    m_before.assign(m_gsas.begin(), from);
     m_gsas.erase(m_gsas.begin(), from);
     return true;
+}
+
+void NmeaSkyList::BeginGsaEpoch()
+{
+    m_before.swap(m_gsas);
+    m_gsas.clear();
+}
+
+void NmeaSkyList::CloseGsas(CGnssSatList& record)
+{
+    const bool wasOpen = !m_gsasClosed;
+    m_gsasClosed = true;
+    if (!wasOpen || m_gsas.empty())
+        return;
+    // The epoch before's GSAs no longer stand: a satellite that left the
+    // solution is no longer in use.
+    CollectUsed();
+    SetCount(record);
+    MarkUsed(record);
+    MarkUsed(m_sky);
 }
 
 void NmeaSkyList::CollectUsed()
@@ -390,18 +413,42 @@ void NmeaSkyList::CollectUsed()
     m_used.clear();
     for (const Gsa& g : m_gsas)
         for (const Satellite& s : g.listed)
-            if (!IsUsed(s.system, s.prn))
+            if (!Names(m_used, s.system, s.prn))
                 m_used.push_back(s);
+    m_shown = m_used;
+    if (m_gsasClosed)
+        return;
+    // Until the run closes, the epoch before's GSAs stand from the one
+    // after the last that the epoch has sent again on: the same system's
+    // first, second... GSA of the epoch (a band, or a system's second
+    // twelve) takes its place, and one the epoch passed over (a system
+    // the receiver no longer sends) is gone. Receivers send their GSAs in
+    // the same order every epoch.
+    std::vector<int> seen; // systems of the epoch before's GSAs gone through
+    size_t from = 0;
+    for (size_t i = 0; i < m_before.size(); ++i) {
+        const int system = m_before[i].system;
+        const auto nth = std::count(seen.begin(), seen.end(), system);
+        seen.push_back(system);
+        const auto again = std::count_if(
+            m_gsas.begin(), m_gsas.end(), [system](const Gsa& now) { return now.system == system; });
+        if (again > nth)
+            from = i + 1;
+    }
+    for (size_t i = from; i < m_before.size(); ++i)
+        for (const Satellite& s : m_before[i].listed)
+            if (!Names(m_shown, s.system, s.prn))
+                m_shown.push_back(s);
 }
 
 int NmeaSkyList::UsedCount() const
 {
-    return m_gsas.empty() ? -1 : static_cast<int>(m_used.size());
+    return m_gsas.empty() ? -1 : static_cast<int>(m_shown.size());
 }
 
-bool NmeaSkyList::IsUsed(int system, int prn) const
+bool NmeaSkyList::Names(const std::vector<Satellite>& set, int system, int prn)
 {
-    return std::any_of(m_used.begin(), m_used.end(), [system, prn](const Satellite& u) {
+    return std::any_of(set.begin(), set.end(), [system, prn](const Satellite& u) {
         return u.prn == prn
             && (u.system == system || u.system == kGnssSystemUnknown || system == kGnssSystemUnknown);
     });
@@ -411,6 +458,6 @@ void NmeaSkyList::MarkUsed(CGnssSatList& list) const
 {
     for (int i = 0; i < list.GetCount(); ++i) {
         CGnssSatellite* s = list.GetAt(i);
-        s->Used = IsUsed(s->System, s->Prn) ? 1 : 0;
+        s->Used = Names(m_shown, s->System, s->Prn) ? 1 : 0;
     }
 }

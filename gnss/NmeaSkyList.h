@@ -19,7 +19,12 @@
 // rest. The satellites in use are those of one epoch's GSAs together,
 // whatever signal band each GSA speaks of: some receivers send one GSA per
 // system and band (GPS L1, Galileo E1, then GPS L5, Galileo E5a), so a
-// system can come twice in one epoch. An epoch's
+// system can come twice in one epoch. What is published is always a whole
+// solution: until the epoch's run of GSAs closes, a GSA of the epoch
+// before stands until the GSA that takes its place (the same system's
+// first, second... of the epoch) or one that came after it comes, so the
+// count and the used marks change system by system and never drop to one
+// system's; once the run closes they are the epoch's alone. An epoch's
 // GSAs come together: the first GSA after a sentence of a position or a
 // time (GGA, GNS, RMC, GLL, ZDA, VTG, GST) or a GSV begins the next
 // epoch's. A stream that sends no such sentence (GSAs alone) begins the
@@ -73,8 +78,9 @@ public:
     // A make's own position record, which counts the whole solution (when
     // `given`) and is an epoch of its own.
     void TakeWholeCount(bool given, int count, CGnssSatList& record);
-    // The satellites in use that the GSAs read so far name (one epoch's,
-    // every system's, every band's); -1 before any GSA.
+    // The satellites in use that the GSAs name: the epoch's read so far,
+    // every system's, every band's, with those of the epoch before whose
+    // GSAs have not come again while the run is open; -1 before any GSA.
     int UsedCount() const;
     // The satellites in use of the whole solution: the GN count of the
     // epoch's position sentences, else the sum of its systems' counts, and
@@ -105,7 +111,10 @@ private:
     Result ReadGsa(const NmeaFieldSplit& f, int talkerSystem, CGnssSatList& record);
     // The record's count from SolutionCount, when it is known.
     void SetCount(CGnssSatList& record) const;
-    bool IsUsed(int system, int prn) const;
+    // Whether `set` holds the satellite (a satellite of no known system
+    // matches any of its number).
+    static bool Names(const std::vector<Satellite>& set, int system, int prn);
+    // Marks the satellites of `list` in use as published (m_shown).
     void MarkUsed(CGnssSatList& list) const;
 
     // A GSV group: its system and signal, its satellites as last read
@@ -133,7 +142,12 @@ private:
     // from that system's last GSA on. False when `system` begins the run
     // (the epoch begins at this GSA).
     bool KeepRunFromItsStart(int system);
-    // m_used from the epoch's GSAs, each satellite once.
+    // The epoch's GSAs begin: the last epoch's stand until theirs come.
+    void BeginGsaEpoch();
+    // A sentence that comes after the epoch's GSAs, never between them:
+    // the used set and the record's count become the epoch's alone.
+    void CloseGsas(CGnssSatList& record);
+    // m_used from the epoch's GSAs, each satellite once, and m_shown.
     void CollectUsed();
 
     std::vector<Group> m_groups; // in the order their first messages came
@@ -148,7 +162,9 @@ private:
     int m_groupNext = 0;
     std::vector<CGnssSatellite> m_reading;
     std::vector<Satellite> m_used; // the satellites of this epoch's GSAs
+    std::vector<Satellite> m_shown; // the satellites published as in use
     std::vector<Gsa> m_gsas; // the epoch's GSAs
+    std::vector<Gsa> m_before; // the epoch before's GSAs
     int m_runStart = 0; // the system whose GSA begins a run of GSAs alone, once learnt
     bool m_gsasClosed = false; // a position or time came after the epoch's GSAs
     bool m_timesSeen = false; // the stream sends sentences of a position or a time
