@@ -7,7 +7,9 @@
 // epoch (the generic NMEA make and Hemisphere); what each publishes once
 // the epoch has ended, and the sky list after every GSV group, is held
 // against what the test reads off the sentences, and the count also against
-// the count read off by hand.
+// the count read off by hand. The count and the used marks are held after
+// every sentence the drivers publish on too: between an epoch's first GSA
+// and its last they are a whole solution all the same.
 #include "gnss/CHemisphereReceiver.h"
 #include "gnss/CNmeaReceiver.h"
 #include "gnss/NmeaFields.h"
@@ -128,6 +130,110 @@ Satellite SatelliteOf(int system, int number)
     return { system, number };
 }
 
+// One GSA: its system (its talker's, or a GN one's system ID) and the
+// satellites it lists.
+struct GsaTruth {
+    int system = 0;
+    std::set<Satellite> listed;
+};
+
+GsaTruth ReadGsa(const std::vector<std::string>& f, int talkerSystem)
+{
+    GsaTruth gsa;
+    gsa.system = talkerSystem;
+    // A GN GSA names its system after the VDOP (a whole number).
+    if (talkerSystem == 0 && f.size() > 18 && !f[18].empty() && f[18].find('.') == std::string::npos)
+        gsa.system = std::stoi(f[18]);
+    for (size_t i = 3; i < 15 && i < f.size(); ++i)
+        if (!f[i].empty())
+            gsa.listed.insert(SatelliteOf(gsa.system, std::stoi(f[i])));
+    // A GN GSA without its system ID is its satellites' system.
+    if (gsa.system == 0 && !gsa.listed.empty())
+        gsa.system = gsa.listed.begin()->first;
+    return gsa;
+}
+
+// The satellites in use as a driver publishes them at any moment: the
+// epoch's GSAs read so far, and, until a sentence of a position or a time
+// or a GSV closes the run, the epoch before's GSAs after the last of them
+// that this epoch has sent again (a system's first, second... GSA of the
+// epoch takes the place of the same one the epoch before; one the epoch
+// passed over is no longer sent). The count is the whole solution's: the
+// epoch's GN count, else its systems' counts added, as the position
+// sentences read so far give it, and never fewer than those satellites.
+struct PublishedTruth {
+    std::vector<GsaTruth> before, now;
+    bool closed = false;
+    std::string countTime;
+    std::set<std::string> counted; // the sentences the count's epoch counted
+    int wholeCount = -1;
+    std::map<std::string, int> talkerCounts;
+
+    void Gsa(const GsaTruth& gsa, bool firstOfEpoch)
+    {
+        if (firstOfEpoch && !now.empty()) {
+            before = now;
+            now.clear();
+        }
+        if (firstOfEpoch)
+            closed = false;
+        now.push_back(gsa);
+    }
+    void Close()
+    {
+        if (!now.empty())
+            closed = true;
+    }
+    void Count(const std::string& sentence, const std::string& time, const std::string& talker, int count)
+    {
+        if (time != countTime || counted.count(sentence) != 0) {
+            countTime = time;
+            counted.clear();
+            wholeCount = -1;
+            talkerCounts.clear();
+        }
+        counted.insert(sentence);
+        if (count < 0)
+            return;
+        if (talker == "GN")
+            wholeCount = std::max(wholeCount, count);
+        else
+            talkerCounts[talker] = std::max(talkerCounts[talker], count);
+    }
+    std::set<Satellite> Used() const
+    {
+        std::set<Satellite> used;
+        for (const GsaTruth& g : now)
+            used.insert(g.listed.begin(), g.listed.end());
+        if (closed)
+            return used;
+        size_t from = 0;
+        std::map<int, int> nth;
+        for (size_t i = 0; i < before.size(); ++i) {
+            const int n = nth[before[i].system]++;
+            if (std::count_if(now.begin(), now.end(), [&](const GsaTruth& g) { return g.system == before[i].system; })
+                > n)
+                from = i + 1;
+        }
+        for (size_t i = from; i < before.size(); ++i)
+            used.insert(before[i].listed.begin(), before[i].listed.end());
+        return used;
+    }
+    // -1 before anything told it.
+    int SatellitesUsed() const
+    {
+        int count = wholeCount;
+        if (count < 0 && !talkerCounts.empty()) {
+            count = 0;
+            for (const auto& c : talkerCounts)
+                count += c.second;
+        }
+        if (now.empty())
+            return count;
+        return std::max(count, static_cast<int>(Used().size()));
+    }
+};
+
 std::vector<std::string> LogLines(const std::string& name)
 {
     std::ifstream log(std::string(KW_TESTDATA) + "/gnss/" + name);
@@ -166,13 +272,8 @@ bool Learn(const std::vector<std::string>& f, EpochTruth& epoch, SkyTruth& sky)
         return false;
     if (kind == "GSA") {
         epoch.gsaSent = true;
-        int gsaSystem = system;
-        // A GN GSA names its system after the VDOP (a whole number).
-        if (system == 0 && f.size() > 18 && !f[18].empty() && f[18].find('.') == std::string::npos)
-            gsaSystem = std::stoi(f[18]);
-        for (size_t i = 3; i < 15 && i < f.size(); ++i)
-            if (!f[i].empty())
-                epoch.used.insert(SatelliteOf(gsaSystem, std::stoi(f[i])));
+        const GsaTruth gsa = ReadGsa(f, system);
+        epoch.used.insert(gsa.listed.begin(), gsa.listed.end());
     } else if (kind == "GSV") {
         if (f.size() < 4 || f[1].empty() || f[2].empty())
             return false;
@@ -258,6 +359,7 @@ void CheckLog(const LogCase& c)
     ASSERT_FALSE(lines.empty()) << c.file;
     EpochTruth epoch;
     SkyTruth skyTruth;
+    PublishedTruth published;
     int epochsBegun = 0;
     bool joined = false;
     std::vector<int> counts;
@@ -310,13 +412,46 @@ void CheckLog(const LogCase& c)
         if (c.alone != nullptr && (f[0].size() != 6 || f[0].compare(3, 3, c.alone) != 0))
             continue;
         driver.Parse(line);
+        if (line[0] != '$' || !ChecksumHolds(line))
+            continue;
+        const bool firstGsa = !epoch.gsaSent;
         // Every group that ends is published with the whole sky: the
         // groups of this epoch read so far, the others' last readings.
-        if (line[0] == '$' && ChecksumHolds(line) && Learn(f, epoch, skyTruth)) {
+        const bool groupEnded = Learn(f, epoch, skyTruth);
+        if (groupEnded) {
             SCOPED_TRACE(testing::Message() << c.file << " epoch " << epoch.time << " after " << line);
             CGnssData data;
             ASSERT_EQ(driver.GetPublishedData(data), 1);
             checkSky(*data.GetSatList());
+        }
+        if (f[0].size() != 6 || nmeatest::SystemOfTalker(f[0].substr(1, 2)) < 0)
+            continue;
+        const std::string kind = f[0].substr(3);
+        // A GGA without a position is refused, its count too.
+        const bool position = kind == "GGA" ? f.size() > 7 && !f[2].empty() && !f[4].empty() : kind == "GNS";
+        if (kind == "GSA")
+            published.Gsa(ReadGsa(f, nmeatest::SystemOfTalker(f[0].substr(1, 2))), firstGsa);
+        else if (kind == "GSV" || kind == "GGA" || kind == "GNS" || kind == "RMC" || kind == "GLL" || kind == "ZDA"
+            || kind == "VTG" || kind == "GST")
+            published.Close();
+        if (position)
+            published.Count(f[0], f[1], f[0].substr(1, 2), f[7].empty() ? -1 : std::stoi(f[7]));
+        // What the sentence published: the count and the used marks of a
+        // whole solution.
+        const bool publishes = kind == "GSA" || groupEnded || position || kind == "RMC" || kind == "ZDA"
+            || kind == "VTG";
+        if (!publishes || published.SatellitesUsed() < 0 || epochsBegun < c.firstChecked)
+            continue;
+        SCOPED_TRACE(testing::Message() << c.file << " epoch " << epoch.time << " after " << line);
+        CGnssData data;
+        ASSERT_EQ(driver.GetPublishedData(data), 1);
+        const CGnssSatList& list = *data.GetSatList();
+        EXPECT_EQ(list.SatellitesUsed, published.SatellitesUsed());
+        const std::set<Satellite> used = published.Used();
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const CGnssSatellite* s = list.GetAt(i);
+            EXPECT_EQ(s->Used != 0, used.count({ s->System, s->Prn }) != 0) << "marked used: " << s->System
+                                                                             << "/" << s->Prn;
         }
     }
     EXPECT_EQ(counts, c.counts) << c.file;
