@@ -216,6 +216,56 @@ TEST_F(GpsMeasurement, AReceiverSendingOneGsaPerSystemIsAccepted)
     EXPECT_NE(database.FindPoint("1"), nullptr);
 }
 
+// A receiver whose GN GGA counts 00 (a Furuno GT-88) and whose GSAs come
+// after it, one per system: GPS 3, GLONASS 4, Galileo 2, BeiDou 3, twelve in
+// all. Each epoch reaches the program in two pieces, the GGA with GPS's GSA
+// and the other systems' GSAs with the next epoch's, so the tolerance check
+// on each GGA reads the satellites after GPS's GSA alone: the count is the
+// whole solution's all the same, no epoch is refused and twelve is stored.
+TEST_F(GpsMeasurement, AToleranceCheckBetweenAnEpochsGsasCountsTheWholeSolution)
+{
+    const std::string gpgga = Epoch(4, 0);
+    const std::string gga = nmeatest::WithChecksum("$GN" + gpgga.substr(3, gpgga.find('*') - 3));
+    const std::string gps = nmeatest::WithChecksum("$GNGSA,A,3,02,07,08,,,,,,,,,,1.6,0.9,1.3,1");
+    std::string others;
+    for (const char* gsa : { "$GNGSA,A,3,65,71,72,80,,,,,,,,,1.6,0.9,1.3,2", "$GNGSA,A,3,08,13,,,,,,,,,,,1.6,0.9,1.3,3",
+             "$GNGSA,A,3,19,20,30,,,,,,,,,,1.6,0.9,1.3,4" })
+        others += nmeatest::WithChecksum(gsa) + "\r\n";
+    // One whole epoch before the occupation.
+    ASSERT_TRUE(Send(gga + "\r\n" + gps + "\r\n" + others.substr(0, others.size() - 2)));
+
+    std::vector<std::string> statuses;
+    std::vector<int> counts;
+    std::function<void(int)> feed = [&](int left) {
+        Feed(others + gga + "\r\n" + gps, [&, left] {
+            statuses.push_back(Status());
+            CGnssData data;
+            controller->GetData(data);
+            counts.push_back(data.GetSatList()->SatellitesUsed);
+            if (left > 1) {
+                feed(left - 1);
+                return;
+            }
+            // The count the point is stored with.
+            EXPECT_EQ(Dialog().GetMeasurement().MinSatellitesUsed, 12);
+            if (Status() != "Accepted") {
+                boxes.answerYes = true;
+                Click(Dialog(), IDCANCEL);
+                return;
+            }
+            AcceptStoreDialog();
+            Click(Dialog(), IDOK);
+        });
+    };
+    feed(6);
+    controller->Measure(2);
+    EXPECT_EQ(statuses,
+        (std::vector<std::string> { "3 Sec Remain", "2 Sec Remain", "1 Sec Remain", "2 Obs Remain", "1 Obs Remain",
+            "Accepted" }));
+    EXPECT_EQ(counts, std::vector<int>(6, 12));
+    EXPECT_NE(database.FindPoint("1"), nullptr);
+}
+
 // A receiver whose sentences keep coming without a position: after a quiet
 // spell of five seconds the dialog's status and the observation bar say
 // why, for each reason a stream can have, and the next position ends it.
