@@ -362,6 +362,62 @@ TEST(NmeaSkyListTest, ASystemWithMoreThanTwelveInUseTakesTwoGsas)
     }
 }
 
+// Between an epoch's first GSA and its last the satellites in use are a
+// whole solution: a GSA of the epoch before stands until its own comes again
+// or one that came after it does; a GSA the epoch passes over (a system, or
+// a system's second twelve, that left the solution) goes then, and one the
+// run ends without goes when the run closes. The GGAs count 00, so the count
+// is the GSAs'.
+TEST(NmeaSkyListTest, TheCountChangesSystemBySystemBetweenAnEpochsGsas)
+{
+    auto gga = [](int second) {
+        return SkySentence(
+            "$GNGGA,12000" + std::to_string(second) + ".00,5230.0000,N,01324.0000,E,1,00,0.9,100.0,M,0.0,M,,");
+    };
+    auto gsa = [](int system, int first, int count) {
+        std::string body = "$GNGSA,A,3";
+        for (int i = 0; i < 12; ++i)
+            body += "," + (i < count ? std::to_string(first + i) : std::string());
+        return SkySentence(body + ",1.2,0.7,1.0," + std::to_string(system));
+    };
+    const std::string zda = SkySentence("$GNZDA,120001.00,17,12,2026,00,00");
+    const struct {
+        const char* name;
+        std::vector<std::string> before; // a whole epoch
+        // The next epoch's sentences, each with the count after it.
+        std::vector<std::pair<std::string, int>> epoch;
+    } cases[] = {
+        { "the last system's GSA stops: it goes when the run closes",
+            { gga(0), gsa(1, 1, 5), gsa(2, 65, 3), gsa(3, 1, 2) },
+            { { gga(1), 10 }, { gsa(1, 1, 4), 9 }, { gsa(2, 65, 3), 9 }, { zda, 7 } } },
+        { "a system between stops: it goes when the next one comes",
+            { gga(0), gsa(1, 1, 5), gsa(2, 65, 3), gsa(3, 1, 2) },
+            { { gga(1), 10 }, { gsa(1, 1, 5), 10 }, { gsa(3, 1, 2), 7 }, { zda, 7 } } },
+        { "GPS's second twelve stops",
+            { gga(0), gsa(1, 1, 12), gsa(1, 13, 2), gsa(2, 65, 3) },
+            { { gga(1), 17 }, { gsa(1, 1, 12), 17 }, { gsa(2, 65, 3), 15 }, { zda, 15 } } },
+        { "a system comes in: it adds to the epoch before's",
+            { gga(0), gsa(1, 1, 5), gsa(2, 65, 3) },
+            { { gga(1), 8 }, { gsa(1, 1, 5), 8 }, { gsa(2, 65, 3), 8 }, { gsa(3, 1, 4), 12 }, { zda, 12 } } },
+        { "one GSA per system and band",
+            { gga(0), gsa(1, 1, 3), gsa(3, 1, 3), gsa(1, 1, 2), gsa(3, 4, 2) },
+            { { gga(1), 8 }, { gsa(1, 1, 4), 9 }, { gsa(3, 1, 3), 9 }, { gsa(1, 1, 2), 9 }, { gsa(3, 4, 1), 8 },
+                { zda, 8 } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nmeatest::NmeaDriver d;
+        for (const std::string& sentence : c.before)
+            d.Feed(sentence);
+        for (const auto& [sentence, count] : c.epoch) {
+            d.Feed(sentence);
+            CGnssData data;
+            ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
+            EXPECT_EQ(data.GetSatList()->SatellitesUsed, count) << "after " << sentence;
+        }
+    }
+}
+
 TEST(NmeaSkyListTest, NumbersOfCombinedSentencesTellTheirSystem)
 {
     EXPECT_EQ(NmeaSkyList::SystemOfNumber(5), kGnssSystemGps);
