@@ -11,12 +11,13 @@
 #include "coordsys/CGeodeticCalcDlg.h"
 #include "foundation/UnitsSettings.h"
 #include "ui/ToolButton.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <cmath>
 
 namespace kw_c_geodetic_calc_dlg_test {
 
-class GeodeticCalcDlgTest : public CoordSysDialogFixture {
+class GeodeticCalcDlgTest : public CoordSysDialogFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -42,14 +43,6 @@ protected:
         dialog.SetValue(side, 1, second);
         dialog.SetValue(side, 2, height);
         dialog.UpdateDisplay();
-    }
-
-    // Types `text` into a box and leaves it, as the user does.
-    static void Type(CGeodeticCalcDlg& dialog, UINT id, const char* text)
-    {
-        CWnd* box = dialog.GetDlgItem(id);
-        box->SetWindowText(text);
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
     }
 
     static void Click(CGeodeticCalcDlg& dialog, UINT id)
@@ -156,8 +149,7 @@ TEST_F(GeodeticCalcDlgTest, BoxesClickedThroughKeepTheTypedAndConvertedDigits)
             const double grid[3] = { dialog.GetValue(1, 0), dialog.GetValue(1, 1), dialog.GetValue(1, 2) };
             for (int pass = 0; pass < 2; ++pass)
                 for (UINT id : ids)
-                    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                        reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+                    Leave(dialog, id);
             EXPECT_NEAR(dialog.GetValue(0, 0), c.lat, 1e-12);
             EXPECT_NEAR(dialog.GetValue(0, 1), c.lon, 1e-12);
             EXPECT_NEAR(dialog.GetValue(0, 2), c.metres, 1e-9);

@@ -10,12 +10,13 @@
 #include "foundation/cogo_values.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/ToolButton.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <cstring>
 
 namespace kw_clt_pairs_dlg_test {
 
-class LTPairsDlgTest : public CoordSysDialogFixture {
+class LTPairsDlgTest : public CoordSysDialogFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -47,12 +48,7 @@ protected:
     std::string Cell(int row, int col) const { return std::string(dialog->GetGrid()->GetItemText(row, col)); }
     int Image(int row, int col) const { return dialog->GetGrid()->GetItemImage(row, col); }
 
-    void Type(UINT id, const char* text)
-    {
-        CWnd* box = dialog->GetDlgItem(id);
-        box->SetWindowText(text);
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
-    }
+    void Type(UINT id, const char* text) { DialogDriving::Type(*dialog, id, text); }
 
     CLTParamDlg* engine = nullptr;
     CLTPairsDlg* dialog = nullptr;
@@ -207,8 +203,7 @@ TEST_F(LTPairsDlgTest, EditingWithoutTypingKeepsTheLocalCoordinates)
         ASSERT_EQ(dialog->GetPage(), 1);
         for (int pass = 0; pass < 2; ++pass)
             for (UINT id : { CLTPairsDlg::IdNorth, CLTPairsDlg::IdEast, CLTPairsDlg::IdElevation })
-                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                    reinterpret_cast<LPARAM>(dialog->GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+                Leave(*dialog, id);
         dialog->SendMessage(WM_COMMAND, IDOK, 0);
         const LTControlPair& pair = *engine->GetPairs()[0];
         EXPECT_EQ(pair.source_north, c.north);

@@ -5,6 +5,7 @@
 // receiver; pictures of the dialog running and accepted.
 #include "GnssRtkTolerance.h"
 #include "gnss/tests/GnssFieldFixture.h"
+#include "ui/tests/DialogDriving.h"
 
 #include "coordsys/CLTPairsDlg.h"
 #include "gnssui/CGPSDlgMeasure.h"
@@ -23,7 +24,7 @@
 
 namespace kw_cgps_dlg_measure_test {
 
-class GpsMeasurement : public GnssFieldFixture {
+class GpsMeasurement : public GnssFieldFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -72,13 +73,6 @@ protected:
     static CGPSDlgMeasure& Dialog() { return *ActiveDialog<CGPSDlgMeasure>(); }
     static std::string Status() { return std::string(Dialog().GetMeasurement().StatusText); }
     static void Click(CWnd& dialog, UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-    static void Type(CWnd& dialog, UINT id, const char* text)
-    {
-        CWnd* box = dialog.GetDlgItem(static_cast<int>(id));
-        box->SetWindowText(text);
-        dialog.SendMessage(
-            WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
-    }
     // Feeds `count` good epochs, then runs `then`.
     void FeedGood(int count, std::function<void()> then)
     {

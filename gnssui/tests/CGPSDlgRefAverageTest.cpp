@@ -4,6 +4,7 @@
 // records, a mean the grid cannot take, and the local point mode that makes
 // a control pair and records the solved transformation.
 #include "gnss/tests/GnssFieldFixture.h"
+#include "ui/tests/DialogDriving.h"
 
 #include "coordsys/CLTParamDlg.h"
 #include "gnssui/CGPSDlgLinkConfig.h"
@@ -20,7 +21,7 @@
 
 namespace kw_cgps_dlg_ref_average_test {
 
-class RefAverage : public GnssFieldFixture {
+class RefAverage : public GnssFieldFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -182,12 +183,8 @@ TEST_F(RefAverage, APointTheRawFileRefusesIsPutBackAndSetPositionAgainStoresIt)
         app->GetSetupManager()->SetNextPointIdText(id.c_str());
         CGPSDlgRefAverage* dialog = OpenDialog(localPoint);
         ASSERT_NE(dialog, nullptr);
-        if (localPoint == 1) {
-            CWnd* idBox = dialog->GetDlgItem(CGPSDlgRefAverage::IDC_POINT_ID);
-            idBox->SetWindowText("CP1");
-            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRefAverage::IDC_POINT_ID, EN_KILLFOCUS),
-                reinterpret_cast<LPARAM>(idBox->GetSafeHwnd()));
-        }
+        if (localPoint == 1)
+            Type(dialog, CGPSDlgRefAverage::IDC_POINT_ID, "CP1");
         ASSERT_TRUE(Epoch(0.0));
         ASSERT_TRUE(Epoch(2.0));
         const std::vector<std::string> before = RawLines();
@@ -279,14 +276,9 @@ TEST_F(RefAverage, ALocalPointMakesAControlPairAndTheTransformationIsRecorded)
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_EQ(boxes.shown.back().text, "A valid local point must be selected.");
     // An ID no point has.
-    CWnd* idBox = dialog->GetDlgItem(CGPSDlgRefAverage::IDC_POINT_ID);
-    idBox->SetWindowText("NONE");
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRefAverage::IDC_POINT_ID, EN_KILLFOCUS),
-        reinterpret_cast<LPARAM>(idBox->GetSafeHwnd()));
+    Type(dialog, CGPSDlgRefAverage::IDC_POINT_ID, "NONE");
     EXPECT_STREQ(dialog->GetLocalPoint().id, "");
-    idBox->SetWindowText("CP1");
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRefAverage::IDC_POINT_ID, EN_KILLFOCUS),
-        reinterpret_cast<LPARAM>(idBox->GetSafeHwnd()));
+    Type(dialog, CGPSDlgRefAverage::IDC_POINT_ID, "CP1");
     EXPECT_STREQ(dialog->GetLocalPoint().id, "CP1");
     EXPECT_EQ(Text(*dialog, CGPSDlgRefAverage::IDC_NORTHING), "5000.000m");
     UiRenderWindowToPng(dialog->GetSafeHwnd(), TestOutputPath("gnss_meas_refaverage_local_320x240.png").c_str());
@@ -300,9 +292,7 @@ TEST_F(RefAverage, ALocalPointMakesAControlPairAndTheTransformationIsRecorded)
 
     // Reopened and stored.
     OpenDialog(1);
-    idBox->SetWindowText("CP1");
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRefAverage::IDC_POINT_ID, EN_KILLFOCUS),
-        reinterpret_cast<LPARAM>(idBox->GetSafeHwnd()));
+    Type(dialog, CGPSDlgRefAverage::IDC_POINT_ID, "CP1");
     ASSERT_TRUE(Epoch(0.0));
     EXPECT_TRUE(SetPosition(dialog, true));
     const std::vector<std::string> lines = Written();

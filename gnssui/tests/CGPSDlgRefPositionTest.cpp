@@ -3,6 +3,7 @@
 // conversions both ways with "Invalid" outside the projection, a picked
 // point, the records written and the position handed to the receiver.
 #include "gnss/tests/GnssFieldFixture.h"
+#include "ui/tests/DialogDriving.h"
 
 #include "gnssui/CGPSDlgLinkConfig.h"
 #include "measure/CDlgEditPnts.h"
@@ -12,7 +13,7 @@
 
 namespace kw_cgps_dlg_ref_position_test {
 
-class RefPosition : public GnssFieldFixture {
+class RefPosition : public GnssFieldFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -44,12 +45,6 @@ protected:
         controller->ChooseReferencePosition();
         UiPumpUntilIdle();
         return controller->GetRefPositionDialog();
-    }
-    static void Type(CWnd& dialog, UINT id, const char* text)
-    {
-        CWnd* box = dialog.GetDlgItem(static_cast<int>(id));
-        box->SetWindowText(text);
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
     }
     static std::string Text(CWnd& dialog, UINT id)
     {
@@ -269,8 +264,7 @@ TEST_F(RefPosition, BoxesLeftUneditedKeepThePickedPosition)
     for (UINT id : { CGPSDlgRefPosition::IDC_LATITUDE, CGPSDlgRefPosition::IDC_LONGITUDE,
              CGPSDlgRefPosition::IDC_HEIGHT, CGPSDlgRefPosition::IDC_NORTHING, CGPSDlgRefPosition::IDC_EASTING,
              CGPSDlgRefPosition::IDC_ELEVATION })
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(dialog->GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+        Leave(*dialog, id);
     EXPECT_STREQ(dialog->GetSelectedPointId(), "BASE");
     EXPECT_DOUBLE_EQ(dialog->GetLatitude(), latitude);
     EXPECT_DOUBLE_EQ(dialog->GetLongitude(), longitude);

@@ -15,12 +15,13 @@
 #include "shell/MainFrame.h"
 #include "shell/ViewControlDlg.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <functional>
 
 namespace kw_map3_d_test {
 
-class Map3DTest : public FigureToolsFixture {
+class Map3DTest : public FigureToolsFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -180,8 +181,7 @@ TEST_F(Map3DTest, BoxesClickedThroughKeepTheGridsDigits)
                          C3DSettingsDlg::IDC_ORIGIN_ELEVATION, C3DSettingsDlg::IDC_LENGTH_NORTH,
                          C3DSettingsDlg::IDC_LENGTH_EAST, C3DSettingsDlg::IDC_INTERVAL_NORTH,
                          C3DSettingsDlg::IDC_INTERVAL_EAST, C3DSettingsDlg::IDC_HEIGHT })
-                    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                        reinterpret_cast<LPARAM>(::GetDlgItem(dialog->GetSafeHwnd(), static_cast<int>(id))));
+                    Leave(*dialog, id);
             dialog->SendMessage(WM_COMMAND, IDOK, 0);
         });
         EXPECT_EQ(Grid()->DoModal(), IDOK);

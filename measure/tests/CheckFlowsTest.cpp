@@ -11,6 +11,7 @@
 #include "totalstation/CT2DialogBar.h"
 #include "platform/base/PathUtil.h"
 #include "platform/win/tests/ModalSteps.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <algorithm>
 #include <deque>
@@ -19,7 +20,7 @@
 
 namespace kw_check_flows_test {
 
-class CheckFlows : public MeasureFixture {
+class CheckFlows : public MeasureFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -360,11 +361,6 @@ protected:
         o.target_height = 1.5;
         return o;
     }
-    static void Type(CWnd* d, UINT id, const char* text)
-    {
-        d->SetDlgItemText(id, text);
-        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
-    }
 };
 
 TEST_F(Benchmark, SetElevationCarriesTheBenchmarkToTheStationAndRecordsIt)
@@ -456,8 +452,7 @@ TEST_F(Benchmark, BoxesClickedThroughKeepTheTypedDigits)
             for (int pass = 0; pass < 2; ++pass)
                 for (UINT id : { CDlgShootBm::IdElevation, CDlgShootBm::IdInstrumentHeight,
                          CDlgShootBm::IdTargetHeight })
-                    d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                        reinterpret_cast<LPARAM>(d->GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+                    Leave(*d, id);
             scripted.answers.push_back(IDYES);
             d->GetButton1()->SendMessage(BM_CLICK);
         } });

@@ -16,6 +16,7 @@
 #include "measure/OrientationRecord.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "totalstation/CT2DialogBar.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,7 +42,7 @@ inline constexpr Conditions kDays[] = {
     { "Face2CurvatureFactor", 0.99962, true, true, 0.0, 0.0, 0.001 },
 };
 
-class EveryReading : public MeasureFixture {
+class EveryReading : public MeasureFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -278,13 +279,8 @@ TEST_F(EveryReading, ABenchmarkGivesTheStationItsTrueElevation)
             RunSteps({ [this] {
                 auto* d = ActiveDialog<CDlgShootBm>();
                 ASSERT_NE(d, nullptr);
-                auto type = [d](UINT id, const char* text) {
-                    d->SetDlgItemText(id, text);
-                    d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                        reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
-                };
-                type(CDlgShootBm::IdElevation, "104.200");
-                type(CDlgShootBm::IdInstrumentHeight, "1.550");
+                Type(d, CDlgShootBm::IdElevation, "104.200");
+                Type(d, CDlgShootBm::IdInstrumentHeight, "1.550");
                 scripted.answers.push_back(IDYES);
                 d->GetButton1()->SendMessage(BM_CLICK);
             } });

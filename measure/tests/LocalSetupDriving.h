@@ -17,10 +17,6 @@
 
 class LocalSetupDriving : protected DialogDriving {
 protected:
-    using DialogDriving::Type;
-    // The same, for a dialog held by pointer.
-    static void Type(CWnd* dialog, UINT id, const char* text) { Type(*dialog, id, text); }
-
     // Occupy Room's page as it opens: the origin typed as 0, 0, 0 with
     // `instrumentHeight`, then Measure Baseline.
     static void StartRoomAtOrigin(const char* instrumentHeight)

@@ -2,6 +2,7 @@
 // a solution where the dialog shows one), and of the check and local setup
 // dialogs, at 320x240, 240x320 and desktop size, for a person to look at
 // (measure_mode_*.png and measure_check_*.png beside the test program).
+#include "LocalSetupDriving.h"
 #include "MeasureTestSupport.h"
 
 #include "measure/CAngleOffsetDlg.h"
@@ -29,7 +30,9 @@ struct ModeScreen {
     bool landscape;
 };
 
-class ModePictures : public MeasureFixture, public ::testing::WithParamInterface<ModeScreen> {
+class ModePictures : public MeasureFixture,
+                     public ::testing::WithParamInterface<ModeScreen>,
+                     protected LocalSetupDriving {
 protected:
     void SetUp() override
     {
@@ -216,18 +219,7 @@ TEST_P(ModePictures, CheckAndLocalSetupDialogs)
     }
     {
         CRefLineDlg d;
-        d.ShowModeless(1);
-        d.Reset();
-        const struct {
-            UINT id;
-            const char* text;
-        } values[] = { { CRefLineDlg::IdLength, "10" }, { CRefLineDlg::IdDirection, "90" },
-            { CRefLineDlg::IdFirstOffset, "2" }, { CRefLineDlg::IdSecondOffset, "3" },
-            { CRefLineDlg::IdInstrumentHeight, "1.5" } };
-        for (const auto& v : values) {
-            d.SetDlgItemText(v.id, v.text);
-            d.SendMessage(WM_COMMAND, MAKEWPARAM(v.id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d.GetDlgItem(v.id)->GetSafeHwnd()));
-        }
+        EnterReferenceLine(d);
         d.ObserveStake(0);
         d.SetObservation({ 0.0, 90.0, 5.0, 1.5 });
         d.ObserveStake(1);

@@ -170,8 +170,7 @@ TEST_F(OccupyRoom, BoxesLeftUneditedKeepTheTypedOrigin)
         Type(d, COccupyRoomDlg::IdInstrumentHeight, "1.5");
         for (UINT id : { COccupyRoomDlg::IdX, COccupyRoomDlg::IdY, COccupyRoomDlg::IdZ,
                  COccupyRoomDlg::IdInstrumentHeight })
-            d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
+            Leave(*d, id);
         d->GetButton1()->SendMessage(BM_CLICK);
     } });
     setup->StartOccupyRoom();

@@ -6,10 +6,11 @@
 #include "measure/CDlgTargetHeight.h"
 #include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
+#include "ui/tests/DialogDriving.h"
 
 namespace kw_target_height_test {
 
-class TargetHeightTest : public MeasureFixture {
+class TargetHeightTest : public MeasureFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -118,18 +119,12 @@ TEST_F(TargetHeightTest, BoxesClickedThroughKeepEveryHeight)
     units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
     units->SetDistancePrecision(2, 0);
     CDlgTargetHeight dialog;
-    // Each box losing the focus, as the dialog hears it.
-    auto leave = [](UINT id) {
-        Dialog()->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(Dialog()->GetDlgItem(id)->GetSafeHwnd()));
-    };
-    RunSteps({ [leave] {
-                  Dialog()->GetDlgItem(CDlgTargetHeight::IdPrism)->SetWindowText("6.12345");
-                  leave(CDlgTargetHeight::IdPrism);
+    RunSteps({ [] {
+                  Type(Dialog(), CDlgTargetHeight::IdPrism, "6.12345");
                   for (int pass = 0; pass < 2; ++pass)
                       for (UINT id : { CDlgTargetHeight::IdReflectorless, CDlgTargetHeight::IdPrism,
                                CDlgTargetHeight::IdTemporary })
-                          leave(id);
+                          Leave(*Dialog(), id);
               },
         [] { Dialog()->GetButton1()->SendMessage(BM_CLICK); } });
     EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -6,6 +6,7 @@
 #include "mapview/tests/MapTestSupport.h"
 #include "measure/CTraverseDefDlg.h"
 #include "platform/win/tests/ModalSteps.h"
+#include "ui/tests/DialogDriving.h"
 
 namespace kw_traverse_definition_test {
 
@@ -30,7 +31,7 @@ std::vector<std::string> TraverseRecords()
     };
 }
 
-class TraverseDefinitionTest : public MeasureFixture {
+class TraverseDefinitionTest : public MeasureFixture, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -213,8 +214,7 @@ TEST_F(TraverseDefinitionTest, ABearingLeftUneditedKeepsItsTypedDigits)
         [&] {
             typed = job->traverse.control_bearing;
             for (UINT id : { CTraverseDefDlg::IdBearing, CTraverseDefDlg::IdOccupyControl, CTraverseDefDlg::IdBearing })
-                Dialog()->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                    reinterpret_cast<LPARAM>(Dialog()->GetDlgItem(id)->GetSafeHwnd()));
+                Leave(*Dialog(), id);
             leftAgain = job->traverse.control_bearing;
         } });
     EXPECT_NEAR(typed, 45.1234, 1e-9);

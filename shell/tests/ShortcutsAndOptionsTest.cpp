@@ -28,6 +28,7 @@
 #include "totalstation/CT2Instrument.h"
 #include "stakeout/CStakeBar.h"
 #include "ui/SettingsTreeItems.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <cmath>
 #include <functional>
@@ -492,7 +493,7 @@ TEST_F(KeyPadRun, AGridCellTakesTheTextThroughItsEditor)
 
 // ---- coding bar ----
 
-class CodingBarTest : public ShortcutsTest {
+class CodingBarTest : public ShortcutsTest, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -575,9 +576,7 @@ TEST_F(CodingBarTest, ALeftPointIdBoxGivesTheNextFreeAcceptedId)
     };
     for (const Case& c : cases) {
         app->SetAlphanumericIds(c.alphanumeric);
-        bar->GetPointIdBox().SetWindowText(c.typed);
-        bar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopoToolbar1::IdPointId, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(bar->GetPointIdBox().GetSafeHwnd()));
+        Type(*bar, bar->GetPointIdBox(), c.typed, CTopoToolbar1::IdPointId);
         CString shown;
         bar->GetPointIdBox().GetWindowText(shown);
         EXPECT_STREQ(shown, c.shown) << c.typed;

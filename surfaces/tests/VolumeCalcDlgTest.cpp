@@ -153,10 +153,7 @@ protected:
     }
     void TypeDatum(CVolumeCalcDlg* dialog, const char* text)
     {
-        CWnd* box = dialog->GetDlgItem(CVolumeCalcDlg::IdDatum);
-        box->SetWindowText(text);
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CVolumeCalcDlg::IdDatum, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+        Type(dialog, CVolumeCalcDlg::IdDatum, text);
         UiPumpUntilIdle();
     }
     std::string History()
@@ -295,8 +292,7 @@ TEST_F(VolumeCalcDlgTest, ADatumClickedThroughKeepsItsTypedDigits)
         CVolumeCalcDlg* dialog = Open();
         TypeDatum(dialog, c.text);
         for (int pass = 0; pass < 2; ++pass)
-            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CVolumeCalcDlg::IdDatum, EN_KILLFOCUS),
-                reinterpret_cast<LPARAM>(dialog->GetDlgItem(CVolumeCalcDlg::IdDatum)->GetSafeHwnd()));
+            Leave(*dialog, CVolumeCalcDlg::IdDatum);
         EXPECT_DOUBLE_EQ(dialog->GetDatum(), c.datum);
         // 10 x 10 from the datum up to 5.
         const std::string report = Calculate(dialog);

@@ -158,8 +158,7 @@ TEST_F(T2SearchPage, BoxesClickedThroughKeepTheTypedAngles)
                 Type(d, ids[i], c.texts[i]);
             for (int pass = 0; pass < 2; ++pass)
                 for (UINT id : ids)
-                    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                        reinterpret_cast<LPARAM>(d.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+                    Leave(d, id);
         });
         const T2SearchSettings w = Profile().Search;
         const double read[4]

@@ -7,6 +7,7 @@
 #include "shell/MenuDlg.h"
 #include "totalstation/CT2PointScanDlg.h"
 #include "ui/ProgressWindow.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <functional>
 #include <regex>
@@ -15,7 +16,7 @@ using namespace t2test;
 
 namespace kw_ct2_point_scan_dlg_test {
 
-class PointScanTest : public ToolbarFixture {
+class PointScanTest : public ToolbarFixture, protected DialogDriving {
 protected:
     void Run(std::function<void(CT2PointScanDlg*)> act)
     {
@@ -94,14 +95,10 @@ TEST_F(PointScanTest, TheWindowCountsItsPointsOrSaysWhyItCannotBeScanned)
 TEST_F(PointScanTest, TypedBoundariesAreReadInTheProjectAngleUnit)
 {
     Run([&](CT2PointScanDlg* d) {
-        d->SetDlgItemText(CT2PointScanDlg::IdRight, "10.3");
-        d->SendMessage(WM_COMMAND, MAKEWPARAM(CT2PointScanDlg::IdRight, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(d->GetDlgItem(CT2PointScanDlg::IdRight)->GetSafeHwnd()));
+        Type(d, CT2PointScanDlg::IdRight, "10.3");
         // 10 degrees 30 minutes.
         EXPECT_NEAR(d->GetRight(), 10.5, 1e-9);
-        d->SetDlgItemText(CT2PointScanDlg::IdResolution, "junk");
-        d->SendMessage(WM_COMMAND, MAKEWPARAM(CT2PointScanDlg::IdResolution, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(d->GetDlgItem(CT2PointScanDlg::IdResolution)->GetSafeHwnd()));
+        Type(d, CT2PointScanDlg::IdResolution, "junk");
         EXPECT_DOUBLE_EQ(d->GetResolution(), 1.0);
     });
 }
@@ -133,17 +130,11 @@ TEST_F(PointScanTest, BoxesClickedThroughKeepTheTypedAngles)
         units->SetAngleUnit(c.unit, 0);
         units->SetAnglePrecision(c.decimals, 0);
         Run([&](CT2PointScanDlg* d) {
-            auto leave = [d](UINT id) {
-                d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                    reinterpret_cast<LPARAM>(d->GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
-            };
-            for (int i = 0; i < 5; ++i) {
-                d->SetDlgItemText(ids[i], c.texts[i]);
-                leave(ids[i]);
-            }
+            for (int i = 0; i < 5; ++i)
+                Type(d, ids[i], c.texts[i]);
             for (int pass = 0; pass < 2; ++pass)
                 for (UINT id : ids)
-                    leave(id);
+                    Leave(*d, id);
             const double read[5]
                 = { d->GetLeft(), d->GetRight(), d->GetTop(), d->GetBottom(), d->GetResolution() };
             for (int i = 0; i < 5; ++i)

@@ -6,6 +6,7 @@
 #include "foundation/UnitsSettings.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2SetAngleDlg.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <functional>
 
@@ -13,7 +14,7 @@ using namespace t2test;
 
 namespace kw_ct2_set_angle_dlg_test {
 
-class SetAngleTest : public ToolbarFixture {
+class SetAngleTest : public ToolbarFixture, protected DialogDriving {
 protected:
     // Runs the dialog; `act` works in it, then it is closed.
     void Run(std::function<void(CT2SetAngleDlg*)> act)
@@ -24,11 +25,6 @@ protected:
             dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
         });
         dialog.DoModal();
-    }
-    static void Type(CT2SetAngleDlg* dialog, UINT id, const char* text)
-    {
-        dialog->SetDlgItemText(id, text);
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->GetSafeHwnd()));
     }
     static void Click(CT2SetAngleDlg* dialog, UINT id)
     {
@@ -95,8 +91,7 @@ TEST_F(SetAngleTest, ABoxLeftUneditedKeepsTheTypedAngle)
         Type(d, CT2SetAngleDlg::IdHorz, "45.1234");
         Type(d, CT2SetAngleDlg::IdVert, "85.4321");
         for (UINT id : { CT2SetAngleDlg::IdHorz, CT2SetAngleDlg::IdVert, CT2SetAngleDlg::IdHorz })
-            d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
-                reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
+            Leave(*d, id);
         Click(d, CT2SetAngleDlg::IdMoveAbsolute);
     });
     EXPECT_NE(SentSince(before).find(GeoComTurn(45.1234, 85.4321)), std::string::npos)

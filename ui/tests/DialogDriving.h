@@ -1,7 +1,7 @@
 // What a dialog test does to a dialog as a surveyor would (read a list or a
-// box, type into a box and leave it, pick a list item, close), and the
-// pictures of a dialog at the two hand-held screens and the desktop. A test
-// fixture takes it in as a second base.
+// box, type into a box and leave it, leave a box untouched, pick a list
+// item, close), and the pictures of a dialog at the two hand-held screens
+// and the desktop. A test fixture takes it in as a second base.
 #pragma once
 
 #include "platform/base/tests/TestOutputPath.h"
@@ -35,17 +35,25 @@ protected:
         box.GetWindowText(text);
         return std::string(text);
     }
+    // Moves the focus away from `box` without typing, as the dialog hears it.
+    static void Leave(CWnd& dialog, CWnd& box, UINT killFocusId)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(killFocusId, EN_KILLFOCUS),
+            reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
+    }
+    static void Leave(CWnd& dialog, UINT id) { Leave(dialog, *dialog.GetDlgItem(static_cast<int>(id)), id); }
     // Types `text` into `box` and moves the focus away.
     static void Type(CWnd& dialog, CWnd& box, const char* text, UINT killFocusId)
     {
         box.SetWindowText(text);
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(killFocusId, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
+        Leave(dialog, box, killFocusId);
     }
     static void Type(CWnd& dialog, UINT id, const char* text)
     {
         Type(dialog, *dialog.GetDlgItem(static_cast<int>(id)), text, id);
     }
+    // The same, for a dialog held by pointer.
+    static void Type(CWnd* dialog, UINT id, const char* text) { Type(*dialog, id, text); }
     // Picks the item of `value` in `list`.
     static void Pick(CWnd& dialog, CComboBox& list, int value)
     {
