@@ -343,10 +343,14 @@ NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSyst
             && std::none_of(listed.begin(), listed.end(),
                 [this](const Satellite& s) { return Names(m_used, s.system, s.prn); });
         if (!continues) {
-            // A system already in the epoch, or the one that begins a run,
-            // begins the next epoch, unless the system that begins a run
-            // is learnt to be another.
-            if (key == m_runStart || (same != m_gsas.rend() && !KeepRunFromItsStart(key)))
+            // A system already in the epoch begins the next epoch, unless
+            // the GSAs since its last one tell that another system begins
+            // a run; one not yet in it begins the next epoch when it is the
+            // one that begins a run. A system that comes again is learnt
+            // from each time: an epoch in which the receiver used one
+            // system alone must not leave its system as the run's start
+            // for good.
+            if (same != m_gsas.rend() ? !KeepRunFromItsStart(key) : key == m_runStart)
                 BeginGsaEpoch();
         }
     }

@@ -35,7 +35,9 @@
 // systems' GSAs in that order): a stream joined in the middle of a run
 // would otherwise join the end of each run to the start of the next for
 // good. The epoch in which that is learnt keeps the GSAs from that
-// system's on.
+// system's on. It is learnt again whenever a system comes again: an epoch
+// in which the receiver used one system alone would otherwise leave that
+// system as the start of every run after it.
 //
 // The count of satellites in use is the whole solution's: a GN talker's
 // GGA or GNS counts every system of the solution, a system's own talker

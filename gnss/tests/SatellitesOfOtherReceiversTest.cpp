@@ -467,6 +467,32 @@ TEST(SatellitesOfOtherReceivers, EachEpochOfEachLogThroughEveryNmeaDriver)
     }
 }
 
+// A stream of GSAs alone (a receiver's answers to GSA queries, or one that
+// sends no position) whose solution falls to one system for an epoch, then
+// loses its fix: the epoch that named no satellite shows none in use once a
+// GSV follows, not the GLONASS ones of two epochs before.
+TEST(SatellitesOfOtherReceivers, GsasAloneFollowTheSolutionAfterAnEpochOfOneSystem)
+{
+    using nmeatest::WithChecksum;
+    const std::string gps = WithChecksum("$GNGSA,A,2,19,27,,,,,,,,,,,02.1,01.8,00.9");
+    const std::string glonass = WithChecksum("$GNGSA,A,2,67,84,83,75,,,,,,,,,02.1,01.8,00.9");
+    const std::vector<std::string> stream = { gps, glonass, // GPS and GLONASS
+        WithChecksum("$GLGSA,A,2,67,84,83,75,,,,,,,,,02.5,02.3,01.0"), // GLONASS alone
+        gps, glonass, gps, glonass, // GPS and GLONASS again
+        WithChecksum("$GPGSA,A,1,,,,,,,,,,,,,00.0,00.0,00.0"), // no fix
+        WithChecksum("$GPGSV,1,1,02,19,58,270,,27,13,055,"),
+        WithChecksum("$GLGSV,1,1,02,67,72,050,,84,17,325,22") };
+    for (Make make : kMakes) {
+        AnyDriver driver(make);
+        for (const std::string& s : stream)
+            driver.Feed(s);
+        const Shown shown = driver.Working();
+        EXPECT_EQ(shown.count, 0) << MakeName(make);
+        EXPECT_EQ(Names(shown.used), "") << MakeName(make);
+        EXPECT_EQ(Names(shown.sky), "1:19 1:27 2:67 2:84 ") << MakeName(make);
+    }
+}
+
 // ---- streams cut and resumed ---------------------------------------------------
 
 // Where a stretch of the stream is lost: from the `fromNth` sentence (0 the
