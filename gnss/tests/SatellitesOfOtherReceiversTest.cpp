@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -51,6 +52,12 @@ bool Number(const std::string& s, int& value)
         return false;
     value = std::stoi(s);
     return true;
+}
+
+// A field of one hexadecimal digit (a signal or system ID); 0 for any other.
+int HexDigit(const std::string& s)
+{
+    return s.size() == 1 && std::isxdigit(static_cast<unsigned char>(s[0])) ? std::stoi(s, nullptr, 16) : 0;
 }
 
 // The system a talker names; 0 for a combined one (GN, PQ).
@@ -191,9 +198,9 @@ std::vector<Truth> Reference(const std::vector<Epoch>& epochs)
                 const int after = static_cast<int>(f.size()) - 4;
                 int system = talker, signal = 0;
                 if (after % 4 == 1 || after % 4 == 2)
-                    signal = std::stoi(f[4 + after - after % 4], nullptr, 16);
+                    signal = HexDigit(f[4 + after - after % 4]);
                 if (after % 4 == 2 && combined)
-                    system = std::stoi(f.back(), nullptr, 16);
+                    system = HexDigit(f.back());
                 if (number == 1) {
                     reading = { system, signal };
                     next = 1;
@@ -577,6 +584,58 @@ TEST(SatellitesOfOtherReceivers, FirstWholeEpochAfterACutIsRight)
                     std::string(log.file) + " cut " + cut.name + " through " + MakeName(make));
             }
         }
+    }
+}
+
+// The logs whose every epoch sends every GSV group and GSA, joined at any
+// sentence of their second epoch: from the next epoch on, each is the
+// whole stream's.
+TEST(SatellitesOfOtherReceivers, EveryEpochAfterJoiningAnywhereIsRight)
+{
+    const Log logs[] = {
+        { "gpsd-telit-sl869.log", "\\$GPRMC" },
+        { "gpsd-quectel-lc79d-1.log", "\\$GPGSV,\\d,1," },
+        { "gpsd-quectel-eg25-g-2.log", "\\$GPGGA" },
+        { "satellites-telit-pls83-w.log", "\\$GPGGA" },
+        { "satellites-furuno-gt88.log", "\\$GNRMC" },
+        { "satellites-teseo-liv4f.log", "\\$GNRMC" },
+        { "satellites-zed-f9p-joined.log", "\\$GNGLL" },
+    };
+    for (const Log& log : logs) {
+        const std::vector<Epoch> epochs = Epochs(Sentences(log.file), log.epochBegins);
+        ASSERT_GE(epochs.size(), 3u) << log.file;
+        const std::vector<Truth> truths = Reference(epochs);
+        for (size_t at = 0; at < epochs[1].size(); ++at) {
+            std::vector<Epoch> joined(1, Epoch(epochs[1].begin() + static_cast<long>(at), epochs[1].end()));
+            joined.insert(joined.end(), epochs.begin() + 2, epochs.end());
+            const std::vector<Truth> joinedTruths(truths.begin() + 1, truths.end());
+            for (Make make : kMakes) {
+                AnyDriver driver(make);
+                // GSAs per band through the GSA and GSV queries: below.
+                if (driver.SatellitesAlone() && std::string(log.file) == "satellites-teseo-liv4f.log")
+                    continue;
+                FeedAndCheck(driver, joined, joinedTruths, at == 0 ? 0 : 1,
+                    std::string(log.file) + " joined at " + epochs[1][at] + " through " + MakeName(make));
+            }
+        }
+    }
+}
+
+// A receiver that sends one GSA per system and band (GPS L1, Galileo E1,
+// BeiDou B1, then GPS L5, Galileo E5a, BeiDou B2a) answering the GSA and GSV
+// queries of the Altus and NovAtel drivers: with no position or time among
+// the sentences, the second band's GPS GSA is taken for the next epoch's,
+// and the epoch shows the second band's satellites alone (8 of 15). Not
+// mended yet: such a stream only tells a band from the next epoch by the
+// order of systems an earlier run showed.
+TEST(SatellitesOfOtherReceivers, DISABLED_GsasPerBandAnsweringQueriesMakeOneEpoch)
+{
+    const std::vector<Epoch> epochs = Epochs(Sentences("satellites-teseo-liv4f.log"), "\\$GNRMC");
+    const std::vector<Truth> truths = Reference(epochs);
+    for (Make make : { Make::kAltus, Make::kNovatelOem4 }) {
+        AnyDriver driver(make);
+        FeedAndCheck(
+            driver, epochs, truths, 1, std::string("satellites-teseo-liv4f.log through ") + MakeName(make));
     }
 }
 
