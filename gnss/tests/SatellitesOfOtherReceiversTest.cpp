@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -108,16 +107,16 @@ struct Truth {
 // the next.
 using Epoch = std::vector<std::string>;
 
+// The sentences of a log of testdata/gnss, without their line ends.
 std::vector<std::string> Sentences(const char* log)
 {
-    std::ifstream in(std::string(KW_TESTDATA) + "/gnss/" + log);
     std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+    const std::string bytes = nmeatest::LogBytes(log);
+    for (size_t at = 0, end; (end = bytes.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = bytes.substr(at, end - at);
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (!line.empty() && line[0] == '$')
-            out.push_back(line);
+        out.push_back(line);
     }
     return out;
 }
