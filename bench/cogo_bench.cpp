@@ -38,6 +38,8 @@
 #include "shell/KestrelwickDoc.h"
 #include "shell/MainFrame.h"
 
+#include "SmokeRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -262,12 +264,12 @@ BENCHMARK(BM_TraverseSolutionsAgainstBareIntersect)->Unit(benchmark::kMillisecon
 
 // ---- the tools on lines and areas -----------------------------------------------------------
 
-// The suite's smoke run (KW_COGO_BENCH_SMALL set) works on 5,000 points
+// The suite's smoke run (SmokeRun.h) works on 5,000 points
 // and nodes in place of 100,000: filling the table and selecting the figure,
 // which are not measured, take most of a minute each at full size.
 int LargeCount()
 {
-    static const int count = std::getenv("KW_COGO_BENCH_SMALL") != nullptr ? 5000 : 100000;
+    static const int count = kwbench::FullOrSmoke(100000, 5000);
     return count;
 }
 int RtsPoints() { return LargeCount(); }
@@ -391,7 +393,7 @@ BENCHMARK(BM_RotateTranslateScaleAgainstTableStore)->Unit(benchmark::kMillisecon
 void BM_PatternInsertAgainstTableStore(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    const int count = std::getenv("KW_COGO_BENCH_SMALL") != nullptr ? 1000 : 10000;
+    const int count = kwbench::FullOrSmoke(10000, 1000);
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<TableProject>();

@@ -40,7 +40,7 @@
 // radix-sorted on the eight bytes where its keys differ, the index build
 // asks for the records ahead of need, an open that finds every ID
 // right-aligned makes nothing more, and a look-up makes its key and reads
-// the fields without formatting. The smoke run (KW_DBF_BENCH_SMALL) uses a
+// the fields without formatting. The smoke run (SmokeRun.h) uses a
 // hundredth of each table and 1,000 look-ups, and a tenth of the point table
 // and a hundredth of the foreign one for the other cases.
 //
@@ -62,6 +62,8 @@
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 
+#include "SmokeRun.h"
+
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
@@ -81,12 +83,12 @@
 
 namespace {
 
-// The suite's smoke run (KW_DBF_BENCH_SMALL set): every table smaller (a
+// The suite's smoke run (SmokeRun.h): every table smaller (a
 // tenth of the point table, a hundredth of the others), the same work and
 // checks.
 bool SmallRun()
 {
-    return std::getenv("KW_DBF_BENCH_SMALL") != nullptr;
+    return kwbench::SmokeRun();
 }
 
 const int kPoints = SmallRun() ? 10000 : 100000;

@@ -23,6 +23,8 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 
+#include "SmokeRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,14 +35,13 @@
 
 namespace {
 
-// The suite's smoke run (KW_FIGURES_BENCH_SMALL) takes a tenth of the
+// The suite's smoke run (SmokeRun.h) takes a tenth of the
 // figures and of the added points: each added point is two syncs of the
 // table, which a busy disk makes seconds, and a tenth shows the same faults.
-const bool kSmall = std::getenv("KW_FIGURES_BENCH_SMALL") != nullptr;
 constexpr int kPoints = 10000;
-const int kFigures = kSmall ? 50 : 500;
+const int kFigures = kwbench::FullOrSmoke(500, 50);
 constexpr int kNodesPerFigure = 100;
-const int kAdded = kSmall ? 100 : 1000;
+const int kAdded = kwbench::FullOrSmoke(1000, 100);
 
 struct Project {
     std::string folder;

@@ -49,8 +49,14 @@
 // proportion to its length: "ms_per_MB" stays about the same from row to
 // row (the parser used to scan an unfinished token again for every chunk,
 // so that 32 MB took 47 s).
+//
+// The suite's smoke run (SmokeRun.h) reads a file of 50,000 points (some
+// 5 MB, still parsed on its own thread) in two pairs: writing the 46 MB
+// file and reading it in five pairs of fresh processes are most of its
+// time, and a tenth of the points shows the same faults.
 #include "ExpatBaseline.h"
 #include "FreshProcess.h"
+#include "SmokeRun.h"
 
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
@@ -74,7 +80,7 @@
 
 namespace {
 
-constexpr int kReadPoints = 500000;
+const int kReadPoints = kwbench::FullOrSmoke(500000, 50000);
 constexpr int kWritePoints = 100000;
 
 double g_plainWriteSeconds = 0.0; // file and folder synced, as the save does
@@ -125,7 +131,7 @@ void BM_ExpatBaselineRead(benchmark::State& state)
     for (auto _ : state)
         ExpatParseSeconds(path, state);
 }
-BENCHMARK(BM_ExpatBaselineRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExpatBaselineRead)->Unit(benchmark::kMillisecond)->Iterations(kwbench::FullOrSmoke(5, 2));
 
 // In the child: the read a user starts, into the document of an
 // application with its map, so that every point is also drawn as a marker.
@@ -187,7 +193,10 @@ void BM_ReadLandXml(benchmark::State& state)
     state.counters["vs_baseline"] = ratios[ratios.size() / 2];
     state.counters["fastest_s"] = fastest;
 }
-BENCHMARK(BM_ReadLandXml)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ReadLandXml)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kwbench::FullOrSmoke(5, 2))
+    ->UseManualTime();
 
 struct WriteData {
     WriteData()

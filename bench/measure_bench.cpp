@@ -8,7 +8,13 @@
 //
 // Second: the next free point ID computed from the start of the ID range
 // over a project whose IDs 1 to 100,000 are taken (goal: under 50 ms).
+//
+// The suite's smoke run (SmokeRun.h) stores 20 side shots a project in
+// place of 200: each shot stores, records and redraws as the 200th does,
+// and 20 show the same faults.
 #include "MapBenchSupport.h"
+#include "SmokePorts.h"
+#include "SmokeRun.h"
 
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
@@ -171,7 +177,7 @@ BENCHMARK(BM_AutoSideShot)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Iterations(200)
+    ->Iterations(kwbench::FullOrSmoke(200, 20))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

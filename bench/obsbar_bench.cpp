@@ -11,8 +11,8 @@
 // last solution on the grid page (ShowPage: the dearest page, its
 // conversion included, and the controls filled), to set beside "bare_us".
 //
-// KW_OBSBAR_BENCH_SECONDS shortens the paced run (the suite's smoke run
-// uses 1 s).
+// The suite's smoke run (SmokeRun.h) paces 1 s instead of 30: its
+// producers are paced in real time, and one second shows the same faults.
 
 #include "coordsys/CCoordSysConverter.h"
 #include "gnss/CGnssController.h"
@@ -25,6 +25,8 @@
 #include "platform/win/UiDriver.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
+
+#include "SmokeRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -184,9 +186,7 @@ BENCHMARK(BM_ProducerCostAgainstGeodeticToGrid)->UseManualTime()->Unit(benchmark
 
 double PacedSeconds()
 {
-    const char* text = std::getenv("KW_OBSBAR_BENCH_SECONDS");
-    const double seconds = text != nullptr ? std::atof(text) : 30.0;
-    return seconds > 0 ? seconds : 30.0;
+    return kwbench::FullOrSmoke(30.0, 1.0);
 }
 
 // 20 Hz solutions and 2 Hz status polls in real time, a probe every 100 ms;

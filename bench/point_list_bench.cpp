@@ -6,8 +6,13 @@
 // Baseline in the same process: painting one screen of the same grid over
 // a table of 20 points (a screen of the large table should cost about the
 // same, since rows off screen are never read).
+//
+// The suite's smoke run (SmokeRun.h) builds its tables of 10,000 points:
+// building four tables of 100,000 is most of its time, and 10,000 rows are
+// still many screens, which shows the same faults.
 
 #include "GridBenchSupport.h"
+#include "SmokeRun.h"
 #include "PointTableBenchSupport.h"
 
 #include "model/CCgPoint.h"
@@ -69,7 +74,7 @@ struct Project {
     }
 };
 
-constexpr int kPoints = 100000;
+const int kPoints = kwbench::FullOrSmoke(100000, 10000);
 
 void PaintScreen(benchmark::State& state, int count)
 {

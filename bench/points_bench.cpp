@@ -25,6 +25,11 @@
 // have no resource entry are no longer logged line by line (the log keeps
 // nothing): with the resource table attached, as in the program, that
 // alone took half the load.
+//
+// The suite's smoke run (SmokeRun.h) works on a tenth of the points and
+// stores 200 one by one: building the projects and the synced stores take
+// most of its time, and a tenth shows the same faults.
+#include "SmokeRun.h"
 #include "SyncCost.h"
 #include "PointTableBenchSupport.h"
 
@@ -48,6 +53,9 @@
 #include <vector>
 
 namespace {
+
+// The large project's points, and its half for the import.
+const int kLargePoints = kwbench::FullOrSmoke(100000, 10000);
 
 // A project folder in /tmp with the app, the front and the collection.
 struct Project {
@@ -106,7 +114,7 @@ struct Project {
 void BM_LoadProject100k(benchmark::State& state)
 {
     Project project;
-    project.Fill(100000);
+    project.Fill(kLargePoints);
     for (auto _ : state) {
         project.Open();
         benchmark::DoNotOptimize(project.db.GetPointCount());
@@ -140,21 +148,21 @@ void BM_StoreOneByOne(benchmark::State& state)
     if (project.db.GetPointCount() != next - 1)
         state.SkipWithError("not every point was stored");
 }
-BENCHMARK(BM_StoreOneByOne)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+BENCHMARK(BM_StoreOneByOne)->Unit(benchmark::kMicrosecond)->Iterations(kwbench::FullOrSmoke(10000, 200));
 
 void BM_Import50kInto50k(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<Project>();
-        project->Fill(50000);
+        project->Fill(kLargePoints / 2);
         CPointDatabase::ResetDuplicatePointAnswer();
         project->app.GetSetupManager()->SetNextPointIdText("100001");
         state.ResumeTiming();
         project->points->SetAutoFlush(0);
         // Half land on stored points (stored anyway after "No"), half on
         // free places.
-        for (int i = 1; i <= 50000; ++i) {
+        for (int i = 1; i <= kLargePoints / 2; ++i) {
             cogo_point_rec rec {};
             rec.north = 5000.0 + (i / 1000) + (i % 2 == 0 ? 0.0 : 0.5);
             rec.east = 1000.0 + (i % 1000);
@@ -177,7 +185,7 @@ BENCHMARK(BM_Import50kInto50k)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_NearestIn100k(benchmark::State& state)
 {
     Project project;
-    project.Fill(100000);
+    project.Fill(kLargePoints);
     struct Query {
         double north;
         double east;
@@ -185,7 +193,7 @@ void BM_NearestIn100k(benchmark::State& state)
     };
     std::vector<Query> queries;
     for (int k = 0; k < 64; ++k) {
-        const int row = (k * 37) % 100; // points row * 1000 + column, at north 5000 + row
+        const int row = (k * 37) % (kLargePoints / 1000); // points row * 1000 + column, at north 5000 + row
         const int column = 1 + (k * 151) % 999; // and east 1000 + column
         const std::string id = std::to_string(row * 1000 + column);
         queries.push_back({ 5000.0 + row + 0.3, 1000.0 + column - 0.2, project.db.FindPoint(id.c_str()) });

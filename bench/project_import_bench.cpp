@@ -33,8 +33,8 @@
 // figure nodes along. Timed: the second import, what the crew waits for.
 // Fails unless every point moved and every node of every figure lies on
 // its point as it now is.
-// The suite's smoke run (KW_PROJECT_IMPORT_BENCH_SMALL set) uses 2,000 and
-// 20,000 points, and 2,000 points under 1,000 nodes.
+// The suite's smoke run (SmokeRun.h) uses 2,000 and 20,000 points, and
+// 2,000 points under 1,000 nodes, which show the same faults.
 #include "AsciiBenchSupport.h"
 
 #include "exchange/CImportCoordsDlg.h"
@@ -47,6 +47,8 @@
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
+
+#include "SmokeRun.h"
 
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
@@ -66,7 +68,7 @@ namespace {
 
 bool SmallRun()
 {
-    return std::getenv("KW_PROJECT_IMPORT_BENCH_SMALL") != nullptr;
+    return kwbench::SmokeRun();
 }
 
 // A project folder in /tmp with the app, the map view (made on no window:

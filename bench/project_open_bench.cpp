@@ -10,7 +10,7 @@
 // "x_parts_and_figures" sets the open against the three parts together.
 //
 // The map view is made on no window: the scene is built, nothing painted.
-// The smoke run (KW_PROJECT_OPEN_BENCH_SMALL) opens a project a tenth of
+// The suite's smoke run (SmokeRun.h) opens a project a tenth of
 // the size, which shows the same faults.
 #include "PointTableBenchSupport.h"
 #include "foundation/cogo_point.h"
@@ -26,6 +26,8 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 
+#include "SmokeRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,7 +41,7 @@ namespace {
 
 bool SmallRun()
 {
-    return std::getenv("KW_PROJECT_OPEN_BENCH_SMALL") != nullptr;
+    return kwbench::SmokeRun();
 }
 
 const int kPoints = SmallRun() ? 10000 : 100000;

@@ -8,8 +8,9 @@
 // (goal: within 2 times; "x_bare_read" is the ratio of the rates). Both
 // runs are made with the byte reader and with the block reader ("block").
 //
-// KW_SERIAL_BENCH_SECONDS shortens the paced run for a quick look, and with
-// it the idle period before it (2 s for the full 30 s).
+// The suite's smoke run (SmokeRun.h) paces one second instead of 30, and
+// idles a fifteenth of that before it (2 s before the full 30 s): a second
+// of the stream shows the same faults.
 #include "gnss/CGPSSerial.h"
 #include "platform/base/ResourceText.h"
 #include "platform/serial/SerialPort.h"
@@ -18,6 +19,9 @@
 #include "platform/sync/SyncThread.h"
 #include "platform/win/ThreadQueue.h"
 #include "shell/KestrelwickApp.h"
+
+#include "SmokePorts.h"
+#include "SmokeRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,13 +42,11 @@ constexpr int kBytesPerSecond = 11520;
 
 int PacedSeconds()
 {
-    const char* env = std::getenv("KW_SERIAL_BENCH_SECONDS");
-    int s = env ? std::atoi(env) : 30;
-    return s > 0 ? s : 30;
+    return kwbench::FullOrSmoke(30, 1);
 }
 
 // The idle period before the paced stream: 2 s for the full run, a
-// fifteenth of a shortened one.
+// fifteenth of the smoke run's.
 std::chrono::milliseconds IdleTime(int pacedSeconds)
 {
     return std::chrono::milliseconds(pacedSeconds >= 30 ? 2000 : pacedSeconds * 1000 / 15);

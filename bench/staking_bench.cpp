@@ -9,6 +9,11 @@
 // - Find Point Records for the staking list over 100,000 points with an ID
 //   range and a window, run in its dialog, against a bare scan of the
 //   points with the same tests (goal: within 2 times).
+//
+// The suite's smoke run (SmokeRun.h) sorts 2,000 points and searches
+// projects of 10,000: building the projects and the bare walk, whose cost
+// grows with the square of the points, are most of its time, and the
+// smaller ones show the same faults.
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_range.h"
 #include "measure/CFindPointDlg.h"
@@ -25,6 +30,8 @@
 #include "stakeout/CStakingListDlg.h"
 #include "stakeout/CStkPntDlg.h"
 
+#include "SmokeRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -38,6 +45,10 @@
 #include <vector>
 
 namespace {
+
+// The points sorted by the shortest path, and those of the large project.
+const int kSortCount = kwbench::FullOrSmoke(10000, 2000);
+const int kLargeCount = kwbench::FullOrSmoke(100000, 10000);
 
 // A project of `count` points in /tmp, scattered by a fixed sequence, every
 // point of role 1 (measured) unless told otherwise.
@@ -134,7 +145,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 void BM_SortByShortestPath10k(benchmark::State& state)
 {
-    constexpr int kCount = 10000;
+    const int kCount = kSortCount;
     StakingProject project(kCount);
     std::vector<double> north, east;
     project.points->SetAutoFlush(0);
@@ -179,11 +190,10 @@ BENCHMARK(BM_SortByShortestPath10k)->Unit(benchmark::kMillisecond)->Iterations(1
 
 void BM_NextWithRoleFilter100k(benchmark::State& state)
 {
-    constexpr int kCount = 100000;
-    StakingProject project(kCount);
+    StakingProject project(kLargeCount);
     // Only the last point in ID order has role 4 (user entered): Next walks
     // the whole project.
-    CCgPoint* last = project.Find(99999);
+    CCgPoint* last = project.Find(kLargeCount - 1);
     last->SetRole(4);
     CStkPntDlg dialog;
     dialog.ShowModeless(1);
@@ -198,14 +208,14 @@ void BM_NextWithRoleFilter100k(benchmark::State& state)
         state.ResumeTiming();
         dialog.OnNext();
     }
-    if (std::string(dialog.GetDesignPoint().id) != "99999")
+    if (std::string(dialog.GetDesignPoint().id) != std::to_string(kLargeCount - 1))
         state.SkipWithError("Next did not reach the one point of the role");
 }
 BENCHMARK(BM_NextWithRoleFilter100k)->Unit(benchmark::kMillisecond);
 
 void BM_NearestWithRoleFilter100k(benchmark::State& state)
 {
-    StakingProject project(100000);
+    StakingProject project(kLargeCount);
     project.Find(4321)->SetRole(4);
     CCgPoint* found = nullptr;
     double north = 5000.0;
@@ -223,7 +233,7 @@ BENCHMARK(BM_NearestWithRoleFilter100k)->Unit(benchmark::kMillisecond);
 
 void BM_FindPointRecords100k(benchmark::State& state)
 {
-    StakingProject project(100000);
+    StakingProject project(kLargeCount);
     // IDs 1 to 50000 inside a 500 m square of the 10 km site: some hundred
     // points join the list.
     const char* range = "1-50000";

@@ -12,7 +12,12 @@
 // runs in a fresh process of its own, the empty project's just before the
 // large one's; "vs_empty" is the median of the pairs' ratios of the
 // Continue step. Goal: within 3 times.
+//
+// The suite's smoke run (SmokeRun.h) makes one pair of starts with a
+// project of 10,000 points: each start waits out the ready timer's fixed
+// second, and one pair on a smaller project shows the same faults.
 #include "FreshProcess.h"
+#include "SmokeRun.h"
 #include "PointTableBenchSupport.h"
 
 #include "foundation/cogo_point.h"
@@ -47,7 +52,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPoints = 100000;
+const int kPoints = kwbench::FullOrSmoke(100000, 10000);
 
 // The review a surveyor who keeps every file answers with Continue.
 class ContinuingDoc : public CKestrelwickDoc {
@@ -233,6 +238,9 @@ void BM_StartToDrawnMap100k(benchmark::State& state)
     state.counters["continue_less_timer_s"] = std::max(0.0, fastest - kReadyTimerSeconds);
     state.counters["empty_continue_less_timer_s"] = std::max(0.0, fastestEmpty - kReadyTimerSeconds);
 }
-BENCHMARK(BM_StartToDrawnMap100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_StartToDrawnMap100k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kwbench::FullOrSmoke(3, 1))
+    ->UseManualTime();
 
 } // namespace

@@ -44,9 +44,10 @@
 // times too; 1 m contours of a 10,000-point TIN against
 // matplotlib's tricontour of the same triangles (goal: within 2 times); and a project of 100,000 stored points with 2,000
 // figures from its points to the point-database surface's contours on the
-// map. Under KW_SURFACE_BENCH_SMALL (the suite's smoke run) these two take
-// 10,000 and 5,000 points, and every other case a tenth to a fiftieth of
-// its points (the same work and checks on less ground);
+// map. In the suite's smoke run (SmokeRun.h) these two take
+// 10,000 and 5,000 points, every other case a tenth to a fiftieth of its
+// points (the same work and checks on less ground), and the LandXML TINs
+// one pair of fresh processes each in place of nine;
 // KW_SURFACE_BENCH_TIN_POINTS sets the LandXML TIN's point count.
 //
 // Each measured run is paired with a baseline run just before it;
@@ -84,6 +85,8 @@
 #include "surfaces/engine/tin_retin.h"
 #include "surfaces/lf_data_entry.h"
 
+#include "SmokeRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -106,7 +109,7 @@ namespace {
 
 bool SmallRun()
 {
-    return std::getenv("KW_SURFACE_BENCH_SMALL") != nullptr;
+    return kwbench::SmokeRun();
 }
 
 // A case's size: the full one, or in the smoke run a `divisor`-th of it
@@ -1050,19 +1053,19 @@ void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
 {
     TinShownAgainstExpat(state, TinFile::Delaunay);
 }
-BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(9);
+BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(kwbench::FullOrSmoke(9, 1));
 
 void BM_LandXmlTinWithAFoldShownAgainstExpat(benchmark::State& state)
 {
     TinShownAgainstExpat(state, TinFile::Folded);
 }
-BENCHMARK(BM_LandXmlTinWithAFoldShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(9);
+BENCHMARK(BM_LandXmlTinWithAFoldShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(kwbench::FullOrSmoke(9, 1));
 
 void BM_LandXmlDesignTinShownAgainstExpat(benchmark::State& state)
 {
     TinShownAgainstExpat(state, TinFile::Design);
 }
-BENCHMARK(BM_LandXmlDesignTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(9);
+BENCHMARK(BM_LandXmlDesignTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(kwbench::FullOrSmoke(9, 1));
 
 // Contours at 1 m of a TIN of 10,000 random points on rolling ground,
 // traced through the pen, against matplotlib's tricontour of the

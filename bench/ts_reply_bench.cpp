@@ -12,6 +12,9 @@
 #include "totalstation/tests/GeoComTransactions.h"
 #include "totalstation/tests/LevelDialogOnConnect.h"
 
+#include "SmokePorts.h"
+#include "SmokeRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -191,6 +194,11 @@ void BM_MeasureRoundTrip(benchmark::State& state)
     state.counters["round_trip_ms"] = count > 0 ? totalMs / count : 0.0;
     state.counters["overhead_ms"] = count > 0 ? totalMs / count - std::lround(wireMs) : 0.0;
 }
-BENCHMARK(BM_MeasureRoundTrip)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each round trip waits out the wire time; the suite's smoke run
+// (SmokeRun.h) makes 5 of the 100, which show the same faults.
+BENCHMARK(BM_MeasureRoundTrip)
+    ->Iterations(kwbench::FullOrSmoke(100, 5))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

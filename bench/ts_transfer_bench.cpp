@@ -4,6 +4,13 @@
 // not pace, so the device waits that long). Measured: send to accepted
 // reply, and what is left after the wire time (goal: under 2 ms); then the
 // instrument reader thread's CPU while the link is idle (goal: near 0).
+//
+// The suite's smoke run (SmokeRun.h) sends 20 commands in place of 200 and
+// idles half a second in place of two: each command waits out its wire
+// time, and a tenth shows the same faults.
+#include "SmokePorts.h"
+#include "SmokeRun.h"
+
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
 #include "platform/serial/tests/support/FakeSerialDevice.h"
@@ -88,7 +95,10 @@ void BM_SendToAcceptedReply(benchmark::State& state)
     state.counters["send_to_reply_ms"] = totalMs / count;
     state.counters["overhead_ms"] = totalMs / count - std::lround(wireMs);
 }
-BENCHMARK(BM_SendToAcceptedReply)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendToAcceptedReply)
+    ->Iterations(kwbench::FullOrSmoke(200, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ReaderThreadIdle(benchmark::State& state)
 {
@@ -101,7 +111,7 @@ void BM_ReaderThreadIdle(benchmark::State& state)
     for (auto _ : state) {
         double cpu0 = ThreadCpuSeconds(reader);
         auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kwbench::FullOrSmoke(2000, 500)));
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["reader_idle_cpu_pct"] = 100.0 * (ThreadCpuSeconds(reader) - cpu0) / wall;
     }

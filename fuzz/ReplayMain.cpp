@@ -1,6 +1,6 @@
 // Replays the saved inputs of every fuzz target without libFuzzer: the main
 // build links all targets into this one program (each target's entry points
-// renamed after it), and CTest runs it once per target over the target's
+// named after it), and CTest runs it once per target over the target's
 // corpus folder, which holds its seeds and every crash input found so far.
 // A reader that crashes, aborts or fails a target's check on any of them
 // fails the test; the real fuzzing stays with fuzz/run.sh.

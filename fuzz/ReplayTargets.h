@@ -1,6 +1,6 @@
 // The fuzz targets linked into the replay program, each by its entry points
-// (the build renames a target's LLVMFuzzerTestOneInput and
-// LLVMFuzzerInitialize after the target, so that all fit in one program).
+// (KW_FUZZ_TEST_ONE_INPUT and KW_FUZZ_INITIALIZE in FuzzSupport.h name them
+// after the target, so that all fit in one program).
 #pragma once
 
 #include <cstddef>

@@ -79,7 +79,7 @@ size_t CountLines(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(ascii_coords_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     ::setenv("TZ", "UTC", 1);
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(ascii_coords_fuzz)(const uint8_t* data, size_t size)
 {
     CKestrelwickApp* app = AsciiApp();
     const std::string path = kwfuzz::WriteInput("points.txt", data, size);

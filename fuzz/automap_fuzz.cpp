@@ -16,7 +16,7 @@
 
 namespace {
 
-CKestrelwickApp* App()
+CKestrelwickApp* AutomapApp()
 {
     static CKestrelwickApp app;
     return &app;
@@ -44,15 +44,15 @@ std::map<std::string, std::string> Entries(const CAutomapLibrary& library)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(automap_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     AttachResourceTable();
-    App();
+    AutomapApp();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(automap_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string path = kwfuzz::WriteInput("codes.csv", data, size);
     {

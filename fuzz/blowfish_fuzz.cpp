@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(blowfish_fuzz)(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;

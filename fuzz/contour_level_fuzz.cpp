@@ -45,13 +45,13 @@ void ContourFuzzSurface()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(contour_level_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(contour_level_fuzz)(const uint8_t* data, size_t size)
 {
     SurfaceFuzzReset();
     ContourFuzzMessages();

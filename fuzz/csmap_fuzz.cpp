@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(csmap_fuzz)(const uint8_t* data, size_t size)
 {
     for (const char* name : { "input.byn", "input.bin" }) {
         const std::string path = kwfuzz::WriteInput(name, data, size);

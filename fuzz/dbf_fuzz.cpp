@@ -29,11 +29,6 @@ Code4& Context()
     return cb;
 }
 
-uint32_t GetU16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-
 // Reads every field of the current record the three ways a caller does.
 void ReadFields(Data4& data)
 {
@@ -128,13 +123,13 @@ void WalkTag(Data4& data, bool unique, bool filtered)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(dbf_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(dbf_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string path = kwfuzz::WriteInput("input.dbf", data, size);
     // Options that are not part of the file, from its last byte (0x1A, the
@@ -155,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kwfuzz::Fail("an open that succeeded left no table");
         // Never more records than the file holds whole.
         if (size >= 12) {
-            const uint32_t headerLen = GetU16(data + 8);
-            const uint32_t recordLen = GetU16(data + 10);
+            const uint32_t headerLen = kwfuzz::LittleU16(data + 8);
+            const uint32_t recordLen = kwfuzz::LittleU16(data + 10);
             const uint64_t whole = recordLen == 0 || headerLen > size ? 0 : (size - headerLen) / recordLen;
             if (static_cast<uint64_t>(table.recCount()) > whole)
                 kwfuzz::Fail("the table counts records the file does not hold");

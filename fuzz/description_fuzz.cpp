@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(description_fuzz)(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     const char codeSeparator = in.ConsumeBool() ? in.ConsumeIntegral<char>() : 0;

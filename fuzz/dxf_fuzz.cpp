@@ -45,7 +45,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(dxf_fuzz)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

@@ -73,13 +73,13 @@ std::vector<std::string> List()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(fcf_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(fcf_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string path = kwfuzz::WriteInput("input.fcf", data, size);
     cogo_fcf_load(path.c_str());

@@ -17,7 +17,7 @@
 
 namespace {
 
-CKestrelwickApp* App()
+CKestrelwickApp* FeaApp()
 {
     static CKestrelwickApp app;
     return &app;
@@ -72,15 +72,15 @@ size_t CountFeatureLines(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(fea_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     AttachResourceTable();
-    App();
+    FeaApp();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(fea_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string path = kwfuzz::WriteInput("list.fea", data, size);
     {

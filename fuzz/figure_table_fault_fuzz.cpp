@@ -35,13 +35,6 @@
 
 namespace {
 
-using Project = kwfuzz::FigureProject;
-
-Project& TheProject()
-{
-    return kwfuzz::TheFigureProject();
-}
-
 bool g_diskFull = false;
 int g_writesLeft = 0; // writes the table still takes once the disk is full
 
@@ -85,7 +78,7 @@ void ExpectTableHoldsMemory(CFigureDatabase& figures, const std::string& base)
 {
     g_diskFull = false;
     const std::string inMemory = Describe(figures);
-    figures.Open(&TheProject().points, CString(base.c_str()));
+    figures.Open(&kwfuzz::TheFigureProject().points, CString(base.c_str()));
     if (Describe(figures) != inMemory) {
         std::fprintf(stderr, "in memory:\n%s\nfrom the table:\n%s\n", inMemory.c_str(), Describe(figures).c_str());
         kwfuzz::Fail("the figures in memory are not the figures in the table");
@@ -115,20 +108,20 @@ std::string PointId(int a)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(figure_table_fault_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     AttachResourceTable();
-    TheProject();
+    kwfuzz::TheFigureProject();
     SetFileFaultHook(RefuseTableWrites);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(figure_table_fault_fuzz)(const uint8_t* data, size_t size)
 {
     static const int kCommands[]
         = { LineCommandStraight, LineCommandSpline, LineCommandArcThroughPoint, LineCommandArcByCentre };
-    Project& project = TheProject();
+    kwfuzz::FigureProject& project = kwfuzz::TheFigureProject();
     kwfuzz::RemoveTemp("JOB_figures.dbf");
     const std::string base = kwfuzz::TempPath("JOB");
     project.app.GetJobSettings()->figure_number = 1;

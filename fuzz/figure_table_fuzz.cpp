@@ -29,30 +29,13 @@
 
 namespace {
 
-using Project = kwfuzz::FigureProject;
-
-Project& TheProject()
-{
-    return kwfuzz::TheFigureProject();
-}
-
-uint32_t GetU16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return GetU16(p) | (GetU16(p + 2) << 16);
-}
-
 // Where NODE_ID lies in a record, by an independent walk of the field
 // descriptors: false when the header names no such field.
 bool NodeIdField(const uint8_t* data, size_t size, size_t& offset, size_t& width)
 {
     if (size < 32)
         return false;
-    const size_t headerLen = GetU16(data + 8);
+    const size_t headerLen = kwfuzz::LittleU16(data + 8);
     size_t at = 32;
     size_t place = 1;
     while (at + 32 <= headerLen && at + 32 <= size && data[at] != 0x0D) {
@@ -89,9 +72,9 @@ void ExpectOnlyRepairs(const std::string& path, const uint8_t* data, size_t size
     size_t width = 0;
     if (size < 12 || !NodeIdField(data, size, fieldOffset, width))
         kwfuzz::Fail("loading the figures table changed a table without a NODE_ID field");
-    const size_t headerLen = GetU16(data + 8);
-    const size_t recordLen = GetU16(data + 10);
-    const size_t records = GetU32(data + 4);
+    const size_t headerLen = kwfuzz::LittleU16(data + 8);
+    const size_t recordLen = kwfuzz::LittleU16(data + 10);
+    const size_t records = kwfuzz::LittleU32(data + 4);
     for (size_t i = 0; i < size; ++i) {
         if (after[i] == data[i] || (i >= 1 && i <= 3) || (i >= 12 && i <= 27 && after[i] == 0)
             || (i == 28 && after[i] == (data[i] & 0xFE)) || (i >= 30 && i <= 31 && after[i] == 0))
@@ -119,17 +102,17 @@ void ExpectOnlyRepairs(const std::string& path, const uint8_t* data, size_t size
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(figure_table_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     AttachResourceTable();
-    TheProject();
+    kwfuzz::TheFigureProject();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(figure_table_fuzz)(const uint8_t* data, size_t size)
 {
-    Project& project = TheProject();
+    kwfuzz::FigureProject& project = kwfuzz::TheFigureProject();
     const std::string path = kwfuzz::WriteInput("JOB_figures.dbf", data, size);
     const std::string base = kwfuzz::TempPath("JOB");
     {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(file_viewer_fuzz)(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;

@@ -47,7 +47,7 @@ void RepairPacket(std::string& m)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(gnss_make_fuzz)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -34,7 +34,7 @@ struct Host : GrilHost {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(gril_fuzz)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

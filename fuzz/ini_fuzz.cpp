@@ -165,13 +165,13 @@ void Query(const char* section)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(ini_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(ini_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string path = kwfuzz::WriteInput("input.ini", data, size);
     const std::string text = kwfuzz::AsText(data, size);

@@ -38,7 +38,7 @@
 
 namespace {
 
-CKestrelwickApp* App()
+CKestrelwickApp* LandXmlApp()
 {
     static CKestrelwickApp app;
     return &app;
@@ -301,11 +301,11 @@ void CheckSavesAndLoadsBack()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(landxml_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     AttachResourceTable();
-    App();
+    LandXmlApp();
     ResetDocument();
     // The window layer and the fonts set themselves up once, on the first
     // window; the read's progress window is the first here. Doing it now
@@ -319,7 +319,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(landxml_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string path = kwfuzz::WriteInput("input.xml", data, size);
     // '>' and a line feed, the usual last bytes of a file, unload first.

@@ -14,12 +14,6 @@
 
 namespace {
 
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // An independent walk of the layout: the number of figures not marked
 // deleted when the records end cleanly, else -1.
 long LiveFigures(const uint8_t* data, size_t size)
@@ -29,7 +23,7 @@ long LiveFigures(const uint8_t* data, size_t size)
     while (pos < size) {
         if (size - pos < static_cast<size_t>(legacy_fig_header_size))
             return -1;
-        uint32_t flags = GetU32(data + pos + 57);
+        uint32_t flags = kwfuzz::LittleU32(data + pos + 57);
         if ((flags & 1u) == 0)
             ++live;
         pos += legacy_fig_header_size + static_cast<size_t>(flags >> 16) * legacy_fig_entry_size;
@@ -41,13 +35,13 @@ long LiveFigures(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(legacy_fig_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(legacy_fig_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string path = kwfuzz::WriteInput("input.fig", data, size);
     const long live = LiveFigures(data, size);

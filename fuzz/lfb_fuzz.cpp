@@ -22,13 +22,13 @@ int LfbFuzzNamed()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(lfb_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(lfb_fuzz)(const uint8_t* data, size_t size)
 {
     SurfaceFuzzReset();
     const std::string input = kwfuzz::WriteInput("in.lfb", data, size);

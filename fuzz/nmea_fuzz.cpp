@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(nmea_fuzz)(const uint8_t* data, size_t size)
 {
     static CGnssProfileStore store;
     CNmeaReceiver receiver(&store);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kPending[] = { "", "log versiona once\r\n", "sendhex com2 20 bb883311\r\n", "log gpgsv once\r\n",
+const char* const kNovatelPending[] = { "", "log versiona once\r\n", "sendhex com2 20 bb883311\r\n", "log gpgsv once\r\n",
     "log direnta once\r\n", "log prtka,once\r\n", "$JI\r\n", "$JOFF\r\n" };
 
 template <class Driver>
@@ -64,13 +64,13 @@ void Feed(const std::string& text, const char* pending, bool crc)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(novatel_hemisphere_fuzz)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
     const unsigned choice = data[0];
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const char* pending = kPending[(choice >> 2) & 7];
+    const char* pending = kNovatelPending[(choice >> 2) & 7];
     const bool crc = (choice & 0x20) != 0;
     switch (choice & 3) {
     case 0:

@@ -49,7 +49,7 @@ std::vector<std::string> Items(std::string text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(point_range_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string text = kwfuzz::AsText(data, size);
     const int id = cogo_range_parse(0, text.c_str());

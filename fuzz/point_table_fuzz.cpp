@@ -28,14 +28,14 @@ CKestrelwickApp& PointTableApp()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(point_table_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     PointTableApp().SetAlphanumericIds(1);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(point_table_fuzz)(const uint8_t* data, size_t size)
 {
     CKestrelwickApp& app = PointTableApp();
     const std::string path = kwfuzz::WriteInput("points.dbf", data, size);

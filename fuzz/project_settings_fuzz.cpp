@@ -81,7 +81,7 @@ void Prepare(SettingsProject& project)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(project_settings_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     AttachResourceTable();
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(project_settings_fuzz)(const uint8_t* data, size_t size)
 {
     SettingsProject& project = TheSettingsProject();
     const std::string path = kwfuzz::WriteInput("data/FUZZ/FUZZ.ini", data, size);

@@ -63,7 +63,7 @@ void CheckList(const quorrin::FeatureList& list)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(quorrin_fea_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const quorrin::FeatureList list = quorrin::ReadFeatureListText(bytes);

@@ -31,7 +31,7 @@
 
 namespace {
 
-CKestrelwickApp* App()
+CKestrelwickApp* RawApp()
 {
     static CKestrelwickApp app;
     static CKestrelwickDoc document;
@@ -111,7 +111,7 @@ void Process(CKestrelwickApp* app, const std::string& path, const uint8_t* data,
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(raw_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     ::setenv("TZ", "UTC", 1);
@@ -119,13 +119,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // A fixed clock: the records written nowhere still carry a time.
     SetClockOverride(1700000000);
     AttachResourceTable();
-    App();
+    RawApp();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(raw_fuzz)(const uint8_t* data, size_t size)
 {
-    CKestrelwickApp* app = App();
+    CKestrelwickApp* app = RawApp();
     const std::string path = kwfuzz::WriteInput("survey.raw", data, size);
     for (bool enciphered : { false, true }) {
         ReadAll(path, size, enciphered);

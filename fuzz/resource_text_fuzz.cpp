@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(resource_text_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string path = kwfuzz::WriteInput("Res.txt", data, size);
     if (!LoadResourceFile(path.c_str()))

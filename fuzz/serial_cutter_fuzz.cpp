@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(serial_cutter_fuzz)(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;

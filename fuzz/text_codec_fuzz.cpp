@@ -45,7 +45,7 @@ std::string StrictUtf8ToCp1252(std::string_view text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(text_codec_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (Utf8ToCp1252(bytes) != StrictUtf8ToCp1252(bytes))

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(text_reader_fuzz)(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     const int bufferSize = in.ConsumeIntegralInRange<int>(-1, 300);

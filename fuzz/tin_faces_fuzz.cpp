@@ -58,7 +58,7 @@ void TinFacesFuzzCheck(const surf* s, size_t given, const std::set<TinFacesFuzzK
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(tin_faces_fuzz)(const uint8_t* data, size_t size)
 {
     static const bool quiet = (kwfuzz::QuietMessageBoxes(), true);
     (void)quiet;

@@ -54,7 +54,7 @@ void TinFuzzCheck(const surf* s)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(tin_fuzz)(const uint8_t* data, size_t size)
 {
     static const bool quiet = (kwfuzz::QuietMessageBoxes(), true);
     (void)quiet;

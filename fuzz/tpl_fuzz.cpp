@@ -81,14 +81,14 @@ std::string Describe(const CPointTemplate& t, bool exact)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(tpl_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     TheTemplateProject();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(tpl_fuzz)(const uint8_t* data, size_t size)
 {
     TheTemplateProject();
     const std::string input(reinterpret_cast<const char*>(data), size);

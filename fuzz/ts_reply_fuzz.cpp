@@ -17,7 +17,7 @@
 namespace {
 
 // Pending command parts the reply families pair their replies with.
-const char* const kPending[] = { "", "Ea\r\n", "Ee\r\n", "A\r\n", "B\r\n", "C\r\n", "*ST1\r\n", "*SJ000000\r\n",
+const char* const kTsPending[] = { "", "Ea\r\n", "Ee\r\n", "A\r\n", "B\r\n", "C\r\n", "*ST1\r\n", "*SJ000000\r\n",
     "Dq\r\n", "De\r\n", "/Dm 1\r\n", "/Dp 8\r\n", "\x11", "%R1Q,2108,2108:30000,1\r\n", "%R1Q,2107,2107:1\r\n",
     "%R1Q,2117,2117:\r\n", "%R1Q,2003,2003:1\r\n", "%R1Q,5035,5035:\r\n", "%R1Q,5004,5004:\r\n",
     "%R1Q,6021,6021:\r\n", "%R1Q,110,110:\r\n", "GET/M/WI21\r\n", "GET/M/WI31\r\n", "GET/I/WI13\r\n",
@@ -31,7 +31,7 @@ const char* const kPending[] = { "", "Ea\r\n", "Ee\r\n", "A\r\n", "B\r\n", "C\r\
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(ts_reply_fuzz)(const uint8_t* data, size_t size)
 {
     static CT2Instrument* instrument = [] {
         kwfuzz::QuietMessageBoxes();
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const T2Model& model = T2ModelTable()[data[0] % kT2ModelCount];
     instrument->SelectModel(model.code, 0);
     int port = (data[0] >> 7) & 1;
-    instrument->SetPendingCommand(kPending[data[1] % (sizeof kPending / sizeof kPending[0])]);
+    instrument->SetPendingCommand(kTsPending[data[1] % (sizeof kTsPending / sizeof kTsPending[0])]);
     size_t length = size - 2 > 2000 ? 2000 : size - 2;
 
     // The reader thread's copy: the bytes, then a zero.

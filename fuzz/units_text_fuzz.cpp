@@ -69,7 +69,7 @@ void ExpectNumber(double value, const char* what)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int KW_FUZZ_INITIALIZE(units_text_fuzz)(int*, char***)
 {
     kwfuzz::QuietMessageBoxes();
     AttachResourceTable();
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(units_text_fuzz)(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     CUnitsSettings* units = Units();

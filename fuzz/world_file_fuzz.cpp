@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int KW_FUZZ_TEST_ONE_INPUT(world_file_fuzz)(const uint8_t* data, size_t size)
 {
     WorldFile world;
     std::string error;

@@ -31,7 +31,8 @@
 // own that faulted the next slab's pages in ahead took the page faults
 // off the import's thread but made it no faster: the slabs' mapping and
 // unmapping then flush the importing thread's address cache as well.
-// The suite's smoke run (KW_EXCHANGE_BENCH_SMALL set) uses 20,000 points.
+// The suite's smoke run (SmokeRun.h) uses 20,000 points: a million in and
+// out take minutes, and 20,000 show the same faults.
 #include "AsciiBenchSupport.h"
 
 #include "exchange/AsciiCoordinateFile.h"
@@ -43,6 +44,8 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
+
+#include "SmokeRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +62,7 @@ namespace {
 
 int AsciiPointCount()
 {
-    static const int count = std::getenv("KW_EXCHANGE_BENCH_SMALL") != nullptr ? 20000 : 1000000;
+    static const int count = kwbench::FullOrSmoke(1000000, 20000);
     return count;
 }
 
@@ -187,7 +190,7 @@ BENCHMARK(BM_AsciiImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 // The raw-record import's file: 100,000 points (5,000 in the smoke run).
 int RawImportPointCount()
 {
-    return std::getenv("KW_EXCHANGE_BENCH_SMALL") != nullptr ? 5000 : 100000;
+    return kwbench::FullOrSmoke(100000, 5000);
 }
 
 void BM_AsciiImportWithRawRecords(benchmark::State& state)

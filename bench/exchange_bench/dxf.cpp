@@ -4,8 +4,9 @@
 // reported beside the writer's (ogrinfo_ms against the writer's ms), and its
 // feature count checked against what was written.
 //
-// The suite's smoke run (KW_EXCHANGE_BENCH_SMALL set) exports 2,000 points
-// and 100 figures.
+// The suite's smoke run (SmokeRun.h) exports 2,000 points and 100 figures:
+// the export of 100,000 points with the reader's check of it takes minutes,
+// and a few thousand show the same faults.
 #include "exchange/CDxfFile.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_point.h"
@@ -17,6 +18,8 @@
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 #include "surfaces/CDxfLayers.h"
+
+#include "SmokeRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +34,8 @@
 
 namespace {
 
-bool SmallDxfRun() { return std::getenv("KW_EXCHANGE_BENCH_SMALL") != nullptr; }
-int DxfPoints() { return SmallDxfRun() ? 2000 : 100000; }
-int DxfFigures() { return SmallDxfRun() ? 100 : 2000; }
+int DxfPoints() { return kwbench::FullOrSmoke(100000, 2000); }
+int DxfFigures() { return kwbench::FullOrSmoke(2000, 100); }
 constexpr int kDxfNodesPerFigure = 10;
 
 struct DxfProject {

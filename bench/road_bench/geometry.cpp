@@ -38,7 +38,12 @@
 // times the parse. Measured on a shared virtual machine: the read 2.5-2.8
 // times the parse (a third of it reading the 200,000 numbers), the save
 // 1.7-2.5 times.
+//
+// The suite's smoke run (SmokeRun.h) locates 1,000 positions and evaluates
+// 10,000 stations, a tenth of each: the brute-force loop over the densified
+// road is most of its time, and a tenth shows the same faults.
 #include "ExpatBaseline.h"
+#include "SmokeRun.h"
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -73,6 +78,10 @@
 
 namespace {
 
+// The positions beside the spiral and the road, and the stations evaluated.
+const int kPositions = kwbench::FullOrSmoke(10000, 1000);
+const int kStations = kwbench::FullOrSmoke(100000, 10000);
+
 struct Position {
     double distance, easting, northing;
 };
@@ -91,7 +100,7 @@ struct SpiralCase {
         std::mt19937 random(62);
         std::uniform_real_distribution<double> along(0.0, 100.0);
         std::uniform_real_distribution<double> across(-10.0, 10.0);
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < kPositions; ++i) {
             cogo_point_rec point;
             cogo_point_init(&point);
             const double distance = along(random);
@@ -269,7 +278,7 @@ struct RoadCase {
         std::mt19937 random(63);
         std::uniform_real_distribution<double> along(0.0, length);
         std::uniform_real_distribution<double> across(-20.0, 20.0);
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < kPositions; ++i) {
             cogo_point_rec p;
             cogo_point_init(&p);
             if (alignment.PointAtStation(&p, along(random), across(random), 1) != 1)
@@ -335,16 +344,16 @@ void BM_RoadPointAtStation(benchmark::State& state)
     RoadCase& c = TheRoad();
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < kStations; ++i) {
             cogo_point_rec point;
             cogo_point_init(&point);
-            if (c.alignment.PointAtStation(&point, c.length * i / 100000.0, 1.0, 1) != 1)
+            if (c.alignment.PointAtStation(&point, c.length * i / kStations, 1.0, 1) != 1)
                 state.SkipWithError("a station on the road gave no point");
             benchmark::DoNotOptimize(point);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    state.counters["ms_per_call"] = seconds * 1e3 / (static_cast<double>(state.iterations()) * 100000);
+    state.counters["ms_per_call"] = seconds * 1e3 / (static_cast<double>(state.iterations()) * kStations);
 }
 BENCHMARK(BM_RoadPointAtStation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
