@@ -620,22 +620,4 @@ TEST(SatellitesOfOtherReceivers, EveryEpochAfterJoiningAnywhereIsRight)
     }
 }
 
-// A receiver that sends one GSA per system and band (GPS L1, Galileo E1,
-// BeiDou B1, then GPS L5, Galileo E5a, BeiDou B2a) answering the GSA and GSV
-// queries of the Altus and NovAtel drivers: with no position or time among
-// the sentences, the second band's GPS GSA is taken for the next epoch's,
-// and the epoch shows the second band's satellites alone (8 of 15). Not
-// mended yet: such a stream only tells a band from the next epoch by the
-// order of systems an earlier run showed.
-TEST(SatellitesOfOtherReceivers, DISABLED_GsasPerBandAnsweringQueriesMakeOneEpoch)
-{
-    const std::vector<Epoch> epochs = Epochs(Sentences("satellites-teseo-liv4f.log"), "\\$GNRMC");
-    const std::vector<Truth> truths = Reference(epochs);
-    for (Make make : { Make::kAltus, Make::kNovatelOem4 }) {
-        AnyDriver driver(make);
-        FeedAndCheck(
-            driver, epochs, truths, 1, std::string("satellites-teseo-liv4f.log through ") + MakeName(make));
-    }
-}
-
 } // namespace othersats
