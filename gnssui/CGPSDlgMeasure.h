@@ -46,6 +46,8 @@ public:
     // The status colours: running, and the tolerance met.
     static constexpr COLORREF kRunningColor = RGB(255, 0, 0);
     static constexpr COLORREF kAcceptedColor = RGB(0, 128, 0);
+    // The timer that looks at the receiver's link once a second.
+    static constexpr UINT_PTR kLinkTimer = 1;
 
     explicit CGPSDlgMeasure(CWnd* parent = nullptr);
     ~CGPSDlgMeasure() override;
@@ -79,7 +81,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    enum : UINT_PTR { kLinkTimer = 1 };
     void UpdateOffsetTexts();
     // The text of an offset edit read as a direction or a distance into
     // `value`; the three texts are written again.

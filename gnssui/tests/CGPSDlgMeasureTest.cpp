@@ -288,16 +288,20 @@ TEST_F(GpsMeasurement, DataWithoutAPositionSaysWhyUntilPositionsComeAgain)
     ASSERT_NE(receiver, nullptr);
     CObsToolbar* bar = app->GetMainFrame()->GetObsToolbar();
     std::vector<std::string> dialogSaid, barSaid, afterPosition;
-    // The line once a second for six seconds, each taken before the clock
-    // moves on.
+    // The line once a second for six seconds, each taken by the receiver
+    // before the clock moves on; then the dialog's once-a-second look at the
+    // link comes (the tool bar looks on the receiver's clock by itself).
     auto spell = [&](const std::string& line) {
         for (int second = 0; second <= 6; ++second) {
             const int before = receiver->GetMessageCount();
             fake.Send(line + "\r\n");
-            for (int i = 0; i < 4000 && receiver->GetMessageCount() == before; ++i)
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (receiver->GetMessageCount() == before && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_NE(receiver->GetMessageCount(), before) << "the receiver did not take " << line;
             clock.Advance(1000);
         }
+        Dialog().SendMessage(WM_TIMER, CGPSDlgMeasure::kLinkTimer, 0);
     };
     std::function<void(size_t)> next = [&](size_t i) {
         if (i == cases.size()) {
