@@ -317,27 +317,18 @@ void CGnssController::ThreadLoop()
 {
     EnsureThreadQueue();
     m_threadReady.Set();
-    // Data that brings no update says, after a while, why not: the reason is
-    // looked at once a second of the process clock. A clock moved by hand
-    // is read every few milliseconds instead, so that the look comes as soon
-    // as the clock has moved; the look never moves the clock itself.
-    constexpr uint64_t kLookMs = 1000;
-    constexpr int kManualSliceMs = 2;
-    uint64_t nextLook = TickCountMs() + kLookMs;
     for (;;) {
-        const uint64_t now = TickCountMs();
-        const int slice = CurrentManualClock() != nullptr ? kManualSliceMs
-            : now >= nextLook                            ? 0
-                                                         : static_cast<int>(nextLook - now);
+        // Data that brings no update says, after a while, why not: the
+        // reason is looked at whenever a second passes without an update.
+        // A clock moved by hand is followed every few milliseconds instead,
+        // so that the look comes as soon as the clock has moved.
+        const int slice = CurrentManualClock() != nullptr ? 2 : 1000;
         WaitThreadQueue(slice, [this] { return m_stop.load(); });
         if (m_stop)
             return;
         MSG msg;
         if (!PeekMessage(&msg, nullptr, UpdateMessageId(), UpdateMessageId(), PM_REMOVE)) {
-            if (TickCountMs() >= nextLook) {
-                ShowWhyNoPosition();
-                nextLook = TickCountMs() + kLookMs;
-            }
+            ShowWhyNoPosition();
             continue;
         }
         // A burst of notices is one update.
