@@ -400,8 +400,13 @@ TEST_F(GpsMeasurement, CancelAsksAndAnUnpluggedReceiverIsShownWithNothingStored)
         EXPECT_NE(ActiveDialog<CGPSDlgMeasure>(), nullptr);
         EXPECT_EQ(app->IsReady(), 0);
         fake.HangUp();
-        When([] { return ActiveDialog<CGPSDlgMeasure>() == nullptr || Dialog().GetStatusText() == "No Data"; },
+        // Once the controller has lost the receiver, the dialog's next look
+        // at the link says so.
+        When([this] { return ActiveDialog<CGPSDlgMeasure>() == nullptr || controller->IsConnected() == 0; },
             [&] {
+                ASSERT_NE(ActiveDialog<CGPSDlgMeasure>(), nullptr);
+                Dialog().SendMessage(WM_TIMER, CGPSDlgMeasure::kLinkTimer, 0);
+                EXPECT_EQ(Dialog().GetStatusText(), "No Data");
                 boxes.answerYes = true;
                 Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             });
