@@ -245,7 +245,9 @@ TEST_F(LinkInfoTest, ASlowReceiverHoldsUpNeitherTheTicksNorClose)
 TEST_F(LinkInfoTest, ADialogRunAgainAsksAgain)
 {
     Profile().CorrectionMode = 4;
-    receiver->delayMs = 500;
+    // A slow receiver: the first run's question is still unanswered when the
+    // dialog opens again.
+    receiver->Hold();
     receiver->Feed([](CGnssData&) {});
     CGPSDlgLinkInfo dlg;
     for (int run = 0; run < 2; ++run) {
@@ -256,6 +258,7 @@ TEST_F(LinkInfoTest, ADialogRunAgainAsksAgain)
         } });
         dlg.DoModal();
     }
+    receiver->Release();
     SettleQueries();
     EXPECT_EQ(receiver->referenceQueries.load(), 2);
 }

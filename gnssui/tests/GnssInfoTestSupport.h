@@ -81,8 +81,6 @@ public:
     int StartOutput() override { return Count(outputStarts); }
     int CanRetrieveMountpointDetails() override { return canDetail; }
 
-    // Each query takes this long (real time), as a slow receiver does.
-    std::atomic<int> delayMs { 0 };
     // While held, each query waits for Release before it answers (at most a
     // minute): a receiver that has not answered yet, however long the
     // window takes. A window that waited for the answer would sit out that
@@ -118,8 +116,6 @@ private:
     int Count(std::atomic<int>& counter)
     {
         ++counter;
-        if (int ms = delayMs.load(); ms > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         {
             std::unique_lock<std::mutex> lock(gateLock);
             gate.wait_for(lock, std::chrono::minutes(1), [this] { return !held; });
