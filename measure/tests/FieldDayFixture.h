@@ -1,12 +1,18 @@
 // What the field day scenes share: the measurement tests' project with a
 // total station selected and no wait windows, the virtual site, and the
 // fake total station answering each measurement with the next reply.
+//
+// The clock of the program's waits stands still for the whole scene: every
+// command the program sends is answered by the fake, so each wait ends by
+// its answer, never by a time-out that a busy machine's slowness made run
+// out (the instrument's own time-out is a second).
 #pragma once
 
 #include "MeasureTestSupport.h"
 #include "VirtualSite.h"
 
 #include "platform/base/PathUtil.h"
+#include "platform/sync/SyncClock.h"
 #include "totalstation/tests/T2FakeInstrument.h"
 
 #include <initializer_list>
@@ -58,6 +64,9 @@ protected:
         ASSERT_EQ(instrument->Connect(), 1);
     }
 
+    // Made before the fake and the instrument's threads start, gone after
+    // they are stopped.
+    ManualClock clock;
     FakeSerialDevice fake;
     std::unique_ptr<t2test::Responder> responder;
     fieldday::Site site;
