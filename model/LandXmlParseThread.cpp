@@ -50,6 +50,9 @@ int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
     return XML_STATUS_OK;
 }
 
+// LandXmlParseThread::Unjoined.
+std::atomic<int> g_unjoinedThreads { 0 };
+
 } // namespace landxml_events
 
 using namespace landxml_events;
@@ -115,7 +118,13 @@ LandXmlParseThread::LandXmlParseThread(FILE* file)
         m_free.push_back(block.get());
         m_blocks.push_back(std::move(block));
     }
-    m_thread = std::thread([this] { Parse(); });
+    g_unjoinedThreads.fetch_add(1);
+    try {
+        m_thread = std::thread([this] { Parse(); });
+    } catch (...) {
+        g_unjoinedThreads.fetch_sub(1);
+        throw;
+    }
 }
 
 LandXmlParseThread::~LandXmlParseThread()
@@ -126,8 +135,15 @@ LandXmlParseThread::~LandXmlParseThread()
 
 void LandXmlParseThread::Join()
 {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
         m_thread.join();
+        g_unjoinedThreads.fetch_sub(1);
+    }
+}
+
+int LandXmlParseThread::Unjoined()
+{
+    return g_unjoinedThreads.load();
 }
 
 void LandXmlParseThread::Stop()

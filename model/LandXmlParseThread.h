@@ -85,6 +85,10 @@ public:
     // Asks the parser thread to stop; no event is replayed after the one
     // being replayed. Callable from a handler.
     void Stop();
+    // The parser threads of the process started and not yet joined (a
+    // thread the system still lists for a moment after its join is not
+    // counted, nor any thread of another part or library).
+    static int Unjoined();
 
 private:
     struct Block {

@@ -8,17 +8,13 @@
 #include "model/CLandXmlReader.h"
 #include "model/LandXmlParseThread.h"
 
-#include <dirent.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 using namespace landxml_test;
 
@@ -50,29 +46,6 @@ private:
     bool m_hadOld = false;
 };
 
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(dir))
-            count += entry->d_name[0] != '.' ? 1 : 0;
-        ::closedir(dir);
-    }
-    return count;
-}
-
-// The thread count once it has come down to `expected`, or after a second
-// of waiting for it: a still-running parser thread shows as one too many.
-int SettledThreadCount(int expected)
-{
-    int count = ThreadCount();
-    for (int tries = 0; count > expected && tries < 1000; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        count = ThreadCount();
-    }
-    return count;
-}
-
 // What one read gave: its answer, error text, messages and the model it
 // left (as written again, without the write's date and time).
 struct ReadOutcome {
@@ -89,15 +62,15 @@ protected:
         ResetDocument();
         messages.clear();
         ReadOutcome outcome;
-        const int threadsBefore = ThreadCount();
         {
             ScopedParseThread way(threaded);
             outcome.result = Read(path);
         }
-        // The parser thread is joined whatever way the read ended. A joined
-        // thread can still be listed for a moment: the kernel wakes the
-        // joiner before it takes the finished thread's entry away.
-        EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore) << path;
+        // The parser thread is joined whatever way the read ended. (Counting
+        // the process's threads would also count those a library starts and
+        // ends on its own, such as the font set-up the progress window
+        // brings.)
+        EXPECT_EQ(LandXmlParseThread::Unjoined(), 0) << path;
         outcome.errorText = errorText;
         outcome.messages = messages;
         static const std::regex stamp(R"( (date|time)="[^"]*")");
@@ -264,7 +237,6 @@ TEST_F(LandXmlParseThreadTest, TheThreadReplaysEveryEventWithItsLineAndIsJoined)
 {
     // About 12 MB: more than the blocks the parser thread may run ahead by.
     const std::string path = WritePointsFile(PathIn("many.xml"), 200000);
-    const int threadsBefore = ThreadCount();
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     Counter counter;
@@ -273,7 +245,8 @@ TEST_F(LandXmlParseThreadTest, TheThreadReplaysEveryEventWithItsLineAndIsJoined)
         LandXmlParseThread thread(file);
         counter.thread = &thread;
         result = thread.Replay(counter.Target());
-        EXPECT_EQ(ThreadCount(), threadsBefore);
+        // Joined by the replay itself, before the object is gone.
+        EXPECT_EQ(LandXmlParseThread::Unjoined(), 0);
     }
     std::fclose(file);
     EXPECT_EQ(result.status, LandXmlFeedResult::Status::kDone);
@@ -289,7 +262,6 @@ TEST_F(LandXmlParseThreadTest, TheThreadReplaysEveryEventWithItsLineAndIsJoined)
 TEST_F(LandXmlParseThreadTest, AStopOrAnExceptionInAHandlerEndsAndJoinsTheThread)
 {
     const std::string path = WritePointsFile(PathIn("many.xml"), 200000);
-    const int threadsBefore = ThreadCount();
     for (bool throws : { false, true }) {
         SCOPED_TRACE(throws ? "exception" : "stop");
         FILE* file = std::fopen(path.c_str(), "rb");
@@ -309,7 +281,7 @@ TEST_F(LandXmlParseThreadTest, AStopOrAnExceptionInAHandlerEndsAndJoinsTheThread
         // the parser thread, held up by the full queue, was woken and
         // joined.
         EXPECT_EQ(counter.starts, 1000);
-        EXPECT_EQ(ThreadCount(), threadsBefore);
+        EXPECT_EQ(LandXmlParseThread::Unjoined(), 0);
     }
 }
 
