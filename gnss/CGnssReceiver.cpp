@@ -227,14 +227,10 @@ NoPositionWatch::Cause CGnssReceiver::GetNoPositionCause() const
 
 void CGnssReceiver::WatchForPosition(const char* text, int length, int notices, int checksums)
 {
-    const uint64_t now = TickCountMs();
-    if (Notices.load() != notices) {
-        if (NoticeSolutionType.load() != 2)
-            PositionWatch.Position();
-        else
-            PositionWatch.Message(NoPositionWatch::NoFix, now);
+    // A message that published an update notice was recorded with it.
+    if (Notices.load() != notices)
         return;
-    }
+    const uint64_t now = TickCountMs();
     if (BadChecksums.load() != checksums) {
         PositionWatch.Message(NoPositionWatch::ChecksumErrors, now);
         return;
@@ -292,7 +288,12 @@ void CGnssReceiver::Publish(int postNotice, int markAnswered)
         const int type = Working.GetSolution()->Type;
         DataMutex.unlock();
         if (postNotice == 1) {
-            NoticeSolutionType = type;
+            // What the notice announces is recorded before it goes: the
+            // controller looks at once and must not see the old reason.
+            if (type != 2)
+                PositionWatch.Position();
+            else
+                PositionWatch.Message(NoPositionWatch::NoFix, TickCountMs());
             ++Notices;
             if (DWORD thread = ControllerThreadId.load())
                 PostThreadMessage(thread, RegisterWindowMessage("G2_Message"), 0, 0);

@@ -203,7 +203,9 @@ public:
     void RegisterTraceSecrets();
 
     // Copies `Working` into `Published` (skipped when the data mutex is not
-    // free within 100 ms); `markAnswered` sets the reply state to 0.
+    // free within 100 ms); `postNotice` 1 then records the position (or the
+    // receiver's no fix) for GetNoPositionCause and only then posts
+    // "G2_Message" to the controller; `markAnswered` sets the reply state to 0.
     void Publish(int postNotice, int markAnswered);
     // 1 copied, 0 the data mutex was not free within 100 ms.
     int GetPublishedData(CGnssData& destination);
@@ -353,11 +355,10 @@ protected:
     std::atomic<int> DamagedLines { 0 };
     std::atomic<int> MessagesHandled { 0 };
     std::atomic<int> Notices { 0 };
-    // The solution type of the last update notice published.
-    std::atomic<int> NoticeSolutionType { 2 };
     NoPositionWatch PositionWatch;
-    // After the parser took `text`: whether it gave a position, else why
-    // not (`notices` and `checksums` as they stood before).
+    // After the parser took `text`: why it gave no position (`notices` and
+    // `checksums` as they stood before); a message that published an update
+    // notice was recorded by Publish before the notice went.
     void WatchForPosition(const char* text, int length, int notices, int checksums);
     CGPSSerial* Port = nullptr;
     std::atomic<DWORD> ControllerThreadId { 0 };
