@@ -123,16 +123,22 @@ TEST_F(NoticeOnPort, TheControllerSeesNoStaleReasonWhenAPositionFollowsASpellWit
         std::string quiet;
         NoPositionWatch::Cause cause;
         const char* position;
+        // The next epoch's position.
+        const char* next;
     };
     const Spell spells[] = {
         { WithChecksum("$GPGSV,1,1,01,05,40,083,46"), NoPositionWatch::NoPositionOutput,
-            "$GPGGA,101530.00,3330.0000,S,15130.0000,E,1,09,1.1,45.2,M,20.0,M,," },
+            "$GPGGA,101530.00,3330.0000,S,15130.0000,E,1,09,1.1,45.2,M,20.0,M,,",
+            "$GPGGA,101530.50,3330.0000,S,15130.0000,E,1,09,1.1,45.2,M,20.0,M,," },
         { WithChecksum("$GPGGA,101531.00,,,,,0,00,99.9,,M,,M,,"), NoPositionWatch::NoFix,
-            "$GPGGA,101532.00,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,1.0,0012" },
+            "$GPGGA,101532.00,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,1.0,0012",
+            "$GPGGA,101533.00,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,1.0,0012" },
         { WithChecksum("$GPRMC,101533.00,V,,,,,,,171226,,,N"), NoPositionWatch::MarkedInvalid,
-            "$GNGGA,101534.00,3330.0000,S,15130.0000,E,2,12,0.9,45.2,M,20.0,M,," },
+            "$GNGGA,101534.00,3330.0000,S,15130.0000,E,2,12,0.9,45.2,M,20.0,M,,",
+            "$GNGGA,101535.00,3330.0000,S,15130.0000,E,2,12,0.9,45.2,M,20.0,M,," },
         { "$GPGGA,101535.00,3330.0000,S,15130.0000,E,1,09,1.1,45.2,M,20.0,M,,*00",
-            NoPositionWatch::ChecksumErrors, "$GPGGA,101536.00,3330.0000,S,15130.0000,E,1,09,1.1,45.2,M,20.0,M,," },
+            NoPositionWatch::ChecksumErrors, "$GPGGA,101536.00,3330.0000,S,15130.0000,E,1,09,1.1,45.2,M,20.0,M,,",
+            "$GPGGA,101537.00,3330.0000,S,15130.0000,E,1,09,1.1,45.2,M,20.0,M,," },
     };
     for (const Spell& spell : spells) {
         SCOPED_TRACE(spell.position);
@@ -155,7 +161,7 @@ TEST_F(NoticeOnPort, TheControllerSeesNoStaleReasonWhenAPositionFollowsASpellWit
         const int notices = receiver.GetNoticeCount();
         // Positions keep coming: still no reason.
         clock.Advance(1000);
-        SendAndWait(WithChecksum(spell.position));
+        SendAndWait(WithChecksum(spell.next));
         EXPECT_GT(receiver.GetNoticeCount(), notices);
         EXPECT_EQ(receiver.GetNoPositionCause(), NoPositionWatch::None);
         clock.Advance(1000);
