@@ -81,6 +81,12 @@ protected:
     {
         const int before = receiver.GetMessageCount();
         fake.Send(line + "\r\n");
+        WaitForMessageAfter(before, line);
+    }
+    // Waits (real time) until the monitor thread has dealt with a message
+    // more than `before`.
+    void WaitForMessageAfter(int before, const std::string& line)
+    {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
         while (receiver.GetMessageCount() == before && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -154,10 +160,12 @@ TEST_F(NoticeOnPort, TheControllerSeesNoStaleReasonWhenAPositionFollowsASpellWit
         // The controller looks the moment the notice comes, while the
         // monitor thread has not yet gone on from the parser.
         receiver.Hold();
+        const int before = receiver.GetMessageCount();
         fake.Send(WithChecksum(spell.position) + "\r\n");
         ASSERT_TRUE(TakeNotice());
         EXPECT_EQ(receiver.GetNoPositionCause(), NoPositionWatch::None);
         receiver.LetGo();
+        WaitForMessageAfter(before, spell.position);
         const int notices = receiver.GetNoticeCount();
         // Positions keep coming: still no reason.
         clock.Advance(1000);
