@@ -235,9 +235,8 @@ void CGPSSerial::DiscardReceived()
     m_discards.fetch_add(1);
 }
 
-void CGPSSerial::DropIfDiscarded()
+void CGPSSerial::DropIfDiscarded(uint32_t discards)
 {
-    const uint32_t discards = m_discards.load();
     if (discards == m_readerDiscards)
         return;
     m_cutter.DropLine();
@@ -402,6 +401,14 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         uint64_t now = TickCountMs();
         size_t count = 0;
         bool dead = false;
+        // What a read gets belongs to the discards made before it: a discard
+        // that comes after the read, while its bytes are being cut, finds
+        // them already taken from the device and too early for the request
+        // that follows it, so their messages keep the count before it (the
+        // owner drops them unread). Bytes that arrive between this count and
+        // the read count as earlier too; they can only precede the request
+        // that the discard goes before.
+        const uint32_t discardsAtRead = m_discards.load();
         if (woke == SerialPort::Readable || woke == SerialPort::HungUp) {
             SerialPort::ReadState state = m_port.Read(buffer, sizeof buffer, &count);
             dead = state == SerialPort::Dead || (woke == SerialPort::HungUp && count == 0);
@@ -412,7 +419,7 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         }
         // Settings as they are now, not as they were before the wait.
         s = CurrentSettings(terminators);
-        DropIfDiscarded();
+        DropIfDiscarded(discardsAtRead);
         if (blockReader) {
             if (!CutBlocks(buffer, count, now, s, terminators))
                 return;
@@ -425,7 +432,6 @@ void CGPSSerial::ReaderLoop(bool blockReader)
             continue;
         }
         for (size_t i = 0; i < count; ++i) {
-            DropIfDiscarded();
             SerialMessageCutter::Output out = m_cutter.ByteCycle(&buffer[i], now, s);
             if (!out.IsMessage())
                 continue;

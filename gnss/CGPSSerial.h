@@ -163,8 +163,10 @@ private:
     // collection belongs to.
     std::atomic<uint32_t> m_discards { 0 };
     uint32_t m_readerDiscards = 0;
-    // The reader's check before it cuts newly read bytes.
-    void DropIfDiscarded();
+    // The reader's check before it cuts newly read bytes: drops the line
+    // collected before the discards `discards` counts (read before the read
+    // that got the bytes), and tags what follows with that count.
+    void DropIfDiscarded(uint32_t discards);
     double m_writeDelay = 0.0;
     int m_writeDelayAfter = 0;
 

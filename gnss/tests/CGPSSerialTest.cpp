@@ -60,6 +60,36 @@ TEST(CGPSSerialTest, LineMessagesReachTheOwnerWithTheTag)
     EXPECT_EQ(port.ReadMessage(out, nullptr, 0), 0);
 }
 
+// An owner that pairs replies with its requests by order discards what
+// came before each request: a message handed over but not yet read and a
+// line still being collected never reach it; what comes after the discard
+// does (the rest of the cut line as a piece of its own). Both readers.
+TEST(CGPSSerialTest, WhatArrivedBeforeADiscardNeverReachesTheOwner)
+{
+    for (int readerKind : { 0, 1 }) {
+        FakeSerialDevice fake;
+        CGPSSerial port;
+        ASSERT_EQ(OpenOn(port, fake, 0, readerKind), 1);
+        fake.Send("9=201.010\r");
+        // Handed over: its notice waits in the owner's queue.
+        MSG msg;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!PeekMessage(&msg, nullptr, CGPSSerial::MessageId(), CGPSSerial::MessageId(), PM_NOREMOVE)
+            && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fake.Send("9=201.0");
+        ASSERT_TRUE(fake.WaitUntilTaken(5000)) << readerKind;
+        port.DiscardReceived();
+        fake.Send("10\r9=54.321\r");
+        std::string text;
+        ASSERT_TRUE(NextMessage(port, &text)) << readerKind;
+        EXPECT_EQ(text, "10") << readerKind;
+        ASSERT_TRUE(NextMessage(port, &text)) << readerKind;
+        EXPECT_EQ(text, "9=54.321") << readerKind;
+        EXPECT_EQ(port.Close(), 1);
+    }
+}
+
 TEST(CGPSSerialTest, BlockReaderCutsAtTerminators)
 {
     FakeSerialDevice fake;

@@ -141,6 +141,18 @@ public:
         m_holding = false;
         m_release = true;
     }
+    // The program's wait ran out and it is about to send its next request
+    // of the kind: what is held goes out now but for its last framing bytes
+    // (CR, LF, ETX, EOT), which the fake sends when that request arrives,
+    // ahead of its answer. The late answer is then still being read when
+    // the request goes. Returns once the first part is on its way.
+    void ReleaseAcrossNextRequest()
+    {
+        m_holding = false;
+        m_across = true;
+        m_release = true;
+        WaitUntil([this] { return !m_release.load(); });
+    }
     // Whether the last request heard is one whose answer is held back.
     bool Holding() const { return m_holding.load(); }
     int Requests() const { return m_seen.load(); }
@@ -182,10 +194,16 @@ private:
                 }
             }
             if (m_release) {
-                if (!held.empty() && !m_withNext) {
+                if (!held.empty() && m_across) {
+                    const size_t body = held.find_last_not_of("\r\n\x03\x04") + 1;
+                    m_fake.SendOnArrival(m_request, held.substr(body));
+                    m_fake.SendAsIs(held.substr(0, body));
+                    held.clear();
+                } else if (!held.empty() && !m_withNext) {
                     m_fake.SendAsIs(held);
                     held.clear();
                 }
+                m_across = false;
                 m_release = false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -201,6 +219,7 @@ private:
     const size_t m_from;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_release { false };
+    std::atomic<bool> m_across { false };
     std::atomic<bool> m_holding { false };
     std::atomic<int> m_seen { 0 };
     std::thread m_thread;
@@ -356,16 +375,22 @@ protected:
         instrument.SetStatusPaused(1);
     }
 
-    // A shot whose distance is answered after the wait ran out: it fails
-    // with a distance error (the crew's message says the measurement
-    // failed), nothing is kept, and the late answer then arrives.
-    void ShotAnsweredLate(const SameKindCase& c, const char* shot)
+    // A shot whose distance is not answered before the wait runs out: it
+    // fails with a distance error (the crew's message says the measurement
+    // failed) and nothing is kept.
+    void ShotRunsOutOfTime(const SameKindCase& c, const char* shot)
     {
         cogo_obs_rec obs {};
         EXPECT_EQ(instrument.Measure(&obs, 1), 0) << c.name << " " << shot;
         EXPECT_EQ(obs.slope_distance, kUnset) << c.name << " " << shot;
         const int error = instrument.GetLastError();
         EXPECT_TRUE(error == 64 || error == 2) << c.name << " " << shot << " error " << error;
+    }
+
+    // The same, and the late answer then arrives.
+    void ShotAnsweredLate(const SameKindCase& c, const char* shot)
+    {
+        ShotRunsOutOfTime(c, shot);
         device->Release();
         // Without ids the late answer must arrive before the next request
         // is sent; it answers nothing then.
@@ -414,6 +439,22 @@ TEST_P(T2LateSameKind, TwoLateAnswersInARowStoreNothing)
     Connect(c, { { c.atA, true }, { c.atA, true }, { c.atB, false } });
     ShotAnsweredLate(c, "at A");
     ShotAnsweredLate(c, "at A again");
+    ShotAnsweredInTime(c);
+    instrument.Disconnect();
+}
+
+// A's late answer is still arriving when the re-shot at B is sent: all
+// but its last byte came after the wait ran out and was read by the
+// program; the last byte comes with B's request, before B's answer. Whole,
+// it would look like B's answer in a family without ids; what arrived
+// before the request is dropped, so B stores B's truth.
+TEST_P(T2LateSameKind, ALateAnswerStillArrivingWhenTheNextRequestGoesIsDropped)
+{
+    const SameKindCase& c = GetParam();
+    Connect(c, { { c.atA, true }, { c.atB, false } });
+    ShotRunsOutOfTime(c, "at A");
+    device->ReleaseAcrossNextRequest();
+    ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
     ShotAnsweredInTime(c);
     instrument.Disconnect();
 }

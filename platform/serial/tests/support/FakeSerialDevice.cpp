@@ -106,6 +106,12 @@ void FakeSerialDevice::SendAsIs(const std::string& bytes)
     Wake();
 }
 
+void FakeSerialDevice::SendOnArrival(const std::string& trigger, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrivals.push_back(Arrival { trigger, bytes, m_received.size() });
+}
+
 void FakeSerialDevice::Stream(const std::string& bytes, int bytesPerSecond)
 {
     {
@@ -269,6 +275,23 @@ void FakeSerialDevice::MatchRules(int64_t now)
     }
 }
 
+// Called with the lock held, before the rules: what waits for an arrival
+// goes out first.
+void FakeSerialDevice::SendArrivals(int64_t now)
+{
+    for (auto it = m_arrivals.begin(); it != m_arrivals.end();) {
+        if (m_received.find(it->trigger, it->from) == std::string::npos) {
+            ++it;
+            continue;
+        }
+        Output out;
+        out.bytes = AddNoise(it->bytes);
+        out.dueMs = now;
+        m_outputs.push_back(std::move(out));
+        it = m_arrivals.erase(it);
+    }
+}
+
 // Called with the lock held. Writes what is due; answers the real time at
 // which more will be due (INT64_MAX for nothing, `now` while the program
 // has not taken what was written).
@@ -351,7 +374,9 @@ void FakeSerialDevice::Run()
             if (n > 0) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_received.append(buffer, static_cast<size_t>(n));
-                MatchRules(RealMs());
+                const int64_t now = RealMs();
+                SendArrivals(now);
+                MatchRules(now);
                 m_cv.notify_all();
             }
         }

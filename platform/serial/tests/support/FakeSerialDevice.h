@@ -46,6 +46,11 @@ public:
     // Sends bytes now, past the reply shaper (a reply shaped earlier, when
     // its request came).
     void SendAsIs(const std::string& bytes);
+    // The next time `trigger` arrives (in what comes after what arrived so
+    // far), `bytes` go out at once, as they are, ahead of every rule's reply
+    // to it: the rest of an answer that was still on its way when the
+    // program sent its next request.
+    void SendOnArrival(const std::string& trigger, const std::string& bytes);
     // With `permille` > 0, each byte sent is followed by a random byte (NUL,
     // 0xFF, CR, LF or any other) with that chance in a thousand.
     void SetNoise(int permille, unsigned seed = 1);
@@ -87,6 +92,11 @@ private:
         int64_t dueMs = 0; // real time of the first byte
         int bytesPerSecond = 0;
     };
+    struct Arrival {
+        std::string trigger;
+        std::string bytes;
+        size_t from = 0;
+    };
     struct Rule {
         std::string command;
         std::string reply;
@@ -97,6 +107,7 @@ private:
     void Run();
     void Wake();
     void MatchRules(int64_t now);
+    void SendArrivals(int64_t now);
     std::string AddNoise(const std::string& bytes);
     int64_t WriteSome(int64_t now);
 
@@ -113,6 +124,7 @@ private:
     std::string m_received;
     size_t m_matchFrom = 0;
     std::vector<Rule> m_rules;
+    std::vector<Arrival> m_arrivals;
     std::deque<Output> m_outputs;
     int m_noisePermille = 0;
     uint32_t m_noiseState = 1;
