@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -141,13 +142,19 @@ public:
         m_holding = false;
         m_release = true;
     }
-    // The program's wait ran out and it is about to send its next request
-    // of the kind: what is held goes out now but for its last framing bytes
-    // (CR, LF, ETX, EOT), which the fake sends when that request arrives,
-    // ahead of its answer. The late answer is then still being read when
-    // the request goes. Returns once the first part is on its way.
-    void ReleaseAcrossNextRequest()
+    // The program's wait ran out: what is held goes out but for its last
+    // framing bytes (CR, LF, ETX, EOT), which the fake sends when the next
+    // request of the kind arrives, ahead of its answer. The late answer is
+    // then still being read when that request goes. The first part goes
+    // out in the same write as the answer to `after` (the request sent
+    // just before), or now when `after` is empty. Returns once the parts
+    // are given to the fake.
+    void ReleaseAcrossNextRequest(const std::string& after)
     {
+        {
+            std::lock_guard<std::mutex> lock(m_afterLock);
+            m_after = after;
+        }
         m_holding = false;
         m_across = true;
         m_release = true;
@@ -197,7 +204,11 @@ private:
                 if (!held.empty() && m_across) {
                     const size_t body = held.find_last_not_of("\r\n\x03\x04") + 1;
                     m_fake.SendOnArrival(m_request, held.substr(body));
-                    m_fake.SendAsIs(held.substr(0, body));
+                    std::lock_guard<std::mutex> lock(m_afterLock);
+                    if (m_after.empty())
+                        m_fake.SendAsIs(held.substr(0, body));
+                    else
+                        m_fake.SendWithNextAnswer(m_after, held.substr(0, body));
                     held.clear();
                 } else if (!held.empty() && !m_withNext) {
                     m_fake.SendAsIs(held);
@@ -220,6 +231,8 @@ private:
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_release { false };
     std::atomic<bool> m_across { false };
+    std::mutex m_afterLock;
+    std::string m_after;
     std::atomic<bool> m_holding { false };
     std::atomic<int> m_seen { 0 };
     std::thread m_thread;
@@ -267,6 +280,10 @@ struct SameKindCase {
     // Commands whose wait no answer of the script ends (their time runs out
     // quickly).
     std::vector<std::string> unanswered = {};
+    // The request a shot sends just before the distance request; empty
+    // where a late answer cannot come between the two (an acknowledged
+    // request whose data follows its acknowledgement).
+    std::string lastBefore = "";
 };
 
 std::vector<SameKindCase> SameKindCases()
@@ -343,6 +360,17 @@ std::vector<SameKindCase> SameKindCases()
                 { eot, "240" + eot } },
             false, 200.0 * kGon, 85.0 * kGon, 54.321, '\x04' },
     };
+    // What each shot sends just before its distance request (the Nikon's
+    // distance follows the acknowledgement of "$MSR", which any late bytes
+    // before it would spoil).
+    const std::pair<std::string, std::string> lastBefore[] = { { "FlexLineGeoCom", "%R1Q,2008," },
+        { "WildGsi8", "p\r\n" }, { "SetAdvanced", "Xa\r\n" }, { "EltaR", "!KA " }, { "Srx", "Xa\r\n" },
+        { "TpsSeriesGsi", "SET/161/0\r\nSET/160/0\r\n" }, { "TopconRobotic", "ZB23025\x03" },
+        { "SouthNts", "Z34093\x03\r\n" }, { "Trimble5600", "TG" }, { "Trimble5600Robot", "PV,4=1" + eot } };
+    for (SameKindCase& row : c)
+        for (const auto& last : lastBefore)
+            if (last.first == row.name)
+                row.lastBefore = last.second;
     return c;
 }
 
@@ -352,8 +380,9 @@ class T2LateSameKind : public T2FakeFixture, public ::testing::WithParamInterfac
 protected:
     // Connects to an instrument whose distance requests get `script` (after
     // what connecting asks), on a clock at the real pace that runs ahead
-    // while the program waits for an answer the instrument holds back.
-    void Connect(const SameKindCase& c, const std::vector<LateOnce::Answer>& script)
+    // while the program waits for an answer the instrument holds back. An
+    // answer in time comes at least `delayMs` after its request.
+    void Connect(const SameKindCase& c, const std::vector<LateOnce::Answer>& script, int delayMs = 0)
     {
         AimAt(instrument, fake, c.code);
         for (const auto& rule : c.rules)
@@ -362,7 +391,7 @@ protected:
         for (const std::string& reply : c.before)
             all.push_back({ reply, false });
         all.insert(all.end(), script.begin(), script.end());
-        device.emplace(fake, c.request, c.end, all, c.withNext, c.delayMs);
+        device.emplace(fake, c.request, c.end, all, c.withNext, std::max(c.delayMs, delayMs));
         const std::string pending = c.pending.empty() ? c.request : c.pending;
         paced.emplace(clock);
         paced->RunAheadWhile([this, pending, unanswered = c.unanswered] {
@@ -443,17 +472,20 @@ TEST_P(T2LateSameKind, TwoLateAnswersInARowStoreNothing)
     instrument.Disconnect();
 }
 
-// A's late answer is still arriving when the re-shot at B is sent: all
-// but its last byte came after the wait ran out and was read by the
-// program; the last byte comes with B's request, before B's answer. Whole,
-// it would look like B's answer in a family without ids; what arrived
-// before the request is dropped, so B stores B's truth.
+// A's late answer is still arriving when the re-shot at B sends its
+// distance request: all but its last byte came with the answer to the
+// request before, and the last byte comes after the distance request,
+// before B's answer. Whole, it would look like B's answer in a family
+// without ids; what arrived before the request is dropped, so B stores
+// B's truth.
 TEST_P(T2LateSameKind, ALateAnswerStillArrivingWhenTheNextRequestGoesIsDropped)
 {
     const SameKindCase& c = GetParam();
-    Connect(c, { { c.atA, true }, { c.atB, false } });
+    // B's answer takes its time, so that a wait the late answer ended would
+    // be over before it comes.
+    Connect(c, { { c.atA, true }, { c.atB, false } }, 100);
     ShotRunsOutOfTime(c, "at A");
-    device->ReleaseAcrossNextRequest();
+    device->ReleaseAcrossNextRequest(c.lastBefore);
     ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
     ShotAnsweredInTime(c);
     instrument.Disconnect();

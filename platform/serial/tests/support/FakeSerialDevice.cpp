@@ -112,6 +112,12 @@ void FakeSerialDevice::SendOnArrival(const std::string& trigger, const std::stri
     m_arrivals.push_back(Arrival { trigger, bytes, m_received.size() });
 }
 
+void FakeSerialDevice::SendWithNextAnswer(const std::string& trigger, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_withAnswers.push_back(Arrival { trigger, bytes, m_received.size() });
+}
+
 void FakeSerialDevice::Stream(const std::string& bytes, int bytesPerSecond)
 {
     {
@@ -267,6 +273,16 @@ void FakeSerialDevice::MatchRules(int64_t now)
         if (m_truncate > 0 && reply.size() > m_truncate)
             reply.resize(m_truncate);
         out.bytes = AddNoise(reply);
+        // What waits for the answer to the request this rule answered.
+        for (auto it = m_withAnswers.begin(); it != m_withAnswers.end();) {
+            const size_t at = m_received.find(it->trigger, it->from);
+            if (at != std::string::npos && at <= best && best < at + it->trigger.size()) {
+                out.bytes += it->bytes;
+                it = m_withAnswers.erase(it);
+            } else {
+                ++it;
+            }
+        }
         // The clock is read in whole milliseconds, so `now` can be up to
         // 1 ms behind the command's arrival; one more keeps a delayed reply
         // from coming earlier than its delay.

@@ -51,6 +51,10 @@ public:
     // to it: the rest of an answer that was still on its way when the
     // program sent its next request.
     void SendOnArrival(const std::string& trigger, const std::string& bytes);
+    // The next time `trigger` arrives, `bytes` follow the answer a rule
+    // gives to it, in the same write: what an instrument sends after that
+    // answer without being asked, there before the program can send again.
+    void SendWithNextAnswer(const std::string& trigger, const std::string& bytes);
     // With `permille` > 0, each byte sent is followed by a random byte (NUL,
     // 0xFF, CR, LF or any other) with that chance in a thousand.
     void SetNoise(int permille, unsigned seed = 1);
@@ -125,6 +129,7 @@ private:
     size_t m_matchFrom = 0;
     std::vector<Rule> m_rules;
     std::vector<Arrival> m_arrivals;
+    std::vector<Arrival> m_withAnswers;
     std::deque<Output> m_outputs;
     int m_noisePermille = 0;
     uint32_t m_noiseState = 1;
