@@ -269,6 +269,14 @@ int CGPSSerial::Write(const char* text, double preDelay, double postDelay, int l
     }
     if (preDelay > 0 || delay > 0)
         WaitSeconds(preDelay + delay);
+    const int result = WriteNow(text, length);
+    if (postDelay > 0 || (delay > 0 && after == 1))
+        WaitSeconds(postDelay + delay);
+    return result;
+}
+
+int CGPSSerial::WriteNow(const char* text, int length)
+{
     bool textMode = IsTracedMode();
     if (textMode && length == 0 && text != nullptr)
         length = static_cast<int>(std::strlen(text));
@@ -278,8 +286,34 @@ int CGPSSerial::Write(const char* text, double preDelay, double postDelay, int l
         if (textMode)
             m_trace.Line("TX", text, static_cast<size_t>(length), true);
     }
-    if (postDelay > 0 || (delay > 0 && after == 1))
-        WaitSeconds(postDelay + delay);
+    return result;
+}
+
+void CGPSSerial::RestBeforeWrite()
+{
+    double delay;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        delay = m_writeDelay;
+    }
+    if (m_port.IsOpen() && delay > 0)
+        WaitSeconds(delay);
+}
+
+int CGPSSerial::WriteRested(const char* text, int length)
+{
+    if (!m_port.IsOpen())
+        return 0;
+    double delay;
+    int after;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        delay = m_writeDelay;
+        after = m_writeDelayAfter;
+    }
+    const int result = WriteNow(text, length);
+    if (delay > 0 && after == 1)
+        WaitSeconds(delay);
     return result;
 }
 

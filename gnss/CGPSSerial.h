@@ -74,6 +74,15 @@ public:
     // post (+ write delay with the after flag) seconds. Nonzero when the
     // bytes were written. The caller's text is never changed.
     int Write(const char* text, double preDelay, double postDelay, int length);
+    // A request paired with its answer by order is sent in three steps: the
+    // write delay (the rest the device needs) is waited first, then what
+    // came before is discarded (DiscardReceived), then the request is
+    // written at once, so that nothing arriving during the rest can be taken
+    // for its answer. RestBeforeWrite waits the delay; WriteRested writes
+    // `length` bytes of `text` without it (and without the after flag's
+    // wait, which belongs to the rested write). Nonzero when written.
+    void RestBeforeWrite();
+    int WriteRested(const char* text, int length);
     // Copies slot `slot` out (with a zero after it; `buffer` holds 2000
     // bytes) and frees it. 0 when no port or replay is open or the slot is
     // free, and when DiscardReceived came after the message's first byte
@@ -167,6 +176,8 @@ private:
     // collected before the discards `discards` counts (read before the read
     // that got the bytes), and tags what follows with that count.
     void DropIfDiscarded(uint32_t discards);
+    // Writes (and traces) the bytes without any delay.
+    int WriteNow(const char* text, int length);
     double m_writeDelay = 0.0;
     int m_writeDelayAfter = 0;
 

@@ -242,8 +242,9 @@ int CT2Instrument::Connect()
     const T2PortSettings& port2 = m_currentProfile.Ports[1];
     m_instrumentPort->SetFramingMode(m_model.framingMode);
     // The model's rest before each write is a pause the instrument needs,
-    // which no answer ends.
-    m_instrumentPort->SetWriteDelay(DevicePauseMs(m_model.writeDelay) / 1000.0, 0);
+    // which no answer ends (on both ports).
+    const double writeDelay = DevicePauseMs(m_model.writeDelay) / 1000.0;
+    m_instrumentPort->SetWriteDelay(writeDelay, 0);
     m_instrumentPort->SetTerminators(m_model.terminators);
     m_instrumentPort->SetLineControls(true, LineControls(m_model.code));
     m_instrumentPort->SetInactivitySeconds(m_model.timeout + 2);
@@ -280,7 +281,7 @@ int CT2Instrument::Connect()
             baud = 9600, dataBits = 8, stopBits = 1, parity = 0, framing = 2;
         }
         m_rcPort->SetFramingMode(framing);
-        m_rcPort->SetWriteDelay(m_model.writeDelay, 0);
+        m_rcPort->SetWriteDelay(writeDelay, 0);
         m_rcPort->SetTerminators(m_model.terminators);
         m_rcPort->SetLineControls(true, LineControls(m_model.code));
         m_rcPort->SetInactivitySeconds(m_model.timeout + 2);

@@ -199,7 +199,10 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             // answer carries back.
             if (IsGeoComModel() && StampTransaction(part, sizeof part, NextTransaction()) && parts == 1)
                 partLength = static_cast<int>(std::strlen(part));
-            // What arrived before this request answers an earlier one.
+            // What arrived before this request answers an earlier one, and
+            // so does what arrives during the rest the instrument needs
+            // before it: the rest comes before the discard.
+            port.RestBeforeWrite();
             port.DiscardReceived();
         }
         {
@@ -224,7 +227,7 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             waited = false; // a pause awaits no reply
         } else {
             if (send == 1)
-                port.Write(part, 0.0, 0.0, partLength);
+                port.WriteRested(part, partLength);
             const bool userWait = m_showWaitWindows == 1 && !IsStatusThread() && IsUserInterfaceThread();
             if (caption.IsEmpty() && !userWait) {
                 answered = m_responseEvent->Wait(static_cast<DWORD>(timeout) * 1000u);

@@ -58,6 +58,15 @@ public:
         m_runAhead = std::move(runAhead);
     }
 
+    // While held the clock stands still: once Hold(true) returns it moves no
+    // more until Hold(false), so a wait the program begins meanwhile cannot
+    // end by time.
+    void Hold(bool on)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_held = on;
+    }
+
 private:
     void Move()
     {
@@ -68,11 +77,10 @@ private:
             const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - last);
             last += real;
-            bool ahead = false;
-            {
-                std::lock_guard<std::mutex> lock(m_lock);
-                ahead = m_runAhead && m_runAhead();
-            }
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_held)
+                continue;
+            const bool ahead = m_runAhead && m_runAhead();
             m_clock.Advance(static_cast<uint64_t>(real.count()) + (ahead ? kAheadStepMs : 0));
         }
     }
@@ -81,6 +89,7 @@ private:
     ManualClock& m_clock;
     std::mutex m_lock;
     std::function<bool()> m_runAhead;
+    bool m_held = false;
     std::atomic<bool> m_stop { false };
     std::thread m_mover; // last: started once the rest stands
 };

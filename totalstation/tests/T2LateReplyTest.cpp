@@ -136,11 +136,14 @@ public:
     LateOnce(const LateOnce&) = delete;
     LateOnce& operator=(const LateOnce&) = delete;
     // The program's wait ran out: what is held goes out now (with
-    // `withNext`, after the next request of the kind).
+    // `withNext`, after the next request of the kind). Returns once it is
+    // given to the fake, so that a test can wait until the program has read
+    // it.
     void Release()
     {
         m_holding = false;
         m_release = true;
+        WaitUntil([this] { return !m_release.load(); });
     }
     // The program's wait ran out: what is held goes out but for its last
     // framing bytes (CR, LF, ETX, EOT), which the fake sends when the next
@@ -376,7 +379,20 @@ std::vector<SameKindCase> SameKindCases()
 
 void PrintTo(const SameKindCase& c, std::ostream* os) { *os << c.name; }
 
-class T2LateSameKind : public T2FakeFixture, public ::testing::WithParamInterface<SameKindCase> {
+// An instrument that needs a rest before each write: the AP-L1A (0.2 s),
+// framed and answered as the robotic Topcon.
+SameKindCase RestingTopconCase()
+{
+    for (SameKindCase c : SameKindCases())
+        if (std::string(c.name) == "TopconRobotic") {
+            c.name = "ApL1a";
+            c.code = 0x20008;
+            return c;
+        }
+    return {};
+}
+
+class T2LateFixture : public T2FakeFixture {
 protected:
     // Connects to an instrument whose distance requests get `script` (after
     // what connecting asks), on a clock at the real pace that runs ahead
@@ -425,7 +441,6 @@ protected:
         // is sent; it answers nothing then.
         if (!c.withNext) {
             ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
@@ -445,6 +460,8 @@ protected:
     std::optional<LateOnce> device;
     std::optional<pacedclock::PacedClock> paced; // last: it asks the device
 };
+
+class T2LateSameKind : public T2LateFixture, public ::testing::WithParamInterface<SameKindCase> { };
 
 // The distance at A runs out of time; the crew turns to B and shoots the
 // distance again. A's late answer is never B's: B stores B's angles and
@@ -488,6 +505,48 @@ TEST_P(T2LateSameKind, ALateAnswerStillArrivingWhenTheNextRequestGoesIsDropped)
     device->ReleaseAcrossNextRequest(c.lastBefore);
     ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
     ShotAnsweredInTime(c);
+    instrument.Disconnect();
+}
+
+// The instrument's pauses on (its rest before each write among them) for
+// the life of the test.
+class T2LateWriteRest : public T2LateFixture {
+protected:
+    T2LateWriteRest() { CT2Instrument::SetDevicePauses(1); }
+    ~T2LateWriteRest() override { CT2Instrument::SetDevicePauses(0); }
+};
+
+// A's late answer arrives while the program rests before the re-shot's
+// distance request: it came before that request and answers nothing, so B
+// stores B's truth. The clock stands still from the request before the
+// distance request (the measure mode) until the late answer is read, so
+// that it arrives within the rest however busy the machine.
+TEST_F(T2LateWriteRest, ALateAnswerDuringTheRestBeforeARequestIsDropped)
+{
+    const SameKindCase c = RestingTopconCase();
+    ASSERT_FALSE(c.lastBefore.empty());
+    Connect(c, { { c.atA, true }, { c.atB, false } }, 100);
+    ShotRunsOutOfTime(c, "at A");
+    const size_t mark = fake.Received().size();
+    fake.CallOnArrival(c.lastBefore, [this] { paced->Hold(true); });
+    std::thread lateDuringRest([&] {
+        // The measure mode came (the clock stands still) and its answer was
+        // read: the program rests before the distance request (and, were
+        // the rest after the discard, has it pending).
+        EXPECT_TRUE(WaitUntil([&] { return fake.Received().find(c.lastBefore, mark) != std::string::npos; }));
+        EXPECT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); }));
+        WaitUntil(
+            [&] {
+                const std::string last(static_cast<const char*>(instrument.GetLastCommand()));
+                return last.compare(0, c.request.size(), c.request) == 0;
+            },
+            300);
+        device->Release();
+        EXPECT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); }));
+        paced->Hold(false);
+    });
+    ShotAnsweredInTime(c);
+    lateDuringRest.join();
     instrument.Disconnect();
 }
 

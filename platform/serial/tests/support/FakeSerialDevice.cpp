@@ -112,6 +112,12 @@ void FakeSerialDevice::SendOnArrival(const std::string& trigger, const std::stri
     m_arrivals.push_back(Arrival { trigger, bytes, m_received.size() });
 }
 
+void FakeSerialDevice::CallOnArrival(const std::string& trigger, std::function<void()> call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrivals.push_back(Arrival { trigger, "", m_received.size(), std::move(call) });
+}
+
 void FakeSerialDevice::SendWithNextAnswer(const std::string& trigger, const std::string& bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -292,7 +298,7 @@ void FakeSerialDevice::MatchRules(int64_t now)
 }
 
 // Called with the lock held, before the rules: what waits for an arrival
-// goes out first.
+// goes out (or runs) first.
 void FakeSerialDevice::SendArrivals(int64_t now)
 {
     for (auto it = m_arrivals.begin(); it != m_arrivals.end();) {
@@ -300,10 +306,14 @@ void FakeSerialDevice::SendArrivals(int64_t now)
             ++it;
             continue;
         }
-        Output out;
-        out.bytes = AddNoise(it->bytes);
-        out.dueMs = now;
-        m_outputs.push_back(std::move(out));
+        if (it->call) {
+            it->call();
+        } else {
+            Output out;
+            out.bytes = AddNoise(it->bytes);
+            out.dueMs = now;
+            m_outputs.push_back(std::move(out));
+        }
         it = m_arrivals.erase(it);
     }
 }

@@ -51,6 +51,9 @@ public:
     // to it: the rest of an answer that was still on its way when the
     // program sent its next request.
     void SendOnArrival(const std::string& trigger, const std::string& bytes);
+    // The next time `trigger` arrives, `call` runs on the device's thread
+    // before any reply to it is made (it must not call the device).
+    void CallOnArrival(const std::string& trigger, std::function<void()> call);
     // The next time `trigger` arrives, `bytes` follow the answer a rule
     // gives to it, in the same write: what an instrument sends after that
     // answer without being asked, there before the program can send again.
@@ -100,6 +103,7 @@ private:
         std::string trigger;
         std::string bytes;
         size_t from = 0;
+        std::function<void()> call = {};
     };
     struct Rule {
         std::string command;
