@@ -90,6 +90,36 @@ TEST(CGPSSerialTest, WhatArrivedBeforeADiscardNeverReachesTheOwner)
     }
 }
 
+// A request paired with its answer by order rests before its discard, then
+// is written at once: the rest is waited once, ahead of the write (the
+// after flag's wait still follows the write).
+TEST(CGPSSerialTest, ARestedWriteWaitsTheWriteDelayOnlyBeforeIt)
+{
+    ManualClock clock;
+    clock.SetSkipWaits(true); // a sleep moves the clock by its length
+    FakeSerialDevice fake;
+    CGPSSerial port;
+    port.SetInactivityCheck(0);
+    ASSERT_EQ(OpenOn(port, fake), 1);
+    struct Case {
+        double writeDelay;
+        int after;
+        uint64_t rest, write;
+    } cases[] = { { 0.2, 0, 200, 0 }, { 0.2, 1, 200, 200 }, { 0, 1, 0, 0 } };
+    for (const Case& c : cases) {
+        port.SetWriteDelay(c.writeDelay, c.after);
+        uint64_t before = clock.Now();
+        port.RestBeforeWrite();
+        EXPECT_EQ(clock.Now() - before, c.rest) << c.writeDelay << " " << c.after;
+        before = clock.Now();
+        EXPECT_EQ(port.WriteRested("req\r", 4), 1);
+        EXPECT_EQ(clock.Now() - before, c.write) << c.writeDelay << " " << c.after;
+    }
+    EXPECT_TRUE(fake.WaitForReceived("req\rreq\rreq\r", 5000));
+    EXPECT_EQ(port.Close(), 1);
+    EXPECT_EQ(port.WriteRested("req\r", 4), 0); // closed: nothing written
+}
+
 TEST(CGPSSerialTest, BlockReaderCutsAtTerminators)
 {
     FakeSerialDevice fake;

@@ -195,8 +195,14 @@ bool FakeSerialDevice::WaitUntilTaken(int timeoutMs) const
             pending = !m_outputs.empty();
         }
         int unread = 0;
-        if (m_slaveKeep >= 0)
+        if (m_slaveKeep >= 0) {
+            // What the device wrote reaches the program's side by a kernel
+            // worker, later; until then the program's side counts none of
+            // it. A poll there first hands it over.
+            pollfd slave { m_slaveKeep, POLLIN, 0 };
+            ::poll(&slave, 1, 0);
             ioctl(m_slaveKeep, FIONREAD, &unread);
+        }
         if (!pending && unread == 0)
             return true;
         if (RealMs() >= end)
