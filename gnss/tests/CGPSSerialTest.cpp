@@ -116,6 +116,7 @@ TEST(CGPSSerialTest, ARestedWriteWaitsTheWriteDelayOnlyBeforeIt)
         EXPECT_EQ(clock.Now() - before, c.write) << c.writeDelay << " " << c.after;
     }
     EXPECT_TRUE(fake.WaitForReceived("req\rreq\rreq\r", 5000));
+    clock.SetSkipWaits(false);
     EXPECT_EQ(port.Close(), 1);
     EXPECT_EQ(port.WriteRested("req\r", 4), 0); // closed: nothing written
 }
