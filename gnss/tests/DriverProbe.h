@@ -30,6 +30,9 @@ template <class Driver>
 class DriverProbe : public Driver {
 public:
     using Driver::Driver;
+    // The monitor thread, which calls the driver's virtual parser, ends
+    // before any part of the probe goes.
+    ~DriverProbe() override { this->StopMonitor(); }
     void SetPending(const char* command)
     {
         std::lock_guard<std::mutex> lock(this->LastCommandLock);
