@@ -527,13 +527,28 @@ TEST_F(T2LateWriteRest, ALateAnswerDuringTheRestBeforeARequestIsDropped)
     ASSERT_FALSE(c.lastBefore.empty());
     Connect(c, { { c.atA, true }, { c.atB, false } }, 100);
     ShotRunsOutOfTime(c, "at A");
-    const size_t mark = fake.Received().size();
-    fake.CallOnArrival(c.lastBefore, [this] { paced->Hold(true); });
+    // The hold is set at most once, and never after the test let the clock
+    // go again.
+    std::mutex holdLock;
+    bool held = false;
+    bool over = false;
+    fake.CallOnArrival(c.lastBefore, [&] {
+        std::lock_guard<std::mutex> lock(holdLock);
+        if (!over) {
+            paced->Hold(true);
+            held = true;
+        }
+    });
     std::thread lateDuringRest([&] {
         // The measure mode came (the clock stands still) and its answer was
         // read: the program rests before the distance request (and, were
         // the rest after the discard, has it pending).
-        EXPECT_TRUE(WaitUntil([&] { return fake.Received().find(c.lastBefore, mark) != std::string::npos; }));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                std::lock_guard<std::mutex> lock(holdLock);
+                return held;
+            },
+            60000));
         EXPECT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); }));
         WaitUntil(
             [&] {
@@ -543,6 +558,8 @@ TEST_F(T2LateWriteRest, ALateAnswerDuringTheRestBeforeARequestIsDropped)
             300);
         device->Release();
         EXPECT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); }));
+        std::lock_guard<std::mutex> lock(holdLock);
+        over = true;
         paced->Hold(false);
     });
     ShotAnsweredInTime(c);
