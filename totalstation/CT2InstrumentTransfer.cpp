@@ -264,8 +264,12 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                     if (elapsed >= limit)
                         break;
                     // The window answers its Cancel within a tenth of a
-                    // second; the resends come at each whole second.
-                    const uint64_t sliceEnd = std::min(limit, window != nullptr ? elapsed + 100 : nextSecond);
+                    // second; the resends come at each whole second. A
+                    // resend already due (the clock moved on since the last
+                    // look) is a slice of nothing, never a slice that wraps
+                    // round to a wait without end.
+                    const uint64_t sliceEnd
+                        = std::max(elapsed, std::min(limit, window != nullptr ? elapsed + 100 : nextSecond));
                     const bool set = m_responseEvent->Wait(static_cast<DWORD>(sliceEnd - elapsed));
                     if (shown) {
                         // What the crew typed or tapped meanwhile is not kept
