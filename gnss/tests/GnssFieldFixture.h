@@ -162,20 +162,43 @@ protected:
         return false;
     }
 
+    // How long a step waits for its state: 20 s, five times that under
+    // ThreadSanitizer, whose program runs several times slower.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr std::chrono::milliseconds kAwaitLimit { 100000 };
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    static constexpr std::chrono::milliseconds kAwaitLimit { 100000 };
+#else
+    static constexpr std::chrono::milliseconds kAwaitLimit { 20000 };
+#endif
+#else
+    static constexpr std::chrono::milliseconds kAwaitLimit { 20000 };
+#endif
+
     // Inside a modal loop: runs `step` once `ready` holds (polling from the
-    // loop's idle time, at most 20 s), else fails the test and runs `step`
-    // all the same so the loop can end.
-    static void When(std::function<bool()> ready, std::function<void()> step, int tries = 4000)
+    // loop's idle time, at most `kAwaitLimit`, or `tries` polls when given).
+    // Else the test fails and the step, which would act on a window that is
+    // not there, does not run: the dialog that is up ends instead (as
+    // Cancel, keeping nothing), so that the loop the step was to end ends
+    // all the same.
+    static void When(std::function<bool()> ready, std::function<void()> step, int tries = -1)
     {
-        UiQueueIdleAction([ready, step, tries] {
+        When(std::move(ready), std::move(step), tries, std::chrono::steady_clock::now() + kAwaitLimit);
+    }
+    static void When(std::function<bool()> ready, std::function<void()> step, int tries,
+        std::chrono::steady_clock::time_point until)
+    {
+        UiQueueIdleAction([ready, step, tries, until] {
             if (ready()) {
                 step();
-            } else if (tries <= 0) {
+            } else if (tries == 0 || (tries < 0 && std::chrono::steady_clock::now() >= until)) {
                 ADD_FAILURE() << "the awaited state did not come";
-                step();
+                if (CDialog* up = ActiveDialog<CDialog>())
+                    up->EndDialog(IDCANCEL);
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                When(ready, step, tries - 1);
+                When(ready, step, tries > 0 ? tries - 1 : tries, until);
             }
         });
     }
