@@ -179,12 +179,21 @@ protected:
     // Inside a modal loop: runs `step` once `ready` holds (polling from the
     // loop's idle time, at most `kAwaitLimit`, or `tries` polls when given).
     // Else the test fails and the step, which would act on a window that is
-    // not there, does not run: the dialog that is up ends instead (as
+    // not there, does not run: every dialog that is up ends instead (as
     // Cancel, keeping nothing), so that the loop the step was to end ends
-    // all the same.
+    // all the same and the test goes on to its checks.
     static void When(std::function<bool()> ready, std::function<void()> step, int tries = -1)
     {
         When(std::move(ready), std::move(step), tries, std::chrono::steady_clock::now() + kAwaitLimit);
+    }
+    // Ends the dialog that is up as Cancel, then, in the loop that runs
+    // next, the one under it, until none is up.
+    static void EndEveryDialog()
+    {
+        if (CDialog* up = ActiveDialog<CDialog>()) {
+            up->EndDialog(IDCANCEL);
+            UiQueueIdleAction([] { EndEveryDialog(); });
+        }
     }
     static void When(std::function<bool()> ready, std::function<void()> step, int tries,
         std::chrono::steady_clock::time_point until)
@@ -194,8 +203,7 @@ protected:
                 step();
             } else if (tries == 0 || (tries < 0 && std::chrono::steady_clock::now() >= until)) {
                 ADD_FAILURE() << "the awaited state did not come";
-                if (CDialog* up = ActiveDialog<CDialog>())
-                    up->EndDialog(IDCANCEL);
+                EndEveryDialog();
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 When(ready, step, tries > 0 ? tries - 1 : tries, until);
