@@ -260,19 +260,19 @@ int CGPSSerial::Write(const char* text, double preDelay, double postDelay, int l
 {
     if (!m_port.IsOpen())
         return 0;
-    double delay;
-    int after;
-    {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        delay = m_writeDelay;
-        after = m_writeDelayAfter;
-    }
-    if (preDelay > 0 || delay > 0)
-        WaitSeconds(preDelay + delay);
+    const WriteDelaySetting delay = GetWriteDelay();
+    if (preDelay > 0 || delay.seconds > 0)
+        WaitSeconds(preDelay + delay.seconds);
     const int result = WriteNow(text, length);
-    if (postDelay > 0 || (delay > 0 && after == 1))
-        WaitSeconds(postDelay + delay);
+    if (postDelay > 0 || (delay.seconds > 0 && delay.after))
+        WaitSeconds(postDelay + delay.seconds);
     return result;
+}
+
+CGPSSerial::WriteDelaySetting CGPSSerial::GetWriteDelay() const
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    return { m_writeDelay, m_writeDelayAfter == 1 };
 }
 
 int CGPSSerial::WriteNow(const char* text, int length)
@@ -291,11 +291,7 @@ int CGPSSerial::WriteNow(const char* text, int length)
 
 void CGPSSerial::RestBeforeWrite()
 {
-    double delay;
-    {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        delay = m_writeDelay;
-    }
+    const double delay = GetWriteDelay().seconds;
     if (m_port.IsOpen() && delay > 0)
         WaitSeconds(delay);
 }
@@ -304,16 +300,10 @@ int CGPSSerial::WriteRested(const char* text, int length)
 {
     if (!m_port.IsOpen())
         return 0;
-    double delay;
-    int after;
-    {
-        std::lock_guard<std::mutex> lock(m_settingsLock);
-        delay = m_writeDelay;
-        after = m_writeDelayAfter;
-    }
+    const WriteDelaySetting delay = GetWriteDelay();
     const int result = WriteNow(text, length);
-    if (delay > 0 && after == 1)
-        WaitSeconds(delay);
+    if (delay.seconds > 0 && delay.after)
+        WaitSeconds(delay.seconds);
     return result;
 }
 

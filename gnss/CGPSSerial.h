@@ -178,6 +178,13 @@ private:
     void DropIfDiscarded(uint32_t discards);
     // Writes (and traces) the bytes without any delay.
     int WriteNow(const char* text, int length);
+    // The write delay in seconds, and whether it is waited after the write
+    // as well, read together under the settings lock.
+    struct WriteDelaySetting {
+        double seconds = 0.0;
+        bool after = false;
+    };
+    WriteDelaySetting GetWriteDelay() const;
     double m_writeDelay = 0.0;
     int m_writeDelayAfter = 0;
 

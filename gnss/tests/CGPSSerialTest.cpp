@@ -90,16 +90,33 @@ TEST(CGPSSerialTest, WhatArrivedBeforeADiscardNeverReachesTheOwner)
     }
 }
 
+// A port whose sleeps move a manual clock by their length, so that what a
+// write waited is read off the clock.
+class CGPSSerialWriteDelay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.SetSkipWaits(true);
+        port.SetInactivityCheck(0);
+    }
+    void TearDown() override
+    {
+        clock.SetSkipWaits(false);
+        if (port.IsOpen()) {
+            EXPECT_EQ(port.Close(), 1);
+        }
+    }
+
+    ManualClock clock;
+    FakeSerialDevice fake;
+    CGPSSerial port;
+};
+
 // A request paired with its answer by order rests before its discard, then
 // is written at once: the rest is waited once, ahead of the write (the
 // after flag's wait still follows the write).
-TEST(CGPSSerialTest, ARestedWriteWaitsTheWriteDelayOnlyBeforeIt)
+TEST_F(CGPSSerialWriteDelay, ARestedWriteWaitsTheWriteDelayOnlyBeforeIt)
 {
-    ManualClock clock;
-    clock.SetSkipWaits(true); // a sleep moves the clock by its length
-    FakeSerialDevice fake;
-    CGPSSerial port;
-    port.SetInactivityCheck(0);
     ASSERT_EQ(OpenOn(port, fake), 1);
     struct Case {
         double writeDelay;
@@ -413,13 +430,8 @@ TEST(CGPSSerialTest, IdleFlushWithoutTerminatorsFollowsTheClock)
     EXPECT_EQ(port.Close(), 1);
 }
 
-TEST(CGPSSerialTest, WriteDelaysAndTheCallersTextStaysAsItWas)
+TEST_F(CGPSSerialWriteDelay, WriteDelaysAndTheCallersTextStaysAsItWas)
 {
-    ManualClock clock;
-    clock.SetSkipWaits(true); // a sleep moves the clock by its length
-    FakeSerialDevice fake;
-    CGPSSerial port;
-    port.SetInactivityCheck(0);
     EXPECT_EQ(port.Write("abc", 0.2, 0, 0), 0); // closed: no write, no delay
     ASSERT_EQ(OpenOn(port, fake), 1);
 
@@ -450,8 +462,6 @@ TEST(CGPSSerialTest, WriteDelaysAndTheCallersTextStaysAsItWas)
     // Mode 8 writes only with a length.
     port.SetFramingMode(8);
     EXPECT_EQ(port.Write("\x02\x03", 0, 0, 0), 0);
-    clock.SetSkipWaits(false);
-    EXPECT_EQ(port.Close(), 1);
 }
 
 TEST(CGPSSerialTest, FramingModeAndTerminatorsOnAClosedPort)

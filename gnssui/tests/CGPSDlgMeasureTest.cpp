@@ -88,6 +88,25 @@ protected:
         When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
             [] { ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
     }
+    // Feeds `burst` `count` times, running `each` after every one, then
+    // stores the point if the occupation was accepted and cancels it if not.
+    void FeedAndStore(const std::string& burst, int count, std::function<void()> each)
+    {
+        Feed(burst, [this, burst, count, each] {
+            each();
+            if (count > 1) {
+                FeedAndStore(burst, count - 1, each);
+                return;
+            }
+            if (Status() != "Accepted") {
+                boxes.answerYes = true;
+                Click(Dialog(), IDCANCEL);
+                return;
+            }
+            AcceptStoreDialog();
+            Click(Dialog(), IDOK);
+        });
+    }
     std::vector<std::string> Types() const { return WrittenTypes(); }
     static std::vector<std::string> GnssTail(std::vector<std::string> types)
     {
@@ -191,18 +210,7 @@ TEST_F(GpsMeasurement, AReceiverSendingOneGsaPerSystemIsAccepted)
              "$GNGSA,A,3,,,,,,,,,,,,,1.6,0.9,1.3,5" })
         burst += "\r\n" + nmeatest::WithChecksum(gsa);
     std::vector<std::string> statuses;
-    std::function<void(int)> feed = [&](int left) {
-        Feed(burst, [&, left] {
-            statuses.push_back(Status());
-            if (left > 1) {
-                feed(left - 1);
-                return;
-            }
-            AcceptStoreDialog();
-            Click(Dialog(), IDOK);
-        });
-    };
-    feed(6);
+    FeedAndStore(burst, 6, [&] { statuses.push_back(Status()); });
     controller->Measure(2);
     EXPECT_EQ(statuses,
         (std::vector<std::string> { "3 Sec Remain", "2 Sec Remain", "1 Sec Remain", "2 Obs Remain", "1 Obs Remain",
@@ -230,33 +238,21 @@ TEST_F(GpsMeasurement, AToleranceCheckBetweenAnEpochsGsasCountsTheWholeSolution)
 
     std::vector<std::string> statuses;
     std::vector<int> counts;
-    std::function<void(int)> feed = [&](int left) {
-        Feed(others + gga + "\r\n" + gps, [&, left] {
-            statuses.push_back(Status());
-            CGnssData data;
-            controller->GetData(data);
-            counts.push_back(data.GetSatList()->SatellitesUsed);
-            if (left > 1) {
-                feed(left - 1);
-                return;
-            }
-            // The count the point is stored with.
-            EXPECT_EQ(Dialog().GetMeasurement().MinSatellitesUsed, 12);
-            if (Status() != "Accepted") {
-                boxes.answerYes = true;
-                Click(Dialog(), IDCANCEL);
-                return;
-            }
-            AcceptStoreDialog();
-            Click(Dialog(), IDOK);
-        });
-    };
-    feed(6);
+    int storedCount = 0;
+    FeedAndStore(others + gga + "\r\n" + gps, 6, [&] {
+        statuses.push_back(Status());
+        CGnssData data;
+        controller->GetData(data);
+        counts.push_back(data.GetSatList()->SatellitesUsed);
+        storedCount = Dialog().GetMeasurement().MinSatellitesUsed;
+    });
     controller->Measure(2);
     EXPECT_EQ(statuses,
         (std::vector<std::string> { "3 Sec Remain", "2 Sec Remain", "1 Sec Remain", "2 Obs Remain", "1 Obs Remain",
             "Accepted" }));
     EXPECT_EQ(counts, std::vector<int>(6, 12));
+    // The count the point is stored with.
+    EXPECT_EQ(storedCount, 12);
     EXPECT_NE(database.FindPoint("1"), nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -272,6 +273,27 @@ private:
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
+
+// An angle in degrees as the radians text GeoCOM replies carry.
+inline std::string RadiansText(double degrees)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15f", degrees * 3.14159265358979323846 / 180.0);
+    return text;
+}
+
+// A robotic Topcon "Q" frame of `length` with columns set.
+inline std::string QFrame(int length, std::initializer_list<std::pair<int, std::string>> parts)
+{
+    std::string f(static_cast<size_t>(length), '0');
+    f[0] = 'Q';
+    for (const auto& p : parts)
+        f.replace(static_cast<size_t>(p.first), p.second.size(), p.second);
+    return f + "\x03";
+}
+
+// A Nikon reply: its header, then `text`.
+inline std::string Nikon(const std::string& text) { return "\x01" "CT\x02" + text; }
 
 // Control bytes shown by name, for failure messages.
 inline std::string Printable(const std::string& bytes)

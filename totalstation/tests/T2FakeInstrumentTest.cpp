@@ -67,18 +67,6 @@ std::vector<std::pair<std::string, std::string>> GeoComRules(bool flex)
     return rules;
 }
 
-// A robotic Topcon "Q" frame of `length` with columns set.
-std::string QFrame(int length, std::initializer_list<std::pair<int, std::string>> parts)
-{
-    std::string f(static_cast<size_t>(length), '0');
-    f[0] = 'Q';
-    for (const auto& p : parts)
-        f.replace(static_cast<size_t>(p.first), p.second.size(), p.second);
-    return f + "\x03";
-}
-
-std::string Nikon(const char* text) { return Str("\x01", 1) + "CT" + Str("\x02", 1) + text; }
-
 std::vector<ModelCase> Cases()
 {
     const std::string ack = "\x06";

@@ -36,7 +36,6 @@ using namespace t2test;
 namespace kw_t2_instrument_commands_test {
 
 constexpr double kCommandUnset = -99999999.0;
-const double kCommandsRad = 3.14159265358979323846 / 180.0;
 
 // Stops a helper thread of a test and waits for it, however the test ends.
 struct StopAndJoin {
@@ -50,12 +49,6 @@ struct StopAndJoin {
     }
 };
 
-std::string CommandRadians(double degrees)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15f", degrees * kCommandsRad);
-    return text;
-}
 
 class T2Commands : public T2FakeFixture {
 protected:
@@ -68,10 +61,10 @@ protected:
             fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
         fake.Answer("%R1Q,5004,", "%R1P,0,5004:0,\"MS60\"\r\n");
         fake.Answer("%R1Q,5039,", "%R1P,0,5039:0,87,0,0\r\n");
-        fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + CommandRadians(10) + "," + CommandRadians(90) + "," + std::to_string(distance) + "\r\n");
+        fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + RadiansText(10) + "," + RadiansText(90) + "," + std::to_string(distance) + "\r\n");
         std::vector<std::string> angles;
         for (double z : zeniths)
-            angles.push_back("%R1P,0,2107:0," + CommandRadians(123.4) + "," + CommandRadians(z) + "\r\n");
+            angles.push_back("%R1P,0,2107:0," + RadiansText(123.4) + "," + RadiansText(z) + "\r\n");
         responder.Add({ "%R1Q,2107,", angles });
         ASSERT_EQ(Connect(), 1);
     }
@@ -212,7 +205,7 @@ TEST_F(T2Commands, InformationLinesAndLevelReads)
     EXPECT_EQ(std::string(model), "Model: MS60");
     EXPECT_EQ(std::string(battery), "Battery Power: 87%");
     // The FlexLine reads its tilt; it has no auto-level command.
-    fake.Answer("%R1Q,2003,", "%R1P,0,2003:0,0,0,0,0," + CommandRadians(0.01) + "," + CommandRadians(-0.02) + "\r\n");
+    fake.Answer("%R1Q,2003,", "%R1P,0,2003:0,0,0,0,0," + RadiansText(0.01) + "," + RadiansText(-0.02) + "\r\n");
     EXPECT_EQ(instrument.SetLevelMode(1), 1);
     EXPECT_TRUE(WaitUntil([&] { return std::fabs(instrument.GetTiltLength() + 0.02) < 1e-9; }));
     EXPECT_NEAR(instrument.GetTiltCross(), 0.01, 1e-9);
@@ -910,7 +903,7 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,1\r\n");
     // Due north, level, 100 m.
-    fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + CommandRadians(90) + ",100.0\r\n");
+    fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + RadiansText(90) + ",100.0\r\n");
     // This thread runs the application, as the program's start records it.
     app.m_nThreadID = GetUiThreadId();
     ASSERT_EQ(Connect(), 1);

@@ -241,28 +241,10 @@ private:
     std::thread m_thread;
 };
 
-std::string Radians(double degrees)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15f", degrees * 3.14159265358979323846 / 180.0);
-    return text;
-}
 
 constexpr double kUnset = -99999999.0;
 constexpr double kUsFoot = 1200.0 / 3937.0;
 constexpr double kGon = 0.9; // degrees
-
-std::string Nikon(const std::string& text) { return "\x01" "CT\x02" + text; }
-
-// A robotic Topcon "Q" frame of `length` with columns set.
-std::string QFrame(int length, std::initializer_list<std::pair<int, std::string>> parts)
-{
-    std::string f(static_cast<size_t>(length), '0');
-    f[0] = 'Q';
-    for (const auto& p : parts)
-        f.replace(static_cast<size_t>(p.first), p.second.size(), p.second);
-    return f + "\x03";
-}
 
 struct SameKindCase {
     const char* name;
@@ -296,7 +278,7 @@ std::vector<SameKindCase> SameKindCases()
         geocom.push_back({ "%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n" });
     geocom.push_back({ "%R1Q,5004,", "%R1P,0,5004:0,\"MS60\"\r\n" });
     geocom.push_back({ "%R1Q,5035,", "%R1P,0,5035:0,0,4095\r\n" });
-    geocom.push_back({ "%R1Q,2107,", "%R1P,0,2107:0," + Radians(200.0) + "," + Radians(85.0) + "\r\n" });
+    geocom.push_back({ "%R1Q,2107,", "%R1P,0,2107:0," + RadiansText(200.0) + "," + RadiansText(85.0) + "\r\n" });
     const std::string zero(1, '\0');
     const std::string ack = "\x06";
     const std::string eot = "\x04";
@@ -304,8 +286,8 @@ std::vector<SameKindCase> SameKindCases()
         // The shot at A (201.0107 m) answered 16 s late, after the re-shot
         // at B was sent: only B's id is B's answer.
         { "FlexLineGeoCom", 0x10010, "%R1Q,2108,",
-            "%R1P,0,2108:0," + Radians(10.0) + "," + Radians(90.0) + ",201.0107\r\n",
-            "%R1P,0,2108:0," + Radians(200.0) + "," + Radians(85.0) + ",54.321\r\n", geocom, true },
+            "%R1P,0,2108:0," + RadiansText(10.0) + "," + RadiansText(90.0) + ",201.0107\r\n",
+            "%R1P,0,2108:0," + RadiansText(200.0) + "," + RadiansText(85.0) + ",54.321\r\n", geocom, true },
         // Families without ids: A's answer comes after the wait ran out and
         // before the re-shot is sent; it answers nothing.
         { "WildGsi8", 0x10004, "u\r\n", "21.324+01000000 22.324+09000000 31..00+00201010\r",

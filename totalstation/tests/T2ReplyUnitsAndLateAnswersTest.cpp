@@ -228,12 +228,6 @@ TEST_F(T2ReplyUnits, GsiOnlineWordsInGonAndDecimalDegreesAreReadOrRefused)
 
 namespace t2replyunits {
 
-std::string Radians(double degrees)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15f", degrees * 3.14159265358979323846 / 180.0);
-    return text;
-}
 
 class T2PolledDistanceShot : public T2FakeFixture { };
 
@@ -250,7 +244,7 @@ TEST_F(T2PolledDistanceShot, ADistanceShotWaitsOnlyForThePollInHand)
     AimAt(instrument, fake, 0x10001);
     AnswerGeoComRobot(fake, "%R1P,0,9029:0\r\n", { 6021, 2108 });
     fake.Answer("%R1Q,2020,", "%R1P,0,2020:0\r\n");
-    fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + Radians(200.5) + "," + Radians(88.25) + ",0,0,0," + "34.567\r\n");
+    fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + RadiansText(200.5) + "," + RadiansText(88.25) + ",0,0,0," + "34.567\r\n");
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     ASSERT_EQ(instrument.IsStatusThreadRunning(), 1);

@@ -19,12 +19,6 @@ using namespace t2test;
 
 namespace kw_t2_status_poll_test {
 
-std::string PollRadians(double degrees)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15f", degrees * 3.14159265358979323846 / 180.0);
-    return text;
-}
 
 class T2StatusPoll : public T2FakeFixture { };
 
@@ -34,7 +28,7 @@ TEST_F(T2StatusPoll, AShotNeitherWaitsBehindNorLosesItsTryToASilentPoll)
     ClockDriver driver(clock, 10);
     AimAt(instrument, fake, 0x10001);
     AnswerGeoComRobot(fake, "%R1P,0,9029:0\r\n", { 6021, 2107 });
-    fake.Answer("%R1Q,2107,", "%R1P,0,2107:0," + PollRadians(123.4) + "," + PollRadians(91.2) + "\r\n");
+    fake.Answer("%R1Q,2107,", "%R1P,0,2107:0," + RadiansText(123.4) + "," + RadiansText(91.2) + "\r\n");
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     ASSERT_EQ(instrument.IsStatusThreadRunning(), 1);

@@ -139,12 +139,6 @@ private:
     }
 };
 
-inline std::string RadiansText(double degrees)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15f", degrees * 3.14159265358979323846 / 180.0);
-    return text;
-}
 
 class ToolbarFixture : public ::testing::Test {
 protected:
