@@ -10,6 +10,7 @@
 #include "NmeaTestSupport.h"
 #include "NovatelTestSupport.h"
 #include "ReceiverOnPortSupport.h"
+#include "SbfTestBlock.h"
 #include "SerialPortTestSupport.h"
 #include "gnss/CAltusReceiver.h"
 #include "gnss/CJavadReceiver.h"
@@ -17,7 +18,6 @@
 #include "gnss/CNovatelOem4Receiver.h"
 #include "gnss/GrilReplyParser.h"
 #include "gnss/NoPositionWatch.h"
-#include "gnss/SbfBlock.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
 #include "platform/win/ThreadQueue.h"
@@ -257,28 +257,6 @@ private:
     DriverProbe<Driver> m_driver;
 };
 
-// An SBF block: `fill` writes its fields (little-endian), the CRC goes in.
-std::string Sbf(int number, size_t size, const std::function<void(std::vector<unsigned char>&)>& fill)
-{
-    std::vector<unsigned char> b(size, 0);
-    b[0] = '$';
-    b[1] = '@';
-    b[4] = static_cast<unsigned char>(number & 0xFF);
-    b[5] = static_cast<unsigned char>(number >> 8);
-    b[6] = static_cast<unsigned char>(size & 0xFF);
-    b[7] = static_cast<unsigned char>(size >> 8);
-    fill(b);
-    const uint16_t crc = SbfCrc(b.data() + 4, b.size() - 4);
-    b[2] = static_cast<unsigned char>(crc & 0xFF);
-    b[3] = static_cast<unsigned char>(crc >> 8);
-    return std::string(b.begin(), b.end());
-}
-
-void PutF8(std::vector<unsigned char>& b, size_t at, double v)
-{
-    std::memcpy(&b[at], &v, 8); // the machine is little-endian, as SBF
-}
-
 // The commands and records of a make: its satellite query's two commands,
 // and the messages of one position record counting `used` satellites (the
 // last of them brings the notice), with the command they answer.
@@ -299,19 +277,10 @@ std::vector<RecordMake> RecordMakes()
         "exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\n", [](int used) {
             const double radian = 3.1415926535898 / 180.0;
             return std::vector<std::string> {
-                Sbf(4007, 96,
-                    [radian](std::vector<unsigned char>& b) {
-                        b[14] = 4; // RTK fixed
-                        PutF8(b, 16, -33.5 * radian);
-                        PutF8(b, 24, 151.5 * radian);
-                        PutF8(b, 32, 45.2);
-                    }),
-                Sbf(4044, 100,
-                    [used](std::vector<unsigned char>& b) {
-                        PutF8(b, 40, -2e10); // no baseline
-                        b[98] = static_cast<unsigned char>(used);
-                    }),
-                Sbf(5921, 16, [](std::vector<unsigned char>&) {}),
+                // RTK fixed; no baseline; the solution's count.
+                sbftest::Block(4007, 96).U1(14, 4).F8(16, -33.5 * radian).F8(24, 151.5 * radian).F8(32, 45.2).Bytes(),
+                sbftest::Block(4044, 100).F8(40, -2e10).U1(98, static_cast<uint8_t>(used)).Bytes(),
+                sbftest::Block(5921, 16).Bytes(),
             };
         } });
     makes.push_back({ "NovAtel OEM4",
