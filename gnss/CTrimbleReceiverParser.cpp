@@ -185,6 +185,9 @@ void CTrimbleReceiver::ParseGsof(const unsigned char* records, size_t length)
     CGnssSolution* solution = Working.GetSolution();
     CGnssSatList* sats = Working.GetSatList();
     const double antenna = ProfileStore ? ProfileStore->GetAntennaHeight(1) : 0.0;
+    // The notice goes once the whole transmission is read: the records
+    // after the position (DOPs, sigmas, satellites) are of the same epoch.
+    bool position = false;
     size_t at = 0;
     while (at + 2 <= length) {
         const unsigned char* r = records + at;
@@ -214,7 +217,7 @@ void CTrimbleReceiver::ParseGsof(const unsigned char* records, size_t length)
                 solution->Height = BeDouble(r + 18) - antenna;
                 solution->AntennaHeight = antenna;
                 solution->HeightReduced = 1;
-                Publish(1, 1);
+                position = true;
             }
             break;
         case 6:
@@ -271,6 +274,8 @@ void CTrimbleReceiver::ParseGsof(const unsigned char* records, size_t length)
         }
         at += size;
     }
+    if (position)
+        Publish(1, 1);
 }
 
 int CTrimbleReceiver::ParseFilePage(const unsigned char* packet, size_t dataLength)

@@ -166,12 +166,25 @@ void NmeaSkyList::ReadSolutionCount(const NmeaFieldSplit& f, int countField, CGn
 
 void NmeaSkyList::TakeWholeCount(bool given, int count, CGnssSatList& record)
 {
+    // The GSAs this record closes are its epoch's. A receiver whose GSAs
+    // answer a query sends them seldom: they stand for the records after
+    // while the record's own count stays as it was with them, and no
+    // longer once it changes (satellites lost or gained since), or a count
+    // of the moment the satellites were last asked for would stand for good.
+    const bool ownGsas = m_gsasSinceRecord;
+    m_gsasSinceRecord = false;
     CloseGsas(record);
     m_timesSeen = true;
     m_countTime.clear();
     m_countedSentences.clear();
     m_systemCounts.clear();
     m_wholeCount = given && count >= 0 ? count : -1;
+    if (ownGsas) {
+        m_gsasCount = m_wholeCount;
+        m_gsasLapsed = false;
+    } else if (m_wholeCount >= 0 && m_wholeCount != m_gsasCount) {
+        m_gsasLapsed = true;
+    }
     SetCount(record);
 }
 
@@ -183,7 +196,7 @@ int NmeaSkyList::SolutionCount() const
         for (const auto& c : m_systemCounts)
             count += c.second;
     }
-    return std::max(count, UsedCount());
+    return m_gsasLapsed ? count : std::max(count, UsedCount());
 }
 
 void NmeaSkyList::SetCount(CGnssSatList& record) const
@@ -355,6 +368,8 @@ NmeaSkyList::Result NmeaSkyList::ReadGsa(const NmeaFieldSplit& f, int talkerSyst
         }
     }
     m_gsas.push_back(Gsa { key, listed });
+    m_gsasSinceRecord = true;
+    m_gsasLapsed = false;
     CollectUsed();
     f.GetDouble(16, record.Pdop);
     f.GetDouble(17, record.Hdop);

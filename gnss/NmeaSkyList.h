@@ -78,7 +78,10 @@ public:
     // tells nothing.
     void ReadSolutionCount(const NmeaFieldSplit& f, int countField, CGnssSatList& record);
     // A make's own position record, which counts the whole solution (when
-    // `given`) and is an epoch of its own.
+    // `given`) and is an epoch of its own. The GSAs read since the record
+    // before are its own and the count is never fewer than they name; they
+    // go on standing for later records only while those give the same
+    // count (GSAs that answer a query come seldom).
     void TakeWholeCount(bool given, int count, CGnssSatList& record);
     // The satellites in use that the GSAs name: the epoch's read so far,
     // every system's, every band's, with those of the epoch before whose
@@ -86,7 +89,8 @@ public:
     int UsedCount() const;
     // The satellites in use of the whole solution: the GN count of the
     // epoch's position sentences, else the sum of its systems' counts, and
-    // never fewer than UsedCount; -1 when nothing has told it.
+    // never fewer than UsedCount (but for a make's own record whose count
+    // has changed since the GSAs); -1 when nothing has told it.
     int SolutionCount() const;
 
     // The system of a satellite number as a combined (GN) sentence numbers
@@ -175,5 +179,11 @@ private:
     std::string m_countTime; // their time of day
     std::vector<std::pair<int, int>> m_countedSentences; // (talker, kind) of each counted
     int m_wholeCount = -1; // a GN sentence's (the largest of the epoch), or -1
+    // Whether GSAs came since a make's own record; that record's count,
+    // which took them; whether a later record's count has differed since:
+    // the GSAs no longer floor it.
+    bool m_gsasSinceRecord = false;
+    int m_gsasCount = -1;
+    bool m_gsasLapsed = false;
     std::vector<std::pair<int, int>> m_systemCounts; // (system, count) of systems' own sentences
 };

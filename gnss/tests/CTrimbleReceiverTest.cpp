@@ -170,6 +170,71 @@ TEST_F(TrimbleParser, ReplyPackets)
     EXPECT_EQ(trimble.Parse(Packet(0x4B, Bytes(3, 0))), 0);
 }
 
+// The update notice goes once the whole transmission is read, whatever
+// place the position record has in it: what a window reads at the notice
+// (the satellites in use and their marks, the DOPs, the sigmas) is the
+// epoch's, never the epoch before's.
+TEST_F(TrimbleParser, TheNoticeShowsTheWholeTransmissionWhateverItsRecordsOrder)
+{
+    // An epoch: its time record counts `used`, the satellites record marks
+    // the first `used` of 16 in use, the DOPs and sigmas scale with `k`.
+    auto epoch = [](int used, float k, bool positionFirst) {
+        Bytes time = { 1, 10 };
+        Be(time, 345600500, 4);
+        Be(time, 1505, 2);
+        time.insert(time.end(), { static_cast<unsigned char>(used), 1, 7, 0 });
+        Bytes sats = { 14, 129, 16 };
+        for (int i = 0; i < 16; ++i) {
+            sats.insert(sats.end(), { static_cast<unsigned char>(i + 1), static_cast<unsigned char>(i < used ? 0x40 : 0),
+                                        0, 45 });
+            Be(sats, 300, 2);
+            sats.insert(sats.end(), { 180, 0 });
+        }
+        Bytes dops = { 9, 16 };
+        for (float v : { 1.8f, 0.9f, 1.5f, 0.7f })
+            BeFloat(dops, v * k);
+        Bytes sigma = { 12, 38 };
+        for (int i = 0; i < 9; ++i)
+            BeFloat(sigma, 0.01f * k * static_cast<float>(i + 1));
+        sigma.resize(40);
+        const Bytes position = PositionRecord(52.5, -1.25, 101.5);
+        // Numbered order (time, position, DOPs, sigmas, satellites), or the
+        // position last as the driver asks for its records.
+        Bytes records = time;
+        for (const Bytes* r : positionFirst ? std::vector<const Bytes*> { &position, &dops, &sigma, &sats }
+                                            : std::vector<const Bytes*> { &dops, &sigma, &sats, &position })
+            records.insert(records.end(), r->begin(), r->end());
+        return Page(0, 0, records);
+    };
+    for (bool positionFirst : { true, false }) {
+        SCOPED_TRACE(positionFirst ? "records in numbered order" : "position last");
+        CGnssProfileStore otherStore;
+        TestTrimble receiver(&otherStore);
+        struct Epoch {
+            int used;
+            float k;
+        };
+        for (const Epoch e : { Epoch { 14, 1.0f }, Epoch { 6, 2.0f }, Epoch { 11, 1.5f } }) {
+            SCOPED_TRACE(e.used);
+            const int notices = receiver.GetNoticeCount();
+            receiver.Parse(epoch(e.used, e.k, positionFirst));
+            ASSERT_EQ(receiver.GetNoticeCount(), notices + 1);
+            CGnssData shown;
+            ASSERT_EQ(receiver.GetPublishedData(shown), 1);
+            CGnssSatList& sats = *shown.GetSatList();
+            EXPECT_EQ(sats.SatellitesUsed, e.used);
+            ASSERT_EQ(sats.GetCount(), 16);
+            int marked = 0;
+            for (int i = 0; i < sats.GetCount(); ++i)
+                marked += sats.GetAt(i)->Used;
+            EXPECT_EQ(marked, e.used);
+            EXPECT_FLOAT_EQ(static_cast<float>(sats.Hdop), 0.9f * e.k);
+            EXPECT_FLOAT_EQ(static_cast<float>(shown.GetSolution()->SigmaLatitude), 0.02f * e.k);
+            EXPECT_EQ(shown.GetSolution()->Type, 32768);
+        }
+    }
+}
+
 TEST_F(TrimbleParser, GsofPagesGiveTheSolution)
 {
     store.GetProfile().AntennaHeight = 0;
