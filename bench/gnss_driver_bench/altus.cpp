@@ -7,7 +7,7 @@
 #include "RecordCount.h"
 
 #include "gnss/CAltusReceiver.h"
-#include "gnss/SbfBlock.h"
+#include "gnss/tests/SbfTestBlock.h"
 #include "gnssui/CGnssProfileStore.h"
 
 #include <cstring>
@@ -16,38 +16,19 @@
 
 namespace {
 
-std::string SbfBlockOf(int number, size_t size, void (*fill)(unsigned char*))
-{
-    std::string bytes(size, '\0');
-    auto* b = reinterpret_cast<unsigned char*>(bytes.data());
-    b[0] = '$';
-    b[1] = '@';
-    b[4] = static_cast<unsigned char>(number & 0xFF);
-    b[5] = static_cast<unsigned char>(number >> 8);
-    b[6] = static_cast<unsigned char>(size & 0xFF);
-    b[7] = static_cast<unsigned char>(size >> 8);
-    if (fill)
-        fill(b);
-    uint16_t crc = SbfCrc(b + 4, size - 4);
-    b[2] = static_cast<unsigned char>(crc & 0xFF);
-    b[3] = static_cast<unsigned char>(crc >> 8);
-    return bytes;
-}
-
 std::vector<std::string> Epoch()
 {
     return {
-        SbfBlockOf(4007, 96,
-            [](unsigned char* b) {
-                double lat = 0.9162978572970231, lon = 0.2268928027592628, h = 101.5;
-                memcpy(b + 16, &lat, 8);
-                memcpy(b + 24, &lon, 8);
-                memcpy(b + 32, &h, 8);
-                b[14] = 4;
-            }),
-        SbfBlockOf(5906, 56, nullptr),
-        SbfBlockOf(4044, 104, nullptr),
-        SbfBlockOf(5921, 16, nullptr),
+        // RTK fixed at 52.5 N, 13.0 E, 101.5 m.
+        sbftest::Block(4007, 96)
+            .U1(14, 4)
+            .F8(16, 0.9162978572970231)
+            .F8(24, 0.2268928027592628)
+            .F8(32, 101.5)
+            .Bytes(),
+        sbftest::Block(5906, 56).Bytes(),
+        sbftest::Block(4044, 104).Bytes(),
+        sbftest::Block(5921, 16).Bytes(),
     };
 }
 

@@ -49,7 +49,6 @@ struct StopAndJoin {
     }
 };
 
-
 class T2Commands : public T2FakeFixture {
 protected:
     // A FlexLine (GeoCOM): quick to answer, angles in radians, distances
@@ -499,7 +498,6 @@ TEST_F(T2Robotic, ATurnThatNeverCompletesShowsItsWaitAndSaysWhy)
     EXPECT_TRUE(boxes.shown.empty());
     instrument.Disconnect();
 }
-
 
 TEST_F(T2Robotic, SearchWritesTheVerticalHalfRangeFirstWithItsCheckDigits)
 {

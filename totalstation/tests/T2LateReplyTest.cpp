@@ -241,7 +241,6 @@ private:
     std::thread m_thread;
 };
 
-
 constexpr double kUnset = -99999999.0;
 constexpr double kUsFoot = 1200.0 / 3937.0;
 constexpr double kGon = 0.9; // degrees

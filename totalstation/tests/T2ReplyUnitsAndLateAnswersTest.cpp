@@ -228,7 +228,6 @@ TEST_F(T2ReplyUnits, GsiOnlineWordsInGonAndDecimalDegreesAreReadOrRefused)
 
 namespace t2replyunits {
 
-
 class T2PolledDistanceShot : public T2FakeFixture { };
 
 } // namespace t2replyunits
@@ -244,7 +243,8 @@ TEST_F(T2PolledDistanceShot, ADistanceShotWaitsOnlyForThePollInHand)
     AimAt(instrument, fake, 0x10001);
     AnswerGeoComRobot(fake, "%R1P,0,9029:0\r\n", { 6021, 2108 });
     fake.Answer("%R1Q,2020,", "%R1P,0,2020:0\r\n");
-    fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + RadiansText(200.5) + "," + RadiansText(88.25) + ",0,0,0," + "34.567\r\n");
+    fake.Answer("%R1Q,2108,",
+        "%R1P,0,2108:0," + RadiansText(200.5) + "," + RadiansText(88.25) + ",0,0,0," + "34.567\r\n");
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     ASSERT_EQ(instrument.IsStatusThreadRunning(), 1);

@@ -19,7 +19,6 @@ using namespace t2test;
 
 namespace kw_t2_status_poll_test {
 
-
 class T2StatusPoll : public T2FakeFixture { };
 
 TEST_F(T2StatusPoll, AShotNeitherWaitsBehindNorLosesItsTryToASilentPoll)

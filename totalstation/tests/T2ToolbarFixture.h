@@ -139,7 +139,6 @@ private:
     }
 };
 
-
 class ToolbarFixture : public ::testing::Test {
 protected:
     void SetUp() override
