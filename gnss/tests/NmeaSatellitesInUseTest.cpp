@@ -34,19 +34,6 @@ namespace nmea_satellites_in_use_test {
 
 using Satellite = std::pair<int, int>; // system (NMEA 4.10 numbering), number
 
-// What the position sentences count: the GN count (`whole`, -1 when none
-// came), else the systems' own counts added; -1 when none counted.
-template <class TalkerCounts>
-int PositionCount(int whole, const TalkerCounts& talkers)
-{
-    if (whole >= 0 || talkers.empty())
-        return whole;
-    int count = 0;
-    for (const auto& c : talkers)
-        count += c.second;
-    return count;
-}
-
 // What one epoch's sentences say.
 struct EpochTruth {
     std::string time;
@@ -60,7 +47,10 @@ struct EpochTruth {
     std::vector<std::pair<std::string, int>> talkerCounts; // a system's own GGA or GNS
     // The whole solution: a GN count, else the systems' counts added, and
     // never fewer than the GSAs name.
-    int Count() const { return std::max(PositionCount(wholeCount, talkerCounts), static_cast<int>(used.size())); }
+    int Count() const
+    {
+        return std::max(nmeatest::PositionCount(wholeCount, talkerCounts), static_cast<int>(used.size()));
+    }
 };
 
 // The sky the GSV groups give, a group being a talker's (or, for Quectel's
@@ -226,7 +216,7 @@ struct PublishedTruth {
     // -1 before anything told it.
     int SatellitesUsed() const
     {
-        const int count = PositionCount(wholeCount, talkerCounts);
+        const int count = nmeatest::PositionCount(wholeCount, talkerCounts);
         if (now.empty())
             return count;
         return std::max(count, static_cast<int>(Used().size()));

@@ -1,7 +1,7 @@
 // The satellite system of an NMEA talker as the tests read it off a
 // sentence, in NMEA 4.10's numbering (GPS 1, GLONASS 2, Galileo 3, BeiDou
-// 4, QZSS 5): the tests' own reference, kept apart from the code under
-// test.
+// 4, QZSS 5), and what the talkers' position sentences count: the tests'
+// own reference, kept apart from the code under test.
 #pragma once
 
 #include <string>
@@ -26,6 +26,21 @@ inline int SystemOfTalker(const std::string& talker)
     if (talker == "GQ" || talker == "QZ")
         return 5;
     return -1;
+}
+
+// The satellites in use the position sentences (GGA, GNS) of one time of
+// day count: the GN talker's count (`whole`, -1 when none came), else the
+// systems' own counts (`talkers`: talker and count) added; -1 when none
+// counted.
+template <class TalkerCounts>
+int PositionCount(int whole, const TalkerCounts& talkers)
+{
+    if (whole >= 0 || talkers.empty())
+        return whole;
+    int count = 0;
+    for (const auto& t : talkers)
+        count += t.second;
+    return count;
 }
 
 } // namespace nmeatest

@@ -203,15 +203,7 @@ struct Counts {
     std::string time;
     int whole = -1; // a GN GGA's or GNS's
     std::map<std::string, int> talkers; // a system's own GGA or GNS
-    int Solution() const
-    {
-        if (whole >= 0 || talkers.empty())
-            return whole;
-        int sum = 0;
-        for (const auto& t : talkers)
-            sum += t.second;
-        return sum;
-    }
+    int Solution() const { return nmeatest::PositionCount(whole, talkers); }
 };
 
 struct LogCase {
