@@ -11,7 +11,10 @@
 #   ThreadSanitizer over the instrument and receiver programs (build-tsan/):
 #     cmake -S . -B build-tsan -G Ninja -DKW_TSAN=ON -DKW_BUILD_BENCH=OFF
 #     cmake --build build-tsan --target platform_serial_tests gnss_tests totalstation_tests gnssui_tests
-#     TSAN_OPTIONS="suppressions=$PWD/cmake/tsan.supp" ctest --test-dir build-tsan
+#     TSAN_OPTIONS="suppressions=$PWD/cmake/tsan.supp" ctest --test-dir build-tsan \
+#       -R '^(platform_serial_tests|gnss_tests|totalstation_tests|gnssui_tests)[.]'
+#   (only the four programs built there: the other CTest entries have no
+#   program in build-tsan and would show as "Not Run")
 set -euo pipefail
 
 cd "$(dirname "$0")"
