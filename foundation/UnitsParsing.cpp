@@ -400,6 +400,21 @@ void CUnitsSettings::ShowUnitParseError()
         CString());
 }
 
+void CUnitsSettings::ShowGeodeticRangeError(const CString& typed, bool latitude)
+{
+    CString text = typed;
+    text.Trim();
+    CString message;
+    if (latitude)
+        message.Format("Latitude %s is out of range. Please enter a latitude between -90 and 90 degrees.",
+            text.c_str());
+    else
+        message.Format("Longitude %s is out of range. Please enter a longitude between -180 and 180 degrees.",
+            text.c_str());
+    CMessageDlg dialog(LoadStr(25061, "Unit Parsing"), nullptr);
+    dialog.ShowOk(message, CString());
+}
+
 double CUnitsSettings::ParseDistance(const CString& input, int from, int to) const
 {
     double result = cogo_no_value;
@@ -515,6 +530,8 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
 {
     double result = cogo_no_value;
     CString typed = input;
+    // A position on the earth: its range is checked once it is read.
+    const int geodetic = from == kUnitLatitude || from == kUnitLongitude ? from : 0;
 
     if (!input.IsEmpty()) {
         if (from == 0)
@@ -666,6 +683,13 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
             return cogo_no_value;
         }
         return 0.0;
+    }
+    if (geodetic != 0) {
+        const double limit = geodetic == kUnitLatitude ? 90.0 : 180.0;
+        if (std::fabs(ConvertAngle(result, to, kUnitDegrees)) > limit) {
+            ShowGeodeticRangeError(input, geodetic == kUnitLatitude);
+            return cogo_no_value;
+        }
     }
     return result;
 }

@@ -183,7 +183,10 @@ public:
     // Typed text to a value. The no-value mark (after the unit parsing
     // message) when the text cannot be read; 0.0 for empty text.
     double ParseDistance(const CString& text, int from, int to) const;
-    // `from` 0 the project angle unit; `to` 0 decimal degrees.
+    // `from` 0 the project angle unit; `to` 0 decimal degrees. A latitude
+    // (`from` kUnitLatitude) beyond 90 degrees either way or a longitude
+    // (kUnitLongitude) beyond 180 is refused with a message naming it and
+    // gives the no-value mark: every box where one is typed reads it here.
     double ParseAngle(const CString& text, int from, int to) const;
     // The leading run of "0123456789.-" read as a number; 0.0 when none.
     static double ParseLeadingNumber(const CString& text);
@@ -191,6 +194,8 @@ public:
     static int CountTokens(const CString& text);
     static double TokenValue(const CString& text, int index);
     static void ShowUnitParseError();
+    // The refusal of a typed latitude (or longitude) beyond its range.
+    static void ShowGeodeticRangeError(const CString& typed, bool latitude);
 
     // --- Small services ---------------------------------------------------
 

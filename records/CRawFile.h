@@ -362,6 +362,10 @@ public:
     int Process(int mode, const CString& outputPath, int option);
     // Acts on one record (its line end is removed in place); with `job`
     // null only checks it. 1 when every field its type needs was read.
+    // The check changes nothing outside the call: the station setup, the
+    // remembered heights, GNSS values and last point ID, the instrument,
+    // units, systems and localization stay as the records read so far left
+    // them (the editor checks old records while the crew works on).
     int InterpretRecord(char* record, cogo_job_rec* job);
 
     // Field n of a record (0 the type), by the rules of the record form:

@@ -610,10 +610,15 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
     if (app == nullptr)
         return 0;
     CUnitsSettings* units = app->GetUnitsSettings();
-    const bool normal = !m_gnssPositions && !m_report;
-    const bool stakeRecords = m_report && !m_gnssPositions;
+    // The check reads a record as outside processing, whatever processing
+    // is under way around it (its progress window lets the editor run).
+    const bool report = m_report && !checkOnly;
+    const bool gnssPositions = m_gnssPositions && !checkOnly;
+    const bool normal = !gnssPositions && !report;
+    const bool stakeRecords = report && !gnssPositions;
     const int type = Code(fields.Type());
-    m_lastRecordKnown = fields.empty || IsKnownType(type);
+    if (!checkOnly)
+        m_lastRecordKnown = fields.empty || IsKnownType(type);
     FieldReader r { fields };
 
     switch (type) {
@@ -663,7 +668,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
     }
     case Code("EP"):
     case Code("BP"): {
-        if (m_report)
+        if (report)
             return 1;
         std::string_view latitudeText = r.Text(2, "LA");
         double latitude = r.Double(2, "LA");
@@ -682,6 +687,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         }
         if (!r.ok)
             return 0;
+        if (checkOnly)
+            return 1;
         if (!HasElevenDecimals(latitudeText)) {
             latitude = AngleToDegrees(latitude);
             longitude = AngleToDegrees(longitude);
@@ -689,14 +696,14 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         m_gnssLatitude = latitude;
         m_gnssLongitude = longitude;
         m_gnssHeight = height;
-        if (m_gnssPositions)
+        if (gnssPositions)
             GnssWorkingPosition();
         if (type == Code("EP"))
             std::memcpy(m_gnssSd, sd, sizeof sd);
         return 1;
     }
     case Code("GO"): {
-        if (m_report)
+        if (report)
             return 1;
         double azimuth = r.Measured(2, "AZ");
         double zenith = r.Measured(3, "ZE");
@@ -705,7 +712,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         double targetHeight = r.Double(6, "HR");
         if (!r.ok)
             return 0;
-        if (m_gnssPositions && cogo_is_valid(m_gnssPoint.east) && cogo_is_valid(m_gnssPoint.north)
+        if (gnssPositions && cogo_is_valid(m_gnssPoint.east) && cogo_is_valid(m_gnssPoint.north)
             && cogo_is_valid(m_gnssPoint.elevation)) {
             double z = AngleToDegrees(zenith) * cogo_pi / 180.0;
             double horizontal = slope * std::sin(z);
@@ -720,7 +727,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         break;
     }
 
-    if (type == Code("GS") && m_gnssPositions && !m_report) {
+    if (type == Code("GS") && gnssPositions && !report) {
         std::string_view id = r.Id(1, nullptr);
         double north = r.Double(2, "N ");
         double east = r.Double(3, "E ");
@@ -771,11 +778,11 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             if (!r.ok)
                 return 0;
             // A stake shot that stored no point has no ID.
-            if (type == Code("GK") && id.empty())
+            if (checkOnly || (type == Code("GK") && id.empty()))
                 return 1;
             m_lastPointId = ToCString(id);
             // A scan reads these by the thousand and stores none of them.
-            if (checkOnly || (!m_recompute && !gnss))
+            if (!m_recompute && !gnss)
                 return 1;
             cogo_point_rec point = type == Code("OC") ? MakePoint(id, north, east, elevation, description)
                                                       : MakeStoredPoint(
@@ -822,6 +829,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double circle = r.Measured(4, "BC");
             if (!r.ok)
                 return 0;
+            if (checkOnly)
+                return 1;
             // The record carries no slope distance to the backsight.
             CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
             setup->Clear();
@@ -842,6 +851,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double slope = r.Double(5, "SD");
             if (!r.ok)
                 return 0;
+            if (checkOnly)
+                return 1;
             CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
             setup->SetStationPoint(ToCString(occupied));
             setup->SetBacksightPoint(ToCString(backsight));
@@ -853,11 +864,12 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double rodHeight = r.Double(2, "HR");
             if (!r.ok)
                 return 0;
+            if (checkOnly)
+                return 1;
             m_lastInstrumentHeight = instrumentHeight;
             m_lastRodHeight = rodHeight;
-            if (!checkOnly)
-                app->GetInstrument()->SetObservation(
-                    units->ConvertDistance(instrumentHeight, 0, CUnitsSettings::kUnitMetre), 4);
+            app->GetInstrument()->SetObservation(
+                units->ConvertDistance(instrumentHeight, 0, CUnitsSettings::kUnitMetre), 4);
             return 1;
         }
         case Code("HA"): {
@@ -869,6 +881,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double scale = r.Double(6, "SC");
             if (!r.ok)
                 return 0;
+            if (checkOnly)
+                return 1;
             // The GNSS thread transforms with these while they change.
             auto lock = app->GetLTParamDlg()->LockParameters();
             LTParameters& p = job->localization;
@@ -887,6 +901,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             std::string_view system = r.Text(7, "GN");
             if (!r.ok)
                 return 0;
+            if (checkOnly)
+                return 1;
             {
                 auto lock = app->GetLTParamDlg()->LockParameters();
                 LTParameters& p = job->localization;
@@ -894,11 +910,9 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
                 p.slope_east = slopeEast;
                 p.slope_north = slopeNorth;
             }
-            if (!checkOnly) {
-                app->SetVerticalSystem(ToCString(system));
-                if (app->GetGnssController()->IsConnected())
-                    app->GetGnssController()->GetConverter()->UseProjectSystems(1);
-            }
+            app->SetVerticalSystem(ToCString(system));
+            if (app->GetGnssController()->IsConnected())
+                app->GetGnssController()->GetConverter()->UseProjectSystems(1);
             return 1;
         }
         case Code("CT"): {
@@ -951,16 +965,16 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             std::string_view description = r.Text(recorded.descriptionField, "--");
             if (!r.ok)
                 return 0;
+            if (checkOnly)
+                return 1;
             cogo_obs_rec observation { AngleToDegrees(circle), AngleToDegrees(zenith), slope,
                 m_lastRodHeight };
             cogo_point_rec point = MakeStoredPoint(
                 foresightId, cogo_no_value, cogo_no_value, cogo_no_value, description, recorded.WithNote());
             int computed = app->GetInstrument()->ComputeObservedPoint(observation.horizontal_angle,
-                observation.zenith_angle, observation.slope_distance, observation.target_height, &point,
-                checkOnly ? 0 : 1, nullptr);
+                observation.zenith_angle, observation.slope_distance, observation.target_height, &point, 1,
+                nullptr);
             m_lastPointId = ToCString(foresightId);
-            if (checkOnly)
-                return 1;
             if (m_recompute) {
                 if (computed)
                     StoreRecordPoint(&point, 1, 0, recorded.WithNote() ? recorded.role : kRoleMeasured);
@@ -1014,6 +1028,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             std::string_view description = r.Text(recorded.descriptionField, "--");
             if (!r.ok)
                 return 0;
+            if (checkOnly)
+                return 1;
             bool found = false;
             cogo_point_rec station = DatabasePoint(occupiedId, &found);
             cogo_point_rec point = MakeStoredPoint(
@@ -1026,12 +1042,10 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
                 computed = cogo_obs_to_point(&observation, 180.0, 0.0, &station, 0.0, &point);
             }
             m_lastPointId = ToCString(foresightId);
-            if (!checkOnly) {
-                if (computed)
-                    StoreRecordPoint(&point, 1, 0, recorded.WithNote() ? recorded.role : kRoleNull);
-                else
-                    m_processingError = true;
-            }
+            if (computed)
+                StoreRecordPoint(&point, 1, 0, recorded.WithNote() ? recorded.role : kRoleNull);
+            else
+                m_processingError = true;
             return 1;
         }
         default:

@@ -10,12 +10,10 @@
 
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
-#include "measure/CSetupManager.h"
 #include "platform/base/DateTime.h"
 #include "records/PointDescriptionField.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
-#include "totalstation/CT2Setup.h"
 
 #include <cmath>
 #include <cstring>
@@ -133,12 +131,11 @@ int CRawFile::ExportSdr33(char* record)
             line.Format("57RK%s\n", NumberField(x, "%16.4f").c_str());
     } else if (type == "BK") {
         int ok = GetField(record, 1, "OP", a, 1) & GetField(record, 2, "BP", b, 1);
+        // An export only reads the records: the station setup the crew
+        // measures from stays as it is.
         int azimuth = GetDoubleField(record, 3, "BS", x, 1);
-        if (azimuth) {
-            // The export follows the file's orientation as processing would.
+        if (azimuth)
             x = AngleToDegrees(x);
-            app->GetSetupManager()->GetCurrentSetup()->SetBacksightAzimuth(x);
-        }
         if (ok & azimuth & GetDoubleField(record, 4, "BC", y, 1))
             line.Format("07NM%s%s%s%s\n", TextField(a, false).c_str(), TextField(b, false).c_str(),
                 NumberField(x, "%16.7f").c_str(), NumberField(AngleToDegrees(y), "%16.7f").c_str());

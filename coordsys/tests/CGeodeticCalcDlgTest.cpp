@@ -205,6 +205,68 @@ TEST_F(GeodeticCalcDlgTest, AnUnsetSourceDoesNothingAndAFailureKeepsTheValues)
     });
 }
 
+// A latitude beyond a pole or a longitude beyond the date line, typed into
+// the geographic side, is refused as it is typed, naming what was typed;
+// exactly at the pole and on the date line the value is taken. Nothing is
+// left for Convert to blame on the coordinate system.
+TEST_F(GeodeticCalcDlgTest, ALatitudeOrLongitudeOutOfRangeIsRefusedWhereItIsTyped)
+{
+    const std::string latitudeRange = "is out of range. Please enter a latitude between -90 and 90 degrees.";
+    const std::string longitudeRange = "is out of range. Please enter a longitude between -180 and 180 degrees.";
+    const struct {
+        UINT box;
+        const char* typed;
+        double degrees; // kUnset where refused
+        std::string message;
+    } cases[] = {
+        { CGeodeticCalcDlg::IdFirst1, "90.0000001", CGeodeticCalcDlg::kUnset, "Latitude 90.0000001 " + latitudeRange },
+        { CGeodeticCalcDlg::IdFirst1, "-90.5", CGeodeticCalcDlg::kUnset, "Latitude -90.5 " + latitudeRange },
+        { CGeodeticCalcDlg::IdFirst1, "91", CGeodeticCalcDlg::kUnset, "Latitude 91 " + latitudeRange },
+        { CGeodeticCalcDlg::IdFirst1, "S90 00 01", CGeodeticCalcDlg::kUnset, "Latitude S90 00 01 " + latitudeRange },
+        { CGeodeticCalcDlg::IdSecond1, "180.5", CGeodeticCalcDlg::kUnset, "Longitude 180.5 " + longitudeRange },
+        { CGeodeticCalcDlg::IdSecond1, "-181", CGeodeticCalcDlg::kUnset, "Longitude -181 " + longitudeRange },
+        { CGeodeticCalcDlg::IdFirst1, "90", 90.0, "" },
+        { CGeodeticCalcDlg::IdFirst1, "-90", -90.0, "" },
+        { CGeodeticCalcDlg::IdFirst1, "S90", -90.0, "" },
+        { CGeodeticCalcDlg::IdSecond1, "180", 180.0, "" },
+        { CGeodeticCalcDlg::IdSecond1, "-180", -180.0, "" },
+        { CGeodeticCalcDlg::IdSecond1, "W180", -180.0, "" },
+    };
+    for (int unit : { CUnitsSettings::kUnitDegMinSec, CUnitsSettings::kUnitDegrees }) {
+        units->SetAngleUnit(unit, 0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (unit == CUnitsSettings::kUnitDegrees ? " (degrees)" : " (DMS)"));
+            boxes.boxes.clear();
+            CGeodeticCalcDlg dialog;
+            Run(dialog, [&] {
+                const int index = c.box == CGeodeticCalcDlg::IdFirst1 ? 0 : 1;
+                // What the box held before: a position in Berlin.
+                Put(dialog, 0, 52.5, 13.4, 100.0);
+                CWnd* box = dialog.GetDlgItem(static_cast<int>(c.box));
+                box->SetFocus();
+                ::SendMessage(box->GetSafeHwnd(), EM_SETSEL, 0, -1);
+                UiTypeText(c.typed);
+                UiKeyPress(VK_TAB);
+                UiPumpUntilIdle();
+                if (c.message.empty()) {
+                    EXPECT_TRUE(boxes.boxes.empty());
+                    EXPECT_EQ(dialog.GetValue(0, index), c.degrees);
+                    return;
+                }
+                ASSERT_EQ(boxes.boxes.size(), 1u);
+                EXPECT_EQ(std::string(boxes.boxes[0].text), c.message);
+                EXPECT_EQ(dialog.GetValue(0, index), CGeodeticCalcDlg::kUnset);
+                EXPECT_EQ(Text(dialog, c.box), "");
+                // Convert has no position to convert: no message blames
+                // the coordinate system.
+                UiClickCenter(dialog.GetDlgItem(CGeodeticCalcDlg::IdConvert1To2)->GetSafeHwnd());
+                UiPumpUntilIdle();
+                EXPECT_EQ(boxes.boxes.size(), 1u);
+            });
+        }
+    }
+}
+
 TEST_F(GeodeticCalcDlgTest, InformationAddsScaleAndConvergenceAtAPosition)
 {
     CGeodeticCalcDlg dialog;

@@ -156,6 +156,54 @@ TEST_F(RefPosition, WithoutAReceiverThereIsNoDistanceTestAndAStoredPointGetsTheP
     EXPECT_EQ(lines[2].substr(0, 5), "GS,PN");
 }
 
+// A known position typed beyond a pole or the date line is refused in its
+// box, naming what was typed, and the reference keeps the position it had;
+// exactly at the pole and on the date line it is taken.
+TEST_F(RefPosition, ALatitudeOrLongitudeOutOfRangeIsRefusedWhereItIsTyped)
+{
+    const struct {
+        UINT box;
+        const char* typed;
+        double degrees; // the reference's value afterwards
+        const char* message;
+    } cases[] = {
+        { CGPSDlgRefPosition::IDC_LATITUDE, "90.0000001", kLatitude,
+            "Latitude 90.0000001 is out of range. Please enter a latitude between -90 and 90 degrees." },
+        { CGPSDlgRefPosition::IDC_LATITUDE, "-90.5", kLatitude,
+            "Latitude -90.5 is out of range. Please enter a latitude between -90 and 90 degrees." },
+        { CGPSDlgRefPosition::IDC_LONGITUDE, "180.5", kLongitude,
+            "Longitude 180.5 is out of range. Please enter a longitude between -180 and 180 degrees." },
+        { CGPSDlgRefPosition::IDC_LONGITUDE, "-181", kLongitude,
+            "Longitude -181 is out of range. Please enter a longitude between -180 and 180 degrees." },
+        { CGPSDlgRefPosition::IDC_LATITUDE, "90", 90.0, nullptr },
+        { CGPSDlgRefPosition::IDC_LATITUDE, "-90", -90.0, nullptr },
+        { CGPSDlgRefPosition::IDC_LONGITUDE, "180", 180.0, nullptr },
+        { CGPSDlgRefPosition::IDC_LONGITUDE, "-180", -180.0, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CGPSDlgRefPosition* dialog = OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        const size_t before = boxes.shown.size();
+        CWnd* box = dialog->GetDlgItem(static_cast<int>(c.box));
+        box->SetFocus();
+        ::SendMessage(box->GetSafeHwnd(), EM_SETSEL, 0, -1);
+        UiTypeText(c.typed);
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
+        const double value = c.box == CGPSDlgRefPosition::IDC_LATITUDE ? dialog->GetLatitude() : dialog->GetLongitude();
+        EXPECT_DOUBLE_EQ(value, c.degrees);
+        if (c.message != nullptr) {
+            ASSERT_EQ(boxes.shown.size(), before + 1);
+            EXPECT_EQ(boxes.shown.back().text, c.message);
+        } else {
+            EXPECT_EQ(boxes.shown.size(), before);
+        }
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        UiPumpUntilIdle();
+    }
+}
+
 // The reference position stored as a point on a disk full for its records:
 // the point is in neither the table nor the raw file, the crew is told why,
 // the page stays open and nothing goes to the receiver; Set Position again

@@ -50,6 +50,8 @@ TEST_F(Sdr33, AnEmptyRawFileGivesAnEmptyFile)
 
 TEST_F(Sdr33, RecordsOfEveryExportedType)
 {
+    // The crew's setup, oriented by azimuth alone.
+    app->GetSetupManager()->GetCurrentSetup()->SetBacksightAzimuth(33.25);
     std::vector<std::string> lines = Export({
         "--Start, of day",
         "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0",
@@ -114,8 +116,9 @@ TEST_F(Sdr33, RecordsOfEveryExportedType)
             + Left("TREE:OAK:old"),
     };
     EXPECT_EQ(lines, expected);
-    // The export follows the file's orientation.
-    EXPECT_DOUBLE_EQ(app->GetSetupManager()->GetCurrentSetup()->GetBacksightAzimuth(), 10.5);
+    // The export only reads the orientation records: the station setup the
+    // crew measures from keeps its own.
+    EXPECT_DOUBLE_EQ(app->GetSetupManager()->GetCurrentSetup()->GetBacksightAzimuth(), 33.25);
 }
 
 // IDs the raw file quotes (a comma, a quote, ",--") go into an SDR33 file as
