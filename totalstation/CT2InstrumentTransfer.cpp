@@ -34,7 +34,10 @@ void DropInputDuringWait(CProgressWindow& window)
         while (::PeekMessage(&msg, nullptr, range[0], range[1], PM_REMOVE)) {
             if (wait == nullptr)
                 continue;
-            if (msg.message == WM_CHAR && msg.wParam == VK_ESCAPE) {
+            // The key itself, wherever the focus is: untranslated, a key
+            // on another window would make no character.
+            const bool escape = (msg.message == WM_CHAR || msg.message == WM_KEYDOWN) && msg.wParam == VK_ESCAPE;
+            if (escape) {
                 ::PostMessage(wait, WM_COMMAND, MAKEWPARAM(CProgressWindow::IdCancel, BN_CLICKED), 0);
                 continue;
             }
@@ -237,8 +240,6 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                 CProgressWindow* window = userWait ? m_waitWindow.get() : nullptr;
                 const uint64_t showAfter = caption.IsEmpty() ? kQuietWaitMs : 0;
                 bool shown = false;
-                if (window != nullptr)
-                    window->Reset();
                 if (cancelled != nullptr)
                     *cancelled = 0;
                 const uint64_t limit = static_cast<uint64_t>(std::max(timeout, 0)) * 1000u;
@@ -247,6 +248,9 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                 for (;;) {
                     uint64_t elapsed = TickCountMs() - start;
                     if (window != nullptr && !shown && elapsed >= showAfter) {
+                        // Reset shows the window: it comes only when the
+                        // wait is long enough to be shown.
+                        window->Reset();
                         window->SetTitle(caption.IsEmpty() ? LoadStr(65500, "Total Station") : caption);
                         window->SetPos(0);
                         window->SetRange(0, timeout, 1);
@@ -303,7 +307,8 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                             window->StepIt();
                     }
                 }
-                if (shown) {
+                // However the wait ended, its window is gone with it.
+                if (window != nullptr) {
                     window->Hide();
                     window->SetTitle("");
                 }

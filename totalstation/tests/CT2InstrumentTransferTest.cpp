@@ -325,3 +325,40 @@ TEST_F(T2Transfer, RepliesThatAnswerNothingLeadToRetries)
 
 } // namespace kw_ct2_instrument_transfer_test
 using namespace kw_ct2_instrument_transfer_test;
+
+namespace kw_ct2_instrument_transfer_test {
+
+// The wait window lives as long as its wait: however the wait ends (an
+// answer before the window was due, an answer after it came, the time-out),
+// no window is left standing to eat the crew's next tap.
+TEST_F(T2Transfer, AWaitLeavesNoWindowBehind)
+{
+    instrument.SetShowWaitWindows(1);
+    const HWND wait = FindWindow(nullptr, "");
+    ASSERT_NE(wait, nullptr);
+    struct Case {
+        const char* what;
+        const char* command;
+        int answerAfterMs; // negative: never
+        const char* caption;
+        int result;
+    };
+    const Case cases[] = {
+        { "quiet wait answered at once", "Q\r\n", 0, "", 1 },
+        { "named wait answered", "M\r\n", 300, "Measuring", 1 },
+        { "named wait run out", "U\r\n", -1, "Measuring", 0 },
+    };
+    for (const Case& c : cases) {
+        if (c.answerAfterMs >= 0)
+            fake.Answer(c.command, "\x06", c.answerAfterMs);
+        std::optional<PacedPastUnanswered> clock;
+        if (c.answerAfterMs < 0)
+            clock.emplace(instrument, std::vector<std::string> { c.command });
+        EXPECT_EQ(Send(c.command, 2, c.caption), c.result) << c.what;
+        UiPumpUntilIdle();
+        EXPECT_FALSE(::IsWindowVisible(wait)) << c.what << ": the wait window is left standing";
+    }
+}
+
+} // namespace kw_ct2_instrument_transfer_test
+using namespace kw_ct2_instrument_transfer_test;

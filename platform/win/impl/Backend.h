@@ -37,6 +37,12 @@ public:
     // cannot deliver input at all (headless), so the caller waits on its
     // own queue instead.
     virtual bool WaitForInput(ThreadState& ts, int timeoutMs) = 0;
+    // Called whenever the owner thread looks at its queue: shows what
+    // changed and queues the input that has arrived, without waiting. The
+    // loops that never wait on the queue (an instrument's wait, a progress
+    // window's pump, a handler's own peek loop) see the screen and its
+    // input through this alone.
+    virtual void Poll(ThreadState&) { }
     // From any thread: something was posted to `ts`.
     virtual void Wake(ThreadState&) { }
 };

@@ -308,6 +308,10 @@ bool ResolveInput(ThreadState& ts, const RawInput& in, MSG* out, bool remove)
 bool PeekImpl(ThreadState& ts, MSG* msg, HWND filter, UINT min, UINT max, bool remove)
 {
     ts.graveyard.clear();
+    // Every loop that looks at the queue, however nested and whether or not
+    // it ever waits on it, shows the screen as it is and takes the input
+    // that came meanwhile.
+    CurrentBackend().Poll(ts);
     ProcessSentMessages(ts);
 
     {
@@ -324,36 +328,37 @@ bool PeekImpl(ThreadState& ts, MSG* msg, HWND filter, UINT min, UINT max, bool r
         }
     }
 
-    // Input: in order; an event that goes nowhere is dropped.
+    // Input: in order; an event that goes nowhere is dropped. An event is
+    // looked at without its side effects (activation, the cursor, the
+    // double-click record) and has them only when it is taken or dropped:
+    // a peek for other messages leaves it as it came, so that a click
+    // looked at twice is not taken for a double click.
     for (size_t i = 0; i < ts.input.size();) {
         MSG m;
         RawInput in = ts.input[i];
-        bool front = i == 0;
-        bool ok = ResolveInput(ts, in, &m, remove && front);
-        if (!ok) {
+        const bool front = i == 0;
+        if (!ResolveInput(ts, in, &m, false)) {
             if (remove && front) {
+                ResolveInput(ts, in, &m, true);
                 ts.input.pop_front();
                 continue;
             }
             ++i;
             continue;
         }
-        if (InRange(m.message, min, max) && (filter == nullptr || MatchesWindow(m.hwnd, filter))) {
-            if (remove) {
-                if (!front) {
-                    // Resolve again with the side effects of taking it.
-                    ResolveInput(ts, in, &m, true);
-                }
-                ts.input.erase(ts.input.begin() + static_cast<long>(i));
-            }
-            *msg = m;
-            return true;
-        }
-        if (!remove || !front) {
+        if (!InRange(m.message, min, max) || (filter != nullptr && !MatchesWindow(m.hwnd, filter))) {
             ++i;
             continue;
         }
-        ++i;
+        if (remove) {
+            ts.input.erase(ts.input.begin() + static_cast<long>(i));
+            // Taking it may still send it nowhere (a click that only
+            // activates its window).
+            if (!ResolveInput(ts, in, &m, true))
+                continue;
+        }
+        *msg = m;
+        return true;
     }
 
     {

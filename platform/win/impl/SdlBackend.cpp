@@ -25,6 +25,7 @@ XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler handler);
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace winimpl {
@@ -211,6 +212,7 @@ public:
         if (m_renderer == nullptr)
             return false;
         m_size = SIZE { width, height };
+        m_owner = std::this_thread::get_id();
         m_wakeEvent = SDL_RegisterEvents(1);
         SDL_StartTextInput();
         m_dirty = true;
@@ -275,6 +277,21 @@ public:
             Handle(ts, e);
         Present();
         return true;
+    }
+
+    void Poll(ThreadState& ts) override
+    {
+        // SDL's events and drawing belong to the thread that opened it; a
+        // window procedure run from an event below may peek again.
+        if (m_polling || std::this_thread::get_id() != m_owner)
+            return;
+        m_polling = true;
+        Present();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            Handle(ts, e);
+        Present();
+        m_polling = false;
     }
 
 private:
@@ -395,6 +412,8 @@ private:
     SIZE m_size { 1024, 768 };
     Uint32 m_wakeEvent = 0;
     bool m_dirty = true;
+    bool m_polling = false;
+    std::thread::id m_owner;
     std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
 };
 

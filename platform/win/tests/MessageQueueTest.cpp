@@ -350,3 +350,36 @@ TEST_F(ThreadWorkTest, WorkForAThreadWithoutAQueueIsRefused)
     UiPumpUntilIdle();
     EXPECT_FALSE(ran);
 }
+
+namespace kw_message_queue_test {
+
+// A loop that takes the keys first and the mouse after (an instrument's
+// wait drops what was typed and tapped so) looks at a click without taking
+// it: the click is still one click when it is taken, never a double click.
+TEST_F(MessageQueueTest, APeekForKeysLeavesAWaitingClickAsItCame)
+{
+    WNDCLASS wc {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "KwDoubleClicking";
+    RegisterClass(&wc);
+    HWND target = CreateWindowEx(0, "KwDoubleClicking", "tap here", WS_OVERLAPPED | WS_VISIBLE, 300, 300, 100,
+        100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(target, nullptr);
+    UiMouseMove(target, 20, 20);
+    MSG msg {};
+    while (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) { }
+    UiMouseDown(target, 20, 20);
+    UiMouseUp(target, 20, 20);
+    std::vector<UINT> taken;
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+        if (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+            taken.push_back(msg.message);
+    }
+    EXPECT_EQ(taken, (std::vector<UINT> { WM_LBUTTONDOWN, WM_LBUTTONUP }));
+    DestroyWindow(target);
+}
+
+} // namespace kw_message_queue_test
+using namespace kw_message_queue_test;

@@ -1,0 +1,132 @@
+// A person at the display, for tests of the screen back end under Xvfb
+// (xvfb-run): clicks and keys go through the X server (xdotool), as a
+// person's do, and what the display shows is read back from it (ImageMagick's
+// import), not from the window layer. Positions are the layer's screen
+// coordinates: the back end's one SDL2 window is the desktop at 1:1.
+#pragma once
+
+#include "platform/win/UiDriver.h"
+#include "platform/win/WinApi.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace xdisplay {
+
+// Puts the windows on the screen back end and answers empty, or answers
+// why the display cannot be driven here (the back end then unchanged).
+inline std::string UseScreenOrSayWhyNot()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return "no display (run under xvfb-run)";
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
+        return "xdotool or ImageMagick's import is missing (./setup.sh installs them)";
+    if (!UiUseScreen())
+        return "the SDL2 back end cannot open the display";
+    return std::string();
+}
+
+// The X window of the screen back end (its title is the program's name).
+inline std::string DesktopWindow()
+{
+    std::string id;
+    if (FILE* p = ::popen("xdotool search --name '^Kestrelwick$' 2>/dev/null | head -n1", "r")) {
+        char line[64] = "";
+        if (std::fgets(line, sizeof line, p) != nullptr)
+            id = line;
+        ::pclose(p);
+    }
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
+        id.pop_back();
+    return id;
+}
+
+// A tap (left button down and up) at a point of the screen.
+inline bool Tap(POINT at)
+{
+    const std::string window = DesktopWindow();
+    if (window.empty())
+        return false;
+    const std::string command = "xdotool mousemove --window " + window + " " + std::to_string(at.x) + " "
+        + std::to_string(at.y) + " click 1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A window's place on the screen, taken on its own thread (a person's
+// thread reads only this copy).
+inline RECT PlaceOf(HWND hwnd)
+{
+    RECT r {};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// A tap in the middle of a place.
+inline bool TapCenter(const RECT& r)
+{
+    return Tap(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+}
+
+// What the display shows of the back end's window, as an image the caller
+// destroys; null when it could not be read.
+inline cairo_surface_t* Capture()
+{
+    const std::string window = DesktopWindow();
+    if (window.empty())
+        return nullptr;
+    char path[] = "/tmp/kw-xcapture-XXXXXX.png";
+    const int fd = ::mkstemps(path, 4);
+    if (fd < 0)
+        return nullptr;
+    ::close(fd);
+    const std::string command = "import -window " + window + " png24:" + path + " 2>/dev/null";
+    cairo_surface_t* image = nullptr;
+    if (std::system(command.c_str()) == 0) {
+        image = cairo_image_surface_create_from_png(path);
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(image);
+            image = nullptr;
+        }
+    }
+    ::unlink(path);
+    return image;
+}
+
+// The colour of a captured pixel, 0xRRGGBB.
+inline unsigned PixelAt(cairo_surface_t* image, int x, int y)
+{
+    cairo_surface_flush(image);
+    const unsigned char* row
+        = cairo_image_surface_get_data(image) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(image);
+    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+    return argb & 0xFFFFFFu;
+}
+
+// The distinct colours the display shows inside a place (its outer two
+// pixels left out), counted up to `enough`: one where nothing is drawn over
+// the background, more where a control with its text is.
+inline int ColoursWithin(cairo_surface_t* image, const RECT& r, int enough = 3)
+{
+    unsigned seen[16];
+    int count = 0;
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    for (int y = r.top + 2; y < r.bottom - 2 && y < height && count < enough; ++y)
+        for (int x = r.left + 2; x < r.right - 2 && x < width && count < enough; ++x) {
+            if (x < 0 || y < 0)
+                continue;
+            const unsigned c = PixelAt(image, x, y);
+            bool known = false;
+            for (int i = 0; i < count; ++i)
+                known = known || seen[i] == c;
+            if (!known)
+                seen[count++] = c;
+        }
+    return count;
+}
+
+} // namespace xdisplay
