@@ -143,12 +143,18 @@ endfunction()
 # exits, or leaves state behind that later tests would meet) says so in its
 # source with a line
 #     // kw-own-process: Suite.Name -- the reason
-# and runs alone, under its own CTest name.
+# and runs alone, under its own CTest name. A test of the screen back end
+# says so with a line
+#     // kw-on-screen: Suite.Name -- what it shows
+# and runs alone on a virtual display of its own (xvfb-run), so that the
+# screen back end is tested wherever the tests run, not only at a desk.
+find_program(KW_XVFB_RUN xvfb-run)
 set(KW_TESTS_PER_SHARD 40 CACHE STRING "About how many tests a CTest shard of a test program runs")
 
 function(kw_add_test_shards target sources)
   set(count 0)
   set(own)
+  set(screen)
   foreach(src IN LISTS sources)
     if(NOT src MATCHES "\\.(cpp|h)$")
       continue()
@@ -162,6 +168,12 @@ function(kw_add_test_shards target sources)
         list(APPEND own "${CMAKE_MATCH_1}")
       endif()
     endforeach()
+    file(STRINGS "${src}" marks REGEX "kw-on-screen: ")
+    foreach(mark IN LISTS marks)
+      if(mark MATCHES "kw-on-screen: ([A-Za-z0-9_./*]+)")
+        list(APPEND screen "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
   endforeach()
   math(EXPR shards "(${count} + ${KW_TESTS_PER_SHARD} - 1) / ${KW_TESTS_PER_SHARD}")
   if(shards LESS 1)
@@ -170,6 +182,14 @@ function(kw_add_test_shards target sources)
   set(env "KW_TESTDATA=${CMAKE_SOURCE_DIR}/testdata")
   set(args)
   set(names)
+  if(screen AND KW_XVFB_RUN)
+    foreach(test IN LISTS screen)
+      add_test(NAME ${target}.${test}.on_screen
+        COMMAND ${KW_XVFB_RUN} -a $<TARGET_FILE:${target}> --gtest_filter=${test})
+      set_tests_properties(${target}.${test}.on_screen PROPERTIES ENVIRONMENT "${env}")
+    endforeach()
+    list(APPEND own ${screen})
+  endif()
   if(own)
     list(JOIN own ":" joined)
     set(args "--gtest_filter=-${joined}")

@@ -21,6 +21,8 @@
 
 #include <functional>
 
+// kw-on-screen: MainMenuTest.TheScreenBackEndShowsTheSameFirstScreen -- the first screen on the screen back end
+
 namespace kw_main_menu_test {
 
 class MainMenuTest : public StartupTest {

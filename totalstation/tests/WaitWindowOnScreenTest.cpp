@@ -17,6 +17,8 @@
 
 using namespace t2test;
 
+// kw-on-screen: WaitWindowOnScreen.* -- an instrument's wait window on the display, Cancel and a tap meanwhile
+
 namespace kw_wait_window_on_screen_test {
 
 TEST(WaitWindowOnScreen, AShotWithoutDistanceShowsItsWaitAndCancelEndsIt)

@@ -23,6 +23,7 @@ XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler handler);
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -286,11 +287,15 @@ public:
         if (m_polling || std::this_thread::get_id() != m_owner)
             return;
         m_polling = true;
-        Present();
         SDL_Event e;
         while (SDL_PollEvent(&e))
             Handle(ts, e);
-        Present();
+        // Drawn at a frame rate, not at every look: a loop that looks at
+        // its queue at every record of a long import would otherwise spend
+        // its time drawing.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastPresent >= kPollFrame)
+            Present();
         m_polling = false;
     }
 
@@ -300,6 +305,7 @@ private:
         if (!m_dirty || m_renderer == nullptr)
             return;
         m_dirty = false;
+        m_lastPresent = std::chrono::steady_clock::now();
         cairo_surface_t* screen = ComposeScreen(m_size.cx, m_size.cy);
         if (m_texture == nullptr || m_textureSize.cx != m_size.cx || m_textureSize.cy != m_size.cy) {
             if (m_texture)
@@ -413,6 +419,8 @@ private:
     Uint32 m_wakeEvent = 0;
     bool m_dirty = true;
     bool m_polling = false;
+    static constexpr std::chrono::milliseconds kPollFrame { 40 };
+    std::chrono::steady_clock::time_point m_lastPresent {};
     std::thread::id m_owner;
     std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
 };

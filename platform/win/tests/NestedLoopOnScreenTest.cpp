@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+// kw-on-screen: NestedLoopOnScreen.* -- the window of a loop that only peeks, shown and tapped on the display
+
 namespace kw_nested_loop_on_screen_test {
 
 constexpr UINT kButtonId = 4711;
