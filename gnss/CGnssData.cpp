@@ -278,7 +278,7 @@ void CNtripSourceTable::Add(const CNtripSource& entry)
 void CNtripSourceTable::Update(const CNtripSource& entry)
 {
     for (auto& e : m_entries) {
-        if (e->CasterMountpoint != entry.CasterMountpoint)
+        if (e->Mountpoint != entry.Mountpoint)
             continue;
         const CString shown = e->Mountpoint, caster = e->CasterMountpoint;
         *e = entry;

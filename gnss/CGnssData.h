@@ -189,8 +189,8 @@ public:
     void CountUnusable() { ++m_unusable; }
     CNtripSource* GetAt(int index) const;
     void Add(const CNtripSource& entry);
-    // Every entry of exactly that mountpoint (the caster's bytes) takes the
-    // other fields.
+    // Every entry of exactly that mountpoint takes the other fields (its
+    // names stay).
     void Update(const CNtripSource& entry);
 
 private:
