@@ -106,7 +106,6 @@ private:
     int ParseSatellites(const char* text, int length, const char* pending);
     void ParseBattery(const NmeaFieldSplit& f, int index, const char* format);
     int ParseModemReply(const char* message, const char* pending);
-    void ParseSourceTableLine(const char* message, int length);
     CCoordSysConverter* Converter();
 
     int CommandErrorFlag = 2;

@@ -4,6 +4,7 @@
 // prompts, NMEA satellites, the power controller's batteries, the GSM modem,
 // an NTRIP caster, the disk and its files).
 #include "gnss/CAltusReceiver.h"
+#include "gnss/NtripSourceTableReader.h"
 
 #include "coordsys/CCoordSysConverter.h"
 #include "gnss/NmeaFields.h"
@@ -33,8 +34,6 @@ int Kilobytes(double bytes)
         return kb != kb ? 0 : -2147483647;
     return kb < 2147483647.0 ? static_cast<int>(kb) : 2147483647;
 }
-
-bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // A text field of a block: up to `size` characters, ended by the first NUL.
 CString BlockText(const SbfBlock& block, size_t offset, size_t size)
@@ -376,13 +375,6 @@ int CAltusReceiver::ParseModemReply(const char* message, const char* pending)
     return -1;
 }
 
-void CAltusReceiver::ParseSourceTableLine(const char* message, int length)
-{
-    CNtripSource source;
-    if (source.ReadRecord(message, static_cast<size_t>(length > 0 ? length : 0)))
-        Working.GetSourceTable()->Add(source);
-}
-
 int CAltusReceiver::ParseText(char* text, int length)
 {
     // An NMEA sentence whose checksum is wrong is dropped.
@@ -457,7 +449,7 @@ int CAltusReceiver::ParseText(char* text, int length)
     // A request for a mountpoint ("GET /MNT1 ..."), not for the
     // sourcetable ("GET / ...").
     const bool mountpointRequest = AltusContains(pending, "GET /") && !AltusContains(pending, "GET / ");
-    if (StartsWith(text, "SOURCETABLE")) {
+    if (LineStartsWith(text, "SOURCETABLE")) {
         if (mountpointRequest) {
             // A caster answers a mountpoint it does not have with its
             // sourcetable: the request failed, no corrections will come.
@@ -466,11 +458,13 @@ int CAltusReceiver::ParseText(char* text, int length)
             ReplyState = 1;
             handled = 1;
         } else {
-            Working.GetSourceTable()->Clear();
+            NtripSourceTableReader::ReadLine(std::string_view(text, static_cast<size_t>(length)),
+                *Working.GetSourceTable());
         }
-    } else if (StartsWith(text, "STR;")) {
-        ParseSourceTableLine(text, length);
-    } else if (StartsWith(text, "ENDSOURCETABLE")) {
+    } else if (LineStartsWith(text, "STR;")) {
+        NtripSourceTableReader::ReadLine(std::string_view(text, static_cast<size_t>(length)),
+            *Working.GetSourceTable());
+    } else if (LineStartsWith(text, "ENDSOURCETABLE")) {
         // The end of a sourcetable answers anything but a mountpoint
         // request, which the table's first line has already failed.
         if (!mountpointRequest) {
@@ -495,11 +489,11 @@ int CAltusReceiver::ParseText(char* text, int length)
             handled = 1;
         }
     }
-    if (StartsWith(text, "ICY 200 OK")) {
+    if (LineStartsWith(text, "ICY 200 OK")) {
         CasterAnswered = 1;
         ReplyState = 0;
         handled = 1;
-    } else if (StartsWith(text, "HTTP/1.") && AltusContains(pending, "GET /")
+    } else if (LineStartsWith(text, "HTTP/1.") && AltusContains(pending, "GET /")
         && !AltusContains(text, " 200 ")) {
         // The caster refused the request (401 for a wrong password, 404 for
         // an unknown mountpoint): it fails now, not at its time-out.

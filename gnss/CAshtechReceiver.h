@@ -67,7 +67,6 @@ private:
     void ParsePosition(const NmeaFieldSplit& f);
     void ParseVector(const NmeaFieldSplit& f);
     void ParseSatellites(const NmeaFieldSplit& f);
-    void ParseSourceTableLine(const char* line, int length);
     void ParseFiles(const NmeaFieldSplit& f);
 
     std::atomic<int> m_optionS { 0 };

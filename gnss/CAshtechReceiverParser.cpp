@@ -2,6 +2,7 @@
 // baseline, accuracy, satellites, power, identification, the reference
 // position, the modem and NTRIP answers, the sourcetable and the files.
 #include "gnss/CAshtechReceiver.h"
+#include "gnss/NtripSourceTableReader.h"
 
 #include "gnss/CNmeaReceiver.h"
 #include "gnss/NmeaFields.h"
@@ -163,11 +164,9 @@ int CAshtechReceiver::ParseMessage(const char* message, int length)
         Working.GetSourceTable()->Clear();
         handled = 0;
     }
-    if (strncmp(message, "SOURCETABLE", 11) == 0)
-        Working.GetSourceTable()->Clear();
-    if (AshtechContains(message, "STR;"))
-        ParseSourceTableLine(message, static_cast<int>(size));
-    if (nameIs("ENDSOURCETABLE"))
+    // The caster's sourcetable lines, as the receiver relays them.
+    if (NtripSourceTableReader::ReadLine(std::string_view(message, size), *Working.GetSourceTable())
+        == NtripSourceTableReader::Line::End)
         publish(0);
     if (kindIs("FLS")) {
         ParseFiles(f);
@@ -258,16 +257,6 @@ void CAshtechReceiver::ParseSatellites(const NmeaFieldSplit& f)
         satellite.Used = f.Is(5 * i + 8, "U") ? 1 : 0;
         sats->Add(satellite);
     }
-}
-
-void CAshtechReceiver::ParseSourceTableLine(const char* line, int length)
-{
-    // The record starts at "STR;", wherever the receiver put it on the line.
-    const std::string_view text(line, static_cast<size_t>(length > 0 ? length : 0));
-    const size_t at = text.find("STR;");
-    CNtripSource source;
-    if (at != std::string_view::npos && source.ReadRecord(text.data() + at, text.size() - at))
-        Working.GetSourceTable()->Add(source);
 }
 
 void CAshtechReceiver::ParseFiles(const NmeaFieldSplit& f)

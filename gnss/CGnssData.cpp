@@ -1,6 +1,7 @@
 #include "gnss/CGnssData.h"
 
 #include "gnss/NmeaFields.h"
+#include "platform/base/TextCodec.h"
 
 #include <algorithm>
 #include <charconv>
@@ -181,6 +182,12 @@ int CNtripSource::ClassifyFormat(const CString& format)
     return cls;
 }
 
+void CNtripSource::SetCasterMountpoint(std::string_view bytes)
+{
+    CasterMountpoint = CString(bytes);
+    Mountpoint = CString(Utf8ToCp1252(bytes));
+}
+
 bool CNtripSource::ReadRecord(const char* record, size_t length)
 {
     if (record == nullptr)
@@ -224,10 +231,10 @@ bool CNtripSource::ReadRecord(const char* record, size_t length)
     // A record that ends inside a quote, or before its solution, was cut.
     if (quoted || count < kRead || fields[kRead - 1].empty())
         return false;
-    auto text = [&](int n) { return CString(fields[n - 1].c_str()); };
+    auto text = [&](int n) { return CString(Utf8ToCp1252(fields[n - 1])); };
     auto real = [&](int n) { return LeadingDouble(fields[n - 1].data(), fields[n - 1].size()); };
     auto whole = [&](int n) { return LeadingInt(fields[n - 1].data(), fields[n - 1].size()); };
-    Mountpoint = text(2);
+    SetCasterMountpoint(fields[1]);
     Identifier = text(3);
     Format = text(4);
     FormatDetails = text(5);
@@ -250,6 +257,7 @@ int CNtripSourceTable::Copy(const CNtripSourceTable& source)
     // entries this table already has, keeps a publish linear in the
     // table's size.
     CopyEntries(m_entries, source.m_entries);
+    m_unusable = source.m_unusable;
     return GetCount();
 }
 
@@ -272,9 +280,10 @@ void CNtripSourceTable::Update(const CNtripSource& entry)
     for (auto& e : m_entries) {
         if (e->Mountpoint != entry.Mountpoint)
             continue;
-        CString mountpoint = e->Mountpoint;
+        const CString shown = e->Mountpoint, caster = e->CasterMountpoint;
         *e = entry;
-        e->Mountpoint = mountpoint;
+        e->Mountpoint = shown;
+        e->CasterMountpoint = caster;
         e->FormatClass = CNtripSource::ClassifyFormat(e->Format);
     }
 }

@@ -136,6 +136,8 @@ private:
 class CNtripSource {
 public:
     virtual ~CNtripSource() = default;
+    // The texts as shown: a caster's UTF-8 in the program's Windows-1252,
+    // as far as that holds it (other bytes as they came).
     CString Mountpoint;
     CString Identifier;
     CString Format;
@@ -149,6 +151,11 @@ public:
     double Longitude = 0;
     int Nmea = 0;
     int Solution = 0;
+    // The mount point's bytes exactly as the caster sent them: what a
+    // request for it names, since the caster knows it by these.
+    CString CasterMountpoint;
+    // Takes the caster's bytes of the mount point, and its text as shown.
+    void SetCasterMountpoint(std::string_view bytes);
 
     // The class of a format text: CMR 3, then RTCM 2 1, then RTCM 3 2
     // (case-sensitive substrings, the later test winning).
@@ -157,7 +164,8 @@ public:
     // fields, separated by ";"; a line end is ignored). A field in double
     // quotes is the text between them as written (";" and "," included,
     // "" for a quote); in a field without quotes a comma reads as a blank.
-    // Nothing else is changed: a mountpoint is the name the caster has.
+    // The texts are shown as Windows-1252 (UTF-8 converted); the mount
+    // point is kept as well as the caster's bytes (`CasterMountpoint`).
     // False, and the entry unchanged, for a record cut off before its
     // solution field (the caster closed in mid-record): its last values
     // would be wrong or missing.
@@ -168,17 +176,27 @@ class CNtripSourceTable {
 public:
     virtual ~CNtripSourceTable() = default;
     void Reset() { Clear(); }
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        m_unusable = 0;
+    }
     int Copy(const CNtripSourceTable& source);
     int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // The caster's STR records that gave no entry (cut off or malformed),
+    // so that the list can say that it is not the whole table.
+    int GetUnusableCount() const { return m_unusable; }
+    void CountUnusable() { ++m_unusable; }
     CNtripSource* GetAt(int index) const;
     void Add(const CNtripSource& entry);
-    // Every entry of exactly that mountpoint takes the other fields.
+    // Every entry of exactly that mountpoint takes the other fields (its
+    // names stay).
     void Update(const CNtripSource& entry);
 
 private:
     void Classify();
     std::vector<std::unique_ptr<CNtripSource>> m_entries;
+    int m_unusable = 0;
 };
 
 class CGnssFile {

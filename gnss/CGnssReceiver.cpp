@@ -94,12 +94,18 @@ const char* CGnssReceiver::HostOrPortRefusedText()
     return "The server's address or port holds a character that cannot be sent to the receiver.";
 }
 
+bool CGnssReceiver::IsCastersOwnByte(char c)
+{
+    // No command or request line is split or ended by such a byte.
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+
 bool CGnssReceiver::IsMountpointName(const char* name)
 {
     if (name == nullptr || *name == 0)
         return false;
     for (const char* p = name; *p; ++p)
-        if (!isalnum(static_cast<unsigned char>(*p)) && *p != '-' && *p != '_' && *p != '.')
+        if (!IsCastersOwnByte(*p) && !isalnum(static_cast<unsigned char>(*p)) && *p != '-' && *p != '_' && *p != '.')
             return false;
     return true;
 }
@@ -130,7 +136,7 @@ bool CGnssReceiver::IsRequestPathSegment(const char* name)
             p += 2;
             continue;
         }
-        if (c >= 128 || (!isalnum(c) && strchr("-._~!$&'()*+,;=:@", c) == nullptr))
+        if (!IsCastersOwnByte(*p) && (c >= 128 || (!isalnum(c) && strchr("-._~!$&'()*+,;=:@", c) == nullptr)))
             return false;
     }
     return true;

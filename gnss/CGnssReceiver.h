@@ -166,14 +166,20 @@ public:
     // a caster's mountpoint, a receiver's file name or a password that would
     // change the command it is put into.
     static bool IsCommandSafe(const char* text, const char* forbidden);
+    // A byte of 0x80 and above in a caster's mountpoint: part of a name in
+    // UTF-8 (or another code the caster uses), sent back as the caster sent
+    // it, since that is the name it knows.
+    static bool IsCastersOwnByte(char c);
     // True for a caster's mountpoint that can go into any command or
-    // request: not empty, letters, digits, "-", "_" and "." only.
+    // request: not empty, letters, digits, "-", "_", "." and the caster's
+    // own bytes of 0x80 and above only.
     static bool IsMountpointName(const char* name);
     // True for a caster's mountpoint that can be sent as it stands as the
     // path of the program's own request ("GET /<name> HTTP/1.0"): not empty,
     // not "." or "..", and only what a path segment carries unescaped
-    // (letters, digits, "-._~!$&'()*+,;=:@") or a "%" escape of two hex
-    // digits that stands for no control character, "/" or "\".
+    // (letters, digits, "-._~!$&'()*+,;=:@"), the caster's own bytes of
+    // 0x80 and above, or a "%" escape of two hex digits that stands for no
+    // control character, "/" or "\".
     static bool IsRequestPathSegment(const char* name);
     // True for a caster's or server's address and port that can go into a
     // receiver or modem command: an address without a comma, double quote,

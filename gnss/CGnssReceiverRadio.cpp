@@ -86,11 +86,6 @@ bool FirstNumber(const char* text, double& value)
     return false;
 }
 
-bool StartsWith(const char* text, const char* prefix)
-{
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 // The channel name a radio reported: its text without blanks and line ends
 // around it, kept within the record's place.
 void SetChannelName(RadioChannel& channel, const char* text)
@@ -525,7 +520,7 @@ int CGnssReceiver::ParseRadioReply(const char* message, int length)
         }
     }
     case 256:
-        return length >= 2 && StartsWith(message, "OK") ? RadioVerdict(0) : 0;
+        return length >= 2 && LineStartsWith(message, "OK") ? RadioVerdict(0) : 0;
     case 8:
         return ParseSatellineReply(message, strnlen(message, static_cast<size_t>(length)), command);
     case 32: {

@@ -14,11 +14,6 @@
 
 namespace {
 
-bool StartsWith(const char* text, const char* prefix)
-{
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 // The texts of the "$RD1" bit error figure (field 6).
 const char* LbandDataQuality(int errors)
 {
@@ -206,16 +201,16 @@ int CHemisphereReceiver::ParseReply(const char* message, size_t size, const char
     const std::string text(message, size);
     if (text == "$>")
         return strcmp(pending, "$JOFF\r\n") == 0 || strcmp(pending, "$JNP,7\r\n") == 0
-                || StartsWith(pending, "$JMASK,") || StartsWith(pending, "$JASC,") || StartsWith(pending, "$JDIFF,")
-                || StartsWith(pending, "$JFREQ,")
+                || LineStartsWith(pending, "$JMASK,") || LineStartsWith(pending, "$JASC,") || LineStartsWith(pending, "$JDIFF,")
+                || LineStartsWith(pending, "$JFREQ,")
             ? 1
             : 0;
-    if (StartsWith(text.c_str(), "$> Rebooting to Application"))
-        return StartsWith(pending, "$JAPP,") ? 1 : 0;
+    if (LineStartsWith(text.c_str(), "$> Rebooting to Application"))
+        return LineStartsWith(pending, "$JAPP,") ? 1 : 0;
     const NmeaFieldSplit f(text.data(), text.size());
     CGnssStatus* status = Working.GetStatus();
     CGnssLband* lband = Working.GetLband();
-    if (StartsWith(text.c_str(), "$>JAPP,")) {
+    if (LineStartsWith(text.c_str(), "$>JAPP,")) {
         CString first, second;
         int firstNumber = 0, secondNumber = 0;
         if (f.Get(2, first) && f.Get(3, second) && f.GetInt(4, firstNumber) && f.GetInt(5, secondNumber)) {
@@ -235,14 +230,14 @@ int CHemisphereReceiver::ParseReply(const char* message, size_t size, const char
         }
         return 1;
     }
-    if (StartsWith(text.c_str(), "$>JI,")) {
+    if (LineStartsWith(text.c_str(), "$>JI,")) {
         const int places[5] = { 2, 4, 5, 8, 9 };
         for (int i = 0; i < 5; ++i)
             f.Get(places[i], status->Sensor[i]);
         f.Get(2, lband->SerialNumber);
         return 1;
     }
-    if (StartsWith(text.c_str(), "$>JT,")) {
+    if (LineStartsWith(text.c_str(), "$>JT,")) {
         f.Get(2, status->Sensor[5]);
         return 1;
     }
@@ -261,7 +256,7 @@ int CHemisphereReceiver::ParseReply(const char* message, size_t size, const char
         lband->LockTime = -1.0;
         return 1;
     }
-    if (StartsWith(text.c_str(), "$>JOMS,")) {
+    if (LineStartsWith(text.c_str(), "$>JOMS,")) {
         CString date;
         if (f.Get(7, date)) {
             int month = 0, day = 0, year = 0;

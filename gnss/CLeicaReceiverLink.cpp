@@ -322,7 +322,7 @@ int CLeicaReceiver::RequestSourceTable(int request)
             for (SourceIndex = 0; SourceIndex < count && result == 1 && !IsJobCancelled(); ++SourceIndex) {
                 if (SourceIndex >= 10 && SourceIndex % 10 == 0)
                     DevicePause(3000);
-                const char* mountpoint = table->GetAt(SourceIndex)->Mountpoint;
+                const char* mountpoint = table->GetAt(SourceIndex)->CasterMountpoint;
                 // A name from the caster that would change the query is skipped.
                 if (!IsMountpointName(mountpoint))
                     continue;

@@ -136,15 +136,20 @@ int CLeicaReceiver::ParseMessage(const char* message, int length)
         if (f.GetInt(4, count))
             for (int l = 0; l < count && l < f.Count(); ++l) {
                 CNtripSource source;
-                if (f.Get(5 + l, source.Mountpoint))
+                CString name;
+                if (f.Get(5 + l, name)) {
+                    source.SetCasterMountpoint(name.str());
                     table->Add(source);
+                }
             }
         Publish(0, 1);
         completed = 1;
     }
     if (kindIs("NET") && f.Is(3, "104")) {
         CNtripSource source;
-        f.Get(4, source.Mountpoint);
+        CString name;
+        f.Get(4, name);
+        source.SetCasterMountpoint(name.str());
         f.Get(5, source.Identifier);
         f.Get(6, source.Format);
         f.Get(7, source.FormatDetails);

@@ -562,6 +562,9 @@ int CNovatelOem4Receiver::RequestSourceTable(int /*request*/)
     if (CorrectionPortName[0] == 0 || ProfileStore == nullptr)
         return 0;
     const GnssProfile& p = ProfileStore->GetProfile();
+    // No packet is pending: the parser reads no pass-through log now.
+    SourceTable.Start();
+    PassEscapeTail.clear();
     StopOutput();
     const char* port = CorrectionPortName;
     int failed = SendCommandLine(30, "interfacemode %s novatel novatel", port);
@@ -583,7 +586,6 @@ int CNovatelOem4Receiver::RequestSourceTable(int /*request*/)
         failed += 1;
     }
     modem_packet_release(&packet);
-    SourceTableOpen = 0;
     failed += SendCommandLine(-1, "unlog pass%sa", port);
     SetUpCorrectionInput();
     StartOutput();

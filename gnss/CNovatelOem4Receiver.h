@@ -14,6 +14,7 @@
 #pragma once
 
 #include "gnss/CGnssReceiver.h"
+#include "gnss/NtripSourceTableReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -116,15 +117,17 @@ private:
     void ParseFileChannel(const NmeaFieldSplit& f);
     int ParseDirEntry(const NmeaFieldSplit& f, int remaining);
     int ParsePassThrough(const std::string& line, const NmeaFieldSplit& f);
-    // Puts the caster's lines together from the pass-through logs and adds
-    // each whole "STR" record to the working sourcetable; true at the line
-    // "ENDSOURCETABLE".
-    bool ScanSourceTable(const std::string& payload);
+    // The caster's bytes of a pass-through log's data: the receiver writes
+    // a byte as \xhh and a backslash as \\; an escape the log cut
+    // off waits for the next log.
+    std::string UnescapePass(const std::string& payload);
 
     char CorrectionPortName[8] = "aux";
     std::string PassText;
-    int SourceTableOpen = 0;
-    std::string SourceRecordText;
+    // The caster's answer to the sourcetable request, put together from
+    // the pass-through logs however they cut it.
+    NtripSourceTableReader SourceTable;
+    std::string PassEscapeTail;
     std::string CurrentLogFile;
     int GlonassCapable = 0;
     // The parser's line, pending command and header, kept between lines.

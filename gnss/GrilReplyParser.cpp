@@ -2,6 +2,7 @@
 
 #include "gnss/CGnssData.h"
 #include "gnss/NmeaFields.h"
+#include "gnss/NtripSourceTableReader.h"
 #include "gnss/RadioRecord.h"
 
 #include <algorithm>
@@ -768,15 +769,9 @@ int GrilReplyParser::SourceTable(const char* original, GrilHost& host)
     const char* equals = strchr(original, '=');
     if (equals == nullptr)
         return 0;
-    std::string rest(equals + 1);
-    CNtripSourceTable* table = host.GrilWorking().GetSourceTable();
-    if (rest.compare(0, 11, "SOURCETABLE") == 0)
-        table->Clear();
-    const size_t record = rest.find("STR;");
-    CNtripSource s;
-    if (record != std::string::npos && s.ReadRecord(rest.data() + record, rest.size() - record))
-        table->Add(s);
-    if (rest.find("ENDSOURCETABLE") == std::string::npos)
+    const std::string_view rest(equals + 1);
+    if (NtripSourceTableReader::ReadLine(rest, *host.GrilWorking().GetSourceTable())
+        != NtripSourceTableReader::Line::End)
         return 0;
     host.GrilPublish(0);
     return 1;

@@ -462,3 +462,8 @@ int CheckNmeaChecksum(const char* sentence, size_t length)
     char second = star + 2 < length ? sentence[star + 2] : 0;
     return first == kHex[(sum >> 4) & 15] && second == kHex[sum & 15] ? 1 : -1;
 }
+
+bool LineStartsWith(const char* text, const char* prefix)
+{
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}

@@ -83,6 +83,8 @@ int LeadingInt(const char* begin, size_t size);
 // (GI). Every driver and the sky
 // list tell such sentences from the rest by this one rule.
 bool IsGnssTalker(char first, char second);
+// True when a receiver's line `text` begins with `prefix`.
+bool LineStartsWith(const char* text, const char* prefix);
 
 // True when `name` (a sentence's first field, "$GNGGA") is the sentence
 // `kind` ("GGA") of a satellite-navigation talker (IsGnssTalker). A

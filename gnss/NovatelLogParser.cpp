@@ -639,18 +639,10 @@ int CNovatelOem4Receiver::ParsePassThrough(const std::string& line, const NmeaFi
         PassText.clear();
         return 1;
     }
-    bool end = Contains(line, "ENDSOURCETABLE");
-    if (!end && Contains(line, "SOURCETABLE")) {
-        Working.GetSourceTable()->Clear();
-        SourceTableOpen = 1;
-        SourceRecordText.clear();
-    }
-    // The records before the table's end in the same log are taken first;
-    // an end cut over two logs is found in the lines put together.
-    if (SourceTableOpen == 1 && ScanSourceTable(payload))
-        end = true;
+    // The caster's lines are read from its bytes put together, never from
+    // one log's text: the logs cut the answer wherever its bytes arrived.
+    const bool end = SourceTable.Feed(UnescapePass(payload), *Working.GetSourceTable());
     if (end) {
-        SourceTableOpen = 1;
         PassText.clear();
         Publish(0, 1);
         return 1;
@@ -659,44 +651,31 @@ int CNovatelOem4Receiver::ParsePassThrough(const std::string& line, const NmeaFi
     return 0;
 }
 
-bool CNovatelOem4Receiver::ScanSourceTable(const std::string& payload)
+std::string CNovatelOem4Receiver::UnescapePass(const std::string& payload)
 {
-    bool end = false;
-    // The logs cut the caster's stream wherever its bytes arrived: the
-    // lines are put together again here, each ending at the escaped CR LF
-    // the receiver writes ("\\x0d\\x0a", eight characters).
-    static const char kLineEnd[] = "\\x0d\\x0a";
-    SourceRecordText += payload;
-    for (size_t end; (end = SourceRecordText.find(kLineEnd)) != std::string::npos;) {
-        std::string text;
-        // The receiver's escapes: "\\xhh" a byte, "\\\\" a backslash.
-        for (size_t i = 0; i < end; ++i) {
-            const char c = SourceRecordText[i];
-            if (c == '\\' && i + 3 < end && SourceRecordText[i + 1] == 'x'
-                && isxdigit(static_cast<unsigned char>(SourceRecordText[i + 2]))
-                && isxdigit(static_cast<unsigned char>(SourceRecordText[i + 3]))) {
-                auto digit = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
-                text += static_cast<char>(digit(SourceRecordText[i + 2]) * 16 + digit(SourceRecordText[i + 3]));
-                i += 3;
-            } else if (c == '\\' && i + 1 < end && SourceRecordText[i + 1] == '\\') {
-                text += c;
-                ++i;
-            } else {
-                text += c;
-            }
+    const std::string text = PassEscapeTail + payload;
+    PassEscapeTail.clear();
+    const auto hex = [](char h) { return isxdigit(static_cast<unsigned char>(h)) != 0; };
+    const auto digit = [](char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const size_t left = text.size() - i - 1;
+        const bool byteEscape = c == '\\' && left >= 1 && text[i + 1] == 'x';
+        // An escape cut off after its start waits for the rest.
+        if (c == '\\' && (left == 0 || (byteEscape && (left == 1 || (left == 2 && hex(text[i + 2])))))) {
+            PassEscapeTail = text.substr(i);
+            break;
         }
-        SourceRecordText.erase(0, end + sizeof kLineEnd - 1);
-        // A log lost on the way leaves a record's start before the next
-        // record: the next record is read, not the two run together.
-        if (text == "ENDSOURCETABLE")
-            end = true;
-        const size_t record = text.rfind("STR;");
-        CNtripSource source;
-        if (record != std::string::npos && source.ReadRecord(text.data() + record, text.size() - record))
-            Working.GetSourceTable()->Add(source);
+        if (byteEscape && hex(text[i + 2]) && hex(text[i + 3])) {
+            bytes += static_cast<char>(digit(text[i + 2]) * 16 + digit(text[i + 3]));
+            i += 3;
+        } else if (c == '\\' && text[i + 1] == '\\') {
+            bytes += c;
+            ++i;
+        } else {
+            bytes += c;
+        }
     }
-    // No line runs on without end: a stream that never ends one is no table.
-    if (SourceRecordText.size() > 65536)
-        SourceRecordText.clear();
-    return end;
+    return bytes;
 }

@@ -1,5 +1,7 @@
 #include "gnss/SerialMessageCutter.h"
 
+#include "platform/base/TextCodec.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +48,20 @@ bool AllowedInLine(unsigned char b, const SerialMessageCutter::Settings& s)
         || std::strchr(s.lineControls, static_cast<char>(b)) != nullptr;
 }
 
+// The continuation bytes a UTF-8 lead byte announces; 0 for a byte that
+// leads no character.
+int Utf8Continuations(unsigned char b)
+{
+    return (b >= 0xF0 && b < 0xF5) ? 3 : (b >= 0xE0 && b < 0xF0) ? 2 : (b >= 0xC2 && b < 0xE0) ? 1 : 0;
+}
+
+// Whether the byte reader looks for UTF-8 characters: in lines (modes 1 and
+// 2) and in the text lines of mode 32.
+bool IsTextFraming(const SerialMessageCutter::Settings& s, bool binary)
+{
+    return s.mode == 1 || s.mode == 2 || (s.mode == 32 && !binary);
+}
+
 // Lines (modes 1 and 2) end at a terminator; the other modes' messages do
 // not, and an overrun there drops nothing beyond the message.
 bool IsTerminatedLineMode(const SerialMessageCutter::Settings& s)
@@ -65,6 +81,7 @@ bool ChecksDamage(const SerialMessageCutter::Settings& s)
 void SerialMessageCutter::Start(uint64_t now)
 {
     m_length = 0;
+    m_utf8Need = 0;
     m_dropping = false;
     m_binary = false;
     m_damaged = false;
@@ -78,6 +95,7 @@ void SerialMessageCutter::Start(uint64_t now)
 void SerialMessageCutter::DropLine()
 {
     m_length = 0;
+    m_utf8Need = 0;
     m_binary = false;
     m_damaged = false;
     m_accFill = 0;
@@ -115,6 +133,7 @@ SerialMessageCutter::Output SerialMessageCutter::Complete(uint64_t now)
     m_reportedMs = 0;
     m_length = 0;
     m_binary = false;
+    m_utf8Need = 0;
     return out;
 }
 
@@ -134,6 +153,7 @@ SerialMessageCutter::Output SerialMessageCutter::Inactivity(
     int n = std::snprintf(m_report, sizeof m_report, "COM_INACTIVE %d", static_cast<int>(silence / 1000));
     if (discardPartial) {
         m_length = 0;
+        m_utf8Need = 0;
         m_binary = false;
         m_damaged = false;
     }
@@ -141,6 +161,51 @@ SerialMessageCutter::Output SerialMessageCutter::Inactivity(
     out.text = m_report;
     out.length = n;
     return out;
+}
+
+void SerialMessageCutter::DropUnfinishedCharacter(const Settings& s)
+{
+    if (m_utf8Need == 0)
+        return;
+    m_utf8Need = 0;
+    if (ChecksDamage(s))
+        m_damaged = true;
+    // Mode 2 keeps every byte; the other text framings drop the noise.
+    if (s.mode != 2)
+        m_length = m_utf8Start;
+}
+
+bool SerialMessageCutter::AddUtf8Byte(unsigned char b, const Settings& s)
+{
+    if (b < 0x80) {
+        DropUnfinishedCharacter(s);
+        return false;
+    }
+    if (m_utf8Need > 0 && (b & 0xC0) == 0x80) {
+        m_message[m_length++] = b;
+        if (--m_utf8Need == 0) {
+            const auto length = static_cast<size_t>(m_length - m_utf8Start);
+            const std::string_view character(reinterpret_cast<const char*>(m_message + m_utf8Start), length);
+            if (Utf8CharacterLength(character) != length) {
+                m_utf8Need = 1; // an overlong form or a surrogate: noise
+                DropUnfinishedCharacter(s);
+            }
+        }
+        return true;
+    }
+    DropUnfinishedCharacter(s);
+    if (const int need = Utf8Continuations(b); need > 0) {
+        m_utf8Start = m_length;
+        m_utf8Need = need;
+        m_message[m_length++] = b;
+        return true;
+    }
+    // A byte that starts no character.
+    if (ChecksDamage(s))
+        m_damaged = true;
+    if (s.mode == 2)
+        m_message[m_length++] = b;
+    return true;
 }
 
 void SerialMessageCutter::AddByte(unsigned char b, uint64_t now, const Settings& s, bool* complete)
@@ -155,6 +220,8 @@ void SerialMessageCutter::AddByte(unsigned char b, uint64_t now, const Settings&
             return;
         }
     }
+    if (IsTextFraming(s, m_binary) && AddUtf8Byte(b, s))
+        return;
     if (ChecksDamage(s) && !(s.mode == 32 && m_binary) && !AllowedInLine(b, s))
         m_damaged = true;
     switch (s.mode) {
@@ -231,6 +298,9 @@ SerialMessageCutter::Output SerialMessageCutter::ByteCycle(
         m_dropping = IsTerminatedLineMode(s) && !(byte != nullptr && IsLineTerminator(*byte, s.terminators));
     }
     if (complete) {
+        // A line ended in mid-character lost bytes; an overrun stays one.
+        if (m_length < kMessageSize)
+            DropUnfinishedCharacter(s);
         Output out = Complete(now);
         if (out.IsMessage())
             return out;
@@ -273,6 +343,18 @@ SerialMessageCutter::Output SerialMessageCutter::BlockCycle(
     if (t < m_accFill) {
         int n = 0;
         for (size_t i = 0; i < t; ++i) {
+            if (m_acc[i] >= 0x80) {
+                // A well-formed UTF-8 character is text; any other byte of
+                // 0x80 and above is noise.
+                const std::string_view rest(reinterpret_cast<const char*>(m_acc + i), t - i);
+                const size_t length = Utf8CharacterLength(rest);
+                if (length == 0 && ChecksDamage(s))
+                    m_damaged = true;
+                for (size_t k = 0; k < length; ++k)
+                    m_message[n++] = m_acc[i + k];
+                i += length > 0 ? length - 1 : 0;
+                continue;
+            }
             if (ChecksDamage(s) && !AllowedInLine(m_acc[i], s))
                 m_damaged = true;
             if (Printable(m_acc[i]))

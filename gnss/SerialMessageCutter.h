@@ -24,10 +24,12 @@ public:
         bool inactivityCheck = true;
         int inactivitySeconds = 4;
         // Null: a line keeps what the framing takes (mode 1 its printable
-        // bytes). Otherwise a terminated line (modes 1 and 2, and the text
-        // lines of mode 32) that held a byte other than printable ASCII, CR,
-        // LF, a terminator or one of these control bytes is damaged: it
-        // comes out as the report kDamagedLine, never as a shortened line.
+        // bytes and its well-formed UTF-8 characters, the text a caster
+        // sends in its sourcetable). Otherwise a terminated line (modes 1
+        // and 2, and the text lines of mode 32) that held a byte other than
+        // printable ASCII, a well-formed UTF-8 character, CR, LF, a
+        // terminator or one of these control bytes is damaged: it comes out
+        // as the report kDamagedLine, never as a shortened line.
         const char* lineControls = nullptr;
     };
 
@@ -72,6 +74,11 @@ private:
     Output Report(uint64_t now);
     Output Inactivity(uint64_t now, const Settings& settings, bool discardPartial);
     void AddByte(unsigned char b, uint64_t now, const Settings& settings, bool* complete);
+    // The byte reader's UTF-8 characters in text lines: true when `b` was
+    // taken as (part of) one, or as a stray byte of 0x80 and above.
+    bool AddUtf8Byte(unsigned char b, const Settings& settings);
+    // The character begun and not finished is noise.
+    void DropUnfinishedCharacter(const Settings& settings);
     Output Damaged(uint64_t now);
 
     unsigned char m_message[kMessageSize + 1] = {};
@@ -82,6 +89,10 @@ private:
     bool m_binary = false; // mode 32 after "$@"
     // The line being collected held a byte its protocol does not allow.
     bool m_damaged = false;
+    // A UTF-8 character being collected: where it began in the message and
+    // the continuation bytes it still needs (0: none begun).
+    int m_utf8Start = 0;
+    int m_utf8Need = 0;
     uint64_t m_lastByteMs = 0;
     uint64_t m_activityMs = 0;
     uint64_t m_reportedMs = 0; // R: the silence at the last report

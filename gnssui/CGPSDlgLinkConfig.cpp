@@ -8,6 +8,7 @@
 #include "gnssui/CGPSDlgRadio.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "gnssui/GnssDialogSupport.h"
+#include "platform/base/TextCodec.h"
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
 
@@ -472,7 +473,8 @@ int CGPSDlgLinkConfig::OfferCaster(CGnssReceiver* receiver)
     CMenuDlg menu(this);
     menu.SetCaption("NTRIP Caster Options");
     if (!mountpoint.IsEmpty())
-        menu.AddEntry("Request Mountpoint '" + mountpoint + "'", 0, 0);
+        // The profile holds the caster's bytes; the menu shows their text.
+        menu.AddEntry("Request Mountpoint '" + CString(Utf8ToCp1252(mountpoint.str())) + "'", 0, 0);
     menu.AddEntry("Request Sourcetable", 1, 0);
     if (menu.Run(0) != CMenuDlg::Picked)
         return 0;

@@ -72,9 +72,10 @@ BOOL CGPSDlgNTRIP::OnInitDialog()
     SetButton1("Select Highlighted", 0);
     SetButton2(m_textClose, IconCancel);
     CXGDialog::OnInitDialog();
-    if (RetrieveSourceTable() == 1)
+    if (RetrieveSourceTable() == 1) {
         FillList();
-    else
+        ReportUnusableRecords();
+    } else
         EndDialog(IDCANCEL);
     return TRUE;
 }
@@ -170,6 +171,20 @@ void CGPSDlgNTRIP::FillList()
         m_grid.Invalidate();
 }
 
+void CGPSDlgNTRIP::ReportUnusableRecords()
+{
+    const int unusable = m_data.GetSourceTable()->GetUnusableCount();
+    if (unusable == 0)
+        return;
+    CString text;
+    if (unusable == 1)
+        text = "1 sourcetable record could not be read and is not listed.";
+    else
+        text.Format("%d sourcetable records could not be read and are not listed.", unusable);
+    CMessageDlg box(GetCaption(), this);
+    box.ShowContinue(text);
+}
+
 void CGPSDlgNTRIP::OnOK()
 {
     const CCellRange range = m_grid.GetSelectedCellRange();
@@ -180,13 +195,14 @@ void CGPSDlgNTRIP::OnOK()
     CGnssProfileStore* store = GnssUiProfileStore();
     if (entry == nullptr || store == nullptr)
         return;
-    // The name goes into the caster request as it stands (the receiver's
-    // driver refuses one its commands cannot carry), and the profile holds
-    // at most 99 characters of it.
-    CString problem = GnssMountpointProblem(entry->Mountpoint);
-    if (problem.IsEmpty() && entry->Mountpoint.GetLength() > 99)
+    // The name goes into the caster request as the caster sent it (the
+    // receiver's driver refuses one its commands cannot carry), and the
+    // profile holds at most 99 bytes of it.
+    const CString& name = entry->CasterMountpoint;
+    CString problem = GnssMountpointProblem(name);
+    if (problem.IsEmpty() && name.GetLength() > 99)
         problem = "The mount point name is longer than 99 characters.";
-    if (entry->Mountpoint.IsEmpty())
+    if (name.IsEmpty())
         problem = "The entry names no mount point.";
     if (!problem.IsEmpty()) {
         CMessageDlg box(GetCaption(), this);
@@ -196,7 +212,7 @@ void CGPSDlgNTRIP::OnOK()
     if (ApplyEntry(*entry) != 1)
         return;
     GnssProfile& profile = store->GetProfile();
-    GnssSetText(profile.NTRIPMountpoint, entry->Mountpoint);
+    GnssSetText(profile.NTRIPMountpoint, name);
     profile.NTRIPFormat = entry->FormatClass;
     profile.NTRIPNMEA = entry->Nmea;
     SaveSettings();
@@ -222,6 +238,6 @@ int CGPSDlgNTRIP::ApplyEntry(const CNtripSource& entry)
         store->GetProfile().CorrectionType = type;
         SaveSettings();
     }
-    receiver->SetMountpoint(entry.Mountpoint, entry.FormatClass, entry.Nmea);
+    receiver->SetMountpoint(entry.CasterMountpoint, entry.FormatClass, entry.Nmea);
     return receiver->RunJob(6);
 }

@@ -42,6 +42,8 @@ private:
     // Has the receiver fetch the table (job 5); 1 when it did.
     int RetrieveSourceTable();
     void FillList();
+    // Says how many of the caster's records gave no entry.
+    void ReportUnusableRecords();
     // Has the receiver connect to the entry's mount point (job 6).
     int ApplyEntry(const CNtripSource& entry);
 

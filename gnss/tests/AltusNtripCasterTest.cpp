@@ -474,7 +474,7 @@ TEST_F(AltusCasterHangsUp, TheRequestEndsAtTheHangUpWithTheWholeRecordsAndSaysWh
 
 // The program's own request carries a mount point as the caster names it
 // wherever a path segment may ("*" of a network's mount point, ",", an
-// escape); a name that would change the request line is refused before
+// escape, its bytes outside ASCII); a name that would change the request line is refused before
 // anything is sent.
 TEST_F(AltusCasterHangsUp, AMountpointIsRequestedAsTheCasterNamesItOrRefusedBeforeSending)
 {
@@ -494,7 +494,9 @@ TEST_F(AltusCasterHangsUp, AMountpointIsRequestedAsTheCasterNamesItOrRefusedBefo
         { "A%0d%0aB", false },
         { "..%2F", false },
         { "..", false },
-        { "caf\xE9", false },
+        // A caster's own bytes outside ASCII go as the caster sent them.
+        { "caf\xE9", true },
+        { "M\xC3\x9C" "NCHEN1", true },
     };
     fake.AnswerRequestsWith("ICY 200 OK\r\n\r\n");
     ManualClock clock(TickCountMs());

@@ -6,6 +6,7 @@
 #include "gnss/CLeicaReceiver.h"
 #include "NmeaTestSupport.h"
 #include "NtripCasterFixture.h"
+#include "NtripTableSample.h"
 #include "ReceiverOnPortSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -40,11 +41,13 @@ protected:
     {
         if (!ntriptest::Caster::Available())
             GTEST_SKIP() << "str2str (rtklib) is not installed";
-        caster = std::make_unique<ntriptest::Caster>("user", "s3cret", kMountpoint);
+        caster = std::make_unique<ntriptest::Caster>("user", "s3cret", Entry());
         ASSERT_TRUE(caster->WaitUntilListening(10000));
         lines = ntriptest::SourceTableLines(caster->Port());
         ASSERT_EQ(lines.size(), 1u);
     }
+    // The caster's mount point, ":" and its sourcetable text.
+    virtual std::string Entry() const { return kMountpoint; }
     template <class Receiver>
     void Open(Receiver& receiver, int framing)
     {
@@ -122,6 +125,56 @@ TEST_F(CasterTable, ALeicaReceiverListsTheMountpointsThenEachOnesDetails)
     receiver.StopStatusPoll();
     port.Close();
     receiver.StopMonitor();
+}
+
+// A caster whose mount point and long identifier are UTF-8 (as str2str
+// sends them): the receiver relays them in its lines, and the entry shows
+// them in the program's text and keeps the mount point's own bytes.
+class WideCasterTable : public CasterTable {
+protected:
+    std::string Entry() const override
+    {
+        return std::string(ntripsample::kUtf8Mountpoint) + ":" + ntripsample::LongIdentifier()
+            + ";RTCM 3.2;1004(1);2;GPS;KW;DEU;48.1;11.6;0;0;test;none;B;N;0;";
+    }
+};
+
+TEST_F(WideCasterTable, AnAshtechReceiverRelaysUtf8AndALongIdentifier)
+{
+    // Both of the port's readers.
+    for (int readerKind : { 0, 1 }) {
+        SCOPED_TRACE(readerKind);
+        std::string table = "$PASHR,NTR,TBL\r\nSOURCETABLE 200 OK\r\n";
+        for (const std::string& line : lines)
+            table += line + "\r\n";
+        table += "ENDSOURCETABLE\r\n";
+        FakeSerialDevice device;
+        device.Answer("$PASHS,NTR,LOD\r\n", "$PASHR,NTR,OK\r\n");
+        device.Answer("$PASHQ,NTR,TBL\r\n", table);
+        device.Answer("\r\n", "$PASHR,ACK*3D\r\n");
+        CGPSSerial serial;
+        CAshtechReceiver receiver(&store);
+        receiver.SetPort(&serial);
+        ASSERT_TRUE(receiver.StartMonitor());
+        const int number = serialtest::NextPortNumber();
+        device.RegisterAs(number);
+        ASSERT_EQ(serial.Open(receiver.GetMonitorThreadId(), number, 115200, 8, 1, 0, readerKind, 0, 0), 1);
+        serial.SetFramingMode(1);
+        EXPECT_EQ(receiver.RequestSourceTable(0), 1);
+        CGnssData data;
+        ASSERT_EQ(receiver.GetPublishedData(data), 1);
+        const CNtripSourceTable* entries = data.GetSourceTable();
+        ASSERT_EQ(entries->GetCount(), 1);
+        const CNtripSource* s = entries->GetAt(0);
+        EXPECT_STREQ(s->Mountpoint, "M\xDC" "NCHEN1");
+        EXPECT_STREQ(s->CasterMountpoint, ntripsample::kUtf8Mountpoint);
+        EXPECT_EQ(std::string(s->Identifier.c_str()), "Landesamt f\xFCr" + ntripsample::LongIdentifier().substr(14));
+        EXPECT_STREQ(s->Format, "RTCM 3.2");
+        EXPECT_DOUBLE_EQ(s->Longitude, 11.6);
+        receiver.StopStatusPoll();
+        serial.Close();
+        receiver.StopMonitor();
+    }
 }
 
 } // namespace kw_caster_source_table_relay_test

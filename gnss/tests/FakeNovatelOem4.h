@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,8 @@ public:
     std::vector<std::pair<std::string, int>> files; // name, bytes
     std::string currentFile = "DAY2";
     int disconnectFailures = 0; // disconnect packets the modem refuses first
+    // The caster's bytes per pass-through log; 0: a log for each line.
+    size_t passPiece = 0;
 
     static std::string Header(int remaining = 0, const char* port = "COM1")
     {
@@ -210,7 +213,7 @@ private:
         return answer;
     }
 
-    // Each line of the caster's answer in a pass-through log of its own.
+    // The caster's answer in pass-through logs: a line (or `passPiece` bytes) each.
     void PassLines(const std::string& answer)
     {
         NoteCasterAnswer(answer);
@@ -218,6 +221,8 @@ private:
         while (start < answer.size()) {
             size_t end = answer.find("\r\n", start);
             end = end == std::string::npos ? answer.size() : end + 2;
+            if (passPiece > 0)
+                end = std::min(answer.size(), start + passPiece);
             Pass(answer.substr(start, end - start));
             start = end;
         }

@@ -445,6 +445,7 @@ TEST(GrilReplyParserTest, TheTableIsTheCastersOwnWithoutARecordCutOff)
         EXPECT_EQ(Feed(parser, host, reply + record), 0) << record;
     EXPECT_EQ(Feed(parser, host, reply + "ENDSOURCETABLE"), 1);
     ntripsample::ExpectTheWholeRecords(*host.data.GetSourceTable());
+    EXPECT_EQ(host.data.GetSourceTable()->GetUnusableCount(), 1);
 }
 
 TEST(GrilReplyParserTest, DegreesFromGrilText)

@@ -499,6 +499,45 @@ TEST(NovatelLogParserTest, TheCastersLinesArePutTogetherWhereverTheLogsCutThem)
     }
 }
 
+// The receiver carries the caster's bytes in pass-through logs of whatever
+// size arrived, each byte outside printable ASCII as an escape: cut at every
+// byte position into two logs, the table (its start line, its UTF-8 and long
+// records, its end) is read whole, and the record the caster cut off is
+// counted as unusable.
+TEST(NovatelLogParserTest, EveryCutOverTwoLogsFindsTheEndAndEveryRecord)
+{
+    std::string stream = "SOURCETABLE 200 OK\r\nServer: caster\r\n\r\n";
+    for (const std::string& record : ntripsample::Records())
+        stream += record + "\r\n";
+    for (const std::string& record : ntripsample::WideRecords())
+        stream += record + "\r\n";
+    stream += "ENDSOURCETABLE\r\n";
+    auto escaped = [](const std::string& bytes) {
+        std::string text;
+        for (unsigned char c : bytes) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            text += c == '\\' ? std::string("\\\\") : c < 32 || c > 126 ? std::string(hex) : std::string(1, char(c));
+        }
+        return text;
+    };
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut << ": ..." << stream.substr(cut > 8 ? cut - 8 : 0, 16));
+        CGnssProfileStore store;
+        Oem4Probe d(&store);
+        d.SetPending("sendhex com2 121 bb883311\r\n");
+        EXPECT_EQ(d.Feed(Pass(escaped(stream.substr(0, cut)))), 0);
+        ASSERT_EQ(d.Feed(Pass(escaped(stream.substr(cut)))), 1);
+        auto data = Published(d);
+        const CNtripSourceTable& table = *data->GetSourceTable();
+        ASSERT_EQ(table.GetCount(), 4);
+        EXPECT_STREQ(table.GetAt(0)->Identifier, "Bonn, Rhein; DE");
+        EXPECT_STREQ(table.GetAt(1)->Mountpoint, "PLAIN");
+        ntripsample::ExpectTheWideRecords(table, 2);
+        EXPECT_EQ(table.GetUnusableCount(), 1);
+    }
+}
+
 TEST(NovatelLogParserTest, RandomBytesChangeNothing)
 {
     CGnssProfileStore store;

@@ -51,4 +51,44 @@ inline void ExpectTheWholeRecords(const CNtripSourceTable& table)
     EXPECT_EQ(plain->Solution, 0);
 }
 
+// A caster's own name in UTF-8 ("MÜNCHEN1", "München Süd") as str2str and
+// most casters send it, and an identifier far longer than a usual line.
+inline const char kUtf8Mountpoint[] = "M\xC3\x9C" "NCHEN1";
+inline const std::string& LongIdentifier()
+{
+    static const std::string text = [] {
+        std::string t = "Landesamt f\xC3\xBCr Vermessung";
+        while (t.size() < 150)
+            t += " - Referenzstation Nord";
+        return t;
+    }();
+    return text;
+}
+inline const std::vector<std::string>& WideRecords()
+{
+    static const std::vector<std::string> records = {
+        std::string("STR;") + kUtf8Mountpoint
+            + ";M\xC3\xBCnchen S\xC3\xBC" "d;RTCM 3.2;1004(1);2;GPS;KW;DEU;48.14;11.58;1;0;sNTRIP;none;B;N;0;",
+        "STR;LONG1;" + LongIdentifier() + ";RTCM 3.2;1004(1);2;GPS;KW;DEU;53.55;9.99;0;1;sNTRIP;none;B;N;0;",
+    };
+    return records;
+}
+
+// The two entries of WideRecords from `first` on: the texts as Windows-1252
+// shows them, the mount point's bytes as the caster sent them.
+inline void ExpectTheWideRecords(const CNtripSourceTable& table, int first)
+{
+    ASSERT_GE(table.GetCount(), first + 2);
+    const CNtripSource* munich = table.GetAt(first);
+    EXPECT_STREQ(munich->Mountpoint, "M\xDC" "NCHEN1");
+    EXPECT_STREQ(munich->CasterMountpoint, kUtf8Mountpoint);
+    EXPECT_STREQ(munich->Identifier, "M\xFCnchen S\xFC" "d");
+    EXPECT_EQ(munich->Nmea, 1);
+    const CNtripSource* lengthy = table.GetAt(first + 1);
+    EXPECT_STREQ(lengthy->Mountpoint, "LONG1");
+    EXPECT_EQ(std::string(lengthy->Identifier.c_str()), "Landesamt f\xFCr" + LongIdentifier().substr(14));
+    EXPECT_DOUBLE_EQ(lengthy->Longitude, 9.99);
+    EXPECT_EQ(lengthy->Solution, 1);
+}
+
 } // namespace ntripsample

@@ -37,12 +37,14 @@ inline int FreePort()
 // RTKLIB's str2str as an NTRIP caster on loopback with one mount point.
 class RtklibCaster {
 public:
-    RtklibCaster(const char* user, const char* password)
+    // `entry`: the mount point's name, ":" and its sourcetable text.
+    RtklibCaster(const char* user, const char* password,
+        const std::string& entry = "MNT1:MNT1;RTCM 3.2;1004(1);2;GPS;KW;DEU;52.0;13.0;0;0;test;none;B;N;0;")
     {
         const std::string input = "tcpsvr://:" + std::to_string(FreePort());
         port = FreePort();
-        const std::string output = std::string("ntripc://") + user + ":" + password + "@:" + std::to_string(port)
-            + "/MNT1:MNT1;RTCM 3.2;1004(1);2;GPS;KW;DEU;52.0;13.0;0;0;test;none;B;N;0;";
+        const std::string output
+            = std::string("ntripc://") + user + ":" + password + "@:" + std::to_string(port) + "/" + entry;
         const char* argv[] = { "str2str", "-in", input.c_str(), "-out", output.c_str(), nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

@@ -209,6 +209,13 @@ TEST(SerialMessageCutterTest, ADamagedLineIsReportedNotShortened)
         { "raw lines keep their controls and refuse others", 2, "\r\x06\x15", "",
             "Ea,0,0,0,0,1\x01" "2.345\r\x06\r", { damaged, "\x06", "\r" } },
         { "the next line after a damaged one is whole", 1, "\r", "", "\x10\r\n123\r", { damaged, "123" } },
+        // A caster's sourcetable in UTF-8 is text, not noise.
+        { "UTF-8 characters pass whole", 1, "\r", "", "STR;M\xC3\x9C" "NCHEN1;\xE2\x82\xAC;\xF0\x9F\x93\xA1\r",
+            { "STR;M\xC3\x9C" "NCHEN1;\xE2\x82\xAC;\xF0\x9F\x93\xA1" } },
+        { "a character broken off by a plain byte", 1, "\r", "", "M\xC3N\r12\r", { damaged, "12" } },
+        { "a character broken off by the line's end", 1, "\r", "", "A\xE2\x82\rB\r", { damaged, "B" } },
+        { "an overlong form is no character", 1, "\r", "", "A\xE0\x80\xAF\r", { damaged } },
+        { "raw lines keep UTF-8 too", 2, "\r", "", "\xC3\xBC\r\xFF\r", { "\xC3\xBC\r", damaged } },
     };
     for (const auto& c : cases) {
         Settings s = Mode(c.mode, c.terminators);
@@ -238,8 +245,11 @@ TEST(SerialMessageCutterTest, ADamagedLineIsReportedNotShortened)
         EXPECT_EQ(out, c.expected) << c.name << " (block reader)";
     }
 
-    // Without the owner's request the line framing stays as it was.
+    // Without the owner's request the line framing stays as it was: it
+    // drops what is no text, and keeps UTF-8 characters.
     EXPECT_EQ(Cut(1, std::string("1\x00" "2\r", 4)), (std::vector<std::string> { "12" }));
+    EXPECT_EQ(Cut(1, "M\xC3\x9C\xB6N\xC3\r"), (std::vector<std::string> { "M\xC3\x9CN" }));
+    EXPECT_EQ(Blocks("M\xC3\x9C\xB6N\xC3\r\n", "\r"), (std::vector<std::string> { "M\xC3\x9CN" }));
 
     // An owner's discard drops the line in collection.
     Settings s = Mode(1, "\r");

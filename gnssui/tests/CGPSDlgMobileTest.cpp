@@ -194,7 +194,8 @@ TEST(GnssCommandText, RefusesWhatWouldSplitOrEndADeviceCommand)
         { "a\nb", false, false },
         { "a\x7f", false, false },
         { "a/b", true, false },
-        { "caf\xE9", true, false },
+        // A caster's bytes outside ASCII are its name's own.
+        { "caf\xE9", true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -46,7 +46,8 @@ public:
                     f.push_back(one);
                 f.resize(std::max<size_t>(f.size(), 13));
                 CNtripSource s;
-                s.Mountpoint = f[1].c_str();
+                // As every driver fills it: the caster's bytes and their text.
+                s.SetCasterMountpoint(f[1]);
                 s.Identifier = f[2].c_str();
                 s.Format = f[3].c_str();
                 s.FormatDetails = f[4].c_str();
@@ -350,7 +351,7 @@ TEST_F(NtripTest, AFailedFetchClosesAndAFailedConnectionKeepsTheList)
 TEST_F(NtripTest, HostileMountpointsAreRefused)
 {
     const std::string longName(120, 'M');
-    const char* names[] = { "A\"B", "a b", "x\r\ny", "..%2f", "caf\xE9", "M/1", "M?x=1", "M#1", "50%",
+    const char* names[] = { "A\"B", "a b", "x\r\ny", "..%2f", "M/1", "M?x=1", "M#1", "50%",
         "A%0D%0AB", "..", "M\\1" };
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -370,11 +371,12 @@ TEST_F(NtripTest, HostileMountpointsAreRefused)
 }
 
 // What a caster names in its table and a request line carries as it is
-// ("*" of a network's mount point, ",", ";" or an escape) is handed to the
-// receiver whole; its driver refuses a name its commands cannot carry.
+// ("*" of a network's mount point, ",", ";", an escape, or its bytes outside
+// ASCII, UTF-8 or not) is handed to the receiver whole; its driver refuses a
+// name its commands cannot carry.
 TEST_F(NtripTest, AMountpointTheCasterNamesIsHandedToTheReceiverWhole)
 {
-    const char* names[] = { "VRS*3", "NET,1", "A%20B", "x~y(1)@z" };
+    const char* names[] = { "VRS*3", "NET,1", "A%20B", "x~y(1)@z", "caf\xE9", "M\xC3\x9C" "NCHEN1" };
     for (const char* name : names) {
         SCOPED_TRACE(name);
         receiver->mountpoint.clear();

@@ -56,42 +56,48 @@ std::string Cp1252ToUtf8(std::string_view text)
     return out;
 }
 
+size_t Utf8CharacterLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto c = static_cast<unsigned char>(text[0]);
+    const size_t extra = (c >= 0xF0 && c < 0xF5) ? 3 : (c >= 0xE0 && c < 0xF0) ? 2 : (c >= 0xC2 && c < 0xE0) ? 1 : 0;
+    if (extra == 0 || extra >= text.size())
+        return 0;
+    char32_t cp = c & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; ++k) {
+        const auto cc = static_cast<unsigned char>(text[k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    // An overlong form (a NUL or '/' in disguise), a surrogate or a code
+    // point beyond Unicode is malformed too.
+    static constexpr char32_t kLeast[4] = { 0, 0x80, 0x800, 0x10000 };
+    if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
 std::string Utf8ToCp1252(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
+        const size_t n = Utf8CharacterLength(text.substr(i));
+        if (n == 0) {
+            out += text[i];
+            ++i;
+            continue;
+        }
         auto c = static_cast<unsigned char>(text[i]);
-        int extra = (c >= 0xF0 && c < 0xF5) ? 3 : (c >= 0xE0 && c < 0xF0) ? 2 : (c >= 0xC2 && c < 0xE0) ? 1 : 0;
-        if (c < 0x80 || extra == 0 || i + static_cast<size_t>(extra) >= text.size()) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        char32_t cp = c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            auto cc = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // An overlong form (a NUL or '/' in disguise), a surrogate or a code
-        // point beyond Unicode is malformed too.
-        static constexpr char32_t kLeast[4] = { 0, 0x80, 0x800, 0x10000 };
-        if (ok && (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
+        char32_t cp = c & (0x3F >> (n - 1));
+        for (size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         int b = CodePointToCp1252(cp);
         out += b < 0 ? '?' : static_cast<char>(b);
-        i += static_cast<size_t>(extra) + 1;
+        i += n;
     }
     return out;
 }
