@@ -755,10 +755,10 @@ int cogo_ini_set_bool(const char* section, const char* key, int flag)
 
 int cogo_ini_set_double(const char* section, const char* key, double x)
 {
-    // "%lf" of the largest double is 316 characters.
-    char text[400];
-    std::snprintf(text, sizeof text, "%lf", x);
-    return cogo_ini_set(section, key, text);
+    // A reference position or a transformation read back from six decimals
+    // would move by centimetres: the value is written to read back exactly,
+    // with the six decimals of the older files at least.
+    return cogo_ini_set(section, key, cogo_exact_text(x, 6).text);
 }
 
 int cogo_ini_write_all()

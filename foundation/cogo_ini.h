@@ -114,7 +114,10 @@ int cogo_ini_set(const char* section, const char* key, const char* value);
 int cogo_ini_set_copy(const char* section, const char* key, const char* text);
 int cogo_ini_set_int(const char* section, const char* key, int n);
 int cogo_ini_set_bool(const char* section, const char* key, int flag);
-// Written with six decimals ("%lf").
+// Written so that it reads back as exactly the same number, with six
+// decimals at least, as "%lf" wrote them (cogo_exact_text): 2.5 is
+// "2.500000", 48.19881429488 "48.19881429488". Files of six decimals read
+// as before.
 int cogo_ini_set_double(const char* section, const char* key, double x);
 
 // Writing needs the file open for writing (cogo_ini_open_write).

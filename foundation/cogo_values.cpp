@@ -1,6 +1,8 @@
 #include "foundation/cogo_values.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,4 +127,34 @@ int cogo_is_integer_text(const char* text)
             result = 0;
     std::free(copy);
     return result;
+}
+
+cogo_exact_text_rec cogo_exact_text(double value, int min_decimals)
+{
+    cogo_exact_text_rec out {};
+    char* const end = out.text + sizeof out.text - 1;
+    if (!std::isfinite(value)) {
+        std::snprintf(out.text, sizeof out.text, "%f", value);
+        return out;
+    }
+    if (value == 0.0)
+        value = 0.0; // -0.0 as 0
+    const int decimals = std::clamp(min_decimals, 0, 17);
+    // Plain decimals leaving room for the zeros that pad them; what does not
+    // fit takes the exponent form (still the shortest exact digits).
+    auto fixed = std::to_chars(out.text, end - decimals - 1, value, std::chars_format::fixed);
+    if (fixed.ec != std::errc()) {
+        auto general = std::to_chars(out.text, end, value, std::chars_format::scientific);
+        *general.ptr = '\0';
+        return out;
+    }
+    char* p = fixed.ptr;
+    const char* point = std::find(out.text, p, '.');
+    int shown = point == p ? 0 : static_cast<int>(p - point - 1);
+    if (shown < decimals && point == p)
+        *p++ = '.';
+    for (; shown < decimals; ++shown)
+        *p++ = '0';
+    *p = '\0';
+    return out;
 }

@@ -1,5 +1,6 @@
 // Small value and text routines of the COGO library: the no-value test that
-// the whole program uses, tolerance comparison, heap texts and trimming.
+// the whole program uses, tolerance comparison, heap texts and trimming, and
+// the exact text of a number.
 #pragma once
 
 // The mark that a double holds no value. Everything up to 0.1 above it, and
@@ -28,3 +29,19 @@ void cogo_drop_sign_of_zero(char* text);
 // `value` as "%.*f" writes it with `decimals` decimals: 0 (no sign) when it
 // shows as zero, else the value itself (for writers of several fields).
 double cogo_shown_value(double value, int decimals);
+
+// The text of a number that reads back as the very same double.
+struct cogo_exact_text_rec {
+    char text[72];
+};
+// `value` written so that reading it back ("%lf", strtod, from_chars) gives
+// exactly `value`: the fewest digits that do so, in plain decimals, with at
+// least `min_decimals` decimals (0 to 17; zeros added, so 2.5 with six is
+// "2.500000", as "%lf" writes it). A zero carries no sign. A value whose plain
+// decimals would not fit (beyond about 1e50, or nearer zero than about
+// 1e-45) is written in exponent form, which every reader takes as well; not
+// a number and the infinities as "%f" writes them.
+// Every writer of a number that a position, a scale or a transformation is
+// rebuilt from (settings files, receiver profiles, the transformation's raw
+// records) goes through this routine: six decimals of a latitude are 5 cm.
+cogo_exact_text_rec cogo_exact_text(double value, int min_decimals);

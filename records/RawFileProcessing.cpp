@@ -896,8 +896,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         }
         case Code("VA"): {
             double constant = r.Double(4, "LZ");
-            double slopeEast = r.Double(5, "SO");
-            double slopeNorth = r.Double(6, "SA");
+            double slopeNorth = r.Double(5, "SO");
+            double slopeEast = r.Double(6, "SA");
             std::string_view system = r.Text(7, "GN");
             if (!r.ok)
                 return 0;

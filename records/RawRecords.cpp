@@ -237,7 +237,9 @@ int CRawFile::WriteModeRecord(
         au = 2;
         break;
     }
-    return WriteRecord("MO,AD%d,UN%d,SF%lf,EC%d,EO0.0,AU%d", ad, un, scaleFactor, earthCurvature, au);
+    // The scale factor is the project's: reopened, it must be the same number.
+    return WriteRecord("MO,AD%d,UN%d,SF%s,EC%d,EO0.0,AU%d", ad, un, cogo_exact_text(scaleFactor, 6).text,
+        earthCurvature, au);
 }
 
 // ----------------------------------------------------------------- setup
@@ -974,24 +976,29 @@ int CRawFile::WriteCoordinateSystem(CString group, CString zone)
     return WriteRecord("CS,CO3,ZG%s,ZN%s,DN", group.c_str(), zone.c_str());
 }
 
+// The transformation and its pairs are rebuilt from these records when the
+// project is reopened: every number is written to read back exactly, with
+// at least the decimals of the record's layout.
 int CRawFile::WriteHorizontalTransform(const cogo_job_rec* job)
 {
     if (job == nullptr)
         return 0;
     const LTParameters& p = job->localization;
-    return WriteRecord("HA,N %.4f,E %.4f,TH%.4f,TE%.4f,RT%.9f,SC%.10f", cogo_shown_value(p.origin_north, 4),
-        cogo_shown_value(p.origin_east, 4), cogo_shown_value(p.translation_north, 4),
-        cogo_shown_value(p.translation_east, 4), cogo_shown_value(p.rotation, 9), p.scale);
+    return WriteRecord("HA,N %s,E %s,TH%s,TE%s,RT%s,SC%s", cogo_exact_text(p.origin_north, 4).text,
+        cogo_exact_text(p.origin_east, 4).text, cogo_exact_text(p.translation_north, 4).text,
+        cogo_exact_text(p.translation_east, 4).text, cogo_exact_text(p.rotation, 9).text,
+        cogo_exact_text(p.scale, 10).text);
 }
 
+// SO is the north slope and SA the east slope.
 int CRawFile::WriteVerticalTransform(const cogo_job_rec* job, const CString& verticalSystem)
 {
     if (job == nullptr)
         return 0;
     const LTParameters& p = job->localization;
-    return WriteRecord("VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", cogo_shown_value(p.origin_north, 4),
-        cogo_shown_value(p.origin_east, 4), cogo_shown_value(p.vertical_constant, 4),
-        cogo_shown_value(p.slope_east, 5), cogo_shown_value(p.slope_north, 5), verticalSystem.c_str());
+    return WriteRecord("VA,PV3,N %s,E %s,LZ%s,SO%s,SA%s,GN%s", cogo_exact_text(p.origin_north, 4).text,
+        cogo_exact_text(p.origin_east, 4).text, cogo_exact_text(p.vertical_constant, 4).text,
+        cogo_exact_text(p.slope_north, 5).text, cogo_exact_text(p.slope_east, 5).text, verticalSystem.c_str());
 }
 
 int CRawFile::WriteLocalizationPair(const LTControlPair* pair)
@@ -1006,9 +1013,9 @@ int CRawFile::WriteLocalizationPoint(const LTControlPair* pair)
 {
     if (pair == nullptr)
         return 0;
-    return WriteRecord("RP,PN%s,N %.4f,E %.4f,EL%.4f,--", Q(pair->control_point.id).c_str(),
-        cogo_shown_value(pair->source_north, 4), cogo_shown_value(pair->source_east, 4),
-        cogo_shown_value(pair->source_elevation, 4));
+    return WriteRecord("RP,PN%s,N %s,E %s,EL%s,--", Q(pair->control_point.id).c_str(),
+        cogo_exact_text(pair->source_north, 4).text, cogo_exact_text(pair->source_east, 4).text,
+        cogo_exact_text(pair->source_elevation, 4).text);
 }
 
 // ------------------------------------------------------------------ prism

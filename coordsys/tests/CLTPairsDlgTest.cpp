@@ -12,7 +12,9 @@
 #include "ui/ToolButton.h"
 #include "ui/tests/DialogDriving.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace kw_clt_pairs_dlg_test {
 
@@ -294,6 +296,115 @@ TEST_F(LTPairsDlgTest, ReplayedPairsRebuildTheSameParameters)
     const double* after = &p->origin_east;
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(after[i], before[i], tolerance[i]) << i;
+}
+
+// The least-squares similarity and plane of a set of pairs, solved here in
+// closed form (about the sources' centroid, where the normal equations
+// separate), independently of the dialog's iterative solver.
+struct ReferenceFit {
+    double sourceE = 0, sourceN = 0, controlE = 0, controlN = 0; // centroids
+    double a = 0, b = 0; // scale times cosine and sine of the turn
+    double c = 0, slopeE = 0, slopeN = 0; // the height plane about the centroid
+
+    struct Pair {
+        double sourceE, sourceN, sourceZ, controlE, controlN, controlZ;
+    };
+
+    explicit ReferenceFit(const std::vector<Pair>& pairs)
+    {
+        const double n = static_cast<double>(pairs.size());
+        for (const Pair& p : pairs) {
+            sourceE += p.sourceE / n;
+            sourceN += p.sourceN / n;
+            controlE += p.controlE / n;
+            controlN += p.controlN / n;
+        }
+        double ss = 0, sa = 0, sb = 0, xx = 0, xy = 0, yy = 0, xv = 0, yv = 0;
+        for (const Pair& p : pairs) {
+            const double x = p.sourceE - sourceE, y = p.sourceN - sourceN;
+            const double u = p.controlE - controlE, w = p.controlN - controlN;
+            const double v = p.controlZ - p.sourceZ;
+            ss += x * x + y * y;
+            sa += x * u + y * w;
+            sb += x * w - y * u;
+            c += v / n;
+            xx += x * x;
+            xy += x * y;
+            yy += y * y;
+            xv += x * v;
+            yv += y * v;
+        }
+        a = sa / ss;
+        b = sb / ss;
+        const double det = xx * yy - xy * xy;
+        slopeE = (xv * yy - yv * xy) / det;
+        slopeN = (yv * xx - xv * xy) / det;
+    }
+
+    void Apply(double e, double n, double z, double out[3]) const
+    {
+        const double x = e - sourceE, y = n - sourceN;
+        out[0] = controlE + a * x - b * y;
+        out[1] = controlN + b * x + a * y;
+        out[2] = z + c + slopeE * x + slopeN * y;
+    }
+};
+
+// Five pairs measured by GNSS on UTM coordinates, fitted onto a local grid
+// turned by 1.23 degrees, scaled and tilted, with millimetres of noise: the
+// project reopened from its raw file transforms every position as the
+// least-squares fit of the five pairs does, to a tenth of a millimetre, a
+// kilometre away too.
+TEST_F(LTPairsDlgTest, AReopenedProjectTransformsAsTheFitOfItsPairs)
+{
+    const double turn = 1.2345678 * 3.14159265358979323846 / 180.0;
+    const double scale = 0.99987654321;
+    const double sources[5][3] = { { 601234.5678, 5339876.5432, 412.345 }, { 601734.1234, 5339901.9876, 418.901 },
+        { 601702.4321, 5340388.2468, 431.234 }, { 601198.8642, 5340412.1357, 425.678 },
+        { 601466.2222, 5340144.7777, 420.111 } };
+    const double noise[5][3] = { { 0.004, -0.003, 0.006 }, { -0.002, 0.005, -0.004 }, { 0.003, 0.001, -0.007 },
+        { -0.005, -0.002, 0.003 }, { 0.001, -0.001, 0.002 } };
+    const char* ids[5] = { "C1", "C2", "C3", "C4", "C5" };
+    std::vector<ReferenceFit::Pair> fitPairs;
+    for (int i = 0; i < 5; ++i) {
+        const double x = sources[i][0] - 601400.0, y = sources[i][1] - 5340100.0;
+        ReferenceFit::Pair pair { sources[i][0], sources[i][1], sources[i][2],
+            1500.0 + scale * (std::cos(turn) * x + std::sin(turn) * y) + noise[i][0],
+            2500.0 + scale * (-std::sin(turn) * x + std::cos(turn) * y) + noise[i][1],
+            sources[i][2] - 45.678 + 3.7e-5 * x - 2.9e-5 * y + noise[i][2] };
+        fitPairs.push_back(pair);
+        AddPoint(ids[i], pair.controlE, pair.controlN, pair.controlZ);
+        // As the GPS measurement hands a measured position to the dialog.
+        dialog->Open(1, pair.sourceN, pair.sourceE, pair.sourceZ);
+        Type(CLTPairsDlg::IdPointId, ids[i]);
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    ASSERT_EQ(engine->GetPairs().size(), 5u);
+    UiClickCenter(dialog->GetDlgItem(CLTPairsDlg::IdCalculate)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    Close(*dialog); // the pairs' records
+    Close(*engine); // the parameters' records
+    ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text.c_str();
+
+    // The next day: everything forgotten, the project opened again.
+    engine->Reset();
+    *p = LTParameters {};
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath, 1));
+    ASSERT_EQ(engine->GetPairs().size(), 5u);
+
+    const ReferenceFit fit(fitPairs);
+    const double positions[][3] = { { 601234.5678, 5339876.5432, 412.345 }, { 601702.4321, 5340388.2468, 431.234 },
+        { 601466.2222, 5340144.7777, 420.111 }, { 602466.0, 5340144.0, 420.0 }, { 601466.0, 5341144.0, 420.0 },
+        { 600700.0, 5339400.0, 400.0 } };
+    for (const auto& at : positions) {
+        double expected[3];
+        fit.Apply(at[0], at[1], at[2], expected);
+        double e = at[0], n = at[1], z = at[2];
+        engine->Transform(&e, &n, &z, nullptr, nullptr, nullptr);
+        EXPECT_NEAR(e, expected[0], 1e-4) << at[0] << " " << at[1];
+        EXPECT_NEAR(n, expected[1], 1e-4) << at[0] << " " << at[1];
+        EXPECT_NEAR(z, expected[2], 1e-4) << at[0] << " " << at[1];
+    }
 }
 
 TEST_F(LTPairsDlgTest, APickedPointBecomesTheLocalCoordinates)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kw_clt_param_dlg_gnss_test {
 
@@ -62,9 +63,10 @@ TEST_F(CalcScaleWithAReceiver, TheScaleComesFromTheReceiversPositionAndIsRecorde
     const std::vector<std::string> lines = Written();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], std::string("--") + expected);
-    char ha[120];
-    std::snprintf(ha, sizeof ha, "HA,N 0.0000,E 0.0000,TH0.0000,TE0.0000,RT0.000000000,SC%.10f", scale);
-    EXPECT_EQ(lines[1], ha);
+    // The scale is recorded so that the reopened project has the very factor.
+    const std::string head = "HA,N 0.0000,E 0.0000,TH0.0000,TE0.0000,RT0.000000000,SC";
+    ASSERT_EQ(lines[1].substr(0, head.size()), head);
+    EXPECT_EQ(std::strtod(lines[1].c_str() + head.size(), nullptr), scale) << lines[1];
     EXPECT_EQ(lines[2].substr(0, 7), "VA,PV3,");
 }
 

@@ -166,3 +166,78 @@ TEST(CogoSignOfZero, AValueIsShownAsItsDecimalsWriteIt)
     }
     EXPECT_EQ(cogo_shown_value(cogo_no_value, 3), cogo_no_value);
 }
+
+// A number written for a settings file or a transformation record reads back
+// as the very same double, and looks as the fixed form of the layout writes
+// it where that form is already exact.
+TEST(CogoExactText, WritesTheFewestDigitsThatReadBackWithTheLayoutsDecimals)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* written;
+    } cases[] = {
+        { 2.5, 6, "2.500000" },
+        { 100.0, 6, "100.000000" },
+        { 48.19881429488, 6, "48.19881429488" }, // six decimals would be 4.8 cm off
+        { 16.36594252286, 6, "16.36594252286" },
+        { -0.0000004, 6, "-0.0000004" }, // not zero: keeps its sign and digit
+        { 0.0001, 5, "0.00010" },
+        { 4.37e-6, 5, "0.00000437" },
+        { 0.1 + 0.2, 4, "0.30000000000000004" },
+        { 1.0 / 3.0, 10, "0.3333333333333333" },
+        { 0.9996, 10, "0.9996000000" },
+        { 5339876.5432, 4, "5339876.5432" },
+        { -99999999.0, 4, "-99999999.0000" },
+        { -0.0, 4, "0.0000" },
+        { 0.0, 0, "0" },
+        { 12.0, 0, "12" },
+        { 1e-300, 6, "1e-300" }, // too long in plain decimals
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(cogo_exact_text(c.value, c.decimals).text, c.written) << c.value;
+    EXPECT_STREQ(cogo_exact_text(std::numeric_limits<double>::infinity(), 6).text, "inf");
+    EXPECT_STREQ(cogo_exact_text(-std::numeric_limits<double>::infinity(), 6).text, "-inf");
+}
+
+// Whatever the magnitude and the decimals asked for, the text reads back
+// exactly, through the C library and through from_chars alike.
+TEST(CogoExactText, EveryDoubleReadsBackExactly)
+{
+    unsigned long long state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const double special[] = { std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+        std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(), 1e-45, 1e50, 123456789.0 };
+    for (int i = 0; i < 20000; ++i) {
+        double value;
+        if (i < static_cast<int>(std::size(special))) {
+            value = special[i];
+        } else if (i % 2 == 0) {
+            // Any bit pattern of a finite double: every exponent and sign.
+            const unsigned long long bits = next();
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+        } else {
+            // Coordinates, angles, scales and slopes: 1e-12 to 1e8.
+            const double unit = static_cast<double>(next() >> 11) / 9007199254740992.0;
+            value = (unit - 0.5) * std::pow(10.0, static_cast<int>(next() % 21) - 12);
+        }
+        const int decimals = i % 18;
+        const char* text = cogo_exact_text(value, decimals).text;
+        ASSERT_EQ(std::strtod(text, nullptr), value) << text;
+        double scanned = 0.0;
+        ASSERT_EQ(std::sscanf(text, "%lf", &scanned), 1) << text;
+        ASSERT_EQ(scanned, value) << text;
+        const char* point = std::strchr(text, '.');
+        if (std::strchr(text, 'e') == nullptr && decimals > 0) {
+            ASSERT_NE(point, nullptr) << text;
+            ASSERT_GE(static_cast<int>(std::strlen(point + 1)), decimals) << text;
+        }
+    }
+}

@@ -181,8 +181,37 @@ TEST_F(IniFile, SettersWriteTheirTexts)
     EXPECT_EQ(cogo_ini_set("W", nullptr, "v"), 0);
     ASSERT_EQ(SaveAll(), 1);
     EXPECT_EQ(Contents(PathOf("w.ini")),
-        "[W]\r\nKey=\r\nScale=2.500000\r\nTiny=-0.000000\r\nCount=-12\r\n"
+        "[W]\r\nKey=\r\nScale=2.500000\r\nTiny=-0.0000004\r\nCount=-12\r\n"
         "On=YES\r\nOff=NO\r\nText=a b\r\n\r\n");
+}
+
+// A real goes through the file and comes back as the same double: the
+// reference position to the last bit, not to six decimals (4.8 cm).
+TEST_F(IniFile, RealsReadBackExactlyAndSixDecimalFilesStillRead)
+{
+    const double values[] = { 48.19881429488, 16.36594252286, 183.4567, 0.1 + 0.2, 1.0 / 3.0, -1e-9, 0.99960012345,
+        5339876.54321987, -99999999.0, 1e-300 };
+    const CString path = PathOf("exact.ini");
+    cogo_ini_set_file(path);
+    for (size_t i = 0; i < std::size(values); ++i)
+        ASSERT_EQ(cogo_ini_set_double("R", ("V" + std::to_string(i)).c_str(), values[i]), 1);
+    ASSERT_EQ(SaveAll(), 1);
+    cogo_ini_free();
+    cogo_ini_set_file(path);
+    ASSERT_EQ(cogo_ini_open_read(), 1);
+    cogo_ini_load_all();
+    cogo_ini_close();
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(cogo_ini_get_double("R", ("V" + std::to_string(i)).c_str()), values[i]) << i;
+    cogo_ini_free();
+
+    Given("old.ini", "[R]\r\nLat=48.198814\r\nLon=16.365943\r\nHgt=183.456700\r\n");
+    ASSERT_EQ(cogo_ini_open_read(), 1);
+    cogo_ini_load_all();
+    cogo_ini_close();
+    EXPECT_EQ(cogo_ini_get_double("R", "Lat"), 48.198814);
+    EXPECT_EQ(cogo_ini_get_double("R", "Lon"), 16.365943);
+    EXPECT_EQ(cogo_ini_get_double("R", "Hgt"), 183.4567);
 }
 
 // A password may begin or end with blanks: they survive the round trip,

@@ -17,6 +17,7 @@
 #include "platform/sync/SyncEvent.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 namespace kw_cgps_dlg_ref_average_test {
@@ -303,11 +304,15 @@ TEST_F(RefAverage, ALocalPointMakesAControlPairAndTheTransformationIsRecorded)
     EXPECT_EQ(types, (std::vector<std::string> { "AH", "BP", "GS", "CT", "RP", "HA", "VA" }));
     double north = 0, east = 0;
     ASSERT_TRUE(ProjUtm33(kLatitude, kLongitude, 100.0, &north, &east));
-    char rp[120];
-    std::snprintf(rp, sizeof rp, "RP,PNCP1,N %.4f,E %.4f,EL100.0000,--", north, east);
     const auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
     EXPECT_TRUE(has("CT,PNCP1,DM4,RH0.000,RV0.000"));
-    EXPECT_TRUE(has(rp)) << rp;
+    const auto rp = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("RP,PNCP1,", 0) == 0; });
+    ASSERT_NE(rp, lines.end());
+    double rpNorth = 0, rpEast = 0, rpElevation = 0;
+    ASSERT_EQ(std::sscanf(rp->c_str(), "RP,PNCP1,N %lf,E %lf,EL%lf,--", &rpNorth, &rpEast, &rpElevation), 3) << *rp;
+    EXPECT_NEAR(rpNorth, north, 1e-4) << *rp;
+    EXPECT_NEAR(rpEast, east, 1e-4) << *rp;
+    EXPECT_EQ(rpElevation, 100.0) << *rp;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
         [](const std::string& l) { return l.rfind("--Elevation Scale Factor = ", 0) == 0; }));
     // One pair: the transformation takes the measured position onto CP1.

@@ -308,6 +308,61 @@ TEST_F(ProfileStoreTest, EveryToleranceKeySurvivesASaveAndANewStart)
     EXPECT_STREQ(p->NTRIPPassword, "s3cret");
 }
 
+// The base's known point is programmed from the profile the next day: every
+// real of a profile comes back as the very number saved (six decimals of a
+// latitude put the base 4.8 cm off), and profiles saved with six decimals
+// still read.
+TEST_F(ProfileStoreTest, EveryRealOfAProfileReadsBackExactly)
+{
+    CGnssProfileStore store;
+    store.AddProfile("Base Vienna", 16);
+    GnssProfile& p = store.GetProfile();
+    struct Real {
+        double* field;
+        double value;
+    } reals[] = {
+        { &p.ReferenceLatitude, 48.19881429488 },
+        { &p.ReferenceLongitude, 16.36594252286 },
+        { &p.ReferenceHeight, 219.4873 },
+        { &p.AntennaHeight, 1.8765432109 },
+        { &p.AntennaAPCL1, 0.0661 },
+        { &p.AntennaARPHorz, 0.1 + 0.2 },
+        { &p.AntennaARPVert, -0.0345678 },
+        { &p.RadioFrequency, 438.0125e6 },
+        { &p.RawLoggingRate, 1.0 / 3.0 },
+        { &p.AutoRecordDistance, 2.54e-7 },
+        { &p.Tolerances[2].StdDevHorz, 0.0123456789 },
+        { &p.Tolerances[2].StdDevVert, 0.0234567891 },
+        { &p.Tolerances[2].PDOP, 2.75 },
+    };
+    for (const Real& r : reals)
+        *r.field = r.value;
+    SaveToFile(store);
+    EXPECT_NE(ReadFile().find("ReferenceLatitude=48.19881429488\r\n"), std::string::npos);
+
+    CGnssProfileStore again;
+    again.Load();
+    ASSERT_EQ(again.GetProfileCount(), 1);
+    const GnssProfile* read = again.GetProfileAt(0);
+    const char* const base = reinterpret_cast<const char*>(&p);
+    for (const Real& r : reals) {
+        const auto offset = reinterpret_cast<const char*>(r.field) - base;
+        EXPECT_EQ(*reinterpret_cast<const double*>(reinterpret_cast<const char*>(read) + offset), r.value)
+            << "field at offset " << offset;
+    }
+
+    WriteFile("[INSTRUMENT]\nGNSSProfileRef=1\n[GNSS01]\nGNSSProfile=Old\nGNSSMode=16\n"
+              "ReferenceLatitude=48.198814\nReferenceLongitude=16.365943\nReferenceHeight=219.487300\n"
+              "AntennaHeight=1.876543\n");
+    CGnssProfileStore old;
+    old.Load();
+    ASSERT_EQ(old.GetProfileCount(), 1);
+    EXPECT_EQ(old.GetProfileAt(0)->ReferenceLatitude, 48.198814);
+    EXPECT_EQ(old.GetProfileAt(0)->ReferenceLongitude, 16.365943);
+    EXPECT_EQ(old.GetProfileAt(0)->ReferenceHeight, 219.4873);
+    EXPECT_EQ(old.GetProfileAt(0)->AntennaHeight, 1.876543);
+}
+
 TEST_F(ProfileStoreTest, ListOperationsKeepTheKindIndices)
 {
     CGnssProfileStore store;

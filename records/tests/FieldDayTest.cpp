@@ -126,17 +126,7 @@ protected:
         job->localization = { 1000.0, 5000.0, 0.125, -0.25, 0.5, 1.00001, 0.05, 0.0001, -0.0002 };
         raw->WriteHorizontalTransform(job);
         raw->WriteVerticalTransform(job, "egm96_15.gtx");
-        LTControlPair pair {};
-        cogo_point_init(&pair.control_point);
-        std::snprintf(pair.control_point.id, sizeof pair.control_point.id, "%s", "1");
-        pair.use = 4;
-        pair.horizontal_residual = 0.0123;
-        pair.vertical_residual = -0.004;
-        pair.source_north = 4999.9;
-        pair.source_east = 1000.1;
-        pair.source_elevation = 99.95;
-        raw->WriteLocalizationPair(&pair);
-        raw->WriteLocalizationPoint(&pair);
+        WritePair("1", 4999.9, 1000.1, 99.95, 0.0123, -0.004);
 
         // A drawn line from 1 by azimuth and distance.
         cogo_point_rec one = Point("1", 5000.0, 1000.0, 100.0, "CP");

@@ -4,6 +4,7 @@
 // its own that is removed afterwards.
 #pragma once
 
+#include "coordsys/CLTParamDlg.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -76,6 +78,24 @@ protected:
     }
 
     CString PathOf(const char* name) const { return CString((m_folder + "/" + name).c_str()); }
+
+    // Records one control pair used both ways (CT, then RP), as the pairs
+    // dialog does when it closes.
+    void WritePair(const char* id, double north, double east, double elevation, double horizontalResidual = 0.0,
+        double verticalResidual = 0.0)
+    {
+        LTControlPair pair {};
+        cogo_point_init(&pair.control_point);
+        std::snprintf(pair.control_point.id, sizeof pair.control_point.id, "%s", id);
+        pair.use = 4;
+        pair.horizontal_residual = horizontalResidual;
+        pair.vertical_residual = verticalResidual;
+        pair.source_north = north;
+        pair.source_east = east;
+        pair.source_elevation = elevation;
+        raw->WriteLocalizationPair(&pair);
+        raw->WriteLocalizationPoint(&pair);
+    }
 
     // Makes `name` the project's raw file (empty, or kept when it exists).
     CString UseRawFile(const char* name, bool enciphered = false)

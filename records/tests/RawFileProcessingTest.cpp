@@ -938,8 +938,9 @@ TEST_F(RawProcessing, CoordinateSystemsAndLocalizationAreRebuilt)
     EXPECT_DOUBLE_EQ(p.rotation, 0.5);
     EXPECT_DOUBLE_EQ(p.scale, 1.00001);
     EXPECT_DOUBLE_EQ(p.vertical_constant, 0.05);
-    EXPECT_DOUBLE_EQ(p.slope_east, 0.0001);
-    EXPECT_DOUBLE_EQ(p.slope_north, -0.0002);
+    // SO is the north slope, SA the east slope.
+    EXPECT_DOUBLE_EQ(p.slope_north, 0.0001);
+    EXPECT_DOUBLE_EQ(p.slope_east, -0.0002);
     const auto& pairs = app->GetLTParamDlg()->GetPairs();
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_STREQ(pairs[0]->control_point.id, "1");

@@ -455,24 +455,18 @@ TEST_F(RawRecords, GnssMeasurementSummaryNotes)
         "GM4,CL1");
 }
 
+// The layout: HA holds origin north and east, translation north (TH) and
+// east (TE), rotation (RT), scale (SC); VA origin north and east, vertical
+// constant (LZ), north slope (SO), east slope (SA), the vertical system.
 TEST_F(RawRecords, CoordinateSystemAndLocalization)
 {
     raw->WriteCoordinateSystem("UTM, WGS84", "UTM84-33N");
     LTParameters& p = job->localization;
-    p = { 1000.0, 5000.0, 0.125, -0.25, 0.5, 1.00001, 0.05, 0.0001, -0.0002 };
+    // origin E, N, translation E, N, rotation, scale, constant, slope E, N
+    p = { 1000.0, 5000.0, 0.125, -0.25, 0.5, 1.00001, 0.05, -0.0002, 0.0001 };
     raw->WriteHorizontalTransform(job);
     raw->WriteVerticalTransform(job, "egm96_15.gtx");
-    LTControlPair pair {};
-    cogo_point_init(&pair.control_point);
-    std::snprintf(pair.control_point.id, sizeof pair.control_point.id, "%s", "1");
-    pair.use = 4;
-    pair.horizontal_residual = 0.0123;
-    pair.vertical_residual = -0.004;
-    pair.source_north = 4999.9;
-    pair.source_east = 1000.1;
-    pair.source_elevation = 99.95;
-    raw->WriteLocalizationPair(&pair);
-    raw->WriteLocalizationPoint(&pair);
+    WritePair("1", 4999.9, 1000.1, 99.95, 0.0123, -0.004);
     EXPECT_EQ(Written(),
         (Lines_t {
             "CS,CO3,ZGUTM WGS84,ZNUTM84-33N,DN",
@@ -483,25 +477,17 @@ TEST_F(RawRecords, CoordinateSystemAndLocalization)
         }));
 }
 
-// Coordinates, residuals and transform terms a hair below zero are written
-// as zero, not "-0.0000": a point on the grid origin, a pair that fits.
+// Coordinates and residuals a hair below zero are written as zero, not
+// "-0.0000": a point on the grid origin, a pair that fits. The numbers the
+// transformation is rebuilt from are written exactly, so only a zero is
+// zero there, and it carries no sign either.
 TEST_F(RawRecords, CoordinatesAndResidualsThatRoundToZeroCarryNoSign)
 {
     LTParameters& p = job->localization;
-    p = { -0.00004, -0.00001, -0.00003, -0.00002, -1e-10, 1.0, -0.00004, -0.000004, -0.000001 };
+    p = { -0.0, -0.0, -0.0, -0.0, -0.0, 1.0, -0.0, -0.0, -0.0 };
     raw->WriteHorizontalTransform(job);
     raw->WriteVerticalTransform(job, "egm96_15.gtx");
-    LTControlPair pair {};
-    cogo_point_init(&pair.control_point);
-    std::snprintf(pair.control_point.id, sizeof pair.control_point.id, "%s", "1");
-    pair.use = 4;
-    pair.horizontal_residual = -0.0002;
-    pair.vertical_residual = -0.0004;
-    pair.source_north = -0.00004;
-    pair.source_east = -0.00001;
-    pair.source_elevation = -0.00002;
-    raw->WriteLocalizationPair(&pair);
-    raw->WriteLocalizationPoint(&pair);
+    WritePair("1", -0.0, -0.0, -0.0, -0.0002, -0.0004);
     cogo_point_rec origin = Point("O", -0.00004, -0.00003, -0.00001, "");
     raw->WriteStorePoint(&origin);
     raw->WriteDesignPoint(&origin);
@@ -512,6 +498,55 @@ TEST_F(RawRecords, CoordinatesAndResidualsThatRoundToZeroCarryNoSign)
     for (const char* line : { "CT,PN1,DM4,RH0.000,RV0.000", "RP,PN1,N 0.0000,E 0.0000,EL0.0000,--",
              "DE,PNO,N 0.000,E 0.000,EL0.000,--" })
         EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
+}
+
+// The project reopened the next day rebuilds the transformation, its pairs
+// and the scale factor from these records: every number comes back as the
+// very double written, however many digits it has.
+TEST_F(RawRecords, TheTransformationPairsAndScaleReadBackExactly)
+{
+    // origin E, N, translation E, N, rotation, scale, constant, slope E, N
+    const LTParameters written = { 601234.56789012345, 5339876.54321098765, -600233.1234567891,
+        -5338875.9876543219, 359.99876543210987, 0.99960012345678901, 0.0123456789012, 4.37e-6, -1.23456789e-5 };
+    job->localization = written;
+    const double scale = 0.99960012345678;
+    raw->WriteModeRecord(0, CUnitsSettings::kUnitMetre, CUnitsSettings::kUnitDegMinSec, scale, 0);
+    raw->WriteHorizontalTransform(job);
+    raw->WriteVerticalTransform(job, "egm96_15.gtx");
+    const double source[3] = { 5339911.1234567891, 601200.123456789, 1.0 / 7.0 };
+    WritePair("7", source[0], source[1], source[2]);
+
+    job->localization = {};
+    job->scale_factor = 1.0;
+    ASSERT_TRUE(raw->OpenAndProcess(path, 1));
+    const double* expected = &written.origin_east;
+    const double* read = &job->localization.origin_east;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(read[i], expected[i]) << "parameter " << i;
+    EXPECT_EQ(job->scale_factor, scale);
+    const auto& pairs = app->GetLTParamDlg()->GetPairs();
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0]->source_north, source[0]);
+    EXPECT_EQ(pairs[0]->source_east, source[1]);
+    EXPECT_EQ(pairs[0]->source_elevation, source[2]);
+}
+
+// A record written by hand from the layout tilts the plane as the layout
+// says: SO the north slope, SA the east slope. Ground 100 m north of the
+// origin and 200 m east rises by 100 x 0.005 + 200 x -0.002 = 0.1 m; files
+// of five decimals read as they always did.
+TEST_F(RawRecords, AVerticalRecordOfTheLayoutTiltsThePlaneNorthBySoAndEastBySa)
+{
+    WriteBytes(path, "VA,PV3,N 5000.0000,E 1000.0000,LZ0.2500,SO0.00500,SA-0.00200,GNegm96_15.gtx\r\n");
+    ASSERT_TRUE(raw->OpenAndProcess(path, 1));
+    EXPECT_EQ(job->localization.slope_north, 0.005);
+    EXPECT_EQ(job->localization.slope_east, -0.002);
+    job->localization.origin_north = 5000.0;
+    job->localization.origin_east = 1000.0;
+    job->localization.scale = 1.0;
+    double east = 1200.0, north = 5100.0, elevation = 50.0;
+    app->GetLTParamDlg()->Transform(&east, &north, &elevation, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(elevation, 50.0 + 0.25 + 0.1, 1e-9);
 }
 
 TEST_F(RawRecords, PrismNoteOnlyWhenThePrismChanges)
