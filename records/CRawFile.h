@@ -359,6 +359,8 @@ public:
     // (modes above; `outputPath` for modes 6 and 7, `option` the cut sheet
     // format in mode 6). 1 when the raw file (and the output) could be
     // used. Records that cannot be used are skipped, counted and reported.
+    // The cut sheet and the SDR33 export only read: the stake the crew is
+    // on, the station setup, the localization and the next point ID stay.
     int Process(int mode, const CString& outputPath, int option);
     // Acts on one record (its line end is removed in place); with `job`
     // null only checks it. 1 when every field its type needs was read.

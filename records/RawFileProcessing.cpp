@@ -1501,6 +1501,14 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
         if (app == nullptr)
             return 0;
         cogo_job_rec* job = app->GetJobSettings();
+        // The report reads the file's stake records into a job of its own:
+        // the live one holds the stake the crew is on, which the next stake
+        // records (a slope stake's setback) are written from.
+        cogo_job_rec reportJob;
+        if (mode == kModeCutSheet) {
+            reportJob = *job;
+            job = &reportJob;
+        }
         m_recordNumber = 0;
         m_skippedCount = 0;
         m_skippedDamaged = 0;

@@ -8,6 +8,8 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
+#include "foundation/cogo_stake.h"
+#include "foundation/cogo_values.h"
 #include "foundation/tests/MessageBoxRecorder.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
@@ -137,6 +139,31 @@ protected:
     }
 
     // A point record.
+    // A slope stake as the stake bar leaves it: design D2 (TOE), as built
+    // 301, station 40 to the right, fill of 1.5:1 observed as 1.4567891:1,
+    // no setback.
+    static cogo_stake_rec SlopeStake()
+    {
+        cogo_stake_rec s;
+        cogo_stake_clear(&s);
+        s.block_kind = cogo_stake_slope;
+        s.design_point = Point("D2", 10.0, 20.0, cogo_no_value, "TOE");
+        s.as_built_point = Point("301", 10.0, 20.0, 5.0, "");
+        s.station = 40.0;
+        s.offset_direction = 1;
+        s.elevation = 5.0;
+        s.grade = 4.5;
+        s.ahead_on_station = 0.1;
+        s.hinge_distance = 3.0;
+        s.hinge_height = -1.2;
+        s.centre_line_distance = 12.0;
+        s.centre_line_height = 0.3;
+        s.cut_fill_flag = 1;
+        s.design_slope = 1.5;
+        s.observed_slope = 1.4567891;
+        return s;
+    }
+
     static cogo_point_rec Point(
         const char* id, double north, double east, double elevation, const char* code = "")
     {

@@ -280,20 +280,7 @@ TEST_F(RawRecords, StakeRecordsByStakingKind)
 TEST_F(RawRecords, SlopeStakeWithoutOffsetWritesOnlyItsRecord)
 {
     cogo_stake_rec& s = job->stake;
-    s.design_point = Point("D2", 10.0, 20.0, cogo_no_value, "TOE");
-    s.as_built_point = Point("301", 10.0, 20.0, 5.0, "");
-    s.station = 40.0;
-    s.offset_direction = 1;
-    s.elevation = 5.0;
-    s.grade = 4.5;
-    s.ahead_on_station = 0.1;
-    s.hinge_distance = 3.0;
-    s.hinge_height = -1.2;
-    s.centre_line_distance = 12.0;
-    s.centre_line_height = 0.3;
-    s.cut_fill_flag = 1;
-    s.design_slope = 1.5;
-    s.observed_slope = 1.4567891;
+    s = SlopeStake();
     job->observation_kind = 2014;
     s.offset_length = 0.0;
     raw->WriteStakeRecords(job);

@@ -359,5 +359,42 @@ TEST_F(Sdr33, CutSheetRowsByFormat)
         EXPECT_EQ(Export(StakeRecords(), CRawFile::kModeCutSheet, c.kind), c.lines) << c.kind;
 }
 
+// A report or an export of the raw file while the crew is staking: the
+// stake the crew is on (a slope stake whose setback is staked next, from
+// the same block) is the one the next stake records carry, not the last
+// stake of the file.
+TEST_F(Sdr33, AReportOrAnExportLeavesTheStakeTheCrewIsOn)
+{
+    for (int mode : { CRawFile::kModeCutSheet, CRawFile::kModeSdr33 }) {
+        SCOPED_TRACE(mode);
+        std::string bytes;
+        for (const std::string& record : StakeRecords())
+            bytes += record + "\r\n";
+        const CString path = UseRawFile("survey.raw");
+        WriteBytes(path, bytes);
+
+        // The slope stake just staked, as the stake bar left it (another
+        // station and side than the file's last one).
+        job->observation_kind = 2014;
+        cogo_stake_rec& stake = job->stake;
+        stake = SlopeStake();
+        stake.station = 52.5;
+        stake.offset_direction = 2;
+
+        ASSERT_EQ(raw->Process(mode, PathOf("out.txt"), 12), 1);
+
+        EXPECT_EQ(job->observation_kind, 2014);
+        EXPECT_EQ(stake.block_kind, cogo_stake_slope);
+        EXPECT_STREQ(stake.design_point.id, "D2");
+        EXPECT_STREQ(stake.as_built_point.id, "301");
+        ASSERT_EQ(raw->WriteStakeRecords(job), 1);
+        const std::vector<std::string> lines = Lines(path);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(),
+            "SL,ST52.500,OD2,EL5.000,GD4.500,AS0.100,HH3.000,VH-1.200,HC12.000,VC0.300,CF1,DS1.500000,"
+            "OB1.456789");
+    }
+}
+
 } // namespace kw_sdr33_export_test
 using namespace kw_sdr33_export_test;
