@@ -672,3 +672,55 @@ TEST_F(UnitsTest, FormattedDistancesReadBack)
 
 } // namespace kw_units_parsing_test
 using namespace kw_units_parsing_test;
+
+namespace kw_units_parsing_test {
+
+// A latitude or longitude typed with hemisphere letters, in DMS, packed
+// DMS, gons or with degree, minute and second marks is read as the place
+// it names, in a gon project as well; one beyond a pole or the date line,
+// in whatever form, is refused with the range message.
+TEST_F(UnitsTest, TypedLatitudesAndLongitudesInEveryFormReadTheirPlaceOrAreRefused)
+{
+    const double refused = cogo_no_value;
+    const struct Case {
+        const char* typed;
+        int unit;
+        double degrees;
+    } cases[] = {
+        { "N48 11 55.7", 9, 48.0 + 11.0 / 60.0 + 55.7 / 3600.0 },
+        { "S33 52 04", 9, -(33.0 + 52.0 / 60.0 + 4.0 / 3600.0) },
+        { "33 52 04 s", 9, -(33.0 + 52.0 / 60.0 + 4.0 / 3600.0) },
+        { "48.115570", 9, 48.0 + 11.0 / 60.0 + 55.7 / 3600.0 },
+        { "53.5g", 9, 53.5 * 0.9 },
+        { "W122 25 09.8", 10, -(122.0 + 25.0 / 60.0 + 9.8 / 3600.0) },
+        { "122 25 09.8 w", 10, -(122.0 + 25.0 / 60.0 + 9.8 / 3600.0) },
+        { "E16 21 57.39", 10, 16.0 + 21.0 / 60.0 + 57.39 / 3600.0 },
+        { "200g", 10, 180.0 },
+        { "N90 00 00.0001", 9, refused },
+        { "89 60 00.1", 9, refused },
+        { "100.0002g", 9, refused },
+        { "1.5708r", 9, refused },
+        { "W180 00 00.1", 10, refused },
+        { "179 59 60.1", 10, refused },
+        { "200.0001g", 10, refused },
+    };
+    for (int project : { 8, 12, 6 }) {
+        units->SetAngleUnit(project, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.typed << " in project unit " << project);
+            boxes.boxes.clear();
+            const double read = units->ParseAngle(c.typed, c.unit, 6);
+            if (c.degrees == refused) {
+                EXPECT_EQ(read, refused);
+                ASSERT_EQ(boxes.boxes.size(), 1u);
+                EXPECT_NE(std::string(boxes.boxes[0].text).find("is out of range"), std::string::npos)
+                    << boxes.boxes[0].text.c_str();
+            } else {
+                EXPECT_NEAR(read, c.degrees, 1e-9);
+                EXPECT_TRUE(boxes.boxes.empty());
+            }
+        }
+    }
+}
+
+} // namespace kw_units_parsing_test
