@@ -232,6 +232,23 @@ TEST(CGnssDataTest, ASourceRecordIsReadAsWrittenAndACutOneNotAtAll)
     }
 }
 
+// A caster that writes its table in Latin-1: the names read as the same
+// letters (Latin-1 and Windows-1252 share 0xA0 to 0xFF), and the mount
+// point is requested in the caster's own bytes.
+TEST(CGnssDataTest, ALatin1RecordReadsItsLettersAndKeepsTheCastersBytes)
+{
+    const std::string record = "STR;M\xDCNCHEN;Landesamt f\xFCr Vermessung, N\xFCrnberg;RTCM 3.2;1004(1);2;GPS;"
+                               "Bayern\xB0;DEU;48.14;11.58;1;0;sNTRIP;none;B;N;0;\r\n";
+    CNtripSource entry;
+    ASSERT_TRUE(entry.ReadRecord(record.data(), record.size()));
+    EXPECT_EQ(std::string(entry.CasterMountpoint.c_str()), "M\xDCNCHEN");
+    EXPECT_EQ(std::string(entry.Mountpoint.c_str()), "M\xDCNCHEN");
+    EXPECT_EQ(std::string(entry.Identifier.c_str()), "Landesamt f\xFCr Vermessung  N\xFCrnberg");
+    EXPECT_EQ(std::string(entry.Network.c_str()), "Bayern\xB0");
+    EXPECT_DOUBLE_EQ(entry.Latitude, 48.14);
+    EXPECT_EQ(entry.Solution, 0);
+}
+
 TEST(CGnssDataTest, CurrentLogFile)
 {
     CGnssFileList files;
