@@ -209,6 +209,7 @@ void CProgressWindow::PumpMessages(int escapeCancels)
     const HWND parent = m_parent ? m_parent->GetSafeHwnd() : nullptr;
     MSG msg {};
     while (!m_cancelled) {
+        PaintWaitingWindows();
         if (!::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
             break;
         // Only messages of the parent and its children (all without parent).
@@ -234,6 +235,18 @@ void CProgressWindow::PumpMessages(int escapeCancels)
             break;
         }
     }
+}
+
+void CProgressWindow::PaintWaitingWindows()
+{
+    // Painting is no input: every window that needs it is painted, the
+    // parent's or not (a dialog the wait was started from stands outside
+    // it), and none waits for the messages queued before its paint. A
+    // window whose painting asks for more painting at once stops the pass.
+    constexpr int kMostPaints = 256;
+    MSG paint {};
+    for (int i = 0; i < kMostPaints && ::PeekMessage(&paint, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i)
+        ::DispatchMessage(&paint);
 }
 
 void CProgressWindow::OnCancel()

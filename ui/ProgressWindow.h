@@ -28,7 +28,9 @@ public:
     void Show();
     void Hide();
     // Keeps the screen alive; only with a Cancel button and while not
-    // cancelled. With escapeCancels 1 the Escape key cancels.
+    // cancelled. Every window waiting to be painted is painted, whoever
+    // owns it; the other messages are handled for the parent and its
+    // children only. With escapeCancels 1 the Escape key cancels.
     void PumpMessages(int escapeCancels = 0);
 
     int IsCancelled() const { return m_cancelled; }
@@ -43,6 +45,7 @@ protected:
 
 private:
     void ShowPercent();
+    void PaintWaitingWindows();
 
     CWnd* m_parent = nullptr;
     int m_cancelled = 0;

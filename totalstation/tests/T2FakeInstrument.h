@@ -338,13 +338,26 @@ inline void AnswerGeoComRobot(FakeSerialDevice& fake, const std::string& searchR
         fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
 }
 
-// The robotic GeoCOM model connected (AnswerGeoComRobot). The lock state
-// is the test's, not the status poll's.
-inline void ConnectGeoComRobot(
-    CT2Instrument& instrument, FakeSerialDevice& fake, const std::string& searchReply = "%R1P,0,9029:0\r\n")
+// How the robot answers a turn (GeoCOM's positioning, 9027): at once, once
+// it has turned for `afterMs` of real time, or never (it took the command
+// and is stuck, or the line dropped its answer).
+struct TurnAnswer {
+    int afterMs = 0;
+    bool never = false;
+    static TurnAnswer After(int ms) { return { ms, false }; }
+    static TurnAnswer Never() { return { 0, true }; }
+};
+
+// The robotic GeoCOM model connected (AnswerGeoComRobot), its turns
+// answered as `turn` says. The lock state is the test's, not the status
+// poll's.
+inline void ConnectGeoComRobot(CT2Instrument& instrument, FakeSerialDevice& fake,
+    const std::string& searchReply = "%R1P,0,9029:0\r\n", TurnAnswer turn = {})
 {
     AimAt(instrument, fake, 0x10001);
-    AnswerGeoComRobot(fake, searchReply);
+    AnswerGeoComRobot(fake, searchReply, { 9027 });
+    if (!turn.never)
+        fake.Answer("%R1Q,9027,", "%R1P,0,9027:0\r\n", turn.afterMs);
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     instrument.SetStatusPaused(1);

@@ -2,10 +2,17 @@
 // as the crew sees it: a shot whose distance never comes shows its wait
 // window with Cancel on the display, a tap on Cancel ends the wait, the
 // window is gone after it, and a tap made meanwhile on another window is not
-// handed to that window afterwards.
+// handed to that window afterwards. A turn started in Set Angle shows its
+// wait over the dialog, which stays drawn under it; the dialog is still
+// open after the wait whatever was typed meanwhile, and the message that a
+// turn failed stays until it is read.
 #include "T2FakeInstrument.h"
 
+#include "foundation/LoadStr.h"
+#include "platform/base/tests/TestOutputPath.h"
 #include "platform/win/tests/XDisplayDriver.h"
+#include "shell/MessageDlg.h"
+#include "totalstation/CT2SetAngleDlg.h"
 #include "ui/ProgressWindow.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +136,226 @@ TEST(WaitWindowOnScreen, AShotWithoutDistanceShowsItsWaitAndCancelEndsIt)
     EXPECT_EQ(other.IsCancelled(), 0) << "a tap made during the wait reached a window after it";
     instrument.Disconnect();
     boxes.Restore();
+}
+
+// A robotic station turned from Set Angle (Move Absolute), as the crew does
+// it at the display: two seconds into the turn the wait window shows its
+// Cancel and the dialog under it is drawn as it was before the turn. With
+// `cancel`, Escape is pressed and the place where the failure message will
+// stand is tapped during the wait, then Cancel: the message comes and
+// stays until its OK is tapped, and Set Angle stays open. Without, the
+// robot's answer ends the wait: its window goes, no message comes.
+struct TurnSeen {
+    bool dialogShown = false;
+    bool waitShown = false;
+    double dialogAlike = 0.0;
+    bool messageShown = false;
+    bool messageStayed = false;
+    bool dialogAfterAlike = false;
+    bool closedByCrew = false;
+    bool taps = true;
+};
+
+void TurnFromSetAngle(TurnAnswer answer, bool cancel, TurnSeen* seen, const char* shotName)
+{
+    TempFolder folder;
+    SetApplicationFolder(folder.Path().c_str());
+    AttachResourceTable();
+    CKestrelwickApp app;
+    app.SetInstrumentType(2);
+    FakeSerialDevice fake;
+    CT2Instrument* instrument = app.GetInstrument();
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.Install(0);
+        ConnectGeoComRobot(*instrument, fake, "%R1P,0,9029:0\r\n", answer);
+        boxes.Restore();
+    }
+    ASSERT_EQ(instrument->IsConnected(), 1);
+    instrument->SetShowWaitWindows(1);
+    HWND wait = FindWindow(nullptr, "");
+    ASSERT_NE(wait, nullptr);
+    const RECT waitPlace = xdisplay::PlaceOf(wait);
+    const RECT waitCancel = xdisplay::PlaceOf(::GetDlgItem(wait, CProgressWindow::IdCancel));
+
+    // Where the failure message's OK stands: the same message, shown once
+    // and closed.
+    RECT messagePlace {}, messageOk {};
+    {
+        CMessageDlg box(LoadStr(65514, "Positioning"));
+        UiQueueIdleAction([&] {
+            messagePlace = xdisplay::PlaceOf(box.GetSafeHwnd());
+            messageOk = xdisplay::PlaceOf(box.GetButton2()->GetSafeHwnd());
+            box.EndDialog(IDOK);
+        });
+        box.ShowOk("The wait was cancelled: the instrument may not have finished.");
+    }
+
+    std::atomic<bool> placesKnown { false };
+    std::atomic<bool> crewDone { false };
+    std::atomic<bool> closedByCrew { false };
+    RECT dialogPlace {}, moveAbsolute {}, dialogClose {};
+    std::optional<ManualClock> manual(std::in_place);
+    ManualClock& clock = *manual;
+    const uint64_t start = clock.Now();
+    const size_t before = fake.Received().size();
+    TurnSeen crewSaw;
+    std::thread crew([&] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto inTime = [&] { return std::chrono::steady_clock::now() < give_up; };
+        while (!placesKnown && inTime())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Set Angle as drawn before the turn.
+        cairo_surface_t* drawn = nullptr;
+        while (drawn == nullptr && inTime()) {
+            drawn = xdisplay::Capture();
+            if (drawn != nullptr && xdisplay::ColoursWithin(drawn, moveAbsolute) < 3) {
+                cairo_surface_destroy(drawn);
+                drawn = nullptr;
+            }
+        }
+        crewSaw.dialogShown = drawn != nullptr;
+        if (drawn == nullptr) {
+            crewDone = true;
+            return;
+        }
+        xdisplay::Keep(drawn, TestOutputPath((std::string(shotName) + "-1-before.png").c_str()));
+        crewSaw.taps = xdisplay::TapCenter(moveAbsolute);
+        if (fake.WaitForReceivedAfter(before, "%R1Q,9027,", 5000)) {
+            // Two seconds into the turn.
+            clock.MoveTo(start + 2000);
+            while (inTime()) {
+                cairo_surface_t* image = xdisplay::Capture();
+                if (image == nullptr)
+                    continue;
+                crewSaw.waitShown = xdisplay::ColoursWithin(image, waitCancel) >= 3;
+                crewSaw.dialogAlike = xdisplay::SameWithin(drawn, image, dialogPlace, waitPlace);
+                if (crewSaw.waitShown)
+                    xdisplay::Keep(image, TestOutputPath((std::string(shotName) + "-2-waiting.png").c_str()));
+                cairo_surface_destroy(image);
+                if (crewSaw.waitShown)
+                    break;
+            }
+        }
+        if (cancel) {
+            // Escape, a tap where the failure message will stand, then
+            // Cancel; the clock at half the real pace leaves them time to
+            // come through before the turn's wait runs out.
+            crewSaw.taps = crewSaw.taps && xdisplay::Key("Escape") && xdisplay::TapCenter(messageOk)
+                && xdisplay::TapCenter(waitCancel);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            while (!crewSaw.messageShown && std::chrono::steady_clock::now() < until) {
+                clock.Advance(5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                cairo_surface_t* image = xdisplay::Capture();
+                if (image == nullptr)
+                    continue;
+                crewSaw.messageShown = xdisplay::ColoursWithin(image, waitCancel) < 3
+                    && xdisplay::SameWithin(drawn, image, messagePlace) < 0.9;
+                cairo_surface_destroy(image);
+            }
+            // Read a second later, the message is still there.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (cairo_surface_t* image = xdisplay::Capture()) {
+                crewSaw.messageStayed = crewSaw.messageShown && xdisplay::SameWithin(drawn, image, messagePlace) < 0.9;
+                xdisplay::Keep(image, TestOutputPath((std::string(shotName) + "-3-message.png").c_str()));
+                cairo_surface_destroy(image);
+            }
+            crewSaw.taps = crewSaw.taps && xdisplay::TapCenter(messageOk);
+        } else {
+            // The robot answers while the clock stands.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            bool gone = false;
+            while (!gone && std::chrono::steady_clock::now() < until) {
+                cairo_surface_t* image = xdisplay::Capture();
+                if (image == nullptr)
+                    continue;
+                gone = xdisplay::ColoursWithin(image, waitCancel) < 3;
+                cairo_surface_destroy(image);
+            }
+        }
+        // A second later, Set Angle stands as it was before the turn.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (cairo_surface_t* image = xdisplay::Capture()) {
+            crewSaw.dialogAfterAlike = xdisplay::SameWithin(drawn, image, dialogPlace) > 0.97;
+            xdisplay::Keep(image, TestOutputPath((std::string(shotName) + "-4-after.png").c_str()));
+            cairo_surface_destroy(image);
+        }
+        cairo_surface_destroy(drawn);
+        closedByCrew = true;
+        crewSaw.taps = crewSaw.taps && xdisplay::TapCenter(dialogClose);
+        crewDone = true;
+    });
+
+    {
+        CT2SetAngleDlg dialog;
+        UiQueueIdleAction([&] {
+            // The dialog's own drawing, below its frame's caption (which
+            // turns grey while the wait window is in front).
+            CRect client;
+            dialog.GetClientRect(&client);
+            dialog.ClientToScreen(&client);
+            dialogPlace = client;
+            moveAbsolute = xdisplay::PlaceOf(dialog.GetDlgItem(CT2SetAngleDlg::IdMoveAbsolute)->GetSafeHwnd());
+            dialogClose = xdisplay::PlaceOf(dialog.GetButton2()->GetSafeHwnd());
+            placesKnown = true;
+        });
+        dialog.DoModal();
+        seen->closedByCrew = closedByCrew.load();
+    }
+    crew.join();
+    manual.reset();
+    const TurnSeen saw = crewSaw;
+    seen->dialogShown = saw.dialogShown;
+    seen->waitShown = saw.waitShown;
+    seen->dialogAlike = saw.dialogAlike;
+    seen->messageShown = saw.messageShown;
+    seen->messageStayed = saw.messageStayed;
+    seen->dialogAfterAlike = saw.dialogAfterAlike;
+    seen->taps = saw.taps;
+    instrument->Disconnect();
+}
+
+struct ScreenScope {
+    ~ScreenScope()
+    {
+        UiDestroyAllWindows();
+        UiUseHeadless(1024, 768);
+    }
+};
+
+TEST(WaitWindowOnScreen, ATurnFromSetAngleShowsItsWaitOverTheDialogAndCancelEndsIt)
+{
+    const std::string whyNot = xdisplay::UseScreenOrSayWhyNot();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    ScreenScope scope;
+    TurnSeen seen;
+    TurnFromSetAngle(TurnAnswer::Never(), true, &seen, "ts_turn_cancelled");
+    EXPECT_TRUE(seen.dialogShown) << "Set Angle never showed on the display";
+    EXPECT_TRUE(seen.taps);
+    EXPECT_TRUE(seen.waitShown) << "two seconds into the turn, the display did not show the wait's Cancel";
+    EXPECT_GT(seen.dialogAlike, 0.97) << "Set Angle under the wait is not drawn as it was";
+    EXPECT_TRUE(seen.messageShown) << "Cancel did not end the turn with its message";
+    EXPECT_TRUE(seen.messageStayed) << "a tap made during the turn closed the failure message";
+    EXPECT_TRUE(seen.dialogAfterAlike) << "Set Angle is not shown as it was after the turn";
+    EXPECT_TRUE(seen.closedByCrew) << "an Escape pressed during the turn closed Set Angle";
+}
+
+TEST(WaitWindowOnScreen, ATurnTheRobotFinishesEndsItsWaitUnderSetAngle)
+{
+    const std::string whyNot = xdisplay::UseScreenOrSayWhyNot();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    ScreenScope scope;
+    TurnSeen seen;
+    TurnFromSetAngle(TurnAnswer::After(4000), false, &seen, "ts_turn_answered");
+    EXPECT_TRUE(seen.dialogShown) << "Set Angle never showed on the display";
+    EXPECT_TRUE(seen.taps);
+    EXPECT_TRUE(seen.waitShown) << "two seconds into the turn, the display did not show the wait's Cancel";
+    EXPECT_GT(seen.dialogAlike, 0.97) << "Set Angle under the wait is not drawn as it was";
+    EXPECT_TRUE(seen.dialogAfterAlike) << "the wait window is left over Set Angle after the answer";
+    EXPECT_TRUE(seen.closedByCrew);
 }
 
 } // namespace kw_wait_window_on_screen_test

@@ -95,6 +95,35 @@ TEST_F(ProgressWindowTest, WithoutCancelButtonThePumpReturnsAtOnce)
     EXPECT_TRUE(UiRenderWindowToPng(w.GetSafeHwnd(), TestOutputPath("progress_window.png").c_str()));
 }
 
+// A wait's window has a parent (the main window); the dialog the wait was
+// started from stands outside it, and so does whatever was posted to that
+// dialog. The dialog is painted all the same, and the message for it is
+// left in the queue for the dialog's own loop.
+TEST_F(ProgressWindowTest, ThePumpPaintsWindowsOutsideItsParent)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "Static", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, "Static", "Set Angle", WS_POPUP | WS_VISIBLE, CRect(400, 0, 700, 200), nullptr, 0));
+    CProgressWindow w(&parent, "Positioning", 0, 1);
+    UiPumpUntilIdle();
+    for (bool posted : { false, true }) {
+        dialog.Invalidate();
+        if (posted)
+            dialog.PostMessage(WM_USER + 7, 0, 0);
+        w.PumpMessages(1);
+        RECT pending {};
+        EXPECT_FALSE(::GetUpdateRect(dialog.GetSafeHwnd(), &pending, FALSE))
+            << (posted ? "behind a message for it: " : "") << "the dialog was not painted during the wait";
+        MSG msg {};
+        EXPECT_EQ(::PeekMessage(&msg, dialog.GetSafeHwnd(), WM_USER + 7, WM_USER + 7, PM_REMOVE), posted ? TRUE : FALSE);
+    }
+    EXPECT_EQ(w.IsCancelled(), 0);
+    w.DestroyWindow();
+    dialog.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 TEST_F(ProgressWindowTest, WithoutAWindowNothingHappens)
 {
     CProgressWindow w;

@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,6 +54,16 @@ inline bool Tap(POINT at)
         return false;
     const std::string command = "xdotool mousemove --window " + window + " " + std::to_string(at.x) + " "
         + std::to_string(at.y) + " click 1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A key pressed and let go at the display (an X key name: "Escape").
+inline bool Key(const char* name)
+{
+    const std::string window = DesktopWindow();
+    if (window.empty())
+        return false;
+    const std::string command = "xdotool key --window " + window + " " + name;
     return std::system(command.c_str()) == 0;
 }
 
@@ -127,6 +138,31 @@ inline int ColoursWithin(cairo_surface_t* image, const RECT& r, int enough = 3)
                 seen[count++] = c;
         }
     return count;
+}
+
+// The share of the pixels inside a place that two captures show alike,
+// leaving out the pixels inside `except` (a window drawn over it in one of
+// them); 0 when nothing of the place is left to compare.
+inline double SameWithin(cairo_surface_t* a, cairo_surface_t* b, const RECT& r, const RECT& except = RECT {})
+{
+    const int width = std::min(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b));
+    const int height = std::min(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b));
+    long same = 0, all = 0;
+    for (int y = std::max<int>(r.top, 0); y < r.bottom && y < height; ++y)
+        for (int x = std::max<int>(r.left, 0); x < r.right && x < width; ++x) {
+            if (x >= except.left && x < except.right && y >= except.top && y < except.bottom)
+                continue;
+            ++all;
+            same += PixelAt(a, x, y) == PixelAt(b, x, y) ? 1 : 0;
+        }
+    return all == 0 ? 0.0 : static_cast<double>(same) / static_cast<double>(all);
+}
+
+// Keeps a capture as a PNG file for a person to look at.
+inline void Keep(cairo_surface_t* image, const std::string& path)
+{
+    if (image != nullptr)
+        cairo_surface_write_to_png(image, path.c_str());
 }
 
 } // namespace xdisplay
