@@ -3,8 +3,9 @@
 // time, the crew turns to B and takes an angles-only shot; A's late answer
 // arrives first. The shot at B stores B's angles, never A's. And a late
 // answer to a request of the same kind as the next: a GeoCOM answer carries
-// its request's id, and in families without ids what came before a request
-// is dropped.
+// its request's id; in families without ids what came before a request is
+// dropped, and what comes after it, before its own answer, is overwritten by
+// that answer, which stands once the line has gone quiet.
 #include "T2FakeInstrument.h"
 
 #include <gtest/gtest.h>
