@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CGPSSerial;
@@ -390,6 +391,10 @@ public:
     static DWORD DevicePauseMs(double seconds);
     int GetMeasureStatus() const { return m_measureStatus; }
     void SetMeasureStatus(int status) { m_measureStatus = status; }
+    // 1 while the answer to a reading waits for the line to go quiet after
+    // it, a wait for a reading of its kind having run out before (the late
+    // answer may still come).
+    int IsAwaitingQuiet() const { return m_awaitingQuiet.load(); }
     // Pausing returns once a status pass already under way has ended, so
     // no reply to its poll lands after the caller sets the state itself.
     void SetStatusPaused(int paused);
@@ -505,6 +510,29 @@ private:
     // does not count against the time. The caller unlocks it.
     bool LockPortForUser(DWORD timeoutMs);
     int RunCommTest(const T2TestCommand& test, int port);
+    // Trust of the line after a wait ran out (see m_doubtKinds). A part that
+    // asks for a reading: a part of the angle, distance or measure-all
+    // command.
+    bool IsReadingPart(const char* part) const;
+    // The wait for `part` (a reading's) on `port` ran out: its answer may
+    // still come.
+    void DoubtLine(int port, const char* part);
+    // Whether `part`'s kind is in doubt on `port`: a wait for it ran out
+    // and no answer of its kind was confirmed since.
+    bool IsLineInDoubt(int port, const char* part);
+    // A new connection: no doubt is left.
+    void ClearLineDoubt();
+    // After the answer to `part`, whose kind is in doubt: waits until the
+    // line has been quiet for the instrument's time-out since the last line
+    // it read (a later answer of the kind is the request's own and is
+    // stored over the late one), then ends the doubt of the kind. False
+    // when it does not go quiet within `limitMs` and the quiet after it, or
+    // the port died.
+    bool AwaitQuietAfterAnswer(int port, const char* part, uint64_t limitMs);
+    // True once `port` has been quiet for the instrument's time-out since
+    // the last line read; false when it was not within `limitMs` and that
+    // quiet, or the port died.
+    bool AwaitQuiet(int port, uint64_t limitMs);
     void PostRefresh();
     void CloseHandles();
 
@@ -582,6 +610,16 @@ private:
     std::atomic<bool> m_rcPortDead { false };
     // The port whose reply the sender awaits now (0 instrument, 1 RC).
     std::atomic<int> m_waitPort { 0 };
+    // When the reader thread last read a line of each port (0 instrument,
+    // 1 RC), on the sync clock.
+    std::atomic<uint64_t> m_lastHeard[2] { 0, 0 };
+    // The doubt a wait for a reading that ran out leaves on a port: its
+    // answer may still come and, in the families whose replies do not say
+    // what they answer, would read as the next reading's of its kind. The
+    // kinds are the command parts as the model table has them.
+    std::vector<std::string> m_doubtKinds[2];
+    std::atomic<int> m_awaitingQuiet { 0 };
+    std::mutex m_doubtLock;
     // Alternates the resends of search and turn commands across parts.
     bool m_resendNow = true;
     // Computed on the user-interface thread and the status thread alike.

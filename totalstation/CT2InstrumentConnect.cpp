@@ -185,6 +185,7 @@ int CT2Instrument::Connect()
     m_wentInactive = false;
     m_portDead.store(false);
     m_rcPortDead.store(false);
+    ClearLineDoubt();
     m_model = T2ModelTable()[m_modelIndex];
     // The target heights the crew set last are the profile's: they come
     // back with every connection (a reopened project, a new start), so that

@@ -197,6 +197,9 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         char asTabled[kBufferSize];
         std::memcpy(asTabled, part, std::strlen(part) + 1);
         const bool pause = m_model.pauseCharacter != '\0' && part[0] == m_model.pauseCharacter;
+        // Whether a late answer of the part's kind may still come, to be
+        // read as this part's answer.
+        const bool inDoubt = !pause && !IsStatusThread() && IsLineInDoubt(portIndex, asTabled);
         if (send == 1 && !pause) {
             // A GeoCOM request carries an id of its own, which only its
             // answer carries back.
@@ -314,6 +317,12 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                 }
             }
         }
+        // The part stays pending while the answer is confirmed, so that the
+        // request's own answer after a late one is read as its answer.
+        if (waited && answered && inDoubt && !portDead.load())
+            answered = AwaitQuietAfterAnswer(portIndex, asTabled, static_cast<uint64_t>(std::max(timeout, 1)) * 1000u);
+        if (waited && !answered && !portDead.load())
+            DoubtLine(portIndex, asTabled);
         {
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
@@ -373,6 +382,10 @@ void CT2Instrument::ReaderLoop()
         if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam), &generation))
             continue;
         buffer[std::min(std::max(length, 0), kBufferSize)] = '\0';
+        // Every line the instrument sends breaks the quiet that trusts the
+        // line again after a wait ran out; the port's own reports do not.
+        if (std::strncmp(buffer, "COM_DEAD", 8) != 0 && std::strncmp(buffer, "COM_INACTIVE", 12) != 0)
+            m_lastHeard[port == 1 ? 1 : 0].store(TickCountMs());
         // A line that held a byte its protocol does not allow answers
         // nothing: read with the byte gone, a distance could lose digits.
         if (std::strcmp(buffer, SerialMessageCutter::kDamagedLine) == 0)

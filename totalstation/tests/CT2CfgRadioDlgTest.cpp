@@ -325,9 +325,9 @@ TEST_F(T2RadioLink, TheRobotsModemIsSetUpAfterTheTest)
     fake.Answer("?\r\n", ">\r");
     fake.Answer("AT", "0.6\r");
     fake.Answer(eot, "240" + eot);
-    // The modem's escape and the robot's first settings get no answer the
-    // program takes.
-    PacedPastUnanswered clock(plain, { "+++", "PV,17=1" });
+    // The modem's escape, the robot's first settings and the status polls
+    // get no answer the program takes.
+    StillPastUnanswered clock(plain, fake, { "+++", "PV,17=1", "RG," });
     EXPECT_EQ(Connect(plain), 1);
     const std::string received = fake.Received();
     size_t at = received.find("+++");
@@ -347,7 +347,7 @@ TEST_F(T2RadioLink, TheRobotsModemRefusesAddressesItCannotHold)
     plain.GetCurrentProfile().Radio = { 2, 7, 100, 34 };
     fake.Answer("?\r\n", ">\r");
     fake.Answer("\x04", "240\x04");
-    PacedPastUnanswered clock(plain, { "+++" });
+    StillPastUnanswered clock(plain, fake, { "+++" });
     EXPECT_EQ(Connect(plain), 0);
     EXPECT_EQ(fake.Received().find("ATS51"), std::string::npos);
 }

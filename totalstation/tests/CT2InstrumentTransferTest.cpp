@@ -313,7 +313,7 @@ TEST_F(T2Transfer, RepliesThatAnswerNothingLeadToRetries)
         const char* command;
         const char* reply;
     } cases[] = { { "N\r\n", "\x15" }, { "Y\r\n", "0123,45\r" } };
-    PacedPastUnanswered clock(instrument, { "N\r\n", "Y\r\n" });
+    StillPastUnanswered clock(instrument, fake, { "N\r\n", "Y\r\n" });
     for (const auto& c : cases) {
         already = fake.Received().size();
         fake.Answer(c.command, c.reply);

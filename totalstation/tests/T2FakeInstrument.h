@@ -206,28 +206,12 @@ private:
 // millisecond), so the program's time-outs run out in a fraction of their
 // real length while a fake's answers, which take real time, still arrive
 // well within them.
-class ClockDriver {
+class ClockDriver : public ClockStepped {
 public:
     explicit ClockDriver(ManualClock& clock, uint64_t sliceMs = 20)
-        : m_thread([this, &clock, sliceMs] {
-            while (!m_stop) {
-                clock.Advance(sliceMs);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        })
+        : ClockStepped(clock, [sliceMs] { return sliceMs; })
     {
     }
-    ~ClockDriver()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    ClockDriver(const ClockDriver&) = delete;
-    ClockDriver& operator=(const ClockDriver&) = delete;
-
-private:
-    std::atomic<bool> m_stop { false };
-    std::thread m_thread;
 };
 
 // Moves the manual clock on while the last line the program sent begins
@@ -238,40 +222,28 @@ private:
 // With `pauseFirst` the clock is also moved while the program has sent
 // nothing since: a pause of its own before the first command (as the tool
 // bar's wait for a double click), which no answer can end.
-class ClockMovedOnUnanswered {
+class ClockMovedOnUnanswered : public ClockStepped {
 public:
     ClockMovedOnUnanswered(
         ManualClock& clock, FakeSerialDevice& fake, std::vector<std::string> commands, bool pauseFirst = false)
-        : m_thread([this, &clock, &fake, commands = std::move(commands), pauseFirst,
-                       quietUpTo = fake.Received().size()] {
-            while (!m_stop) {
+        : ClockStepped(clock,
+            [&fake, commands = std::move(commands), pauseFirst, quietUpTo = fake.Received().size()]() -> uint64_t {
                 const std::string raw = fake.Received();
                 const std::string sent = GeoComAsTabled(raw);
-                if (pauseFirst && raw.size() == quietUpTo) {
-                    clock.Advance(50);
-                } else if (sent.size() > 1 && sent.back() == '\n') {
+                if (pauseFirst && raw.size() == quietUpTo)
+                    return 50;
+                uint64_t step = 0;
+                if (sent.size() > 1 && sent.back() == '\n') {
                     const size_t before = sent.rfind('\n', sent.size() - 2);
                     const size_t start = before == std::string::npos ? 0 : before + 1;
                     for (const std::string& c : commands)
                         if (sent.compare(start, c.size(), c) == 0)
-                            clock.Advance(500);
+                            step += 500;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        })
+                return step;
+            })
     {
     }
-    ~ClockMovedOnUnanswered()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    ClockMovedOnUnanswered(const ClockMovedOnUnanswered&) = delete;
-    ClockMovedOnUnanswered& operator=(const ClockMovedOnUnanswered&) = delete;
-
-private:
-    std::atomic<bool> m_stop { false };
-    std::thread m_thread;
 };
 
 // An angle in degrees as the radians text GeoCOM replies carry.

@@ -257,7 +257,7 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
     app.GetUnitsSettings()->SetDistanceUnits(m.projectUnit, 0);
     ASSERT_TRUE(fake.IsReady());
     Script(m);
-    PacedPastUnanswered clock(instrument, m.unanswered);
+    StillPastUnanswered clock(instrument, fake, m.unanswered);
 
     // A model that reads its tilt opens the level dialog on connecting; it
     // is closed as the crew closes it.
@@ -362,8 +362,8 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
     });
     // Both shots run on one manual clock, which never jumps: the waits of
     // the damaged one run out as the clock is moved on quickly; for the
-    // clean one it keeps the real pace, so that no answer is taken as late
-    // however slowly the machine runs, and runs ahead only while a command
+    // clean one it stands still, so that no answer is taken as late however
+    // slowly the machine runs, and runs ahead only while a command
     // the script leaves unanswered waits.
     ManualClock clock;
     {
@@ -378,7 +378,7 @@ TEST_P(FakeInstrument, AReplyWithADamagedByteStoresNothing)
     else
         fake.SetReplyShaper(nullptr);
     cogo_obs_rec clean {};
-    PacedPastUnanswered slow(clock, instrument, m.unanswered);
+    StillPastUnanswered still(clock, instrument, fake, m.unanswered);
     const int measured = instrument.Measure(&clean, 1);
     EXPECT_EQ(measured, 1) << m.name << " status " << instrument.GetMeasureStatus();
     if (measured == 1) {

@@ -676,7 +676,7 @@ TEST_F(T2Robot, HandshakeWithTheOwnersRuleSwitchesToTheRadioCommandSetAndStaysOu
     Rules();
     // The radio modem of connection 2 answers its set-up.
     fake.Answer("AT", "0.6\r");
-    PacedPastUnanswered clock(instrument, { "+++" });
+    StillPastUnanswered clock(instrument, fake, { "+++" });
     ASSERT_EQ(Connect(), 1);
     // Only the notice that the trace is on.
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -796,7 +796,7 @@ TEST_F(T2Robotic, Rc2SearchStartsOnTheRemoteControlsPort)
     fake.Answer("\x03", "006\x03");
     // Nothing found, then found.
     responder.Add({ "ZRC000000075\x03", { "QR00000\x03", "QR00003\x03" } });
-    PacedPastUnanswered clock(instrument, { "\x02Kn87\x03" });
+    StillPastUnanswered clock(instrument, fake, { "\x02Kn87\x03" });
     ASSERT_EQ(Connect(), 1);
     instrument.SetStatusPaused(1);
     ASSERT_EQ(instrument.GetRcPort().IsOpen(), 1);

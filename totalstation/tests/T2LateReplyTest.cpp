@@ -3,8 +3,9 @@
 // time, the crew turns to B and takes an angles-only shot; A's late answer
 // arrives first. The shot at B stores B's angles, never A's. And a late
 // answer to a request of the same kind as the next: a GeoCOM answer carries
-// its request's id, and in families without ids what came before a request
-// is dropped.
+// its request's id; in families without ids what came before a request is
+// dropped, and what comes after it, before its own answer, is overwritten by
+// that answer, which stands once the line has gone quiet.
 #include "T2FakeInstrument.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,9 @@ public:
     // Whether the last request heard is one whose answer is held back.
     bool Holding() const { return m_holding.load(); }
     int Requests() const { return m_seen.load(); }
+    // Whether every request heard so far got its answer out (late ones
+    // included).
+    bool AnsweredAllHeard() const { return !m_holding.load() && m_sent.load() == m_seen.load(); }
 
 private:
     void Run()
@@ -173,6 +177,7 @@ private:
         size_t from = m_from;
         size_t lastEnd = std::string::npos;
         std::string held;
+        int heldCount = 0;
         while (!m_stop) {
             const std::string received = m_fake.Received();
             const size_t at = received.find(m_request, from);
@@ -188,17 +193,22 @@ private:
                     if (!held.empty() && m_withNext) {
                         m_fake.SendAsIs(held);
                         held.clear();
+                        m_sent += heldCount;
+                        heldCount = 0;
+                        m_holding = false;
                         std::this_thread::sleep_for(std::chrono::milliseconds(30));
                     }
                     if (n < m_script.size()) {
                         const std::string reply = EchoGeoComTransaction(upTo, m_script[n].reply);
                         if (m_script[n].late) {
                             held += reply;
+                            ++heldCount;
                             m_holding = true;
                         } else {
                             if (m_delayMs > 0)
                                 std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
                             m_fake.SendAsIs(reply);
+                            ++m_sent;
                         }
                     }
                 }
@@ -213,9 +223,13 @@ private:
                     else
                         m_fake.SendWithNextAnswer(m_after, held.substr(0, body));
                     held.clear();
+                    m_sent += heldCount;
+                    heldCount = 0;
                 } else if (!held.empty() && !m_withNext) {
                     m_fake.SendAsIs(held);
                     held.clear();
+                    m_sent += heldCount;
+                    heldCount = 0;
                 }
                 m_across = false;
                 m_release = false;
@@ -238,6 +252,7 @@ private:
     std::string m_after;
     std::atomic<bool> m_holding { false };
     std::atomic<int> m_seen { 0 };
+    std::atomic<int> m_sent { 0 };
     std::thread m_thread;
 };
 
@@ -268,6 +283,9 @@ struct SameKindCase {
     // where a late answer cannot come between the two (an acknowledged
     // request whose data follows its acknowledgement).
     std::string lastBefore = "";
+    // Where a shot asks for its angles with the distance request's own text
+    // first: the answers to that at A and at B.
+    std::string anglesAtA = "", anglesAtB = "";
 };
 
 std::vector<SameKindCase> SameKindCases()
@@ -358,6 +376,30 @@ std::vector<SameKindCase> SameKindCases()
     return c;
 }
 
+// The families whose replies carry no transaction id, A's answer held until
+// B's request of its kind arrived: it comes just after that request, before
+// B's answer.
+std::vector<SameKindCase> WithoutIdsCases()
+{
+    std::vector<SameKindCase> rows;
+    for (SameKindCase& c : SameKindCases())
+        if (!IsGeoComCode(c.code)) {
+            c.withNext = true;
+            rows.push_back(c);
+        }
+    // The non-robotic Topcon asks for angles and for a distance with one
+    // text, "C067": the command before it says which. ETX-framed, metres.
+    for (auto [name, code] :
+        { std::pair<const char*, uint32_t> { "TopconNonRobotic", 0x20002 }, { "TopconNonRoboticDelay", 0x20004 } }) {
+        SameKindCase c { name, code, "C067\x03", "?000201010m\x03", "?000054321m\x03", { { "\x03", "006\x03" } }, true };
+        c.end = '\x03';
+        c.anglesAtA = "<0900000+0100000\x03";
+        c.anglesAtB = "<0850000+2000000\x03";
+        rows.push_back(c);
+    }
+    return rows;
+}
+
 void PrintTo(const SameKindCase& c, std::ostream* os) { *os << c.name; }
 
 // An instrument that needs a rest before each write: the AP-L1A (0.2 s),
@@ -379,7 +421,13 @@ protected:
     // what connecting asks), on a clock at the real pace that runs ahead
     // while the program waits for an answer the instrument holds back. An
     // answer in time comes at least `delayMs` after its request.
-    void Connect(const SameKindCase& c, const std::vector<LateOnce::Answer>& script, int delayMs = 0)
+    //
+    // Either way it also moves while the program waits for quiet after an
+    // answer once every request the fake heard was answered and all it
+    // sent was read. With `standStill` it moves at no other time: no time
+    // passes between two shots, nor while an answer is on its way.
+    void Connect(
+        const SameKindCase& c, const std::vector<LateOnce::Answer>& script, int delayMs = 0, bool standStill = false)
     {
         AimAt(instrument, fake, c.code);
         for (const auto& rule : c.rules)
@@ -390,12 +438,19 @@ protected:
         all.insert(all.end(), script.begin(), script.end());
         device.emplace(fake, c.request, c.end, all, c.withNext, std::max(c.delayMs, delayMs));
         const std::string pending = c.pending.empty() ? c.request : c.pending;
-        paced.emplace(clock);
-        paced->RunAheadWhile([this, pending, unanswered = c.unanswered] {
+        auto step = [this, pending, unanswered = c.unanswered]() -> uint64_t {
             const std::string last(static_cast<const char*>(instrument.GetLastCommand()));
             auto begins = [&last](const std::string& text) { return last.compare(0, text.size(), text) == 0; };
-            return (device->Holding() && begins(pending)) || std::any_of(unanswered.begin(), unanswered.end(), begins);
-        });
+            if ((device->Holding() && begins(pending)) || std::any_of(unanswered.begin(), unanswered.end(), begins))
+                return pacedclock::PacedClock::kAheadStepMs;
+            return instrument.IsAwaitingQuiet() == 1 && device->AnsweredAllHeard() && fake.WaitUntilTaken(0) ? 20 : 0;
+        };
+        if (standStill) {
+            stepped.emplace(clock, step);
+        } else {
+            paced.emplace(clock);
+            paced->RunAheadWhile([step] { return step() != 0; });
+        }
         CloseLevelDialogOnConnect();
         ASSERT_EQ(instrument.Connect(), 1) << c.name << " " << Printable(fake.Received());
         instrument.SetStatusPaused(1);
@@ -439,7 +494,9 @@ protected:
 
     ManualClock clock;
     std::optional<LateOnce> device;
-    std::optional<pacedclock::PacedClock> paced; // last: it asks the device
+    // Last: they ask the device.
+    std::optional<pacedclock::PacedClock> paced;
+    std::optional<ClockStepped> stepped;
 };
 
 class T2LateSameKind : public T2LateFixture, public ::testing::WithParamInterface<SameKindCase> { };
@@ -486,6 +543,28 @@ TEST_P(T2LateSameKind, ALateAnswerStillArrivingWhenTheNextRequestGoesIsDropped)
     device->ReleaseAcrossNextRequest(c.lastBefore);
     ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
     ShotAnsweredInTime(c);
+    instrument.Disconnect();
+}
+
+class T2LateAfterNextRequest : public T2LateFixture, public ::testing::WithParamInterface<SameKindCase> { };
+
+// The distance at A runs out of time; the crew turns to B and shoots the
+// distance again. A's answer arrives after B's request of its kind went
+// out, before B's answer: B stores B's reading, never A's.
+TEST_P(T2LateAfterNextRequest, TheNextShotStoresItsOwnReading)
+{
+    const SameKindCase& c = GetParam();
+    std::vector<LateOnce::Answer> script;
+    if (!c.anglesAtA.empty())
+        script.push_back({ c.anglesAtA, false });
+    script.push_back({ c.atA, true });
+    if (!c.anglesAtB.empty())
+        script.push_back({ c.anglesAtB, false });
+    script.push_back({ c.atB, false });
+    Connect(c, script, 0, true);
+    ShotRunsOutOfTime(c, "at A");
+    ShotAnsweredInTime(c);
+    EXPECT_TRUE(device->AnsweredAllHeard()) << c.name << " A's answer never went out";
     instrument.Disconnect();
 }
 
@@ -549,6 +628,9 @@ TEST_F(T2LateWriteRest, ALateAnswerDuringTheRestBeforeARequestIsDropped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, T2LateSameKind, ::testing::ValuesIn(SameKindCases()),
+    [](const ::testing::TestParamInfo<SameKindCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(WithoutIds, T2LateAfterNextRequest, ::testing::ValuesIn(WithoutIdsCases()),
     [](const ::testing::TestParamInfo<SameKindCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sequential, T2LateReply, ::testing::ValuesIn(LateReplyCases()),

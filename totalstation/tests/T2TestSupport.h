@@ -112,39 +112,74 @@ bool WaitUntil(F condition, int timeoutMs = 5000)
     return true;
 }
 
-// A clock at the real pace that runs ahead while `instrument` waits for one
-// of `commands` (the part it has pending begins with it), which no answer
-// of the fake ends (unanswered, or answered with a reply the program does
-// not take): that wait runs out in a fraction of its real length, while
-// every answered wait, the status thread and the fake keep real time.
-// Constructed after the instrument, so that it goes first.
-class PacedPastUnanswered {
+// Moves a manual clock on only while `step` gives a step (milliseconds of
+// the clock each real millisecond); otherwise the clock stands still, so
+// that no wait an answer ends can run out however slowly the machine
+// runs. Asked about once a real millisecond, on the driver's own thread.
+class ClockStepped {
 public:
-    PacedPastUnanswered(const CT2Instrument& instrument, std::vector<std::string> commands)
+    ClockStepped(ManualClock& clock, std::function<uint64_t()> step)
+        : m_thread([this, &clock, step = std::move(step)] {
+            while (!m_stop) {
+                if (const uint64_t ms = step())
+                    clock.Advance(ms);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
     {
-        m_clock.RunAheadWhile(Pending(instrument, std::move(commands)));
     }
-    // The same on a manual clock the test keeps.
-    PacedPastUnanswered(ManualClock& clock, const CT2Instrument& instrument, std::vector<std::string> commands)
-        : m_clock(clock)
+    ~ClockStepped()
     {
-        m_clock.RunAheadWhile(Pending(instrument, std::move(commands)));
+        m_stop = true;
+        m_thread.join();
     }
-    PacedPastUnanswered(const PacedPastUnanswered&) = delete;
-    PacedPastUnanswered& operator=(const PacedPastUnanswered&) = delete;
+    ClockStepped(const ClockStepped&) = delete;
+    ClockStepped& operator=(const ClockStepped&) = delete;
 
 private:
-    static std::function<bool()> Pending(const CT2Instrument& instrument, std::vector<std::string> commands)
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// A manual clock that stands still but while `instrument` waits for one of
+// `commands` (the part it has pending begins with it), which no answer of
+// the fake ends: that wait runs out at once; and while it waits for quiet
+// after an answer (after an earlier wait ran out) with all the fake sent
+// read: that quiet passes. Every other wait ends by its answer alone.
+// Constructed after the instrument, so that it goes first.
+class StillPastUnanswered {
+public:
+    StillPastUnanswered(const CT2Instrument& instrument, const FakeSerialDevice& fake, std::vector<std::string> commands)
+        : m_own(std::in_place)
+        , m_driver(*m_own, Step(instrument, fake, std::move(commands)))
     {
-        return [&instrument, commands = std::move(commands)] {
+    }
+    // The same on a manual clock the test keeps.
+    StillPastUnanswered(ManualClock& clock, const CT2Instrument& instrument, const FakeSerialDevice& fake,
+        std::vector<std::string> commands)
+        : m_driver(clock, Step(instrument, fake, std::move(commands)))
+    {
+    }
+    StillPastUnanswered(const StillPastUnanswered&) = delete;
+    StillPastUnanswered& operator=(const StillPastUnanswered&) = delete;
+
+private:
+    static std::function<uint64_t()> Step(
+        const CT2Instrument& instrument, const FakeSerialDevice& fake, std::vector<std::string> commands)
+    {
+        return [&instrument, &fake, commands = std::move(commands)]() -> uint64_t {
             const std::string pending(static_cast<const char*>(instrument.GetLastCommand()));
-            return !pending.empty() && std::any_of(commands.begin(), commands.end(), [&](const std::string& c) {
+            const bool unanswered = !pending.empty() && std::any_of(commands.begin(), commands.end(), [&](const std::string& c) {
                 return pending.compare(0, c.size(), c) == 0;
             });
+            if (unanswered)
+                return pacedclock::PacedClock::kAheadStepMs;
+            return instrument.IsAwaitingQuiet() == 1 && fake.WaitUntilTaken(0) ? 20 : 0;
         };
     }
 
-    pacedclock::PacedClock m_clock;
+    std::optional<ManualClock> m_own;
+    ClockStepped m_driver; // last: started once the clock stands
 };
 
 class TempFolder {
