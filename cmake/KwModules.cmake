@@ -189,7 +189,9 @@ function(kw_add_test_shards target sources)
     foreach(test IN LISTS screen)
       add_test(NAME ${target}.${test}.on_screen
         COMMAND ${KW_XVFB_RUN} -a $<TARGET_FILE:${target}> --gtest_filter=${test})
-      set_tests_properties(${target}.${test}.on_screen PROPERTIES ENVIRONMENT "${env}")
+      # One display at a time: xvfb-run's choice of a free display is not
+      # safe against another one starting beside it.
+      set_tests_properties(${target}.${test}.on_screen PROPERTIES ENVIRONMENT "${env}" RESOURCE_LOCK kw_xvfb)
     endforeach()
   endif()
   # The shards leave out the tests that run alone.
