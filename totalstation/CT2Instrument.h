@@ -20,8 +20,8 @@
 #include "totalstation/T2Profile.h"
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -526,13 +526,15 @@ private:
     // line has been quiet for the instrument's time-out since the last line
     // it read (a later answer of the kind is the request's own and is
     // stored over the late one), then ends the doubt of the kind. False
-    // when it does not go quiet within `limitMs` and the quiet after it, or
-    // the port died.
-    bool AwaitQuietAfterAnswer(int port, const char* part, uint64_t limitMs);
+    // when it does not go quiet within `limitMs` and the quiet after it,
+    // the port died, or `cancelled` (asked at least every tenth of a
+    // second: the crew's window and its Cancel) answers true.
+    bool AwaitQuietAfterAnswer(
+        int port, const char* part, uint64_t limitMs, const std::function<bool()>& cancelled);
     // True once `port` has been quiet for the instrument's time-out since
     // the last line read; false when it was not within `limitMs` and that
-    // quiet, or the port died.
-    bool AwaitQuiet(int port, uint64_t limitMs);
+    // quiet, the port died, or the wait was cancelled.
+    bool AwaitQuiet(int port, uint64_t limitMs, const std::function<bool()>& cancelled);
     void PostRefresh();
     void CloseHandles();
 

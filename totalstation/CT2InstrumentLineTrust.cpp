@@ -14,12 +14,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 // The quiet after an answer past which no late answer is expected.
+// How often the wait looks at the crew's Cancel.
+constexpr uint64_t kCancelSliceMs = 100;
+
 uint64_t QuietMs(int modelTimeoutSeconds) { return static_cast<uint64_t>(std::max(modelTimeoutSeconds, 1)) * 1000u; }
 
 // Whether the line has said nothing from `last` to `now` for `quietMs` (a
@@ -68,10 +72,11 @@ void CT2Instrument::ClearLineDoubt()
         kinds.clear();
 }
 
-bool CT2Instrument::AwaitQuietAfterAnswer(int port, const char* part, uint64_t limitMs)
+bool CT2Instrument::AwaitQuietAfterAnswer(
+    int port, const char* part, uint64_t limitMs, const std::function<bool()>& cancelled)
 {
     m_awaitingQuiet.store(1);
-    const bool quiet = AwaitQuiet(port, limitMs);
+    const bool quiet = AwaitQuiet(port, limitMs, cancelled);
     m_awaitingQuiet.store(0);
     if (quiet) {
         std::lock_guard<std::mutex> lock(m_doubtLock);
@@ -81,7 +86,7 @@ bool CT2Instrument::AwaitQuietAfterAnswer(int port, const char* part, uint64_t l
     return quiet;
 }
 
-bool CT2Instrument::AwaitQuiet(int port, uint64_t limitMs)
+bool CT2Instrument::AwaitQuiet(int port, uint64_t limitMs, const std::function<bool()>& cancelled)
 {
     const std::atomic<bool>& dead = port == 1 ? m_rcPortDead : m_portDead;
     const uint64_t quietMs = QuietMs(m_model.timeout);
@@ -99,7 +104,10 @@ bool CT2Instrument::AwaitQuiet(int port, uint64_t limitMs)
             return false;
         const uint64_t toQuiet = now >= heard ? quietMs - (now - heard) : quietMs;
         // A later answer of the kind ends the slice early; the parser has
-        // stored it over the one before.
-        m_responseEvent->Wait(static_cast<DWORD>(std::min(toQuiet, limitMs - spent)));
+        // stored it over the one before. The crew's window answers its
+        // Cancel within a tenth of a second.
+        m_responseEvent->Wait(static_cast<DWORD>(std::min({ toQuiet, limitMs - spent, kCancelSliceMs })));
+        if (cancelled())
+            return false;
     }
 }

@@ -228,6 +228,35 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         bool answered = false;
         bool waited = true;
         bool waitCancelled = false;
+        // The crew's wait window, shown from the wait for the answer through
+        // the quiet that confirms it.
+        CProgressWindow* window = nullptr;
+        bool shown = false;
+        const auto showWindow = [&](uint64_t elapsed) {
+            // Reset shows the window: it comes only when the wait is long
+            // enough to be shown.
+            window->Reset();
+            window->SetTitle(caption.IsEmpty() ? LoadStr(65500, "Total Station") : caption);
+            window->SetPos(0);
+            window->SetRange(0, timeout, 1);
+            window->SetPos(static_cast<int>(elapsed / 1000));
+            CString text = message.IsEmpty() ? CString() : message + "\r\n";
+            text += LoadStr(65516, "Please wait...");
+            window->SetMessage("%s", static_cast<const char*>(text));
+            // What was queued before the window came is handled first; from
+            // then on input goes to the window only.
+            window->PumpMessages(1);
+            window->Show();
+            window->SetForegroundWindow();
+            shown = true;
+        };
+        // The window's Cancel, after what the crew typed or tapped meanwhile
+        // is dropped: it is not kept for the windows that open after the wait.
+        const auto cancelPressed = [&] {
+            DropInputDuringWait(*window);
+            window->PumpMessages(1);
+            return window->IsCancelled();
+        };
         if (pause) {
             SleepMs(static_cast<DWORD>(std::max(m_model.pause, 0)));
             waited = false; // a pause awaits no reply
@@ -240,9 +269,8 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             } else {
                 // Every wait of the crew's shows the wait window with Cancel:
                 // one the caller named at once, any other once it lasts.
-                CProgressWindow* window = userWait ? m_waitWindow.get() : nullptr;
+                window = userWait ? m_waitWindow.get() : nullptr;
                 const uint64_t showAfter = caption.IsEmpty() ? kQuietWaitMs : 0;
-                bool shown = false;
                 if (cancelled != nullptr)
                     *cancelled = 0;
                 const uint64_t limit = static_cast<uint64_t>(std::max(timeout, 0)) * 1000u;
@@ -250,24 +278,8 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                 uint64_t nextSecond = 1000;
                 for (;;) {
                     uint64_t elapsed = TickCountMs() - start;
-                    if (window != nullptr && !shown && elapsed >= showAfter) {
-                        // Reset shows the window: it comes only when the
-                        // wait is long enough to be shown.
-                        window->Reset();
-                        window->SetTitle(caption.IsEmpty() ? LoadStr(65500, "Total Station") : caption);
-                        window->SetPos(0);
-                        window->SetRange(0, timeout, 1);
-                        window->SetPos(static_cast<int>(elapsed / 1000));
-                        CString text = message.IsEmpty() ? CString() : message + "\r\n";
-                        text += LoadStr(65516, "Please wait...");
-                        window->SetMessage("%s", static_cast<const char*>(text));
-                        // What was queued before the window came is handled
-                        // first; from then on input goes to the window only.
-                        window->PumpMessages(1);
-                        window->Show();
-                        window->SetForegroundWindow();
-                        shown = true;
-                    }
+                    if (window != nullptr && !shown && elapsed >= showAfter)
+                        showWindow(elapsed);
                     if (elapsed >= limit)
                         break;
                     // The window answers its Cancel within a tenth of a
@@ -278,18 +290,12 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                     const uint64_t sliceEnd
                         = std::max(elapsed, std::min(limit, window != nullptr ? elapsed + 100 : nextSecond));
                     const bool set = m_responseEvent->Wait(static_cast<DWORD>(sliceEnd - elapsed));
-                    if (shown) {
-                        // What the crew typed or tapped meanwhile is not kept
-                        // for the windows that open after the wait.
-                        DropInputDuringWait(*window);
-                        window->PumpMessages(1);
-                        if (window->IsCancelled()) {
-                            if (cancelled != nullptr)
-                                *cancelled = 1;
-                            answered = set;
-                            waitCancelled = !set;
-                            break;
-                        }
+                    if (shown && cancelPressed()) {
+                        if (cancelled != nullptr)
+                            *cancelled = 1;
+                        answered = set;
+                        waitCancelled = !set;
+                        break;
                     }
                     if (set) {
                         answered = true;
@@ -310,17 +316,32 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                             window->StepIt();
                     }
                 }
-                // However the wait ended, its window is gone with it.
-                if (window != nullptr) {
-                    window->Hide();
-                    window->SetTitle("");
-                }
             }
         }
         // The part stays pending while the answer is confirmed, so that the
-        // request's own answer after a late one is read as its answer.
-        if (waited && answered && inDoubt && !portDead.load())
-            answered = AwaitQuietAfterAnswer(portIndex, asTabled, static_cast<uint64_t>(std::max(timeout, 1)) * 1000u);
+        // request's own answer after a late one is read as its answer. The
+        // crew sees this wait as the rest of the one before and can cancel
+        // it: the reading then stays unconfirmed and the shot fails.
+        if (waited && answered && inDoubt && !portDead.load()) {
+            const uint64_t quietStart = TickCountMs();
+            answered = AwaitQuietAfterAnswer(portIndex, asTabled,
+                static_cast<uint64_t>(std::max(timeout, 1)) * 1000u, [&] {
+                    if (window == nullptr)
+                        return false;
+                    if (!shown)
+                        showWindow(TickCountMs() - quietStart);
+                    if (!cancelPressed())
+                        return false;
+                    if (cancelled != nullptr)
+                        *cancelled = 1;
+                    return true;
+                });
+        }
+        // However the wait ended, its window is gone with it.
+        if (window != nullptr) {
+            window->Hide();
+            window->SetTitle("");
+        }
         if (waited && !answered && !portDead.load())
             DoubtLine(portIndex, asTabled);
         {

@@ -351,9 +351,9 @@ TEST_F(T2Transfer, AWaitLeavesNoWindowBehind)
     for (const Case& c : cases) {
         if (c.answerAfterMs >= 0)
             fake.Answer(c.command, "\x06", c.answerAfterMs);
-        std::optional<PacedPastUnanswered> clock;
+        std::optional<StillPastUnanswered> clock;
         if (c.answerAfterMs < 0)
-            clock.emplace(instrument, std::vector<std::string> { c.command });
+            clock.emplace(instrument, fake, std::vector<std::string> { c.command });
         EXPECT_EQ(Send(c.command, 2, c.caption), c.result) << c.what;
         UiPumpUntilIdle();
         EXPECT_FALSE(::IsWindowVisible(wait)) << c.what << ": the wait window is left standing";

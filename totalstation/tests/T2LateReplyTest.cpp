@@ -8,6 +8,8 @@
 // that answer, which stands once the line has gone quiet.
 #include "T2FakeInstrument.h"
 
+#include "ui/ProgressWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -443,7 +445,10 @@ protected:
             auto begins = [&last](const std::string& text) { return last.compare(0, text.size(), text) == 0; };
             if ((device->Holding() && begins(pending)) || std::any_of(unanswered.begin(), unanswered.end(), begins))
                 return pacedclock::PacedClock::kAheadStepMs;
-            return instrument.IsAwaitingQuiet() == 1 && device->AnsweredAllHeard() && fake.WaitUntilTaken(0) ? 20 : 0;
+            return instrument.IsAwaitingQuiet() == 1 && !quietHeld.load() && device->AnsweredAllHeard()
+                    && fake.WaitUntilTaken(0)
+                ? 20
+                : 0;
         };
         if (standStill) {
             stepped.emplace(clock, step);
@@ -493,6 +498,8 @@ protected:
     }
 
     ManualClock clock;
+    // While set, the quiet that confirms an answer does not pass.
+    std::atomic<bool> quietHeld { false };
     std::optional<LateOnce> device;
     // Last: they ask the device.
     std::optional<pacedclock::PacedClock> paced;
@@ -565,6 +572,53 @@ TEST_P(T2LateAfterNextRequest, TheNextShotStoresItsOwnReading)
     ShotRunsOutOfTime(c, "at A");
     ShotAnsweredInTime(c);
     EXPECT_TRUE(device->AnsweredAllHeard()) << c.name << " A's answer never went out";
+    instrument.Disconnect();
+}
+
+// The quiet that confirms B's reading after A's late answer is part of the
+// crew's wait: its window is up with Cancel, and Escape ends it. The shot
+// then stores nothing, the window goes with the wait, and the Escape is
+// not left for the windows after it.
+TEST_F(T2LateFixture, TheQuietConfirmingAReadingShowsItsWaitAndEscapeEndsIt)
+{
+    const std::vector<SameKindCase> rows = WithoutIdsCases();
+    const auto nikon = std::find_if(
+        rows.begin(), rows.end(), [](const SameKindCase& row) { return std::string(row.name) == "NikonNew"; });
+    ASSERT_NE(nikon, rows.end());
+    const SameKindCase& c = *nikon;
+    std::vector<LateOnce::Answer> script;
+    if (!c.anglesAtA.empty())
+        script.push_back({ c.anglesAtA, false });
+    script.push_back({ c.atA, true });
+    if (!c.anglesAtB.empty())
+        script.push_back({ c.anglesAtB, false });
+    script.push_back({ c.atB, false });
+    Connect(c, script, 0, true);
+    ShotRunsOutOfTime(c, "at A");
+
+    instrument.SetShowWaitWindows(1);
+    const HWND wait = FindWindow(nullptr, "");
+    ASSERT_NE(wait, nullptr);
+    CProgressWindow other(nullptr, "Other", 0, 0);
+    const HWND target = other.GetSafeHwnd();
+    quietHeld = true;
+    std::atomic<bool> shownInQuiet { false };
+    std::thread crew([&] {
+        if (!WaitUntil([&] { return instrument.IsAwaitingQuiet() == 1; }, 20000))
+            return;
+        shownInQuiet = ::IsWindowVisible(wait) != FALSE;
+        ::PostMessage(target, WM_CHAR, VK_ESCAPE, 0);
+        quietHeld = false;
+    });
+    cogo_obs_rec obs {};
+    EXPECT_EQ(instrument.Measure(&obs, 1), 0) << "a cancelled confirmation stored a reading";
+    crew.join();
+    EXPECT_EQ(obs.slope_distance, kUnset);
+    EXPECT_TRUE(shownInQuiet.load()) << "no wait window while the reading is confirmed";
+    UiPumpUntilIdle();
+    EXPECT_FALSE(::IsWindowVisible(wait)) << "the wait window is left standing";
+    MSG msg {};
+    EXPECT_FALSE(::PeekMessage(&msg, target, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) << "the Escape is kept for later";
     instrument.Disconnect();
 }
 
