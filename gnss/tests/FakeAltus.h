@@ -1,0 +1,53 @@
+// An Altus APS-3 receiver for the tests: its SBF position blocks, and the
+// answers of a receiver on a scripted port (its power controller's lines,
+// the capabilities, each position poll with a solution, success to every
+// other command).
+#pragma once
+
+#include "SbfTestBlock.h"
+#include "platform/serial/tests/support/FakeSerialDevice.h"
+
+#include <string>
+
+namespace altustest {
+
+using sbftest::Block;
+
+constexpr double kDegree = 3.1415926535898 / 180.0;
+
+// A PVTGeodetic block of solution `mode` at the antenna's position.
+inline Block Pvt(int mode, double latitude, double longitude, double height)
+{
+    Block b(4007, 96);
+    b.U4(8, 345600500).U2(12, 1505).U1(14, static_cast<uint8_t>(mode));
+    b.F8(16, latitude * kDegree).F8(24, longitude * kDegree).F8(32, height);
+    b.F4(44, 3.0f).F4(48, 4.0f).F4(56, 123.5f).U2(78, 150);
+    return b;
+}
+
+inline std::string EndOfPvt() { return Block(5921, 16).Bytes(); }
+
+// The power controller answers its lines; every command line not scripted
+// otherwise is answered with success.
+inline void AnswerTheRest(FakeSerialDevice& fake)
+{
+    fake.Answer("#PSPO,0\n", "@PS,0\n");
+    fake.Answer("#PSPO,1\n", "@PS,1\n");
+    fake.Answer("#BAFG\n", "@BA,8000,6000,7420,0,1\n");
+    fake.Answer("#BBFG\n", "@BB,8000,6000,7420,0,0\n");
+    fake.Answer("#BEFG\n", "@BD,12500,1\n");
+    fake.Answer("\r\n", "$R: ok\r\n  ok\r\nCOM3>");
+}
+
+// The capabilities of an APS-3, and each position poll answered with its
+// reply, the prompt, an RTK fixed solution at the antenna's position and
+// its end block; then the rest.
+inline void AnswerAsAReceiver(FakeSerialDevice& fake, double latitude, double longitude, double height)
+{
+    fake.Answer("getReceiverCapabilities\r\n", "$R: getReceiverCapabilities\r\n  ReceiverCapabilities, APS3\r\nCOM3>");
+    fake.Answer("exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\n",
+        "$R; exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\nCOM3>"
+            + Pvt(4, latitude, longitude, height).Bytes() + EndOfPvt());
+}
+
+} // namespace altustest
