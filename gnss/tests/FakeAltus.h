@@ -7,6 +7,8 @@
 #include "SbfTestBlock.h"
 #include "platform/serial/tests/support/FakeSerialDevice.h"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace altustest {
@@ -27,6 +29,14 @@ inline Block Pvt(int mode, double latitude, double longitude, double height)
 
 inline std::string EndOfPvt() { return Block(5921, 16).Bytes(); }
 
+// The rest of a position poll's blocks as a receiver without a base sends
+// them: centimetre variances, no baseline, its DOPs and `used` satellites.
+inline std::string CovarianceAndSatellites(int used)
+{
+    return Block(5906, 32).F4(16, 0.0001f).F4(20, 0.0001f).F4(24, 0.0004f).Bytes()
+        + Block(4044, 100).F8(40, -2e10).U2(88, 180).U2(90, 95).U2(92, 150).U1(98, static_cast<uint8_t>(used)).Bytes();
+}
+
 // The power controller answers its lines; every command line not scripted
 // otherwise is answered with success.
 inline void AnswerTheRest(FakeSerialDevice& fake)
@@ -39,15 +49,32 @@ inline void AnswerTheRest(FakeSerialDevice& fake)
     fake.Answer("\r\n", "$R: ok\r\n  ok\r\nCOM3>");
 }
 
-// The capabilities of an APS-3, and each position poll answered with its
-// reply, the prompt, an RTK fixed solution at the antenna's position and
-// its end block; then the rest.
+// The reply to a position poll: the reply line, the prompt, the blocks it
+// asks for (an RTK fixed solution at the position given, 12 satellites) and
+// the end block.
+inline std::string PositionPollReply(double latitude, double longitude, double height)
+{
+    return "$R; exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\nCOM3>"
+        + Pvt(4, latitude, longitude, height).Bytes() + CovarianceAndSatellites(12) + EndOfPvt();
+}
+
+// The capabilities of an APS-3, and each position poll answered with the
+// receiver's antenna at (latitude, longitude, height) less the antenna
+// offset it was last given: told its offset the receiver reports the
+// ground mark.
 inline void AnswerAsAReceiver(FakeSerialDevice& fake, double latitude, double longitude, double height)
 {
     fake.Answer("getReceiverCapabilities\r\n", "$R: getReceiverCapabilities\r\n  ReceiverCapabilities, APS3\r\nCOM3>");
-    fake.Answer("exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\n",
-        "$R; exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\nCOM3>"
-            + Pvt(4, latitude, longitude, height).Bytes() + EndOfPvt());
+    const std::string poll = "exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\n";
+    fake.Answer(poll, PositionPollReply(latitude, longitude, height));
+    fake.SetReplyShaper([=](const std::string& received, const std::string& reply) -> std::optional<std::string> {
+        if (reply.rfind("$R; " + poll.substr(0, poll.size() - 2), 0) != 0)
+            return reply;
+        const std::string offset = "setAntennaOffset, MAIN ,0.0000 ,0.0000 , ";
+        const size_t at = received.rfind(offset);
+        const double above = at == std::string::npos ? 0.0 : std::atof(received.c_str() + at + offset.size());
+        return PositionPollReply(latitude, longitude, height - above);
+    });
 }
 
 } // namespace altustest

@@ -305,8 +305,11 @@ BaseMake Altus()
                 "setPVTMode, Static, , Geodetic1", "setRTCMv2Interval, RTCM1, 1", "setRTCMv2Interval, RTCM3, 15",
                 "setRTCMv2Interval, RTCM16, 15", "setRTCMv2Interval, RTCM22, 15", "setRTCMv2Interval, RTCM23|24, 30",
                 "setRTCMv2IntervalObs, RTCM18|19, 1", "setRTCMv2Formatting, 119", "setDataInOut, COM2, none, RTCMv2",
-                "setRTCMv2Output, COM2, RTCM3+RTCM18|19+RTCM22+RTCM23|24" };
-        } };
+                "setRTCMv2Output, COM2, RTCM1+RTCM3+RTCM18|19+RTCM22+RTCM23|24" };
+        },
+        // The APS-3 offers one RTCM 2 content, RTK with DGPS: Link
+        // Configure chooses it for the crew.
+        [](GnssProfile& p) { p.CorrectionRTCMVersion = 7; } };
 }
 
 // A GRIL receiver (Javad, Topcon) with an RTK fixed position where the other
@@ -498,7 +501,7 @@ protected:
 // The makes whose models can be bases, each with its scripted receiver.
 std::vector<std::function<BaseMake()>> Makes()
 {
-    return { [] { return NovatelOem4(); }, NovatelOem3, Trimble, Leica, Javad, Topcon, Ashtech };
+    return { [] { return NovatelOem4(); }, NovatelOem3, Trimble, Leica, Javad, Topcon, Ashtech, Altus };
 }
 
 TEST_F(NewReferencePosition, AKnownPositionCorrectedOnALinkedBaseIsSentAtOnce)
@@ -557,6 +560,7 @@ TEST_F(NewReferencePosition, AnAveragedPositionOnALinkedBaseIsSentAtOnce)
         EXPECT_NEAR(longitude, make.longitude, 1e-10);
         EXPECT_NEAR(height, make.height - antennaAbove, 1e-4);
         EXPECT_TRUE(SentInOrder(make.lines(), make.setUp(make.latitude, make.longitude, make.height)));
+        EXPECT_EQ(controller->GetReceiver()->IsLinkConfigured(), 1);
         controller->Disconnect();
     }
 }
