@@ -24,6 +24,7 @@
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +83,9 @@ struct BaseMake {
     // The make's own link where the common one (a cable on the receiver's
     // second port) does not carry a reference position.
     std::function<void(GnssProfile&)> link = nullptr;
+    // From now on the receiver refuses a reference position (and takes
+    // every other command).
+    std::function<void()> refusePosition = nullptr;
 };
 
 // ---- texts as each make writes a position ----------------------------------------
@@ -138,7 +142,7 @@ struct ReceivedSince {
 
 BaseMake NovatelOem4(std::shared_ptr<FakeNovatelOem4> fake = std::make_shared<FakeNovatelOem4>())
 {
-    return { "Novatel OEM4", 115200, kAntennaLatitude, kAntennaLongitude, kAntennaHeight,
+    BaseMake make = { "Novatel OEM4", 115200, kAntennaLatitude, kAntennaLongitude, kAntennaHeight,
         [fake](int port) { fake->Device().fake.RegisterAs(port); }, [fake] { return fake->Device().Lines(); },
         [fake] { fake->Device().ClearLines(); },
         [fake] {
@@ -153,6 +157,8 @@ BaseMake NovatelOem4(std::shared_ptr<FakeNovatelOem4> fake = std::make_shared<Fa
             return std::vector<std::string> { fix, "interfacemode com2 none rtcm off", "dgpstxid rtcm \"119\"",
                 "log com2 rtcm3 ontime 15.0", "log com2 rtcm22 ontime 15.0", "log com2 rtcm1819 ontime 1.0" };
         } };
+    make.refusePosition = [fake] { fake->Script([&] { fake->refuse = "fix position"; }); };
+    return make;
 }
 
 BaseMake NovatelOem3()
@@ -294,7 +300,7 @@ BaseMake Altus()
     ReceivedSince port;
     altustest::AnswerAsAReceiver(*port.fake, kMarkLatitude, kMarkLongitude, kAntennaHeight);
     altustest::AnswerTheRest(*port.fake);
-    return { "Altus APS-3", 115200, kMarkLatitude, kMarkLongitude, kAntennaHeight,
+    BaseMake make = { "Altus APS-3", 115200, kMarkLatitude, kMarkLongitude, kAntennaHeight,
         [port](int number) { port.fake->RegisterAs(number); },
         [port] { return serialtest::ReceivedLines(port.Bytes()); }, [port] { port.Clear(); }, nullptr,
         [](double latitude, double longitude, double height) {
@@ -310,6 +316,11 @@ BaseMake Altus()
         // The APS-3 offers one RTCM 2 content, RTK with DGPS: Link
         // Configure chooses it for the crew.
         [](GnssProfile& p) { p.CorrectionRTCMVersion = 7; } };
+    // The static position's line, the only one ending in its datum once the
+    // receiver is set up, is answered with an error.
+    make.refusePosition
+        = [port] { port.fake->Answer(", WGS84\r\n", "$R? setStaticPosGeodetic: Argument invalid!\r\nCOM3>"); };
+    return make;
 }
 
 // A GRIL receiver (Javad, Topcon) with an RTK fixed position where the other
@@ -349,7 +360,7 @@ std::string GrilPosition(const char* which, double latitude, double longitude, d
 BaseMake Gril(const char* model, bool javad)
 {
     auto base = std::make_shared<GrilBase>();
-    return { model, 115200, kMarkLatitude, kMarkLongitude, kAntennaHeight,
+    BaseMake make = { model, 115200, kMarkLatitude, kMarkLongitude, kAntennaHeight,
         [base](int number) { base->device.RegisterAs(number); }, [base] { return base->fake.Commands(); },
         [base] { base->fake.ClearCommands(); }, nullptr,
         [javad](double latitude, double longitude, double height) {
@@ -364,6 +375,12 @@ BaseMake Gril(const char* model, bool javad)
                 + "{/18:1,/19:1,/22:15,/3:15}");
             return commands;
         } };
+    make.refusePosition = [base] {
+        base->device.Locked([&] {
+            base->fake.refuse = [](const std::string& line) { return line.find("/par/ref/pos/") != std::string::npos; };
+        });
+    };
+    return make;
 }
 
 BaseMake Javad() { return Gril("Javad Triumph", true); }
@@ -561,6 +578,50 @@ TEST_F(NewReferencePosition, AnAveragedPositionOnALinkedBaseIsSentAtOnce)
         EXPECT_NEAR(height, make.height - antennaAbove, 1e-4);
         EXPECT_TRUE(SentInOrder(make.lines(), make.setUp(make.latitude, make.longitude, make.height)));
         EXPECT_EQ(controller->GetReceiver()->IsLinkConfigured(), 1);
+        controller->Disconnect();
+    }
+}
+
+constexpr const char* kNotTaken = "The receiver did not take the new reference position and may still transmit "
+                                  "the previous one. Set up the correction link again before the rovers measure.";
+
+// A base that refuses the new position: the crew is told at once, and the
+// position stays recorded as the crew set it. Each
+// make's driver counts the refusal, though it leaves the other results of
+// its reference set-up uncounted.
+TEST_F(NewReferencePosition, ABaseRefusingTheNewPositionTellsTheCrew)
+{
+    const std::vector<std::function<BaseMake()>> refusing = { [] { return NovatelOem4(); }, Javad, Topcon, Altus };
+    for (const auto& makeOf : refusing) {
+        const BaseMake make = makeOf();
+        SCOPED_TRACE(make.model);
+        ConnectBase(make);
+        SetKnownPosition("1060", true);
+        ASSERT_EQ(controller->GetReceiver()->IsLinkConfigured(), 1);
+        ASSERT_TRUE(PositionsCome(make));
+        make.refusePosition();
+
+        std::vector<std::string> told;
+        boxes.shown.clear();
+        SetKnownPosition("1066", false);
+        for (const ShownBox& box : boxes.shown)
+            told.push_back(box.text);
+
+        // The set-up's own failure is told first; the position's comes
+        // once, last.
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), kNotTaken);
+        EXPECT_EQ(std::count(told.begin(), told.end(), kNotTaken), 1);
+        // Recorded and kept as the crew set it, for the next set-up.
+        double latitude = 0, longitude = 0, height = 0;
+        ASSERT_TRUE(LastBasePosition(&latitude, &longitude, &height));
+        EXPECT_NEAR(latitude, kTypedLatitude, 1e-9);
+        EXPECT_NEAR(longitude, kTypedLongitude, 1e-9);
+        EXPECT_DOUBLE_EQ(height, 1066.0);
+        const GnssProfile& p = controller->GetProfile();
+        EXPECT_NEAR(p.ReferenceLatitude, kTypedLatitude, 1e-9);
+        EXPECT_NEAR(p.ReferenceLongitude, kTypedLongitude, 1e-9);
+        EXPECT_DOUBLE_EQ(p.ReferenceHeight, 1066.0);
         controller->Disconnect();
     }
 }
