@@ -366,9 +366,12 @@ int CAltusReceiver::ConfigureLink(int mode, int, double latitude, double longitu
             ConfigureRoverCorrections();
         } else if (mode == 2) {
             ShowJobStep("Configuring correction data");
-            SendCommandLine(-1, "setStaticPosGeodetic, Geodetic1, %.8f, %.8f, %.3f, WGS84", latitude, longitude,
-                height + ProfileStore->GetAntennaHeight(1));
-            SendCommand("setPVTMode, Static, , Geodetic1");
+            // The correction messages are not counted, but a position the
+            // receiver refused is: the base would broadcast the one it had.
+            s += SendCommandLine(-1, "setStaticPosGeodetic, Geodetic1, %.8f, %.8f, %.3f, WGS84", latitude, longitude,
+                     height + ProfileStore->GetAntennaHeight(1))
+                != 0;
+            s += SendCommand("setPVTMode, Static, , Geodetic1") != 0;
             SendReferenceCorrections(referenceId);
         }
     }

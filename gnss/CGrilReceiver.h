@@ -71,8 +71,10 @@ protected:
     int ReadOrWriteRadio(int family, int operation, ::RadioRecord* record);
     // The reference station on `portPath`: its settings, identifier,
     // position (with `referencePoint` the reference point's too) and
-    // correction output.
-    void ReferenceStation(
+    // correction output. Only the position is counted: the number of its
+    // commands that failed (a base that refused it would broadcast the one
+    // it had).
+    int ReferenceStation(
         const char* portPath, double latitude, double longitude, double height, int stationId, bool referencePoint);
     static const char* FlowText(int flow);
 

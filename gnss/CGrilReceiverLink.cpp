@@ -45,15 +45,17 @@ int CGrilReceiver::ReadOrWriteRadio(int family, int operation, ::RadioRecord* re
         != 1;
 }
 
-void CGrilReceiver::ReferenceStation(
+int CGrilReceiver::ReferenceStation(
     const char* portPath, double latitude, double longitude, double height, int stationId, bool referencePoint)
 {
     const GnssProfile& p = ProfileStore->GetProfile();
     ShowJobStep("Configuring correction data");
     GrilSendf(*this, -1, 1, "%%ack%%dm,%s", portPath);
     GrilReferenceList(*this, stationId);
-    GrilReferencePosition(*this, latitude, longitude, height + ProfileStore->GetAntennaHeight(1), referencePoint);
+    const int failures
+        = GrilReferencePosition(*this, latitude, longitude, height + ProfileStore->GetAntennaHeight(1), referencePoint);
     char target[60];
     snprintf(target, sizeof target, "/%s", portPath);
     GrilReferenceOutput(*this, target, p.CorrectionType, p.CorrectionRTCMVersion, !Topcon);
+    return failures;
 }

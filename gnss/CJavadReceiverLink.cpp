@@ -91,7 +91,7 @@ int CJavadReceiver::ConfigureLink(int mode, int, double latitude, double longitu
         if (sum == 0 && mode == 1)
             RoverSteps();
         else if (sum == 0 && mode == 2)
-            ReferenceStation(PortPath, latitude, longitude, height, referenceId, true);
+            sum += ReferenceStation(PortPath, latitude, longitude, height, referenceId, true);
     }
     StartOutput();
     Port->SetInactivityCheck(1);

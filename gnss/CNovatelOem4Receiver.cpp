@@ -353,10 +353,14 @@ void CNovatelOem4Receiver::SetUpCorrectionInput()
     }
 }
 
-void CNovatelOem4Receiver::SetUpCorrectionOutput(double latitude, double longitude, double height, int referenceId)
+int CNovatelOem4Receiver::SetUpCorrectionOutput(double latitude, double longitude, double height, int referenceId)
 {
     const GnssProfile& p = ProfileStore->GetProfile();
-    SendCommandLine(-1, "fix position %.10lf %.10lf %.3lf", latitude, longitude, height + ProfileStore->GetAntennaHeight(1));
+    // The output messages' results are not counted, but a position the
+    // receiver refused is: the base would broadcast the one it had.
+    const int failed = SendCommandLine(
+        -1, "fix position %.10lf %.10lf %.3lf", latitude, longitude, height + ProfileStore->GetAntennaHeight(1))
+        != 0;
     const char* port = CorrectionPortName;
     switch (p.CorrectionType) {
     case 7:
@@ -396,6 +400,7 @@ void CNovatelOem4Receiver::SetUpCorrectionOutput(double latitude, double longitu
     default:
         break;
     }
+    return failed;
 }
 
 int CNovatelOem4Receiver::SetUpGsmModem()
@@ -527,7 +532,7 @@ int CNovatelOem4Receiver::ConfigureLink(
             if (failed == 0 && mode == 1)
                 SetUpCorrectionInput();
             else if (failed == 0 && mode == 2)
-                SetUpCorrectionOutput(latitude, longitude, height, referenceId);
+                failed += SetUpCorrectionOutput(latitude, longitude, height, referenceId);
             break;
         default:
             break;

@@ -94,7 +94,9 @@ private:
     void SendDisconnectPacket(int tries);
     void SetCorrectionPortName(int correctionPort);
     void SetUpCorrectionInput();
-    void SetUpCorrectionOutput(double latitude, double longitude, double height, int referenceId);
+    // The reference position and the correction output; 1 when the
+    // receiver refused the position.
+    int SetUpCorrectionOutput(double latitude, double longitude, double height, int referenceId);
     // Sets up the serial correction port; the failures counted.
     int SetUpCorrectionPort(int mode, RadioRecord* record);
     int SetUpGsmModem();

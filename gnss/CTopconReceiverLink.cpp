@@ -33,7 +33,7 @@ int CTopconReceiver::ConfigureLink(int mode, int, double latitude, double longit
         if (sum == 0 && mode == 1)
             RoverSteps();
         else if (sum == 0 && mode == 2)
-            ReferenceStation(portPath, latitude, longitude, height, referenceId, false);
+            sum += ReferenceStation(portPath, latitude, longitude, height, referenceId, false);
     }
     StartOutput();
     Port->SetInactivityCheck(1);

@@ -249,7 +249,7 @@ void GrilReferenceList(GrilHost& host, int stationId)
     GrilSendf(host, -1, 1, "%%ack%%set,/par/cmr/base/stid,%d", stationId);
 }
 
-void GrilReferencePosition(GrilHost& host, double latitude, double longitude, double height, bool antennaPoint)
+int GrilReferencePosition(GrilHost& host, double latitude, double longitude, double height, bool antennaPoint)
 {
     double latSign = 1, latDeg = 0, latMin = 0, latSec = 0, lonSign = 1, lonDeg = 0, lonMin = 0, lonSec = 0;
     CUnitsSettings::SplitDegrees(latitude, 6, &latSign, &latDeg, &latMin, &latSec);
@@ -257,10 +257,13 @@ void GrilReferencePosition(GrilHost& host, double latitude, double longitude, do
     const char latLetter = latitude >= 0 ? 'N' : 'S';
     const char lonLetter = longitude >= 0 ? 'E' : 'W';
     const char* const paths[] = { "pos/gps", "pos/glo", "arp/gps", "arp/glo" };
+    int failures = 0;
     for (int i = 0; i < (antennaPoint ? 4 : 2); ++i)
-        GrilSendf(host, -1, 1,
-            "%%ack%%set,/par/ref/%s/geo,{W84,%c%.0lfd%.0lfm%08.5lfs,%c%.0lfd%.0lfm%08.5lfs,%+.3lf}", paths[i],
-            latLetter, latDeg, latMin, latSec, lonLetter, lonDeg, lonMin, lonSec, height);
+        failures += GrilSendf(host, -1, 1,
+                        "%%ack%%set,/par/ref/%s/geo,{W84,%c%.0lfd%.0lfm%08.5lfs,%c%.0lfd%.0lfm%08.5lfs,%+.3lf}",
+                        paths[i], latLetter, latDeg, latMin, latSec, lonLetter, lonDeg, lonMin, lonSec, height)
+            != 0;
+    return failures;
 }
 
 void GrilReferenceOutput(GrilHost& host, const char* target, int correctionType, int rtcmVersion, bool javad)

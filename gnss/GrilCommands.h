@@ -60,8 +60,9 @@ void GrilInputMode(GrilHost& host, const char* path, int correctionType, bool rt
 // The reference station's settings and identifier (not counted).
 void GrilReferenceList(GrilHost& host, int stationId);
 // The reference position (and with `antennaPoint` the reference point too)
-// at the given latitude, longitude (degrees) and antenna height (metres).
-void GrilReferencePosition(GrilHost& host, double latitude, double longitude, double height, bool antennaPoint);
+// at the given latitude, longitude (degrees) and antenna height (metres);
+// the number of commands the receiver refused or left unanswered.
+int GrilReferencePosition(GrilHost& host, double latitude, double longitude, double height, bool antennaPoint);
 // The reference station's correction output on `target` ("/dev/ser/a") by
 // correction type and RTCM version; Javad names the message sets under
 // "/msg/" and has RTCM 3, Topcon neither. Other types send nothing.

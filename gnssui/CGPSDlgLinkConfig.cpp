@@ -354,29 +354,38 @@ void CGPSDlgLinkConfig::DisconnectIfLinked()
         receiver->RunJob(3);
 }
 
+void CGPSDlgLinkConfig::StoreSettings(std::initializer_list<LinkSetting> settings)
+{
+    // A list that merely shows the stored value (a list of one item tells
+    // the dialog about it when the dialog opens) changes nothing: a link
+    // already transmitting stays up.
+    bool changes = false;
+    for (const LinkSetting& s : settings)
+        changes = changes || s.field != s.value;
+    if (changes) {
+        DisconnectIfLinked();
+        for (const LinkSetting& s : settings)
+            s.field = s.value;
+    }
+    Refresh();
+}
+
 void CGPSDlgLinkConfig::StoreChoice(CValueCombo& list, int& field)
 {
-    DisconnectIfLinked();
     const int value = list.GetSelectedValue();
-    if (value != CB_ERR)
-        field = value;
-    Refresh();
+    StoreSettings({ { field, value != CB_ERR ? value : field } });
 }
 
 void CGPSDlgLinkConfig::OnDeviceChange()
 {
     if (m_store == nullptr)
         return;
-    DisconnectIfLinked();
     GnssProfile& p = m_store->GetProfile();
     const int value = m_device.GetSelectedValue();
-    if (value > kRadioItem - 1) {
-        p.CorrectionMode = 4;
-        p.RadioModel = value - kRadioItem;
-    } else if (value != CB_ERR) {
-        p.CorrectionMode = value;
-    }
-    Refresh();
+    if (value > kRadioItem - 1)
+        StoreSettings({ { p.CorrectionMode, 4 }, { p.RadioModel, value - kRadioItem } });
+    else
+        StoreSettings({ { p.CorrectionMode, value != CB_ERR ? value : p.CorrectionMode } });
 }
 
 void CGPSDlgLinkConfig::OnPortChange()
@@ -420,14 +429,12 @@ void CGPSDlgLinkConfig::OnFormatChange()
     if (m_store == nullptr)
         return;
     GnssProfile& p = m_store->GetProfile();
-    DisconnectIfLinked();
     const int value = m_format.GetSelectedValue();
-    if (value != CB_ERR) {
-        p.CorrectionType = value;
-        if (value == 7)
-            p.CorrectionRTCMVersion = 5;
-    }
-    Refresh();
+    if (value == CB_ERR)
+        StoreSettings({});
+    else
+        StoreSettings({ { p.CorrectionType, value },
+            { p.CorrectionRTCMVersion, value == 7 ? 5 : p.CorrectionRTCMVersion } });
 }
 
 void CGPSDlgLinkConfig::OnRtcmChange()

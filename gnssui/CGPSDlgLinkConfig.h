@@ -9,6 +9,8 @@
 #include "ui/ValueCombo.h"
 #include "ui/XGDialog.h"
 
+#include <initializer_list>
+
 class CGnssProfileStore;
 class CGnssReceiver;
 
@@ -72,7 +74,15 @@ private:
     void DisconnectIfLinked();
     // Job 2 for the profile's kind; 1 when the link was set up.
     int ConnectLink(CGnssReceiver* receiver);
-    // After DisconnectIfLinked: the selected value of `list` into `field`.
+    // A profile field with the value a list chose for it.
+    struct LinkSetting {
+        int& field;
+        int value;
+    };
+    // The chosen values into their fields, a configured link removed first
+    // when any of them differs from the stored one.
+    void StoreSettings(std::initializer_list<LinkSetting> settings);
+    // The selected value of `list` into `field` (nothing when none is).
     void StoreChoice(CValueCombo& list, int& field);
     // The NTRIP caster menu after a mobile link came up in NTRIP mode; 1
     // when the dialog may close.

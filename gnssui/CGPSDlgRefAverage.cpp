@@ -399,7 +399,7 @@ void CGPSDlgRefAverage::OnOK()
             GnssWriteBasePosition(nullptr, m_meanLatitude, m_meanLongitude, m_meanHeight);
         ShowStatus(LoadStr(26938, "Configuring GPS receiver."));
     }
-    GnssConfigureReference();
+    GnssConfigureReference(GetCaption(), this);
     HideModeless();
 }
 

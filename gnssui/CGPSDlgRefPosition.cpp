@@ -433,7 +433,7 @@ void CGPSDlgRefPosition::OnOK()
         GnssWriteBasePosition(&point, m_latitude, m_longitude, m_height);
     }
     RedrawWindow();
-    GnssConfigureReference();
+    GnssConfigureReference(GetCaption(), this);
     CXGDialog::OnOK();
 }
 

@@ -9,6 +9,7 @@
 #include "gnssui/GnssDialogSupport.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
 
 #include <cmath>
 
@@ -45,14 +46,26 @@ void GnssWriteBasePosition(const cogo_point_rec* point, double latitude, double 
         latitude, longitude, toProject(height));
 }
 
-void GnssConfigureReference()
+void GnssConfigureReference(const CString& caption, CWnd* owner)
 {
     CGnssController* controller = GnssUiController();
     if (controller == nullptr)
         return;
     const GnssProfile& profile = controller->GetProfile();
-    if (CGnssReceiver* receiver = controller->GetReceiver())
+    CGnssReceiver* receiver = controller->GetReceiver();
+    if (receiver != nullptr)
         receiver->SetReferencePosition(
             profile.ReferenceLatitude, profile.ReferenceLongitude, profile.ReferenceHeight, profile.ReferenceID);
+    // A base already transmitting goes on broadcasting the position its
+    // link was set up with: the link is set up again with the new one at
+    // once (a receiver silent for the moment is tried all the same), or the
+    // crew learns that the rovers may still get the old one.
+    if (receiver != nullptr && receiver->IsLinkConfigured() == 1) {
+        receiver->SetLinkJob(2, 0);
+        if (receiver->RunJob(2) != 1)
+            CMessageDlg(caption, owner)
+                .ShowContinue("The receiver did not take the new reference position and may still transmit the "
+                              "previous one. Set up the correction link again before the rovers measure.");
+    }
     controller->GetProfileStore()->EditLinkConfig();
 }

@@ -1,6 +1,7 @@
 // The Altus APS-3 driver: its parser on SBF blocks and text, and its
 // commands against a scripted receiver on a pseudo-terminal.
 #include "DriverProbe.h"
+#include "FakeAltus.h"
 #include "MultiGnssEpoch.h"
 #include "gnss/CAltusReceiver.h"
 #include "gnss/SbfBlock.h"
@@ -30,18 +31,8 @@ using sbftest::BitwiseCrc;
 using sbftest::Block;
 
 constexpr double kDoNotUse = -2e10;
-constexpr double kDegree = 3.1415926535898 / 180.0;
-
-Block Pvt(int mode, double latitude, double longitude, double height)
-{
-    Block b(4007, 96);
-    b.U4(8, 345600500).U2(12, 1505).U1(14, static_cast<uint8_t>(mode));
-    b.F8(16, latitude * kDegree).F8(24, longitude * kDegree).F8(32, height);
-    b.F4(44, 3.0f).F4(48, 4.0f).F4(56, 123.5f).U2(78, 150);
-    return b;
-}
-
-std::string EndOfPvt() { return Block(5921, 16).Bytes(); }
+using altustest::EndOfPvt;
+using altustest::Pvt;
 
 TEST(SbfBlockTest, TheCrcIsCcittFromZero)
 {
@@ -543,15 +534,7 @@ protected:
     }
     // The power controller answers its lines; every command line not
     // scripted otherwise is answered with success.
-    void AnswerTheRest()
-    {
-        fake.Answer("#PSPO,0\n", "@PS,0\n");
-        fake.Answer("#PSPO,1\n", "@PS,1\n");
-        fake.Answer("#BAFG\n", "@BA,8000,6000,7420,0,1\n");
-        fake.Answer("#BBFG\n", "@BB,8000,6000,7420,0,0\n");
-        fake.Answer("#BEFG\n", "@BD,12500,1\n");
-        fake.Answer("\r\n", "$R: ok\r\n  ok\r\nCOM3>");
-    }
+    void AnswerTheRest() { altustest::AnswerTheRest(fake); }
     // The commands the receiver got, in order, one a line.
     std::vector<std::string> Lines() const { return serialtest::ReceivedLines(fake.Received()); }
     bool Sent(const std::string& line) const { return serialtest::HasLine(Lines(), line); }
@@ -769,12 +752,7 @@ TEST_F(AltusOnPort, TheGprsPasswordNeverReachesTheTrace)
 TEST_F(AltusOnPort, ConnectsPollsSbfSolutionsAndListsItsFiles)
 {
     serialtest::PointProfileAt(store, fake, 115200);
-    fake.Answer("getReceiverCapabilities\r\n", "$R: getReceiverCapabilities\r\n  ReceiverCapabilities, APS3\r\nCOM3>");
-    // Each poll is answered with its reply, the prompt, a fixed solution
-    // and its end block.
-    fake.Answer("exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\n",
-        "$R; exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\nCOM3>"
-            + Pvt(4, 52.5, -1.25, 101.5).Bytes() + EndOfPvt());
+    altustest::AnswerAsAReceiver(fake, 52.5, -1.25, 101.5);
     fake.Answer("lstDiskInfo, DSK1\r\n",
         "$R: lstDiskInfo, DSK1\r\n<Disk DiskID=\"DSK1\" DiskSize=\"1048576\" FreeSpace=\"524800\">\r\n"
         "  <File Name=\"SITE01.sbf\" Size=\"20480\" Current=\"yes\"/>\r\n</Disk>\r\nCOM3>");

@@ -2,6 +2,7 @@
 // sentences, and its commands against a scripted receiver on a
 // pseudo-terminal.
 #include "DriverProbe.h"
+#include "FakeAshtech.h"
 #include "gnss/CAshtechReceiver.h"
 #include "NmeaTestSupport.h"
 #include "NtripTableSample.h"
@@ -188,7 +189,7 @@ protected:
         port.Close();
         receiver.StopMonitor();
     }
-    void AcknowledgeTheRest() { fake.Answer("\r\n", "$PASHR,ACK*3D\r\n"); }
+    void AcknowledgeTheRest() { ashtechtest::AcknowledgeTheRest(fake); }
     std::vector<std::string> Lines() const { return serialtest::ReceivedLines(fake.Received()); }
     bool Sent(const std::string& line) const { return serialtest::HasLine(Lines(), line); }
     int CountSent(const std::string& prefix) const { return serialtest::CountStartingWith(Lines(), prefix); }
@@ -341,14 +342,7 @@ TEST_F(AshtechOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord
     serialtest::PointProfileAt(store, fake, 19200);
     store.GetProfile().AntennaHeight = 0;
     const double antenna = store.GetAntennaHeight(1);
-    fake.Answer("$PASHQ,PWR\r\n", "$PASHR,PWR,a,b,c,d,87\r\n");
-    fake.Answer("$PASHQ,POS\r\n",
-        "$PASHR,POS,3,09,101530.50,3330.0000,S,15130.0000,E,45.250,,123.4,10.0,,1.9,1.1,1.5\r\n");
-    fake.Answer("$PASHQ,GST\r\n", nmeatest::WithChecksum("$GPGST,101530.50,0.5,0.1,0.2,30,0.012,0.015,0.031") + "\r\n");
-    fake.Answer("$PASHQ,GGA\r\n",
-        nmeatest::WithChecksum("$GPGGA,101530.50,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,1.5,0123") + "\r\n");
-    fake.Answer("$PASHQ,VEC\r\n", "$PASHR,VEC,0,9,1,1000.5,-200.25,30.0,0.01,0.02,0.03,0.4,0.5,0.6\r\n");
-    AcknowledgeTheRest();
+    ashtechtest::AnswerAsAReceiver(fake);
     ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
     EXPECT_TRUE(Sent("$PASHS,CPD,MOD,ROV,0"));
     EXPECT_TRUE(Sent("$PASHS,GLO,ON"));

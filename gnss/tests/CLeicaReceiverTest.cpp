@@ -2,6 +2,7 @@
 // commands against a scripted receiver on a pseudo-terminal.
 #include "gnss/CLeicaReceiver.h"
 #include "DriverProbe.h"
+#include "FakeLeica.h"
 #include "NmeaTestSupport.h"
 #include "PacedClock.h"
 #include "ReceiverOnPortSupport.h"
@@ -288,10 +289,8 @@ protected:
         p.Tolerance = 0;
         p.Tolerances[0].RefID = 0;
     }
-    // A command as the driver sends it, so that a rule takes the whole line.
-    static std::string Line(const char* command) { return nmeatest::WithChecksum(command) + "\r\n"; }
-    // Every command not scripted otherwise is acknowledged.
-    void AcknowledgeTheRest() { fake.Answer("\r\n", "$PLEIR,ACK,X,0\r\n"); }
+    static std::string Line(const char* command) { return leicatest::Line(command); }
+    void AcknowledgeTheRest() { leicatest::AcknowledgeTheRest(fake); }
     // The commands the receiver got, their checksums cut.
     std::vector<std::string> Lines() const { return serialtest::ReceivedLines(fake.Received(), true); }
     bool Sent(const std::string& line) const { return serialtest::HasLine(Lines(), line); }
@@ -534,12 +533,6 @@ TEST_F(LeicaOnPort, TheMountpointAndPasswordsStayFields)
 
 // ---- the whole connection through the driver base --------------------------------
 
-std::string Tpv(const char* solution) // a fixed position at 49°16.45'N 123°05.1234'W
-{
-    return std::string("$PLEIR,TPV,150309,101530.00,20,0,0,") + solution
-        + ",0,0,0,0,4916.4500,-12305.1234,110.500,0.010,0.012,0.020,10,45.5,0.9,1.4,0,0,0,12,0\r\n";
-}
-
 TEST_F(LeicaOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
 {
     // The polls' periods pass on a manual clock the test moves; every
@@ -549,10 +542,7 @@ TEST_F(LeicaOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
     serialtest::PointProfileAt(store, fake, 38400);
     store.GetProfile().AntennaHeight = 0;
     CLeicaReceiver::PreviousTpvField5 = 9999;
-    fake.Answer(Line("$PLEIQ,BAT,0,200"), "$PLEIR,BAT,0,-1,7,11,0,0,0,0\r\n");
-    fake.Answer(Line("$PLEIQ,TPV,0,200,0"), Tpv("2"));
-    fake.Answer(Line("$PLEIQ,RTD,0,200"), "$PLEIR,RTD,1,0,0,2500,9950,1,3\r\n");
-    AcknowledgeTheRest();
+    leicatest::AnswerAsAReceiver(fake, leicatest::PositionReply("2"));
     ASSERT_EQ(receiver->Connect(), 1) << static_cast<const char*>(receiver->GetErrorText());
     EXPECT_TRUE(Sent("$PLEIS,CNF,Marlowen"));
     EXPECT_TRUE(Sent("$PLEIS,STP,0,0"));
@@ -667,7 +657,7 @@ TEST_F(LeicaOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)
     EXPECT_EQ(data.GetSatList()->SatellitesUsed, 0);
 
     // A reply cut inside its fields and its line end reads as a whole.
-    const std::string tpv = Tpv("2");
+    const std::string tpv = leicatest::PositionReply("2");
     for (int i = 0; i < 2; ++i)
         serialtest::SendInPieces(fake, tpv, { 3, 40, 41, tpv.size() - 1 });
     EXPECT_TRUE(serialtest::WaitForPublished(*receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));

@@ -1,6 +1,7 @@
 // The Trimble driver: its packets, the GSOF pages and reply packets it
 // reads, and its exchanges with a scripted receiver on a pseudo-terminal.
 #include "gnss/CTrimbleReceiver.h"
+#include "FakeTrimble.h"
 #include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -14,7 +15,13 @@
 
 namespace kw_c_trimble_receiver_test {
 
-using Bytes = std::vector<unsigned char>;
+using trimbletest::Be;
+using trimbletest::BeDouble;
+using trimbletest::BeFloat;
+using trimbletest::Bytes;
+using trimbletest::Packet;
+using trimbletest::Page;
+using trimbletest::PositionRecord;
 
 class TestTrimble : public CTrimbleReceiver {
 public:
@@ -22,45 +29,6 @@ public:
     int Parse(const Bytes& b) { return ParseMessage(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); }
     CGnssData& Data() { return Working; }
 };
-
-void Be(Bytes& b, uint64_t value, int size)
-{
-    for (int i = size - 1; i >= 0; --i)
-        b.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-void BeDouble(Bytes& b, double v)
-{
-    uint64_t bits;
-    memcpy(&bits, &v, 8);
-    Be(b, bits, 8);
-}
-
-void BeFloat(Bytes& b, float v)
-{
-    uint32_t bits;
-    memcpy(&bits, &v, 4);
-    Be(b, bits, 4);
-}
-
-Bytes Packet(int type, const Bytes& data) { return CTrimbleReceiver::BuildPacket(type, data.data(), data.size(), false); }
-
-// One output page: transmission, page, last page, then the records.
-Bytes Page(int page, int last, const Bytes& records)
-{
-    Bytes data = { 1, static_cast<unsigned char>(page), static_cast<unsigned char>(last) };
-    data.insert(data.end(), records.begin(), records.end());
-    return Packet(0x40, data);
-}
-
-Bytes PositionRecord(double latitude, double longitude, double height)
-{
-    Bytes r = { 2, 24 };
-    BeDouble(r, latitude * M_PI / 180.0);
-    BeDouble(r, longitude * M_PI / 180.0);
-    BeDouble(r, height);
-    return r;
-}
 
 TEST(TrimblePacket, StopOutputForPortTwoIsTheKnownBytes)
 {
@@ -239,10 +207,7 @@ TEST_F(TrimbleParser, GsofPagesGiveTheSolution)
 {
     store.GetProfile().AntennaHeight = 0;
     const double antenna = store.GetAntennaHeight(1);
-    Bytes time = { 1, 10 };
-    Be(time, 345600500, 4);
-    Be(time, 1505, 2);
-    time.insert(time.end(), { 14, 1, 7, 0 });
+    Bytes time = trimbletest::TimeRecord();
     Bytes sats = { 14, 129, 16 };
     for (int i = 0; i < 16; ++i) {
         sats.insert(sats.end(), { static_cast<unsigned char>(i + 1), static_cast<unsigned char>(i % 2 ? 0x40 : 0), 0,
@@ -373,7 +338,7 @@ protected:
         port.Close();
         receiver.StopMonitor();
     }
-    static std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+    static std::string Str(const Bytes& b) { return trimbletest::Str(b); }
 
     FakeSerialDevice fake;
     CGnssProfileStore store;
@@ -383,8 +348,7 @@ protected:
 
 TEST_F(TrimbleOnPort, IdentifyLearnsThePortAndOutputUsesIt)
 {
-    fake.Answer(std::string("\x02\x00\x6f\x00\x6f\x03", 6), Str(Packet(0x6E, Bytes { 'x', ',', 'y', ',', 'z', ',', '2' })));
-    fake.Answer(std::string("\x02\x00\x64", 3), "\x06");
+    trimbletest::AnswerAsAReceiver(fake, 2);
     EXPECT_EQ(receiver.Identify(), 1);
     EXPECT_EQ(receiver.GetReceiverPort(), 2);
     EXPECT_EQ(receiver.StopOutput(), 1);
@@ -427,8 +391,7 @@ TEST_F(TrimbleOnPort, ConnectsStreamsGsofPagesListsAndDeletesFiles)
     serialtest::PointProfileAt(store, fake, 38400);
     store.GetProfile().AntennaHeight = 0;
     const double antenna = store.GetAntennaHeight(1);
-    fake.Answer(std::string("\x02\x00\x6f\x00\x6f\x03", 6), Str(Packet(0x6E, Bytes { 'x', ',', 'y', ',', 'z', ',', '3' })));
-    fake.Answer(std::string("\x02\x00\x64", 3), "\x06");
+    trimbletest::AnswerAsAReceiver(fake, 3);
     ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
     EXPECT_EQ(receiver.GetReceiverPort(), 3);
     // The output of the nine records goes to the port the receiver named.
@@ -437,10 +400,7 @@ TEST_F(TrimbleOnPort, ConnectsStreamsGsofPagesListsAndDeletesFiles)
     EXPECT_NE(all.find(std::string(reinterpret_cast<const char*>(first), sizeof first)), std::string::npos);
 
     // The receiver streams its pages: position on the second page only.
-    Bytes time = { 1, 10 };
-    Be(time, 345600500, 4);
-    Be(time, 1505, 2);
-    time.insert(time.end(), { 14, 1, 7, 0 });
+    const Bytes time = trimbletest::TimeRecord();
     fake.Send(Str(Page(0, 1, time)) + Str(Page(1, 1, PositionRecord(52.5, -1.25, 101.5))));
     EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
     CGnssData data;
@@ -481,10 +441,7 @@ TEST_F(TrimbleOnPort, ConnectsStreamsGsofPagesListsAndDeletesFiles)
 
 TEST_F(TrimbleOnPort, NoiseBadPacketsAndSplitPagesThroughThePort)
 {
-    Bytes time = { 1, 10 };
-    Be(time, 345600500, 4);
-    Be(time, 1505, 2);
-    time.insert(time.end(), { 14, 1, 7, 0 });
+    const Bytes time = trimbletest::TimeRecord();
     Bytes records = time;
     const Bytes position = PositionRecord(52.5, -1.25, 101.5);
     records.insert(records.end(), position.begin(), position.end());

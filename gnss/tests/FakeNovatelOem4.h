@@ -55,6 +55,7 @@ public:
     // What the receiver does.
     bool errorToEverything = false;
     std::string hangUpAt; // a command beginning with this unplugs the receiver
+    std::string refuse; // a command beginning with this is answered with an error
     std::string gpsCardModel = "OEM4G2-3151W";
     std::vector<std::pair<std::string, int>> files; // name, bytes
     std::string currentFile = "DAY2";
@@ -86,7 +87,7 @@ private:
             device.fake.HangUp();
             return;
         }
-        if (errorToEverything) {
+        if (errorToEverything || (!refuse.empty() && line.compare(0, refuse.size(), refuse) == 0)) {
             Reply("<ERROR:Invalid Command\r\n[COM1]");
             return;
         }

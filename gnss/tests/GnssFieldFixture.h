@@ -58,7 +58,7 @@ protected:
         m_oldFolder = ApplicationFolder();
         SetApplicationFolder(CString(folder.c_str()));
 
-        app = std::make_unique<CKestrelwickApp>();
+        app = NewApp();
         map.Open(app.get());
         UiSetManualClock(false);
         UiSetStallTimeout(20000);
@@ -92,6 +92,10 @@ protected:
         fake.RegisterAs(profile.Port);
         fake.Answer("\r\n", Gga(kLatitude, kLongitude, 1, 8, 1.0) + "\r\n");
     }
+
+    // The application the day runs in; a test may watch it through one of
+    // its own.
+    virtual std::unique_ptr<CKestrelwickApp> NewApp() { return std::make_unique<CKestrelwickApp>(); }
 
     void TearDown() override
     {

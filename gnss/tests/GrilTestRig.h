@@ -30,17 +30,36 @@ inline bool Eventually(const std::function<bool()>& condition)
     return true;
 }
 
-// A navigation position with the fields the parser reads; `status` is
-// field 5, `letter` field 6.
-inline std::string Navpos(const char* status, const char* letter, const char* time = "123456.00")
+// A navigation position with the fields the parser reads at the position
+// the receiver writes as `latitude`, `longitude` (degrees, minutes and
+// seconds with the hemisphere letter first) and `height`; `status` is field
+// 5, `letter` field 6.
+inline std::string NavposAt(const char* status, const char* letter, const char* latitude, const char* longitude,
+    const char* height, const char* time = "123456.00")
 {
     char line[400];
     snprintf(line, sizeof line,
-        "NP0A1,NAVPOS,1,%s,%s,%s,{8,6},0,\"N51d30m00.000000s\",\"W0d07m30.000000s\",101.500,0,0,0.9,1.2,0."
-        "012,0.025,"
-        "36.0,0,45.5,0,0,0,0,0,1.0",
-        time, status, letter);
+        "NP0A1,NAVPOS,1,%s,%s,%s,{8,6},0,\"%s\",\"%s\",%s,0,0,0.9,1.2,0.012,0.025,36.0,0,45.5,0,0,0,0,0,1.0", time,
+        status, letter, latitude, longitude, height);
     return line;
+}
+
+// The same at 51.5 N, 0.125 W, 101.5 m.
+inline std::string Navpos(const char* status, const char* letter, const char* time = "123456.00")
+{
+    return NavposAt(status, letter, "N51d30m00.000000s", "W0d07m30.000000s", "101.500", time);
+}
+
+// A receiver that names itself and its options, reports no modem error, and
+// has an autonomous position, a baseline and a covariance to give.
+inline void AnswerAsAReceiver(FakeGrilReceiver& fake)
+{
+    fake.prints["/par/rcv"] = "{id=ID1,sn=SN42,model=DELTA,ver={main=\"3.6.2\"}}";
+    fake.prints["/par/opts"] = "{_GLO={cur=1}}";
+    fake.prints["/par/modem/c/err"] = "\"\"";
+    fake.navpos = Navpos("0", "A");
+    fake.baseline = "AB041,BASLIN,1,123456,I,0,0,0,0";
+    fake.covariance = "AP041,POSCOV,1,123456,I,0,0,0,0,0,0,0,0,0";
 }
 
 // A rover whose corrections come through the internal GSM modem's NTRIP
@@ -73,14 +92,7 @@ struct Rig {
         p.Parity = 0;
         device.RegisterAs(p.Port);
         // The device's thread answers from the fake under the device's lock.
-        device.Locked([this] {
-            fake.prints["/par/rcv"] = "{id=ID1,sn=SN42,model=DELTA,ver={main=\"3.6.2\"}}";
-            fake.prints["/par/opts"] = "{_GLO={cur=1}}";
-            fake.prints["/par/modem/c/err"] = "\"\"";
-            fake.navpos = Navpos("0", "A");
-            fake.baseline = "AB041,BASLIN,1,123456,I,0,0,0,0";
-            fake.covariance = "AP041,POSCOV,1,123456,I,0,0,0,0,0,0,0,0,0";
-        });
+        device.Locked([this] { AnswerAsAReceiver(fake); });
         driver.SetPort(&port);
         EXPECT_TRUE(driver.StartMonitor());
     }

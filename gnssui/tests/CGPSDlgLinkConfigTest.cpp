@@ -162,6 +162,39 @@ TEST_F(LinkConfigTest, ASettingChangedWhileLinkedRemovesTheLinkFirst)
     EXPECT_EQ(Profile().CorrectionBaud, 38400);
 }
 
+TEST_F(LinkConfigTest, ALinkedBaseStaysLinkedUnlessASettingReallyChanges)
+{
+    // The APS-3 offers one RTCM 2 content, RTK with DGPS: its list of one
+    // item tells the dialog about it as it opens. On a base whose profile
+    // already holds it nothing changes (the crew opens the dialog after each
+    // new reference position); one that held RTK alone is changed.
+    struct Case {
+        const char* what;
+        int content;
+        std::vector<int> jobs;
+    } cases[] = {
+        { "content already held", 7, {} },
+        { "content changed to the one offered", 5, { 10 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseModel("Altus APS-3", kGnssReference);
+        Profile().CorrectionMode = 2;
+        Profile().CorrectionPort = 1;
+        Profile().CorrectionBaud = 9600;
+        Profile().CorrectionType = 7;
+        Profile().CorrectionRTCMVersion = c.content;
+        FakeReceiver* receiver = Connect();
+        receiver->SetLinkConfigured(1);
+        // The crew picks the baud rate the link already runs at.
+        RunDialog([&](CGPSDlgLinkConfig& d) { Pick(d, d.GetList(CGPSDlgLinkConfig::IDC_BAUD), 9600); });
+        EXPECT_EQ(receiver->calls, c.jobs);
+        EXPECT_EQ(receiver->IsLinkConfigured() == 1, c.jobs.empty());
+        EXPECT_EQ(Profile().CorrectionRTCMVersion, 7);
+        app->GetGnssController()->Disconnect();
+    }
+}
+
 TEST_F(LinkConfigTest, DisconnectRemovesAConfiguredLinkAndStaysOpen)
 {
     UseModel("Javad Triumph", kGnssRover);
