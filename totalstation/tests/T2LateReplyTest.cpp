@@ -461,6 +461,20 @@ protected:
         instrument.SetStatusPaused(1);
     }
 
+    // A's reading answered late, then B's in time, each after its angles
+    // where the family reads angles apart.
+    static std::vector<LateOnce::Answer> LateAtAThenB(const SameKindCase& c)
+    {
+        std::vector<LateOnce::Answer> script;
+        if (!c.anglesAtA.empty())
+            script.push_back({ c.anglesAtA, false });
+        script.push_back({ c.atA, true });
+        if (!c.anglesAtB.empty())
+            script.push_back({ c.anglesAtB, false });
+        script.push_back({ c.atB, false });
+        return script;
+    }
+
     // A shot whose distance is not answered before the wait runs out: it
     // fails with a distance error (the crew's message says the measurement
     // failed) and nothing is kept.
@@ -561,14 +575,7 @@ class T2LateAfterNextRequest : public T2LateFixture, public ::testing::WithParam
 TEST_P(T2LateAfterNextRequest, TheNextShotStoresItsOwnReading)
 {
     const SameKindCase& c = GetParam();
-    std::vector<LateOnce::Answer> script;
-    if (!c.anglesAtA.empty())
-        script.push_back({ c.anglesAtA, false });
-    script.push_back({ c.atA, true });
-    if (!c.anglesAtB.empty())
-        script.push_back({ c.anglesAtB, false });
-    script.push_back({ c.atB, false });
-    Connect(c, script, 0, true);
+    Connect(c, LateAtAThenB(c), 0, true);
     ShotRunsOutOfTime(c, "at A");
     ShotAnsweredInTime(c);
     EXPECT_TRUE(device->AnsweredAllHeard()) << c.name << " A's answer never went out";
@@ -586,14 +593,7 @@ TEST_F(T2LateFixture, TheQuietConfirmingAReadingShowsItsWaitAndEscapeEndsIt)
         rows.begin(), rows.end(), [](const SameKindCase& row) { return std::string(row.name) == "NikonNew"; });
     ASSERT_NE(nikon, rows.end());
     const SameKindCase& c = *nikon;
-    std::vector<LateOnce::Answer> script;
-    if (!c.anglesAtA.empty())
-        script.push_back({ c.anglesAtA, false });
-    script.push_back({ c.atA, true });
-    if (!c.anglesAtB.empty())
-        script.push_back({ c.anglesAtB, false });
-    script.push_back({ c.atB, false });
-    Connect(c, script, 0, true);
+    Connect(c, LateAtAThenB(c), 0, true);
     ShotRunsOutOfTime(c, "at A");
 
     instrument.SetShowWaitWindows(1);
