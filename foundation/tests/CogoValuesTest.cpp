@@ -229,7 +229,8 @@ TEST(CogoExactText, EveryDoubleReadsBackExactly)
             value = (unit - 0.5) * std::pow(10.0, static_cast<int>(next() % 21) - 12);
         }
         const int decimals = i % 18;
-        const char* text = cogo_exact_text(value, decimals).text;
+        const cogo_exact_text_rec written = cogo_exact_text(value, decimals);
+        const char* text = written.text;
         ASSERT_EQ(std::strtod(text, nullptr), value) << text;
         double scanned = 0.0;
         ASSERT_EQ(std::sscanf(text, "%lf", &scanned), 1) << text;

@@ -366,6 +366,9 @@ TEST_F(MessageQueueTest, APeekForKeysLeavesAWaitingClickAsItCame)
     HWND target = CreateWindowEx(0, "KwDoubleClicking", "tap here", WS_OVERLAPPED | WS_VISIBLE, 300, 300, 100,
         100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(target, nullptr);
+    // A click elsewhere first, taken: whatever an earlier test clicked is
+    // not this click's other half.
+    UiClick(target, 80, 80);
     UiMouseMove(target, 20, 20);
     MSG msg {};
     while (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) { }
