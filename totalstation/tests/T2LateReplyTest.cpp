@@ -634,6 +634,18 @@ TEST_F(T2LateFixture, TheQuietConfirmingAReadingShowsItsWaitAndEscapeEndsIt)
 // A's late angles arrive just after it, before B's. B stores B's angles.
 // Each row is a family's row above with its angles request scripted in
 // place of the distance (answered late at A, in time at B).
+// The angles request of the families whose angles are asked apart from
+// their distance with a text of their own.
+std::string AnglesRequestOf(const std::string& name)
+{
+    const std::pair<const char*, const char*> requests[]
+        = { { "WildGsi8", "p\r\n" }, { "EltaR", "FMW\r\n" } };
+    for (const auto& [family, request] : requests)
+        if (name == family)
+            return request;
+    return {};
+}
+
 std::vector<SameKindCase> LateAnglesCases()
 {
     struct Angles {
@@ -694,6 +706,39 @@ TEST_P(T2LateAngles, TheNextAnglesStoreTheirOwnReading)
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutIds, T2LateAngles, ::testing::ValuesIn(LateAnglesCases()),
+    [](const ::testing::TestParamInfo<SameKindCase>& info) { return std::string(info.param.name); });
+
+// A distance whose wait ran out, then angles only at B: A's late answer,
+// which carries A's angles too, arrives just after B's angles request,
+// ahead of B's angles. B stores B's angles or fails, never A's.
+class T2LateAcrossKinds : public T2LateFixture, public ::testing::WithParamInterface<SameKindCase> { };
+
+TEST_P(T2LateAcrossKinds, AnglesAfterALateDistanceAreNeverA)
+{
+    const SameKindCase& c = GetParam();
+    const std::string angles = AnglesRequestOf(c.name);
+    ASSERT_FALSE(angles.empty()) << c.name;
+    Connect(c, { { c.atA, true } }, 0, true);
+    ShotRunsOutOfTime(c, "at A");
+    fake.SendOnArrival(angles, c.atA);
+    cogo_obs_rec atB {};
+    const int result = instrument.Measure(&atB, 2);
+    ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
+    if (result == 1) {
+        EXPECT_NEAR(atB.horizontal_angle, c.horizontalB, 1e-9) << c.name << " stored A's angles";
+        EXPECT_NEAR(atB.zenith_angle, c.zenithB, 1e-9) << c.name;
+    }
+    instrument.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutIds, T2LateAcrossKinds,
+    ::testing::ValuesIn([] {
+        std::vector<SameKindCase> rows;
+        for (const SameKindCase& c : WithoutIdsCases())
+            if (!AnglesRequestOf(c.name).empty())
+                rows.push_back(c);
+        return rows;
+    }()),
     [](const ::testing::TestParamInfo<SameKindCase>& info) { return std::string(info.param.name); });
 
 // The instrument's pauses on (its rest before each write among them) for
