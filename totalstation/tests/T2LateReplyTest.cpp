@@ -120,13 +120,14 @@ public:
         bool late;
     };
     LateOnce(FakeSerialDevice& fake, std::string request, char end, std::vector<Answer> script, bool withNext,
-        int delayMs = 0)
+        int delayMs = 0, bool resent = true)
         : m_fake(fake)
         , m_request(std::move(request))
         , m_end(end)
         , m_script(std::move(script))
         , m_withNext(withNext)
         , m_delayMs(delayMs)
+        , m_resent(resent)
         , m_from(fake.Received().size())
         , m_thread([this] { Run(); })
     {
@@ -187,7 +188,9 @@ private:
                 = at == std::string::npos ? std::string::npos : received.find(m_end, at + m_request.size() - 1);
             if (end != std::string::npos) {
                 from = end + 1;
-                const bool repeat = at == lastEnd;
+                // A request right after the last is its resend, where the
+                // program resends the request while it waits.
+                const bool repeat = m_resent && at == lastEnd;
                 lastEnd = end + 1;
                 if (!repeat) {
                     const std::string upTo = received.substr(0, end + 1);
@@ -246,6 +249,7 @@ private:
     const std::vector<Answer> m_script;
     const bool m_withNext;
     const int m_delayMs;
+    const bool m_resent;
     const size_t m_from;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_release { false };
@@ -288,6 +292,10 @@ struct SameKindCase {
     // Where a shot asks for its angles with the distance request's own text
     // first: the answers to that at A and at B.
     std::string anglesAtA = "", anglesAtB = "";
+    // Whether the program resends the request while it waits (a distance
+    // may be; angles never are): a request right after the last is then
+    // its resend.
+    bool resent = true;
 };
 
 std::vector<SameKindCase> SameKindCases()
@@ -438,7 +446,7 @@ protected:
         for (const std::string& reply : c.before)
             all.push_back({ reply, false });
         all.insert(all.end(), script.begin(), script.end());
-        device.emplace(fake, c.request, c.end, all, c.withNext, std::max(c.delayMs, delayMs));
+        device.emplace(fake, c.request, c.end, all, c.withNext, std::max(c.delayMs, delayMs), c.resent);
         const std::string pending = c.pending.empty() ? c.request : c.pending;
         auto step = [this, pending, unanswered = c.unanswered]() -> uint64_t {
             const std::string last(static_cast<const char*>(instrument.GetLastCommand()));
@@ -621,6 +629,117 @@ TEST_F(T2LateFixture, TheQuietConfirmingAReadingShowsItsWaitAndEscapeEndsIt)
     EXPECT_FALSE(::PeekMessage(&msg, target, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) << "the Escape is kept for later";
     instrument.Disconnect();
 }
+
+// An angles-only reading whose wait ran out, then the angles request at B:
+// A's late angles arrive just after it, before B's. B stores B's angles.
+// Each row is a family's row above with its angles request scripted in
+// place of the distance (answered late at A, in time at B).
+// The angles request of the families whose angles are asked apart from
+// their distance with a text of their own.
+std::string AnglesRequestOf(const std::string& name)
+{
+    const std::pair<const char*, const char*> requests[]
+        = { { "WildGsi8", "p\r\n" }, { "EltaR", "FMW\r\n" } };
+    for (const auto& [family, request] : requests)
+        if (name == family)
+            return request;
+    return {};
+}
+
+std::vector<SameKindCase> LateAnglesCases()
+{
+    struct Angles {
+        std::string first; // the angles request
+        std::string second; // its answer at A
+        bool readOnConnect; // connecting reads the angles once, as its test
+    };
+    const std::vector<std::pair<std::string, Angles>> angles = {
+        { "WildGsi8", { "p\r\n", "21.324+01000000 22.324+09000000\r", true } },
+        { "EltaR", { "FMW\r\n", "Hz|10.0000|V1|90.0000|DMS\r\n", true } },
+        { "Trimble5600", { "RG,7\r\n", "7=10.0000\r", true } },
+        { "TopconRobotic",
+            { "C32066\x03",
+                QFrame(39, { { 1, "09000000" }, { 9, "+" }, { 10, "01000000" }, { 30, "g" }, { 31, " " } }), false } },
+    };
+    std::vector<SameKindCase> rows;
+    for (SameKindCase c : WithoutIdsCases())
+        for (const auto& [name, request] : angles) {
+            if (name != c.name)
+                continue;
+            // B's angles are the family's rule for the request.
+            const auto rule = std::find_if(c.rules.begin(), c.rules.end(),
+                [&](const auto& r) { return r.first == request.first; });
+            if (rule == c.rules.end())
+                continue;
+            c.request = request.first;
+            c.atA = request.second;
+            c.atB = rule->second;
+            c.rules.erase(rule);
+            c.rules.insert(c.rules.begin(), { request.first, "" });
+            c.pending = "";
+            c.anglesAtA = c.anglesAtB = "";
+            // Connecting reads the angles once where they are its test.
+            if (request.readOnConnect)
+                c.before = { c.atB };
+            c.resent = false;
+            rows.push_back(c);
+        }
+    return rows;
+}
+
+class T2LateAngles : public T2LateFixture, public ::testing::WithParamInterface<SameKindCase> { };
+
+TEST_P(T2LateAngles, TheNextAnglesStoreTheirOwnReading)
+{
+    const SameKindCase& c = GetParam();
+    Connect(c, { { c.atA, true }, { c.atB, false } }, 0, true);
+    cogo_obs_rec atA {};
+    EXPECT_EQ(instrument.Measure(&atA, 2), 0) << c.name;
+    EXPECT_EQ(atA.horizontal_angle, kUnset) << c.name;
+    cogo_obs_rec atB {};
+    ASSERT_EQ(instrument.Measure(&atB, 2), 1)
+        << c.name << " status " << instrument.GetLastError() << " " << Printable(fake.Received());
+    EXPECT_TRUE(device->AnsweredAllHeard()) << c.name << " A's answer never went out";
+    EXPECT_NEAR(atB.horizontal_angle, c.horizontalB, 1e-9) << c.name;
+    EXPECT_NEAR(atB.zenith_angle, c.zenithB, 1e-9) << c.name;
+    instrument.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutIds, T2LateAngles, ::testing::ValuesIn(LateAnglesCases()),
+    [](const ::testing::TestParamInfo<SameKindCase>& info) { return std::string(info.param.name); });
+
+// A distance whose wait ran out, then angles only at B: A's late answer,
+// which carries A's angles too, arrives just after B's angles request,
+// ahead of B's angles. B stores B's angles or fails, never A's.
+class T2LateAcrossKinds : public T2LateFixture, public ::testing::WithParamInterface<SameKindCase> { };
+
+TEST_P(T2LateAcrossKinds, AnglesAfterALateDistanceAreNeverA)
+{
+    const SameKindCase& c = GetParam();
+    const std::string angles = AnglesRequestOf(c.name);
+    ASSERT_FALSE(angles.empty()) << c.name;
+    Connect(c, { { c.atA, true } }, 0, true);
+    ShotRunsOutOfTime(c, "at A");
+    fake.SendOnArrival(angles, c.atA);
+    cogo_obs_rec atB {};
+    const int result = instrument.Measure(&atB, 2);
+    ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
+    if (result == 1) {
+        EXPECT_NEAR(atB.horizontal_angle, c.horizontalB, 1e-9) << c.name << " stored A's angles";
+        EXPECT_NEAR(atB.zenith_angle, c.zenithB, 1e-9) << c.name;
+    }
+    instrument.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutIds, T2LateAcrossKinds,
+    ::testing::ValuesIn([] {
+        std::vector<SameKindCase> rows;
+        for (const SameKindCase& c : WithoutIdsCases())
+            if (!AnglesRequestOf(c.name).empty())
+                rows.push_back(c);
+        return rows;
+    }()),
+    [](const ::testing::TestParamInfo<SameKindCase>& info) { return std::string(info.param.name); });
 
 // The instrument's pauses on (its rest before each write among them) for
 // the life of the test.

@@ -124,6 +124,28 @@ TEST_F(ProgressWindowTest, ThePumpPaintsWindowsOutsideItsParent)
     parent.DestroyWindow();
 }
 
+// A tap beside Cancel during a long job (an import, a scan) goes to the
+// window under it as the pump says, and leaves the pump free: Cancel tapped
+// after it ends the job at the next look.
+TEST_F(ProgressWindowTest, ATapBesideCancelLeavesCancelUsable)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "Static", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CProgressWindow w(&parent, "Importing", 0, 1);
+    UiPumpUntilIdle();
+    UiClick(parent.GetSafeHwnd(), 5, 5);
+    w.PumpMessages(0);
+    UiClickCenter(w.GetDlgItem(CProgressWindow::IdCancel)->GetSafeHwnd());
+    for (int look = 0; look < 5 && w.IsCancelled() == 0; ++look)
+        w.PumpMessages(0);
+    EXPECT_EQ(w.IsCancelled(), 1) << "Cancel was not reached behind the tap beside it";
+    MSG msg {};
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE))
+        << "a tap is left for the windows after the job";
+    w.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 TEST_F(ProgressWindowTest, WithoutAWindowNothingHappens)
 {
     CProgressWindow w;
