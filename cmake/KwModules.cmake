@@ -185,13 +185,19 @@ function(kw_add_test_shards target sources)
   set(env "KW_TESTDATA=${CMAKE_SOURCE_DIR}/testdata")
   set(args)
   set(names)
+  # Under the sanitizers the display's own libraries (the GL driver SDL
+  # loads and unloads) leave allocations no suppression can name.
+  set(screen_env "${env}")
+  if(KW_SANITIZE)
+    list(APPEND screen_env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   if(screen AND KW_XVFB_RUN)
     foreach(test IN LISTS screen)
       add_test(NAME ${target}.${test}.on_screen
         COMMAND ${KW_XVFB_RUN} -a $<TARGET_FILE:${target}> --gtest_filter=${test})
       # One display at a time: xvfb-run's choice of a free display is not
       # safe against another one starting beside it.
-      set_tests_properties(${target}.${test}.on_screen PROPERTIES ENVIRONMENT "${env}" RESOURCE_LOCK kw_xvfb)
+      set_tests_properties(${target}.${test}.on_screen PROPERTIES ENVIRONMENT "${screen_env}" RESOURCE_LOCK kw_xvfb)
     endforeach()
   endif()
   # The shards leave out the tests that run alone.

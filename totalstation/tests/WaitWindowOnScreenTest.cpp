@@ -194,6 +194,7 @@ void TurnFromSetAngle(TurnAnswer answer, bool cancel, TurnSeen* seen, const char
     std::atomic<bool> placesKnown { false };
     std::atomic<bool> crewDone { false };
     std::atomic<bool> closedByCrew { false };
+    std::atomic<bool> dialogEnded { false };
     RECT dialogPlace {}, moveAbsolute {}, dialogClose {};
     std::optional<ManualClock> manual(std::in_place);
     ManualClock& clock = *manual;
@@ -244,15 +245,28 @@ void TurnFromSetAngle(TurnAnswer answer, bool cancel, TurnSeen* seen, const char
             crewSaw.taps = crewSaw.taps && xdisplay::Key("Escape") && xdisplay::TapCenter(messageOk)
                 && xdisplay::TapCenter(waitCancel);
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            auto nextTap = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            auto last = std::chrono::steady_clock::now();
             while (!crewSaw.messageShown && std::chrono::steady_clock::now() < until) {
-                clock.Advance(5);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                // Half the real pace however long a look at the display
+                // takes on a busy machine.
+                const auto now = std::chrono::steady_clock::now();
+                clock.Advance(static_cast<uint64_t>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count() / 2));
+                last = now;
                 cairo_surface_t* image = xdisplay::Capture();
                 if (image == nullptr)
                     continue;
-                crewSaw.messageShown = xdisplay::ColoursWithin(image, waitCancel) < 3
-                    && xdisplay::SameWithin(drawn, image, messagePlace) < 0.9;
+                const bool waiting = xdisplay::ColoursWithin(image, waitCancel) >= 3;
+                crewSaw.messageShown = !waiting && xdisplay::SameWithin(drawn, image, messagePlace) < 0.9;
                 cairo_surface_destroy(image);
+                // As a person would: Cancel still showing a second after the
+                // tap, it is tapped again (the X server may lose a tap).
+                if (waiting && std::chrono::steady_clock::now() >= nextTap) {
+                    xdisplay::TapCenter(waitCancel);
+                    nextTap = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                }
             }
             // Read a second later, the message is still there.
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -284,6 +298,16 @@ void TurnFromSetAngle(TurnAnswer answer, bool cancel, TurnSeen* seen, const char
         cairo_surface_destroy(drawn);
         closedByCrew = true;
         crewSaw.taps = crewSaw.taps && xdisplay::TapCenter(dialogClose);
+        // Set Angle still up half a second after the tap: tapped again.
+        const auto closeBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A wait still running is let run out, so that nothing waits on a
+        // clock that no longer moves.
+        while (!dialogEnded && std::chrono::steady_clock::now() < closeBy) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            clock.Advance(2000);
+            if (!dialogEnded)
+                xdisplay::TapCenter(dialogClose);
+        }
         crewDone = true;
     });
 
@@ -301,6 +325,7 @@ void TurnFromSetAngle(TurnAnswer answer, bool cancel, TurnSeen* seen, const char
             placesKnown = true;
         });
         dialog.DoModal();
+        dialogEnded = true;
         seen->closedByCrew = closedByCrew.load();
     }
     crew.join();
