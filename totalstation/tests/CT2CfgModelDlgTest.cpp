@@ -327,6 +327,9 @@ TEST_F(T2ModelPage, AnUnpluggedInstrumentCanStillBeDisconnectedFromThePage)
     t2test::Responder responder(fake);
     responder.Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
     responder.Add({ "\n", { "\x06" } });
+    // The clock stands still: every wait ends by its answer, or at once
+    // when the cable is pulled.
+    t2test::StillPastUnanswered still(*t2, fake, {});
     std::string before, after;
     Run([&](CT2CfgModelDlg& d) {
         // Button 1 connects with the page's model and the page stays.

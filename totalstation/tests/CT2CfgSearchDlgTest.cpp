@@ -30,6 +30,8 @@ protected:
         responder->Add({ "Ee\r\n", answers });
         responder->Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
         responder->Add({ "\n", { "\x06" }, false, "Ee\r\n" });
+        // From here the clock stands still: every wait ends by its answer.
+        still.emplace(*t2, fake, std::vector<std::string> {});
         t2test::CloseLevelDialogOnConnect();
         ASSERT_EQ(t2->Connect(), 1);
     }
@@ -42,11 +44,14 @@ protected:
     void TearDown() override
     {
         responder.reset();
+        t2->Disconnect();
+        still.reset();
         T2PageTest::TearDown();
     }
 
     FakeSerialDevice fake;
     std::unique_ptr<Responder> responder;
+    std::optional<StillPastUnanswered> still;
 };
 
 TEST_F(T2SearchPage, SupportedModesAreListedInTheirOrder)

@@ -127,6 +127,8 @@ TEST_F(T2Menus, GuideLightOnSendsTheProfilesLevel)
     t2test::AimAt(*t2, fake, 0x20001);
     t2test::AnswerRoboticConnection(fake);
     fake.Answer("\x03", "006\x03");
+    // The clock stands still: every wait ends by its answer.
+    t2test::StillPastUnanswered still(*t2, fake, {});
     // The robotic reads its tilt: the level dialog it opens on connecting
     // is closed as the crew closes it.
     t2test::CloseLevelDialogOnConnect();

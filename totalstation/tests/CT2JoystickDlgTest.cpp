@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         ToolbarFixture::SetUp();
+        // The level poll goes unanswered.
+        StandStill({ "%R1Q,2003," });
         ConnectRobot();
     }
     // Runs the dialog; `act` works in it, then "Close" ends it.

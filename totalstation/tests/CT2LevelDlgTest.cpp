@@ -41,6 +41,8 @@ protected:
     void SetUp() override
     {
         ToolbarFixture::SetUp();
+        // The level poll goes unanswered.
+        StandStill({ "%R1Q,2003," });
         ConnectFlexLine();
         instrument->SetStatusPaused(1);
     }

@@ -18,6 +18,12 @@ namespace kw_ct2_point_scan_dlg_test {
 
 class PointScanTest : public ToolbarFixture, protected DialogDriving {
 protected:
+    void SetUp() override
+    {
+        ToolbarFixture::SetUp();
+        // The level poll goes unanswered.
+        StandStill({ "%R1Q,2003," });
+    }
     void Run(std::function<void(CT2PointScanDlg*)> act)
     {
         CT2PointScanDlg dialog;

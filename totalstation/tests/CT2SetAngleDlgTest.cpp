@@ -16,6 +16,12 @@ namespace kw_ct2_set_angle_dlg_test {
 
 class SetAngleTest : public ToolbarFixture, protected DialogDriving {
 protected:
+    void SetUp() override
+    {
+        ToolbarFixture::SetUp();
+        // The level poll goes unanswered.
+        StandStill({ "%R1Q,2003," });
+    }
     // Runs the dialog; `act` works in it, then it is closed.
     void Run(std::function<void(CT2SetAngleDlg*)> act)
     {

@@ -214,6 +214,20 @@ public:
     }
 };
 
+// Moves the manual clock on (a slice each real millisecond) only while
+// `instrument` waits for no answer: its status thread's pauses between
+// passes go by, while every wait an answer ends stands still however
+// slowly the machine runs.
+class ClockMovedBetweenCommands : public ClockStepped {
+public:
+    ClockMovedBetweenCommands(ManualClock& clock, const CT2Instrument& instrument, uint64_t sliceMs = 20)
+        : ClockStepped(clock, [&instrument, sliceMs]() -> uint64_t {
+            return instrument.GetLastCommand().IsEmpty() ? sliceMs : 0;
+        })
+    {
+    }
+};
+
 // Moves the manual clock on while the last line the program sent begins
 // with one of `commands`, whose wait no answer of the fake ends (unanswered,
 // or answered with a reply the program does not take): that wait runs out

@@ -395,12 +395,23 @@ TEST_P(FakeInstrument, APulledCableEndsEveryWaitAndDisconnectReturnsAtOnce)
 {
     const ModelCase& m = GetParam();
     Script(m);
+    ManualClock clock;
+    StillPastUnanswered still(clock, instrument, fake, m.unanswered);
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     const bool polls = instrument.IsStatusThreadRunning() == 1;
-    // Let a poll be under way, its reply never to come.
-    if (polls)
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A poll under way, its reply never to come: the clock brings the
+    // status thread's next pass, and the cable is pulled once that pass has
+    // sent its poll (or, for a pass with nothing to ask, has run).
+    if (polls) {
+        ASSERT_TRUE(fake.WaitUntilTaken(2000)) << m.name;
+        const size_t before = fake.Received().size();
+        const int passes = instrument.GetStatusPassCount();
+        clock.Advance(2000);
+        ASSERT_TRUE(WaitUntil([&] {
+            return fake.Received().size() > before || instrument.GetStatusPassCount() > passes;
+        })) << m.name << ": no status pass";
+    }
     responder.Stop();
     fake.HangUp();
     ASSERT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 0; })) << m.name;

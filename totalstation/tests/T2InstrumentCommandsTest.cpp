@@ -904,6 +904,8 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + RadiansText(90) + ",100.0\r\n");
     // This thread runs the application, as the program's start records it.
     app.m_nThreadID = GetUiThreadId();
+    ManualClock clock;
+    ClockMovedBetweenCommands driver(clock, instrument);
     ASSERT_EQ(Connect(), 1);
     instrument.SetTrackDisplay(1);
     const int shown = app.GetMainFrame()->GetObsToolbar()->GetShownCount();
@@ -933,8 +935,8 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     EXPECT_GT(app.GetMainFrame()->GetObsToolbar()->GetShownCount(), shown);
 
     // With the lock lost the tracked values become unset.
+    // The pause returns once the pass under way has ended.
     instrument.SetStatusPaused(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     instrument.SetLockState(0);
     EXPECT_EQ(instrument.PollTracking(), 0);
     double h = 0.0, v = 0.0, sd = 0.0;

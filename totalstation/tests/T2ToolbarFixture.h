@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,7 @@ protected:
     void TearDown() override
     {
         instrument->Disconnect();
+        still.reset();
         responder.Stop();
         UiDestroyAllWindows();
         UiPumpUntilIdle();
@@ -203,6 +205,16 @@ protected:
     }
 
     static void CloseLevelDialogOnConnect() { t2test::CloseLevelDialogOnConnect(); }
+
+    // From now on the program's clock stands still, so that no wait the
+    // fake answers can run out however slowly the machine runs, except
+    // while the instrument waits for one of `unanswered` (the commands, the
+    // status thread's polls among them, that no answer of the fake ends):
+    // that wait runs out at once.
+    void StandStill(std::vector<std::string> unanswered)
+    {
+        still.emplace(*instrument, fake, std::move(unanswered));
+    }
 
     // The robotic GeoCOM model: searches, locks, turns.
     void ConnectRobot(const std::string& searchReply = "%R1P,0,9029:0\r\n")
@@ -273,6 +285,7 @@ protected:
     int beeps = 0;
     // The horizontal angle the FlexLine's angle reads answer.
     double flexHorizontal = 123.4;
+    std::optional<StillPastUnanswered> still;
 };
 
 } // namespace t2test
