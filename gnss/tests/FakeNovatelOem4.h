@@ -11,6 +11,7 @@
 #include "gnss/ModemCommandPacket.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -61,7 +62,7 @@ public:
     std::string currentFile = "DAY2";
     int disconnectFailures = 0; // disconnect packets the modem refuses first
     // The caster's bytes per pass-through log; 0: a log for each line.
-    size_t passPiece = 0;
+    std::atomic<size_t> passPiece { 0 };
 
     static std::string Header(int remaining = 0, const char* port = "COM1")
     {
@@ -222,8 +223,8 @@ private:
         while (start < answer.size()) {
             size_t end = answer.find("\r\n", start);
             end = end == std::string::npos ? answer.size() : end + 2;
-            if (passPiece > 0)
-                end = std::min(answer.size(), start + passPiece);
+            if (const size_t piece = passPiece.load(); piece > 0)
+                end = std::min(answer.size(), start + piece);
             Pass(answer.substr(start, end - start));
             start = end;
         }

@@ -77,10 +77,20 @@ private:
             const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - last);
             last += real;
+            // The question is asked outside the lock: it may take the fake
+            // device's lock, which a device's callback holds while it calls
+            // Hold. The clock moves only if not held once it is answered.
+            std::function<bool()> runAhead;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                if (m_held)
+                    continue;
+                runAhead = m_runAhead;
+            }
+            const bool ahead = runAhead && runAhead();
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_held)
                 continue;
-            const bool ahead = m_runAhead && m_runAhead();
             m_clock.Advance(static_cast<uint64_t>(real.count()) + (ahead ? kAheadStepMs : 0));
         }
     }
