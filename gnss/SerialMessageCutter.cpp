@@ -48,13 +48,6 @@ bool AllowedInLine(unsigned char b, const SerialMessageCutter::Settings& s)
         || std::strchr(s.lineControls, static_cast<char>(b)) != nullptr;
 }
 
-// The continuation bytes a UTF-8 lead byte announces; 0 for a byte that
-// leads no character.
-int Utf8Continuations(unsigned char b)
-{
-    return (b >= 0xF0 && b < 0xF5) ? 3 : (b >= 0xE0 && b < 0xF0) ? 2 : (b >= 0xC2 && b < 0xE0) ? 1 : 0;
-}
-
 // Whether the byte reader looks for UTF-8 characters: in lines (modes 1 and
 // 2) and in the text lines of mode 32.
 bool IsTextFraming(const SerialMessageCutter::Settings& s, bool binary)

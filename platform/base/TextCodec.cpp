@@ -56,12 +56,17 @@ std::string Cp1252ToUtf8(std::string_view text)
     return out;
 }
 
+int Utf8Continuations(unsigned char lead)
+{
+    return (lead >= 0xF0 && lead < 0xF5) ? 3 : (lead >= 0xE0 && lead < 0xF0) ? 2 : (lead >= 0xC2 && lead < 0xE0) ? 1 : 0;
+}
+
 size_t Utf8CharacterLength(std::string_view text)
 {
     if (text.empty())
         return 0;
     const auto c = static_cast<unsigned char>(text[0]);
-    const size_t extra = (c >= 0xF0 && c < 0xF5) ? 3 : (c >= 0xE0 && c < 0xF0) ? 2 : (c >= 0xC2 && c < 0xE0) ? 1 : 0;
+    const auto extra = static_cast<size_t>(Utf8Continuations(c));
     if (extra == 0 || extra >= text.size())
         return 0;
     char32_t cp = c & (0x3F >> extra);

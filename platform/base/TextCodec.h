@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// The continuation bytes a UTF-8 lead byte announces; 0 for a byte that
+// leads no character.
+int Utf8Continuations(unsigned char lead);
+
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters that Windows-1252 cannot hold become '?'. Malformed UTF-8 bytes
 // are taken as Windows-1252 bytes, so that old ANSI files still read.
