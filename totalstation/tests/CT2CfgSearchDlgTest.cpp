@@ -26,14 +26,23 @@ protected:
         // acknowledged. An acknowledgement after the angles would be taken
         // by whichever command the read sends next, and on a busy machine
         // the acknowledgements would then run one command behind.
-        responder = std::make_unique<Responder>(fake);
-        responder->Add({ "Ee\r\n", answers });
-        responder->Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
-        responder->Add({ "\n", { "\x06" }, false, "Ee\r\n" });
+        // The level dialog connecting opens reads the same angles (with the
+        // tilt) while it is open: the instrument stands level there, and
+        // the corners' angles are answered from when it closed.
+        Answer({ Angles(90, 0) });
         // From here the clock stands still: every wait ends by its answer.
         still.emplace(*t2, fake, std::vector<std::string> {});
         t2test::CloseLevelDialogOnConnect();
         ASSERT_EQ(t2->Connect(), 1);
+        t2->SetStatusPaused(1);
+        Answer(answers);
+    }
+    void Answer(const std::vector<std::string>& angles)
+    {
+        responder = std::make_unique<Responder>(fake);
+        responder->Add({ "Ee\r\n", angles });
+        responder->Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
+        responder->Add({ "\n", { "\x06" }, false, "Ee\r\n" });
     }
     static std::string Angles(double zenith, double horizontal)
     {

@@ -126,6 +126,8 @@ TEST_F(T2Menus, GuideLightOnSendsTheProfilesLevel)
     FakeSerialDevice fake;
     t2test::AimAt(*t2, fake, 0x20001);
     t2test::AnswerRoboticConnection(fake);
+    // The level dialog connecting opens reads the tilt while it is open.
+    t2test::AnswerRoboticLevel(fake);
     fake.Answer("\x03", "006\x03");
     // The clock stands still: every wait ends by its answer.
     t2test::StillPastUnanswered still(*t2, fake, {});

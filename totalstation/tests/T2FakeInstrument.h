@@ -367,6 +367,22 @@ inline void AnswerRoboticStatus(FakeSerialDevice& device)
     device.Answer("C12064\x03", status + "\x03");
 }
 
+// The robotic Topcon's angle and tilt frame of an instrument standing level
+// with its telescope horizontal: what the level dialog's reads get while it
+// is open after connecting.
+inline void AnswerRoboticLevel(FakeSerialDevice& device)
+{
+    std::string frame(39, '0');
+    frame[0] = 'Q';
+    frame.replace(1, 7, "0900000");
+    frame[9] = '+';
+    frame.replace(18, 6, "+00000");
+    frame.replace(24, 6, "+00000");
+    frame[30] = 'd';
+    frame[31] = ' ';
+    device.Answer("C32066\x03", frame + "\x03");
+}
+
 // The robotic Topcon's answers to what connecting asks: battery, lock
 // query and status.
 inline void AnswerRoboticConnection(FakeSerialDevice& device)

@@ -586,7 +586,9 @@ TEST_P(T2LateAfterNextRequest, TheNextShotStoresItsOwnReading)
     Connect(c, LateAtAThenB(c), 0, true);
     ShotRunsOutOfTime(c, "at A");
     ShotAnsweredInTime(c);
-    EXPECT_TRUE(device->AnsweredAllHeard()) << c.name << " A's answer never went out";
+    // The fake counts an answer once it is written, which may be after the
+    // program already read it.
+    EXPECT_TRUE(WaitUntil([&] { return device->AnsweredAllHeard(); })) << c.name << " A's answer never went out";
     instrument.Disconnect();
 }
 
@@ -699,7 +701,9 @@ TEST_P(T2LateAngles, TheNextAnglesStoreTheirOwnReading)
     cogo_obs_rec atB {};
     ASSERT_EQ(instrument.Measure(&atB, 2), 1)
         << c.name << " status " << instrument.GetLastError() << " " << Printable(fake.Received());
-    EXPECT_TRUE(device->AnsweredAllHeard()) << c.name << " A's answer never went out";
+    // The fake counts an answer once it is written, which may be after the
+    // program already read it.
+    EXPECT_TRUE(WaitUntil([&] { return device->AnsweredAllHeard(); })) << c.name << " A's answer never went out";
     EXPECT_NEAR(atB.horizontal_angle, c.horizontalB, 1e-9) << c.name;
     EXPECT_NEAR(atB.zenith_angle, c.zenithB, 1e-9) << c.name;
     instrument.Disconnect();
