@@ -2,6 +2,7 @@
 
 #include "foundation/LoadStr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -160,7 +161,43 @@ void CProgressWindow::SetMessage(const char* format, ...)
     va_end(args);
     m_message = buffer;
     m_messageLine.SetWindowText(m_message);
+    FitMessageLine();
     m_messageLine.UpdateWindow();
+}
+
+// The layout holds one line of message; a message of more lines (an
+// instrument's wait shows its own line above "Please wait...") takes as many
+// lines as it has, with Cancel and the window's bottom moved down by as
+// much, so that no line is cut. One line keeps the layout as it was.
+void CProgressWindow::FitMessageLine()
+{
+    const int kLineTop = 66, kLineHeight = 15, kCancelTop = 91, kCancelHeight = 20, kBottom = 131;
+    const int lines = std::max(1, static_cast<int>(m_messageLine.SendMessage(EM_GETLINECOUNT)));
+    int growth = 0;
+    if (lines > 1) {
+        CDC* dc = m_messageLine.GetDC();
+        CFont* old = dc->SelectObject(&m_font);
+        TEXTMETRIC metrics {};
+        dc->GetTextMetrics(&metrics);
+        dc->SelectObject(old);
+        m_messageLine.ReleaseDC(dc);
+        growth = std::max(0, lines * static_cast<int>(metrics.tmHeight) - kLineHeight);
+    }
+    if (growth == m_messageGrowth)
+        return;
+    m_messageGrowth = growth;
+    m_messageLine.MoveWindow(10, kLineTop, 160, kLineHeight + growth, FALSE);
+    m_cancel.MoveWindow(14, kCancelTop + growth, 156, kCancelHeight, FALSE);
+    CRect window;
+    GetWindowRect(&window);
+    CPoint clientTop(0, 0);
+    ClientToScreen(&clientTop);
+    const int frameTop = clientTop.y - window.top;
+    MoveWindow(window.left, window.top, window.Width(), kBottom + growth + frameTop, FALSE);
+    CRect client;
+    GetClientRect(&client);
+    m_frame.SetWindowPos(nullptr, 6, 0, client.Width() - 12, client.Height() - 5, SWP_NOZORDER);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CProgressWindow::SetTitle(const char* title)
@@ -178,6 +215,7 @@ void CProgressWindow::Reset()
         return;
     m_message.Empty();
     m_messageLine.SetWindowText("");
+    FitMessageLine();
     m_percent = -1;
     SetPos(0);
     m_cancelled = 0;

@@ -46,6 +46,7 @@ protected:
 private:
     void ShowPercent();
     void PaintWaitingWindows();
+    void FitMessageLine();
 
     CWnd* m_parent = nullptr;
     int m_cancelled = 0;
@@ -55,6 +56,9 @@ private:
     int m_upper = 100;
     int m_lower = 0;
     int m_cancelButton = 0;
+    // How far the message line reaches below its one line, the window and
+    // Cancel moved down by as much.
+    int m_messageGrowth = 0;
     CEdit m_titleLine;
     CEdit m_messageLine;
     CProgressCtrl m_bar;
