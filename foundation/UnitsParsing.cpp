@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -117,6 +118,40 @@ void DashesAfterNumbersToBlanks(CString& text)
 bool Contains(const CString& text, const char* part)
 {
     return text.Find(part) >= 0;
+}
+
+// Whether the letter at `at` of a lower-case angle text belongs to a unit
+// mark, not to a hemisphere or a quadrant: the "s" of "dms", the "n" of
+// "gon", and the seconds mark "s" straight after the seconds of a text
+// marked with minutes ("48d11m55.7s"). An "s" after numbers without marks
+// ("48 11 55.7s") is the hemisphere, as it always was.
+bool IsUnitMarkLetter(const CString& text, int at)
+{
+    const char c = text[at];
+    if (c == 's' && at >= 2 && text[at - 1] == 'm' && text[at - 2] == 'd')
+        return true;
+    if (c == 'n' && at >= 2 && text[at - 1] == 'o' && text[at - 2] == 'g')
+        return true;
+    if (c != 's')
+        return false;
+    int i = at - 1;
+    while (i >= 0 && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
+        --i;
+    if (i == at - 1)
+        return false;
+    while (i >= 0 && text[i] == ' ')
+        --i;
+    return i >= 0 && text[i] == 'm';
+}
+
+// The first of `letters` in the text that is no unit mark's letter; -1 when
+// there is none.
+int FindDirectionLetter(const CString& text, const char* letters)
+{
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (std::strchr(letters, text[i]) != nullptr && !IsUnitMarkLetter(text, i))
+            return i;
+    return -1;
 }
 
 // Whether a lower-case text holds a letter besides the given unit words
@@ -556,20 +591,20 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
             double sign = 1.0;
 
             if (from == kUnitLatitude || from == kUnitLongitude) {
-                if ((from == kUnitLatitude && Contains(text, "s"))
-                    || (from == kUnitLongitude && Contains(text, "w")))
-                    sign = -1.0;
-                text.Remove('n');
-                text.Remove('s');
-                text.Remove('e');
-                text.Remove('w');
+                // The hemisphere letters go; the marks' letters stay.
+                const char south = from == kUnitLatitude ? 's' : 'w';
+                for (int at; (at = FindDirectionLetter(text, "nsew")) >= 0;) {
+                    if (text[at] == south)
+                        sign = -1.0;
+                    text.Delete(at);
+                }
                 from = kUnitDegMinSec;
             }
 
             // Quadrant bearing: "n45 30e", "s45w".
             int quadrant = 0;
-            int ns = text.FindOneOf("ns");
-            int ew = text.FindOneOf("ew");
+            int ns = FindDirectionLetter(text, "ns");
+            int ew = FindDirectionLetter(text, "ew");
             if (ns >= 0 && ew >= 0 && ns < ew) {
                 bool north = text[ns] == 'n';
                 bool east = text[ew] == 'e';

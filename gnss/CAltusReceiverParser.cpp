@@ -25,6 +25,27 @@ bool AltusContains(const char* text, const char* part)
     return strstr(text, part) != nullptr;
 }
 
+// Whether a line is the modem's result `code` ("OK", "ERROR", "CONNECT",
+// "NO CARRIER", "+CSQ:"): a modem's result stands at the start of its
+// line, after blanks or the receiver's prompt ("COM3>"). The same word
+// inside other text that passes through, a caster's record "ERROR FREE NET"
+// among it, is that text's.
+bool ModemSays(const char* line, const char* code)
+{
+    while (*line == ' ' || *line == '\r' || *line == '\n')
+        ++line;
+    if (strnlen(line, 5) == 5 && line[4] == '>')
+        line += 5;
+    return LineStartsWith(line, code);
+}
+
+// The modem's error results: "ERROR", and the extended "+CME ERROR: n" and
+// "+CMS ERROR: n".
+bool ModemRefuses(const char* line)
+{
+    return ModemSays(line, "ERROR") || ModemSays(line, "+CME ERROR") || ModemSays(line, "+CMS ERROR");
+}
+
 // A count of kilobytes from a figure the receiver sent, held to what an int
 // holds (a garbled figure must not overflow the conversion).
 int Kilobytes(double bytes)
@@ -339,19 +360,19 @@ int CAltusReceiver::ParseModemReply(const char* message, const char* pending)
         ReplyState = 0;
         return 1;
     }
-    if (AltusContains(message, "OK")) {
+    if (ModemSays(message, "OK")) {
         for (const char* command : { "+++", "at+cgact", "at*e2est", "at*e2ips", "at+cgdcont", "at*e2ipa", "at*enad", "ate" })
             if (AltusContains(pending, command)) {
                 ReplyState = 0;
                 return 1;
             }
     }
-    if (AltusContains(message, "CONNECT") && AltusContains(pending, "at*e2ipo")) {
+    if (ModemSays(message, "CONNECT") && AltusContains(pending, "at*e2ipo")) {
         ReplyState = 0;
         return 1;
     }
-    bool signal = AltusContains(message, "+CSQ:");
-    if (signal || (AltusContains(message, "OK") && AltusContains(pending, "at+csq"))) {
+    bool signal = ModemSays(message, "+CSQ:");
+    if (signal || (ModemSays(message, "OK") && AltusContains(pending, "at+csq"))) {
         if (signal) {
             char copy[2001];
             snprintf(copy, sizeof copy, "%s", message);
@@ -362,13 +383,13 @@ int CAltusReceiver::ParseModemReply(const char* message, const char* pending)
             if (NmeaFieldSplit(copy).GetInt(2, quality))
                 LastSignalQuality = quality;
         }
-        if (AltusContains(message, "OK")) {
+        if (ModemSays(message, "OK")) {
             ReplyState = LastSignalQuality.load() == 99 ? 1 : 0;
             return 1;
         }
         return -1;
     }
-    if (AltusContains(message, "ERROR")) {
+    if (ModemRefuses(message)) {
         ReplyState = 1;
         return 1;
     }
@@ -474,7 +495,7 @@ int CAltusReceiver::ParseText(char* text, int length)
         }
         Publish(0, 0);
     }
-    if (AltusContains(text, "NO CARRIER")) {
+    if (ModemSays(text, "NO CARRIER")) {
         // The caster or server hung up (or the network dropped the call):
         // the link is gone, and the next Connect sets it up again.
         Working.GetLink()->LinkStatus.Empty();

@@ -206,11 +206,12 @@ int CLeicaReceiver::ConfigureMobileModem(int mode, const CString& position)
             // The call is the link: a receiver that refused it five times
             // has none.
             return SendDeviceConnect(dct) != 0;
-        } else {
-            SendFormatted("$PLEIS,RTK,0,%s,%s,%s,,0,0,%s,%s", FormatCode, PortCode, StationIdText, VersionCode,
-                static_cast<const char*>(position));
         }
-        return 0;
+        // A position the receiver refused is counted: the base would
+        // broadcast the one it had.
+        return SendFormatted("$PLEIS,RTK,0,%s,%s,%s,,0,0,%s,%s", FormatCode, PortCode, StationIdText, VersionCode,
+                   static_cast<const char*>(position))
+            != 0;
     }
     case 4:
     case 8: {

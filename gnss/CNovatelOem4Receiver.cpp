@@ -56,6 +56,11 @@ int CNovatelOem4Receiver::SendPacket(const modem_packet& packet, int timeoutSeco
     char hex[2000];
     if (modem_packet_hex(&packet, hex, sizeof hex) == 0)
         return 2;
+    // What passes through from now on answers this packet: a caster's
+    // table read for an earlier one is over. No packet is pending, so the
+    // parser reads no pass-through log now.
+    SourceTable.Start();
+    PassEscapeTail.clear();
     return SendCommandLine(timeoutSeconds, "sendhex %s %d %s", CorrectionPortName, modem_packet_size(&packet), hex);
 }
 

@@ -628,6 +628,24 @@ int CNovatelOem4Receiver::ParsePassThrough(const std::string& line, const NmeaFi
             return 0;
     }
     PassText += data;
+    // The caster's lines are read from its bytes put together, never from
+    // one log's text: the logs cut the answer wherever its bytes arrived.
+    // Once its table has begun (in this log or before) what passes through
+    // is the caster's, whatever words its records hold ("Error Free Net"):
+    // the modem's answers are looked for only before.
+    const bool end = SourceTable.Feed(UnescapePass(payload), *Working.GetSourceTable());
+    if (end) {
+        // The caster's answer is over: what passes through next is the
+        // modem's again.
+        SourceTable.Start();
+        PassText.clear();
+        Publish(0, 1);
+        return 1;
+    }
+    if (SourceTable.IsOpen()) {
+        PassText = data;
+        return 0;
+    }
     bool success = Contains(PassText, "PACKET_TYPE_DISCONNECT successful.")
         || Contains(PassText, "Setting GPRS Wireless bearer selection successful!")
         || Contains(PassText, "SuccessSuccessSuccessSuccess") || Contains(PassText, "TCP Connection request succeeded!");
@@ -637,14 +655,6 @@ int CNovatelOem4Receiver::ParsePassThrough(const std::string& line, const NmeaFi
     if (success || error) {
         ReplyState = error ? 1 : 0;
         PassText.clear();
-        return 1;
-    }
-    // The caster's lines are read from its bytes put together, never from
-    // one log's text: the logs cut the answer wherever its bytes arrived.
-    const bool end = SourceTable.Feed(UnescapePass(payload), *Working.GetSourceTable());
-    if (end) {
-        PassText.clear();
-        Publish(0, 1);
         return 1;
     }
     PassText = data;

@@ -568,6 +568,10 @@ void CT2Instrument::SetTracking(int on, int force)
         return;
     m_trackingOn = on;
     if (on == 1) {
+        // A reading from before tracking started (the last tracked shot, at
+        // another target) is no tracked reading: a shot in the tracking
+        // mode stores only what tracking read since.
+        StoreTrackedTriple(kUnset, kUnset, kUnset, 0);
         if (m_model.TrackingStart.length != 0)
             SendSlot(m_model.TrackingStart, 0, 0);
     } else if (m_model.TrackingStop.length != 0) {

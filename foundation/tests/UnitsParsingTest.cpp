@@ -682,6 +682,8 @@ namespace kw_units_parsing_test {
 TEST_F(UnitsTest, TypedLatitudesAndLongitudesInEveryFormReadTheirPlaceOrAreRefused)
 {
     const double refused = cogo_no_value;
+    const double place = 48.0 + 11.0 / 60.0 + 55.7 / 3600.0;
+    const double east = 11.0 + 34.0 / 60.0 + 12.5 / 3600.0;
     const struct Case {
         const char* typed;
         int unit;
@@ -703,6 +705,37 @@ TEST_F(UnitsTest, TypedLatitudesAndLongitudesInEveryFormReadTheirPlaceOrAreRefus
         { "W180 00 00.1", 10, refused },
         { "179 59 60.1", 10, refused },
         { "200.0001g", 10, refused },
+        // The letters of the unit marks are not hemisphere letters: the
+        // seconds mark after the seconds of a text marked with minutes, the
+        // "s" of "dms" and the "n" of "gon" (as the program writes gons). A
+        // hemisphere letter anywhere else, either case, still names it.
+        { "48d11m55.7s", 9, place },
+        { "48d 11m 55.7s", 9, place },
+        { "48D11M55.7S", 9, place },
+        { "48d11m55.7sN", 9, place },
+        { "N48d11m55.7s", 9, place },
+        { "48d11m55.7sS", 9, -place },
+        { "48d11m55.7s S", 9, -place },
+        { "S48d11m55.7s", 9, -place },
+        { "s 48d11m55.7s", 9, -place },
+        { "48d11m55.7", 9, place },
+        { "48d11m55.7 S", 9, -place },
+        { "48 11 55.7 S", 9, -place },
+        { "48 11 55.7s", 9, -place },
+        { "48.115570dms", 9, place },
+        { "48.115570dmsS", 9, -place },
+        { "S48.115570dms", 9, -place },
+        { "53.5gon", 9, 53.5 * 0.9 },
+        { "53.5gon S", 9, -53.5 * 0.9 },
+        { "53.5g s", 9, -53.5 * 0.9 },
+        { "11d34m12.5s", 10, east },
+        { "11d34m12.5sE", 10, east },
+        { "11d34m12.5sW", 10, -east },
+        { "W11d34m12.5s", 10, -east },
+        { "11.341250dmsW", 10, -east },
+        { "91d00m00.1s", 9, refused },
+        { "90d00m00.1sS", 9, refused },
+        { "180d00m00.1sW", 10, refused },
     };
     for (int project : { 8, 12, 6 }) {
         units->SetAngleUnit(project, 0);
@@ -721,6 +754,37 @@ TEST_F(UnitsTest, TypedLatitudesAndLongitudesInEveryFormReadTheirPlaceOrAreRefus
             }
         }
     }
+}
+
+} // namespace kw_units_parsing_test
+
+namespace kw_units_parsing_test {
+
+// In a direction the quadrant letters stay apart from the marks' letters:
+// the seconds mark, the "s" of "dms" and the "n" of "gon".
+TEST_F(UnitsTest, QuadrantLettersAreNeverTheMarksLetters)
+{
+    const double bearing = 45.0 + 30.0 / 60.0 + 15.0 / 3600.0;
+    const struct Direction {
+        const char* typed;
+        double degrees;
+    } directions[] = {
+        { "45d30m15s", bearing },
+        { "N45d30m15sE", bearing },
+        { "S45d30m15sE", 180.0 - bearing },
+        { "S45d30m15sW", 180.0 + bearing },
+        { "n45d30m15sw", 360.0 - bearing },
+        { "N45.3015dmsE", bearing },
+        { "S45.3015dmsW", 180.0 + bearing },
+        { "N50gonE", 45.0 },
+        { "S50gonW", 225.0 },
+    };
+    units->SetAngleUnit(8, 0);
+    for (const Direction& c : directions) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_NEAR(units->ParseAngle(c.typed, 0, 6), c.degrees, 1e-9);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 } // namespace kw_units_parsing_test

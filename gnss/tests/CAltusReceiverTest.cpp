@@ -451,6 +451,55 @@ TEST_F(AltusParser, ACasterThatHangsUpInMidTableEndsTheRequestThere)
     EXPECT_EQ(mountpoint.GetReplyState(), 1);
 }
 
+// The modem's words inside a caster's records ("ERROR FREE NET", a network
+// called "NO CARRIER") are the caster's text: the sourcetable request goes
+// on to the table's end and succeeds with every record, and the link stays.
+// The modem's own results, at the start of their line (after the
+// receiver's prompt too), still answer the command they answer.
+TEST_F(AltusParser, TheModemsWordsInsideACastersRecordsAreTheCastersText)
+{
+    altus.SetLinkConfigured(1);
+    altus.SetPending("GET / HTTP/1.0\r\n");
+    altus.SetReplyState(2);
+    const char* records[] = {
+        "STR;EFN1;ERROR FREE NET;RTCM 3.2;1004(1);2;GPS;EFN;DEU;52.00;13.00;1;0;sNTRIP;none;B;N;0;",
+        "STR;NOC1;NO CARRIER NET;RTCM 3.2;1004(1);2;GPS;NOC;DEU;51.00;12.00;0;0;sNTRIP;none;B;N;0;",
+        "STR;CME1;Site +CME ERROR: 3;RTCM 3.2;1004(1);2;GPS;CME;DEU;50.00;11.00;0;0;sNTRIP;none;B;N;0;",
+    };
+    EXPECT_EQ(altus.Parse("SOURCETABLE 200 OK"), 0);
+    EXPECT_EQ(altus.Parse("Server: ERROR-free caster"), 0);
+    for (const char* record : records)
+        EXPECT_EQ(altus.Parse(record), 0) << record;
+    EXPECT_EQ(altus.GetReplyState(), 2);
+    EXPECT_EQ(altus.Parse("ENDSOURCETABLE"), 1);
+    EXPECT_EQ(altus.GetReplyState(), 0);
+    EXPECT_EQ(altus.IsLinkConfigured(), 1);
+    ASSERT_EQ(altus.GetPublishedData(published), 1);
+    const CNtripSourceTable& table = *published.GetSourceTable();
+    ASSERT_EQ(table.GetCount(), 3);
+    EXPECT_STREQ(table.GetAt(0)->Identifier, "ERROR FREE NET");
+    EXPECT_STREQ(table.GetAt(1)->Identifier, "NO CARRIER NET");
+
+    struct Case {
+        const char* pending;
+        const char* reply;
+        int handled, state;
+    } results[] = {
+        { "at*e2ipa=1,1\r\n", "ERROR", 1, 1 },
+        { "at*e2ipa=1,1\r\n", "+CME ERROR: 3", 1, 1 },
+        { "at*e2ipa=1,1\r\n", "COM3>ERROR", 1, 1 },
+        { "at*e2ipa=1,1\r\n", "  OK", 1, 0 },
+        { "at*e2ipa=1,1\r\n", "STR;X;ERROR FREE NET;RTCM 3.2;;2;GPS;X;DEU;50.0;8.0;0;0;a;none;N;N;0;", 0, 2 },
+        { "at*e2ipo=1,\"1.2.3.4\",2101\r\n", "STR;X;CONNECT NET;RTCM 3.2;;2;GPS;X;DEU;50.0;8.0;0;0;a;none;N;N;0;", 0, 2 },
+    };
+    for (const Case& c : results) {
+        altus.SetPending(c.pending);
+        altus.SetReplyState(2);
+        EXPECT_EQ(altus.Parse(c.reply), c.handled) << c.reply;
+        EXPECT_EQ(altus.GetReplyState(), c.state) << c.reply;
+    }
+}
+
 TEST_F(AltusParser, SavedSettingsDiskAndFiles)
 {
     altus.SetPending("getDataInOut, COM2\r\n");

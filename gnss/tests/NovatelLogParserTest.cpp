@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kw_novatel_log_parser_test {
 
@@ -558,3 +561,69 @@ TEST(NovatelLogParserTest, RandomBytesChangeNothing)
 
 } // namespace kw_novatel_log_parser_test
 using namespace kw_novatel_log_parser_test;
+
+namespace kw_novatel_log_parser_test {
+
+// A caster's records may hold any of the words the modem answers with (an
+// identifier "Error Free Net", a network "OK"): inside the caster's answer
+// they are its text. Cut into logs line by line or anywhere, the table is
+// read whole and completes the request at its end, with success; the
+// modem's own answers to the packets before and after it still complete
+// them.
+TEST(NovatelLogParserTest, TheModemsWordsInsideACastersRecordsAreTheCastersText)
+{
+    const std::string records[] = {
+        "STR;EFN1;Error Free Net;RTCM 3.2;1004(1);2;GPS;EFN;DEU;52.00;13.00;1;0;sNTRIP;none;B;N;0;",
+        "STR;OKNET;OK;RTCM 3.2;1004(1);2;GPS;OK;USA;35.50;-97.50;0;0;sNTRIP;none;B;N;0;",
+        "STR;TCP1;TCP Connection request succeeded!;CMR+;;2;GPS;KW;DEU;48.50;11.25;0;1;test;none;B;N;0;",
+        "STR;BEAR;Setting GPRS Wireless bearer selection successful!;RTCM 3.2;;2;GPS;KW;DEU;48.00;11.00;0;0;x;none;B;N;0;",
+        "STR;DISC;PACKET_TYPE_DISCONNECT successful.;RTCM 3.2;;2;GPS;KW;DEU;47.00;10.00;0;0;x;none;B;N;0;",
+        "STR;SUCC;SuccessSuccessSuccessSuccess;RTCM 3.2;;2;GPS;KW;DEU;46.00;9.00;0;0;x;none;B;N;0;",
+    };
+    const char* identifiers[] = { "Error Free Net", "OK", "TCP Connection request succeeded!",
+        "Setting GPRS Wireless bearer selection successful!", "PACKET_TYPE_DISCONNECT successful.",
+        "SuccessSuccessSuccessSuccess" };
+    std::string stream = "SOURCETABLE 200 OK\r\nServer: Error Free Caster\r\n\r\n";
+    for (const std::string& record : records)
+        stream += record + "\r\n";
+    stream += "ENDSOURCETABLE\r\n";
+    auto escaped = [](const std::string& bytes) {
+        std::string text;
+        for (char c : bytes)
+            text += c == '\r' ? "\\x0d" : c == '\n' ? "\\x0a" : std::string(1, c);
+        return text;
+    };
+    // 0: a log a line.
+    for (size_t piece : { 0u, 1u, 7u, 20u, 61u }) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        CGnssProfileStore store;
+        Oem4Probe d(&store);
+        // The socket packet: the modem's answer completes it.
+        d.SetPending("sendhex com2 45 bb883311\r\n");
+        EXPECT_EQ(d.Feed(Pass("TCP Connection request succeeded!")), 1);
+        EXPECT_EQ(d.GetReplyState(), 0);
+        // The data packet: the caster's table.
+        d.SetPending("sendhex com2 121 bb883311\r\n");
+        std::vector<std::string> logs;
+        for (size_t at = 0; at < stream.size();) {
+            const size_t end = piece == 0 ? stream.find('\n', at) + 1 : std::min(stream.size(), at + piece);
+            logs.push_back(stream.substr(at, end - at));
+            at = end;
+        }
+        for (size_t i = 0; i + 1 < logs.size(); ++i)
+            ASSERT_EQ(d.Feed(Pass(escaped(logs[i]))), 0) << "completed at log " << i << ": " << logs[i];
+        EXPECT_EQ(d.Feed(Pass(escaped(logs.back()))), 1);
+        EXPECT_EQ(d.GetReplyState(), 0);
+        auto data = Published(d);
+        const CNtripSourceTable& table = *data->GetSourceTable();
+        ASSERT_EQ(table.GetCount(), static_cast<int>(std::size(identifiers)));
+        for (int i = 0; i < table.GetCount(); ++i)
+            EXPECT_STREQ(table.GetAt(i)->Identifier, identifiers[i]);
+        // The next packet's refusal is the modem's again.
+        d.SetPending("sendhex com2 90 bb883311\r\n");
+        EXPECT_EQ(d.Feed(Pass("Error 401 Unauthorized")), 1);
+        EXPECT_EQ(d.GetReplyState(), 1);
+    }
+}
+
+} // namespace kw_novatel_log_parser_test

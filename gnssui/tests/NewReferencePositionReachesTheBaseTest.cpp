@@ -31,7 +31,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kw_new_reference_position_test {
@@ -252,29 +254,67 @@ BaseMake Trimble()
         } };
 }
 
-BaseMake Leica()
+// The Leica refuses the RTK command of a reference set-up, the one that
+// carries the position (and acknowledges every other command).
+void RefuseLeicaPosition(FakeSerialDevice& fake)
+{
+    fake.SetReplyShaper([](const std::string& received, const std::string& reply) -> std::optional<std::string> {
+        const size_t last = received.rfind("$PLEI");
+        if (last != std::string::npos && received.compare(last, 13, "$PLEIS,RTK,0,") == 0
+            && reply.compare(0, 11, "$PLEIR,ACK,") == 0)
+            return std::string("$PLEIR,ACK,RTK,1\r\n");
+        return reply;
+    });
+}
+
+// A Leica base on its port 1 through `device`: its RTK command carries the
+// position text, with the station's second field (`secondId`) and the
+// device connect (`connect`) where the link has them.
+BaseMake LeicaThrough(const std::string& device, const std::string& secondId, const std::string& connect,
+    std::function<void(GnssProfile&)> link)
 {
     ReceivedSince port;
     leicatest::AnswerAsAReceiver(*port.fake,
         leicatest::PositionReply("2", "5107.0000", "-11402.0000", Format("%.3f", kAntennaHeight).c_str()));
-    return { "Leica 1200", 115200, kMarkLatitude, kMarkLongitude, kAntennaHeight,
+    BaseMake make = { "Leica 1200", 115200, kMarkLatitude, kMarkLongitude, kAntennaHeight,
         [port](int number) { port.fake->RegisterAs(number); },
         [port] { return serialtest::ReceivedLines(port.Bytes(), true); }, [port] { port.Clear(); }, nullptr,
-        [](double latitude, double longitude, double height) {
-            // A radio reference: its RTK command carries the position text.
+        [device, secondId, connect](double latitude, double longitude, double height) {
             const std::string position = DegreesMinutes(latitude, true) + "," + DegreesMinutes(longitude, true) + ","
                 + Format("%.3f", height) + ",3,0,12,0,4,0";
-            return std::vector<std::string> { "$PLEIS,NET,100,1,0,0", "$PLEIS,DPM,101,PacificCrest PDL,1",
-                "$PLEIS,RTK,0,7,1,119,119,0,0,3," + position, "$PLEIS,DCT,1,PacificCrest PDL,1,3", "$PLEIS,POB" };
+            std::vector<std::string> commands = { "$PLEIS,NET,100,1,0,0", "$PLEIS,DPM,101," + device + ",1",
+                "$PLEIS,RTK,0,7,1,119," + secondId + ",0,0,3," + position };
+            if (!connect.empty())
+                commands.push_back(connect);
+            commands.push_back("$PLEIS,POB");
+            return commands;
         },
-        // A cable to another source sends the Leica no position: its base
-        // broadcasts through a Pacific Crest PDL radio on its port 1.
-        [](GnssProfile& p) {
-            p.CorrectionPort = 0;
-            p.CorrectionMode = 4;
-            p.RadioModel = 4;
-            p.RadioChannel = 3;
-        } };
+        std::move(link) };
+    make.refusePosition = [port] { RefuseLeicaPosition(*port.fake); };
+    return make;
+}
+
+// A cable to another source sends the Leica no position: its base
+// broadcasts through a Pacific Crest PDL radio.
+BaseMake Leica()
+{
+    return LeicaThrough("PacificCrest PDL", "119", "$PLEIS,DCT,1,PacificCrest PDL,1,3", [](GnssProfile& p) {
+        p.CorrectionPort = 0;
+        p.CorrectionMode = 4;
+        p.RadioModel = 4;
+        p.RadioChannel = 3;
+    });
+}
+
+// Or through a dial-up modem, a rover calling in.
+BaseMake LeicaModem()
+{
+    return LeicaThrough("Siemens MC45", "", "", [](GnssProfile& p) {
+        p.CorrectionPort = 0;
+        p.CorrectionMode = 8;
+        p.MobileMode = 2;
+        p.MobileModel = 9;
+    });
 }
 
 BaseMake Ashtech()
@@ -518,7 +558,7 @@ protected:
 // The makes whose models can be bases, each with its scripted receiver.
 std::vector<std::function<BaseMake()>> Makes()
 {
-    return { [] { return NovatelOem4(); }, NovatelOem3, Trimble, Leica, Javad, Topcon, Ashtech, Altus };
+    return { [] { return NovatelOem4(); }, NovatelOem3, Trimble, Leica, LeicaModem, Javad, Topcon, Ashtech, Altus };
 }
 
 TEST_F(NewReferencePosition, AKnownPositionCorrectedOnALinkedBaseIsSentAtOnce)
@@ -591,7 +631,8 @@ constexpr const char* kNotTaken = "The receiver did not take the new reference p
 // its reference set-up uncounted.
 TEST_F(NewReferencePosition, ABaseRefusingTheNewPositionTellsTheCrew)
 {
-    const std::vector<std::function<BaseMake()>> refusing = { [] { return NovatelOem4(); }, Javad, Topcon, Altus };
+    const std::vector<std::function<BaseMake()>> refusing
+        = { [] { return NovatelOem4(); }, Javad, Topcon, Altus, Leica, LeicaModem };
     for (const auto& makeOf : refusing) {
         const BaseMake make = makeOf();
         SCOPED_TRACE(make.model);

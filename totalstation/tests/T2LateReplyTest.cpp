@@ -640,8 +640,10 @@ TEST_F(T2LateFixture, TheQuietConfirmingAReadingShowsItsWaitAndEscapeEndsIt)
 // their distance with a text of their own.
 std::string AnglesRequestOf(const std::string& name)
 {
-    const std::pair<const char*, const char*> requests[]
-        = { { "WildGsi8", "p\r\n" }, { "EltaR", "FMW\r\n" } };
+    const std::pair<const char*, std::string> requests[] = { { "WildGsi8", "p\r\n" }, { "EltaR", "FMW\r\n" },
+        { "SetAdvanced", std::string(1, '\0') }, { "Srx", "Ee\r\n" }, { "TpsSeriesGsi", "GET/M/WI21\r\n" },
+        { "TopconRobotic", "C32066\x03" }, { "NikonNew", Nikon("?HAN") }, { "Trimble5600", "RG,7\r\n" },
+        { "Trimble5600Robot", "RG,7\x04" } };
     for (const auto& [family, request] : requests)
         if (name == family)
             return request;
