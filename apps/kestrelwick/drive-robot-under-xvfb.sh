@@ -34,12 +34,7 @@ tools=python3
 source "$here/apps/kestrelwick/xvfb-session.sh"
 
 rm -f "$shots/robot.log"
-python3 "$here/apps/kestrelwick/geocom-robot-on-pty.py" --hold-turn --hold-distance --log "$shots/robot.log" \
-  >"$work/pty" 2>"$work/pty.log" &
-also_stop=$!
-for _ in $(seq 100); do [ -s "$work/pty" ] && break; sleep 0.1; done
-device="$(head -n1 "$work/pty")"
-[ -n "$device" ] || { echo "no pseudo-terminal: $(cat "$work/pty.log")" >&2; exit 1; }
+start_device "$here/apps/kestrelwick/geocom-robot-on-pty.py" --hold-turn --hold-distance --log "$shots/robot.log"
 
 # The recent project is offered first; no tip of the day. The total
 # station profile talks GeoCOM on COM8, the pseudo-terminal.
