@@ -35,11 +35,7 @@ for extra in mapping lf.qcf stdlf.cls msgfile.qlb; do
   [ -e "$(dirname "$program")/$extra" ] && cp -r "$(dirname "$program")/$extra" "$work/app/"
 done
 
-python3 "$here/apps/kestrelwick/nmea-on-pty.py" "$log" --baud "$baud" >"$work/pty" 2>"$work/pty.log" &
-also_stop=$!
-for _ in $(seq 50); do [ -s "$work/pty" ] && break; sleep 0.1; done
-device="$(head -n1 "$work/pty")"
-[ -n "$device" ] || { echo "no pseudo-terminal: $(cat "$work/pty.log")" >&2; exit 1; }
+start_device "$here/apps/kestrelwick/nmea-on-pty.py" "$log" --baud "$baud"
 
 # The recent project is offered first; no tip of the day. The rover
 # profile reads NMEA on COM7, the pseudo-terminal.

@@ -11,8 +11,10 @@
 # and processes named in $also_stop end with the drive. The drive then
 # writes the settings file $work/app/Bramcot.ini and calls start_session,
 # which starts Xvfb on a free display and the program in its desktop
-# layout. The steps' helpers: shot NAME [seconds], click X Y (inside the
-# main window), alive.
+# layout. A device script on a pseudo-terminal starts with start_device
+# SCRIPT ARGS... (run by python3, stopped with the drive), which leaves
+# the device path it prints in $device. The steps' helpers: shot NAME
+# [seconds], click X Y (inside the main window), alive.
 
 : "${here:?}" "${shots:?}" "${drive:?}"
 program="${program:-$here/build/apps/kestrelwick/kestrelwick}"
@@ -35,6 +37,14 @@ mkdir -p "$work/app" "$work/data/Site" "$shots"
 rm -f "$shots"/*.png
 cp "$program" "$work/app/kestrelwick"
 printf '[FILES]\r\n' > "$work/data/Site/Site.ini"
+
+start_device() {
+  python3 "$@" >"$work/pty" 2>"$work/pty.log" &
+  also_stop=$!
+  for _ in $(seq 100); do [ -s "$work/pty" ] && break; sleep 0.1; done
+  device="$(head -n1 "$work/pty")"
+  [ -n "$device" ] || { echo "no pseudo-terminal: $(cat "$work/pty.log")" >&2; exit 1; }
+}
 
 start_session() {
   display=":$(( 70 + RANDOM % 200 ))"
