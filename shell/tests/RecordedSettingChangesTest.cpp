@@ -59,11 +59,14 @@ protected:
                 fired = full->Fired();
                 full.reset();
                 open = dialog.GetSafeHwnd() != nullptr && ::IsWindowVisible(dialog.GetSafeHwnd());
+
                 if (open)
                     dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
             });
         });
         dialog.RunModal(0);
+        // A dialog that closed leaves the look after the press queued.
+        UiPumpUntilIdle();
         return !open;
     }
 
@@ -116,7 +119,7 @@ TEST_F(RecordedSettingChangesTest, AScaleFactorIsInForceOnlyWithItsModeRecord)
     }
     // With room again the change goes through.
     boxes->boxes.clear();
-    EXPECT_TRUE(ChangeScaleFactor("0.9998", "nothing"));
+    EXPECT_TRUE(ChangeScaleFactor("0.9998", "nothing")) << BoxTexts();
     EXPECT_EQ(BoxTexts(), "");
     EXPECT_EQ(InForce(), 0.9998);
 }

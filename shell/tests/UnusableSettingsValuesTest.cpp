@@ -57,7 +57,7 @@ TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIs
         { "a line longer than the reader takes",
             "[SETTINGS]\r\nDataPath=/srv/jobs\r\nNote=" + longNote + "\r\nStartTips=7\r\n[PORTS]\r\n"
             "COM1=/dev/ttyUSB0\r\n",
-            { "Line 3 (\"Note=nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\") is longer than the program reads and was "
+            { "Line 3 (\"Note=nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\") is longer than the program reads and was "
               "skipped" },
             [](RecordingApp& a) {
                 // The rest of the file, the data folder and the port map
@@ -74,14 +74,13 @@ TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIs
         RecordingApp reader;
         reader.SetAppDirectory(appFolder.c_str());
         reader.LoadSettings();
-        SetComDevicePath(1, CString());
         ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
         EXPECT_NE(BoxTexts().find("The settings file \"" + SettingsPath() + "\""), std::string::npos) << BoxTexts();
         for (const std::string& part : c.named)
             EXPECT_NE(BoxTexts().find(part), std::string::npos) << part << "\n" << BoxTexts();
         c.check(reader);
+        SetComDevicePath(1, CString());
     }
-    SetComDevicePath(1, CString());
 }
 
 using UnusableProjectSettingsTest = ProjectTest;
