@@ -5,6 +5,7 @@
 #include "foundation/LoadStr.h"
 #include "platform/win/DataExchange.h"
 #include "records/CRawFile.h"
+#include "records/RecordedSettingChange.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
@@ -250,12 +251,21 @@ void CCoordSysSettingsDlg::OnOK()
             return;
         }
     }
-    app->SetHorizontalSystem(m_systemKey);
-    app->SetVerticalSystem(m_verticalName);
+    // The project's system is rebuilt from its records: a choice whose
+    // records cannot be written leaves the systems in force as they were.
+    const int changed = ApplyRecordedSettingChange(
+        GetCaption(), "Coordinate system",
+        [&](CRawFile* raw) {
+            raw->WriteCoordinateSystem(m_groupDescription, m_systemKey);
+            raw->WriteVerticalTransform(app->GetJobSettings(), m_verticalName);
+        },
+        [&] {
+            app->SetHorizontalSystem(m_systemKey);
+            app->SetVerticalSystem(m_verticalName);
+        });
     converter->UseProjectSystems(0);
-    CRawFile* raw = app->GetRawFile();
-    raw->WriteCoordinateSystem(m_groupDescription, m_systemKey);
-    raw->WriteVerticalTransform(app->GetJobSettings(), m_verticalName);
+    if (changed != 1)
+        return;
     // A datum grid that is not installed leaves a coarser operation in use:
     // said here, where the system is chosen.
     const CString note = converter->GetDatumNote();

@@ -149,6 +149,33 @@ void CUnitsSettings::SetAnglePrecision(int decimals, int flag)
     m_anglePrecision[Slot(flag)] = decimals;
 }
 
+bool CUnitsSettings::IsSettingDistanceUnit(int code)
+{
+    return code >= kUnitMetre && code <= kUnitUsFootInch;
+}
+
+bool CUnitsSettings::IsSettingAngleUnit(int code)
+{
+    return code == kUnitDegrees || code == kUnitDegMin || code == kUnitDegMinSec || code == kUnitRadians
+        || code == kUnitGons;
+}
+
+bool CUnitsSettings::IsDirectionType(int type)
+{
+    return type >= 0 && type <= 2;
+}
+
+bool CUnitsSettings::IsDistancePrecision(int decimals)
+{
+    // 16: the sixteenths of an inch the feet-and-inches units show.
+    return (decimals >= 0 && decimals <= 6) || decimals == 16;
+}
+
+bool CUnitsSettings::IsAnglePrecision(int decimals)
+{
+    return decimals >= 0 && decimals <= 8;
+}
+
 int CUnitsSettings::DefaultDistancePrecision(int code) const
 {
     if (code == 0)

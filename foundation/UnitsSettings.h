@@ -104,6 +104,17 @@ public:
     int GetControllerKind() const { return m_controllerKind; }
     void SetControllerKind(int kind) { m_controllerKind = kind; }
 
+    // The values a project or default setting can hold: what the Unit
+    // Settings lists offer (a code outside them blanks the lists and every
+    // coordinate shown). Distance units 1 to 5, angle units 6, 7, 8, 11 and
+    // 12, direction types 0 to 2, distance decimals 0 to 6 (or 16, the
+    // sixteenths of feet and inches), angle decimals 0 to 8.
+    static bool IsSettingDistanceUnit(int code);
+    static bool IsSettingAngleUnit(int code);
+    static bool IsDirectionType(int type);
+    static bool IsDistancePrecision(int decimals);
+    static bool IsAnglePrecision(int decimals);
+
     // Decimals a unit shows by default (code 0: the project unit).
     int DefaultDistancePrecision(int code) const;
     int DefaultAnglePrecision(int code) const;

@@ -461,6 +461,11 @@ int cogo_ini_set_file(const char* name)
     return 1;
 }
 
+const char* cogo_ini_get_file()
+{
+    return g_fileName != nullptr ? g_fileName : "";
+}
+
 int cogo_ini_open_read()
 {
     ChooseDefaultNameIfNone();
@@ -473,6 +478,9 @@ int cogo_ini_open_read()
         return 0;
     g_readFile = file;
     cogo_text_attach(kLineLength, 0, 0, file);
+    // The end of a longer line read as a line of its own would be a key or
+    // a section of nonsense: the line is passed over and listed instead.
+    cogo_text_skip_long_lines(1);
     return 1;
 }
 
@@ -543,6 +551,11 @@ void cogo_ini_free()
     g_current = nullptr;
     std::free(g_fileName);
     g_fileName = nullptr;
+}
+
+const std::vector<cogo_text_long_line>& cogo_ini_long_lines()
+{
+    return cogo_text_long_lines();
 }
 
 int cogo_ini_load_for_rewrite()

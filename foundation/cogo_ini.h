@@ -8,7 +8,10 @@
 // '='). Section names compare without regard to ASCII case; keys are
 // case-sensitive. Comment lines (';') and blank lines are dropped on reading,
 // so they do not survive a rewrite. Files are Windows-1252 bytes taken as
-// they stand; lines end in LF or CR LF when read, CR LF when written.
+// they stand; lines end in LF or CR LF when read, CR LF when written. A line
+// of more than 1999 characters (its line end not counted) is passed over
+// whole when read and listed (cogo_ini_long_lines), so that the rest of the
+// file is read as it stands; a rewrite leaves it out.
 //
 // Typed values: booleans are written "YES"/"NO"; a missing boolean reads -1,
 // a missing integer 0 and a missing real -99999999.0 (the no-value mark).
@@ -28,7 +31,10 @@
 // Nothing here shows a message or throws: failures are results.
 #pragma once
 
+#include "foundation/cogo_text_reader.h"
+
 #include <mutex>
+#include <vector>
 
 // Every use of the module from more than one thread holds this lock for
 // the whole sequence (choose, open, load or write, close, free).
@@ -38,6 +44,9 @@ std::recursive_mutex& cogo_ini_mutex();
 // shared settings file "Bramcot.ini" in the library's data folder
 // (cogo_data_path). Returns 1.
 int cogo_ini_set_file(const char* name);
+
+// The chosen file's name as given ("" when none is chosen).
+const char* cogo_ini_get_file();
 
 // Opens the chosen file (the shared settings file when none was chosen) for
 // reading, closing a file still open. The name is found regardless of the
@@ -58,6 +67,10 @@ int cogo_ini_close();
 // Closes (as cogo_ini_close, whose result it does not report) and forgets
 // every section, the current section and the chosen name.
 void cogo_ini_free();
+
+// The lines passed over for their length by the reading since the file was
+// last opened for reading (in file order); the list stays after closing.
+const std::vector<cogo_text_long_line>& cogo_ini_long_lines();
 
 // Loads every section of the chosen file (the shared settings file when
 // none was chosen), so that a rewrite keeps what the file holds beside the

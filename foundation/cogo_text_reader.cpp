@@ -2,6 +2,7 @@
 
 #include "cogo_values.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,14 @@ char* g_line = nullptr;
 int g_size = 0;
 char g_comment = ';';
 char g_section = '[';
+// Long lines: whether they are skipped, the number of the line the next
+// piece starts, and the lines passed over.
+bool g_skipLong = false;
+int g_nextLine = 1;
+int g_pieceLength = 0;
+std::vector<cogo_text_long_line> g_longLines;
+// The first characters of a skipped line kept to name it.
+constexpr size_t kLongLineStart = 40;
 
 void FreeBuffer()
 {
@@ -29,10 +38,13 @@ int ReadPiece()
     // The reader is used from one thread at a time (its state is
     // module-wide), so the stream needs no lock per character.
     int length = 0;
+    bool ended = false;
     while (length < g_size - 1) {
         int c = ::getc_unlocked(g_file);
-        if (c == EOF)
+        if (c == EOF) {
+            ended = true;
             break;
+        }
         if (c == '\r') {
             int next = ::getc_unlocked(g_file);
             if (next == '\n')
@@ -41,11 +53,58 @@ int ReadPiece()
                 std::ungetc(next, g_file);
         }
         g_line[length++] = static_cast<char>(c);
-        if (c == '\n')
+        if (c == '\n') {
+            ended = true;
             break;
+        }
     }
     g_line[length] = '\0';
+    g_pieceLength = length;
+    if (ended)
+        ++g_nextLine;
     return length > 0 ? 1 : 0;
+}
+
+// Whether the piece just read holds its line whole: it ends in a line feed,
+// or at the end of the file, or the line end follows at once (taken here).
+bool PieceIsWholeLine(int length)
+{
+    if (length == 0 || g_line[length - 1] == '\n' || length < g_size - 1)
+        return true;
+    int c = ::getc_unlocked(g_file);
+    if (c == EOF)
+        return true;
+    if (c == '\n')
+        return ++g_nextLine, true;
+    if (c == '\r') {
+        int next = ::getc_unlocked(g_file);
+        if (next == '\n')
+            return ++g_nextLine, true;
+        if (next != EOF)
+            std::ungetc(next, g_file);
+    }
+    std::ungetc(c, g_file);
+    return false;
+}
+
+// Passes over the rest of a line longer than a piece and lists it (once:
+// a section search reads the file again from its start).
+void SkipLongLine(int number)
+{
+    const std::string start(g_line, std::min(std::strlen(g_line), kLongLineStart));
+    for (;;) {
+        int c = ::getc_unlocked(g_file);
+        if (c == EOF)
+            break;
+        if (c == '\n') {
+            ++g_nextLine;
+            break;
+        }
+    }
+    auto at = std::lower_bound(g_longLines.begin(), g_longLines.end(), number,
+        [](const cogo_text_long_line& line, int n) { return line.number < n; });
+    if (at == g_longLines.end() || at->number != number)
+        g_longLines.insert(at, cogo_text_long_line { number, start });
 }
 
 // key="value" reads as key=value. A value with only its opening quote (or a
@@ -108,6 +167,19 @@ void cogo_text_attach(int size, char comment, char section, std::FILE* file)
     g_comment = comment != 0 ? comment : ';';
     g_section = section != 0 ? section : '[';
     g_file = file;
+    g_skipLong = false;
+    g_nextLine = 1;
+    g_longLines.clear();
+}
+
+void cogo_text_skip_long_lines(int skip)
+{
+    g_skipLong = skip != 0;
+}
+
+const std::vector<cogo_text_long_line>& cogo_text_long_lines()
+{
+    return g_longLines;
 }
 
 void cogo_text_detach()
@@ -123,9 +195,14 @@ int cogo_text_read_line()
     if (!Attached())
         return 0;
     for (;;) {
+        const int number = g_nextLine;
         if (!ReadPiece()) {
             g_line[0] = '\0';
             return 0;
+        }
+        if (g_skipLong && !PieceIsWholeLine(g_pieceLength)) {
+            SkipLongLine(number);
+            continue;
         }
         // The test comes before any trimming: an indented comment is a line.
         if (g_line[0] == g_comment)
@@ -151,6 +228,7 @@ int cogo_text_find_section(const char* pattern, int whole_name)
         if (pass == 1) {
             std::rewind(g_file);
             g_line[0] = '\0';
+            g_nextLine = 1;
         }
         do {
             if (g_line[0] == g_section) {

@@ -7,10 +7,20 @@
 // Lines are Windows-1252 bytes taken as they stand. A line ends at LF or at
 // CR LF; a CR LF counts as one character, as the text mode that wrote the
 // files counts it. A line longer than the buffer arrives in pieces, and each
-// piece is a line of its own.
+// piece is a line of its own, unless the reader was told to skip such lines
+// (cogo_text_skip_long_lines): then it is passed over whole and listed.
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+// A line passed over for its length: its number in the file (from 1) and
+// its first characters, so that a message can name it.
+struct cogo_text_long_line {
+    int number;
+    std::string start;
+};
 
 // With a file: detaches (and closes) the file attached before, makes a line
 // buffer of `size` + 1 characters (a piece holds at most `size` - 1 of them),
@@ -20,6 +30,15 @@
 void cogo_text_attach(int size, char comment, char section, std::FILE* file);
 // Frees the buffer and closes the attached file, if any.
 void cogo_text_detach();
+
+// With `skip` 1, a line longer than a piece (the attach size less one,
+// its line end counted) is passed over whole instead of arriving in pieces
+// that would read as lines of their own (the end of a long path as a key of
+// its own); every such line is listed once. Set after attaching: attaching
+// sets it back to 0 and empties the list.
+void cogo_text_skip_long_lines(int skip);
+// The lines passed over since attaching, in file order.
+const std::vector<cogo_text_long_line>& cogo_text_long_lines();
 
 // Reads the next line into the buffer: lines that begin with the comment
 // mark are skipped, the line end is removed, blanks and tabs are trimmed at

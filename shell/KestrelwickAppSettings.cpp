@@ -5,6 +5,7 @@
 #include "shell/KestrelwickApp.h"
 
 #include "foundation/ResourceLog.h"
+#include "foundation/SettingsFileCheck.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "gnss/CGnssController.h"
@@ -30,9 +31,6 @@ namespace {
 
 constexpr double kNoValue = -99999999.0;
 constexpr const char* kFileName = "Bramcot.ini";
-// The reader hands over lines of at most this many bytes; a longer line
-// would come back split into several.
-constexpr size_t kLongestLine = 1998;
 
 const char* const kSettings = "SETTINGS";
 const char* const kDxf = "DXF";
@@ -43,6 +41,10 @@ const char* const kStaking = "STAKING";
 const char* const kPorts = "PORTS";
 // Keys "COM1" to "COM256": the numbers a COM port name can carry.
 constexpr int kLastComPort = 256;
+
+// What the last reading found it could not use, shown once the settings
+// module is free again (the box runs other work).
+CString g_unusableEntries;
 
 CString Text(const char* section, const char* key)
 {
@@ -103,26 +105,19 @@ void CopyField(char* field, size_t size, const CString& text)
     field[size - 1] = '\0';
 }
 
-// A file the line reader cannot take as it is: NUL bytes (not text) or a
-// line longer than the reader hands over whole.
+// A file the line reader cannot take as text: it holds NUL bytes. (A line
+// longer than the reader takes is passed over and named, the rest read.)
 bool UnreadableAsText(const CString& path)
 {
     std::ifstream in(OsPath(path), std::ios::binary);
     if (!in)
         return false;
-    size_t lineLength = 0;
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         const std::streamsize count = in.gcount();
         for (std::streamsize i = 0; i < count; ++i) {
-            const char c = buffer[i];
-            if (c == '\0')
+            if (buffer[i] == '\0')
                 return true;
-            if (c == '\n') {
-                lineLength = 0;
-            } else if (++lineLength > kLongestLine) {
-                return true;
-            }
         }
     }
     return false;
@@ -221,9 +216,15 @@ void CKestrelwickApp::LoadSettings()
                   "settings and leaves the file as it is.",
             false);
     } else {
+        g_unusableEntries.Empty();
         if (cogo_ini_load_all())
             ReadSettingsSections();
         cogo_ini_free();
+        if (!g_unusableEntries.IsEmpty()) {
+            CMessageDlg box("Kestrelwick");
+            box.ShowOk(g_unusableEntries);
+            g_unusableEntries.Empty();
+        }
     }
     // The profiles read the same file themselves.
     GetInstrument()->LoadProfiles();
@@ -232,6 +233,10 @@ void CKestrelwickApp::LoadSettings()
 
 void CKestrelwickApp::ReadSettingsSections()
 {
+    // Values the program cannot use keep their defaults and are named, with
+    // the lines too long to read, in one message.
+    CSettingsFileCheck check(cogo_ini_get_file());
+    check.NoteLongLines();
     // SETTINGS
     CString data;
     TextIfNotEmpty(kSettings, "DataPath", data);
@@ -263,8 +268,8 @@ void CKestrelwickApp::ReadSettingsSections()
     Real(kSettings, "OffsetInterval", real);
     stake->SetOffsetInterval(real);
     CSetupManager* setup = GetSetupManager();
-    number = cogo_ini_get_int(kSettings, "DefaultMeasureMode");
-    if (number == 1 || number == 2)
+    if (check.Int(kSettings, "DefaultMeasureMode", [](int mode) { return mode == 1 || mode == 2; },
+            setup->GetDefaultMeasureMode(), &number))
         setup->SetDefaultMeasureMode(number);
     number = setup->GetQuickMeasureMode();
     Switch(kSettings, "QuickMeasureMode", number);
@@ -284,9 +289,9 @@ void CKestrelwickApp::ReadSettingsSections()
     number = raw->GetFullEpochRecords();
     Switch(kSettings, "EP+Record", number);
     raw->SetFullEpochRecords(number);
-    number = units->GetCoordinateOrder();
-    IntIfNotZero(kSettings, "CoordinateOrder", number);
-    units->SetCoordinateOrder(number);
+    if (check.Int(kSettings, "CoordinateOrder", [](int order) { return order >= 1 && order <= 3; },
+            units->GetCoordinateOrder(), &number))
+        units->SetCoordinateOrder(number);
     Switch(kSettings, "AlphaNumericIds", m_alphanumericIds);
     Switch(kSettings, "MultisetInstructions", m_multisetInstructions);
     IntIfNotZero(kSettings, "PointIDRangeMin", m_pointIdRangeMin);
@@ -351,15 +356,19 @@ void CKestrelwickApp::ReadSettingsSections()
     Switch(kDisplay, "LabelLOD", m_labelOptions[3]);
 
     // DEFAULTS
-    if (IntFromText(kDefaults, "DefaultLengthUnit", &number))
+    if (check.Int(kDefaults, "DefaultLengthUnit", CUnitsSettings::IsSettingDistanceUnit, units->GetLengthUnit(1),
+            &number))
         units->SetDistanceUnits(number, 1);
-    if (IntFromText(kDefaults, "DefaultLengthPrec", &number))
+    if (check.Int(kDefaults, "DefaultLengthPrec", CUnitsSettings::IsDistancePrecision,
+            units->GetDistancePrecision(1), &number))
         units->SetDistancePrecision(number, 1);
-    if (IntFromText(kDefaults, "DefaultAngleUnit", &number))
+    if (check.Int(kDefaults, "DefaultAngleUnit", CUnitsSettings::IsSettingAngleUnit, units->GetAngleUnit(1), &number))
         units->SetAngleUnit(number, 1);
-    if (IntFromText(kDefaults, "DefaultAnglePrec", &number))
+    if (check.Int(kDefaults, "DefaultAnglePrec", CUnitsSettings::IsAnglePrecision, units->GetAnglePrecision(1),
+            &number))
         units->SetAnglePrecision(number, 1);
-    if (IntFromText(kDefaults, "DefaultDirection", &number))
+    if (check.Int(kDefaults, "DefaultDirection", CUnitsSettings::IsDirectionType, units->GetDirectionFormat(1),
+            &number))
         units->SetDirectionType(number, 1);
     number = GetInstrument()->GetDefaultCorrections();
     Switch(kDefaults, "DefaultCorr", number);
@@ -427,6 +436,9 @@ void CKestrelwickApp::ReadSettingsSections()
 
     // PORTS (read only: the section stays in the file as the user wrote it)
     ReadPortDevices();
+
+    if (!check.IsClean())
+        g_unusableEntries = check.Text();
 }
 
 void CKestrelwickApp::PutSettingsSections()

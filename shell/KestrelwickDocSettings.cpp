@@ -8,6 +8,7 @@
 #include "shell/KestrelwickDoc.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/SettingsFileCheck.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "foundation/cogo_job.h"
@@ -123,7 +124,11 @@ BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
     }
     cogo_ini_load_section(kLayers);
     CKestrelwickApp* app = GetApp();
+    CString unusable;
     if (mode == 0) {
+        // Values the program cannot use keep their defaults and are named,
+        // with the lines too long to read, in one message.
+        CSettingsFileCheck check(path);
         const CString fcf = Value(kFiles, "FCF");
         m_strAutomapFile.Empty();
         if (!fcf.IsEmpty())
@@ -147,13 +152,17 @@ BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
                 m_nRawState = kRawEnciphered;
             else if (state == kRawNew || state == kRawEnciphered || state == kRawPlain)
                 m_nRawState = state;
-            else
+            else {
                 m_nRawState = kRawPlain;
+                check.Note(kFiles, "RAWEncrypt", cogo_ini_get(kFiles, "RAWEncrypt"), "0 (a plain raw file)");
+            }
         }
         m_readRaw = { raw, m_strRawFile };
 
         CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
-        const CString unitsText = Value(kFiles, "Units");
+        CString unitsText;
+        check.Choice(kFiles, "Units", { "METERS", "FEET", "USFEET" }, "the LengthUnit of section [SETTINGS]",
+            &unitsText);
         if (units != nullptr) {
             if (unitsText == "METERS")
                 units->SetDistanceUnits(1, 0);
@@ -171,23 +180,36 @@ BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
 
         cogo_ini_load_section(kDocSettingsSection);
         if (units != nullptr) {
-            auto apply = [&](const char* key, auto setter) {
-                if (*cogo_ini_get(kDocSettingsSection, key) != '\0')
-                    setter(cogo_ini_get_int(kDocSettingsSection, key));
-            };
-            apply("LengthUnit", [&](int v) { units->SetDistanceUnits(v, 0); });
-            apply("LengthPrec", [&](int v) { units->SetDistancePrecision(v, 0); });
-            apply("AngleUnit", [&](int v) { units->SetAngleUnit(v, 0); });
-            apply("AnglePrec", [&](int v) { units->SetAnglePrecision(v, 0); });
+            int v = 0;
+            if (check.Int(kDocSettingsSection, "LengthUnit", CUnitsSettings::IsSettingDistanceUnit,
+                    units->GetLengthUnit(0), &v))
+                units->SetDistanceUnits(v, 0);
+            if (check.Int(kDocSettingsSection, "LengthPrec", CUnitsSettings::IsDistancePrecision,
+                    units->GetDistancePrecision(0), &v))
+                units->SetDistancePrecision(v, 0);
+            if (check.Int(kDocSettingsSection, "AngleUnit", CUnitsSettings::IsSettingAngleUnit,
+                    units->GetAngleUnit(0), &v))
+                units->SetAngleUnit(v, 0);
+            if (check.Int(kDocSettingsSection, "AnglePrec", CUnitsSettings::IsAnglePrecision,
+                    units->GetAnglePrecision(0), &v))
+                units->SetAnglePrecision(v, 0);
         }
         // The planar map grid's origin, lengths and intervals.
         if (CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr)
             frame->Get3DSettings()->ReadProjectSettings();
         m_outsidePaths = OutsidePaths(m_strProjectFolder);
+        check.NoteLongLines();
+        if (!check.IsClean())
+            unusable = check.Text();
     } else {
         ReadLayerSettings();
     }
     cogo_ini_free();
+    // Shown once the settings module is free: the box runs other work.
+    if (!unusable.IsEmpty()) {
+        CMessageDlg box(LoadStr(22111, "Project Settings"));
+        box.ShowOk(unusable);
+    }
     return TRUE;
 }
 

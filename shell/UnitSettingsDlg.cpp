@@ -5,6 +5,7 @@
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
 #include "records/CRawFile.h"
+#include "records/RecordedSettingChange.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 #include "shell/MessageDlg.h"
@@ -384,22 +385,35 @@ int CUnitSettingsDlg::ApplyToProject()
     if (!TakeScaleText())
         return 0;
     CKestrelwickApp* app = GetApp();
-    CUnitsSettings* units = app->GetUnitsSettings();
-    units->SetDistanceUnits(m_distanceUnit, 0);
-    units->SetDistancePrecision(m_distanceDecimals, 0);
-    units->SetAngleUnit(m_angleUnit, 0);
-    units->SetAnglePrecision(m_angleDecimals, 0);
-    units->SetDirectionType(m_direction, 0);
-    app->GetInstrument()->SetEarthCurvature(m_corrections);
-    cogo_job_rec* job = app->GetJobSettings();
     // A factor below 0.001 would scale every distance to nothing.
-    job->scale_factor = m_scaleFactor < 0.001 ? 1.0 : m_scaleFactor;
-    cogo_set_scale_factor(job->scale_factor);
-    if (CKestrelwickDoc* document = app->GetProjectDoc())
-        document->WriteProjectSettings();
-    if (m_mode == 0)
-        app->GetRawFile()->WriteModeRecord(m_direction, m_distanceUnit, m_angleUnit, job->scale_factor, m_corrections);
-    return 1;
+    const double scaleFactor = m_scaleFactor < 0.001 ? 1.0 : m_scaleFactor;
+    auto apply = [&] {
+        CUnitsSettings* units = app->GetUnitsSettings();
+        units->SetDistanceUnits(m_distanceUnit, 0);
+        units->SetDistancePrecision(m_distanceDecimals, 0);
+        units->SetAngleUnit(m_angleUnit, 0);
+        units->SetAnglePrecision(m_angleDecimals, 0);
+        units->SetDirectionType(m_direction, 0);
+        app->GetInstrument()->SetEarthCurvature(m_corrections);
+        cogo_job_rec* job = app->GetJobSettings();
+        job->scale_factor = scaleFactor;
+        cogo_set_scale_factor(job->scale_factor);
+        if (CKestrelwickDoc* document = app->GetProjectDoc())
+            document->WriteProjectSettings();
+    };
+    // A new project's mode record follows its job record when it opens.
+    if (m_mode != 0) {
+        apply();
+        return 1;
+    }
+    // The project is rebuilt from its mode records: the change holds only
+    // once its record is on the disk, and the dialog stays open otherwise.
+    return ApplyRecordedSettingChange(
+        GetCaption(), "Unit settings",
+        [&](CRawFile* raw) {
+            raw->WriteModeRecord(m_direction, m_distanceUnit, m_angleUnit, scaleFactor, m_corrections);
+        },
+        apply);
 }
 
 int CUnitSettingsDlg::SaveAsDefault()

@@ -626,9 +626,66 @@ TEST_F(IniFile, DamagedFileLoadsWhatItCan)
     EXPECT_STREQ(cogo_ini_get("Good", "Orphan"), "");
     EXPECT_STREQ(cogo_ini_get("Hal", "C"), "3");
     EXPECT_EQ(cogo_ini_find_section("Empty"), 1);
-    EXPECT_EQ(std::string(cogo_ini_get("Long", "V")), std::string(1997, 'v'));
+    // A line too long to read whole is passed over and named, never cut
+    // into a value and a line of its own.
+    EXPECT_STREQ(cogo_ini_get("Long", "V"), "");
     EXPECT_STREQ(cogo_ini_get("Long", "W"), "4");
+    ASSERT_EQ(cogo_ini_long_lines().size(), 1u);
+    EXPECT_EQ(cogo_ini_long_lines()[0].number, 10);
     ASSERT_EQ(SaveAll(), 1);
+}
+
+// A line of up to 1999 characters (its line end not counted) is read whole;
+// a longer one is passed over, named by its number and first characters,
+// and the lines after it are read as they stand.
+TEST_F(IniFile, ALineLongerThanTheReaderTakesIsSkippedAndTheRestRead)
+{
+    struct Case {
+        size_t length; // of the long line, "Path=" included
+        const char* end; // line ends of the file
+        bool last; // the long line ends the file without a line end
+        bool skipped;
+    };
+    const Case cases[] = {
+        { 1998, "\n", false, false },
+        { 1999, "\n", false, false },
+        { 1999, "\r\n", false, false },
+        { 1999, "\n", true, false },
+        { 2000, "\n", false, true },
+        { 2000, "\r\n", false, true },
+        { 2000, "\n", true, true },
+        { 100000, "\r\n", false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (std::string(c.end) == "\n" ? " LF" : " CR LF")
+            + (c.last ? " at the end" : ""));
+        const std::string value(c.length - 5, 'p');
+        const std::string e = c.end;
+        std::string content = "[SETTINGS]" + e + "DataPath=/srv/jobs" + e;
+        if (c.last)
+            content += "[PORTS]" + e + "COM1=/dev/ttyUSB0" + e + "[SETTINGS]" + e + "Path=" + value;
+        else
+            content += "Path=" + value + e + "[PORTS]" + e + "COM1=/dev/ttyUSB0" + e;
+        Given("long.ini", content);
+        LoadAll();
+        EXPECT_STREQ(cogo_ini_get("SETTINGS", "DataPath"), "/srv/jobs");
+        EXPECT_STREQ(cogo_ini_get("PORTS", "COM1"), "/dev/ttyUSB0");
+        EXPECT_EQ(std::string(cogo_ini_get("SETTINGS", "Path")), c.skipped ? std::string() : value);
+        if (c.skipped) {
+            ASSERT_EQ(cogo_ini_long_lines().size(), 1u);
+            EXPECT_EQ(cogo_ini_long_lines()[0].number, c.last ? 6 : 3);
+            EXPECT_EQ(cogo_ini_long_lines()[0].start, "Path=" + std::string(35, 'p'));
+        } else {
+            EXPECT_TRUE(cogo_ini_long_lines().empty());
+        }
+        // A section looked for again reads the file from its start: the
+        // line is named once.
+        ASSERT_EQ(cogo_ini_open_read(), 1);
+        EXPECT_EQ(cogo_ini_load_section("PORTS"), 1);
+        EXPECT_EQ(cogo_ini_load_section("SETTINGS"), 1);
+        EXPECT_EQ(cogo_ini_long_lines().size(), c.skipped ? 1u : 0u);
+        cogo_ini_free();
+    }
 }
 
 TEST_F(IniFile, FileOfJunkAndEmptyFileLoadNothing)

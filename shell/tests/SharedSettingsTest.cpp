@@ -153,8 +153,6 @@ TEST_F(StartupTest, ReadRulesOfTheKeys)
             [](RecordingApp& a) { EXPECT_EQ(a.GetViewRes(), 4096); } },
         { "view resolution 0 keeps 256", "[DISPLAY]\r\nViewRes=0\r\n",
             [](RecordingApp& a) { EXPECT_EQ(a.GetViewRes(), 256); } },
-        { "measure mode 3 ignored", "[SETTINGS]\r\nDefaultMeasureMode=3\r\n",
-            [](RecordingApp& a) { EXPECT_EQ(a.GetSetupManager()->GetDefaultMeasureMode(), 2); } },
         { "CutSlope wins over Cut", "[STAKING]\r\nCut=2.0\r\nCutSlope=3.0\r\nFill=4.0\r\n",
             [](RecordingApp& a) {
                 EXPECT_DOUBLE_EQ(a.GetCutSlope(), 3.0);
@@ -260,8 +258,6 @@ TEST_F(StartupTest, BadFilesStartWithDefaultsSayItOnceAndStayWhole)
     };
     const Case cases[] = {
         { "binary", std::string("[SETTINGS]\r\nStartTips=7\r\n\0\0\x01\xff", 29), false },
-        { "ten megabyte line", "[SETTINGS]\r\nStartTips=7\r\nNote=" + std::string(10 * 1024 * 1024, 'x') + "\r\n",
-            false },
         { "truncated in a line", "[SETTINGS]\r\nStartTips=7\r\nRecentProject=Brid", true },
         { "empty", "", true },
     };

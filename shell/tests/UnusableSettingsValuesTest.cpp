@@ -1,0 +1,135 @@
+// Settings files holding what the program cannot use: a unit code it does
+// not know, a precision or an order no list offers, a line longer than the
+// reader takes. Each such value keeps its default and is named with its
+// key and file in one message; the rest of the file is read as it stands.
+#include "ProjectFixture.h"
+
+#include "foundation/UnitsSettings.h"
+#include "measure/CSetupManager.h"
+#include "platform/base/tests/TestFiles.h"
+#include "platform/serial/SerialPort.h"
+#include "shell/UnitSettingsDlg.h"
+
+#include <functional>
+#include <set>
+
+namespace kw_unusable_settings_values_test {
+
+using UnusableSharedSettingsTest = StartupTest;
+
+TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIsNamed)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> named; // parts of the one message
+        std::function<void(RecordingApp&)> check;
+    };
+    const std::string longNote(2100, 'n');
+    const Case cases[] = {
+        { "unit codes outside the known ones",
+            "[DEFAULTS]\r\nDefaultLengthUnit=99\r\nDefaultAngleUnit=-1\r\nDefaultLengthPrec=2\r\n"
+            "DefaultAnglePrec=1\r\n",
+            { "[DEFAULTS] DefaultLengthUnit=99 cannot be used; 1 is used in its place.",
+                "[DEFAULTS] DefaultAngleUnit=-1 cannot be used; 8 is used in its place." },
+            [](RecordingApp& a) {
+                CUnitsSettings* units = a.GetUnitsSettings();
+                EXPECT_EQ(units->GetLengthUnit(1), CUnitsSettings::kUnitMetre);
+                EXPECT_EQ(units->GetAngleUnit(1), CUnitsSettings::kUnitDegMinSec);
+                // The usable keys beside them are taken.
+                EXPECT_EQ(units->GetDistancePrecision(1), 2);
+                EXPECT_EQ(units->GetAnglePrecision(1), 1);
+            } },
+        { "precisions, direction and orders no list offers",
+            "[DEFAULTS]\r\nDefaultLengthPrec=x\r\nDefaultAnglePrec=12\r\nDefaultDirection=7\r\n"
+            "[SETTINGS]\r\nCoordinateOrder=9\r\nDefaultMeasureMode=3\r\n",
+            { "DefaultLengthPrec=x cannot be used; 3 is used", "DefaultAnglePrec=12 cannot be used; 0 is used",
+                "DefaultDirection=7 cannot be used; 0 is used", "CoordinateOrder=9 cannot be used; 1 is used",
+                "DefaultMeasureMode=3 cannot be used; 2 is used" },
+            [](RecordingApp& a) {
+                CUnitsSettings* units = a.GetUnitsSettings();
+                EXPECT_EQ(units->GetDistancePrecision(1), 3);
+                EXPECT_EQ(units->GetAnglePrecision(1), 0);
+                EXPECT_EQ(units->GetDirectionFormat(1), 0);
+                EXPECT_EQ(units->GetCoordinateOrder(), 1);
+                EXPECT_EQ(a.GetSetupManager()->GetDefaultMeasureMode(), 2);
+            } },
+        { "a line longer than the reader takes",
+            "[SETTINGS]\r\nDataPath=/srv/jobs\r\nNote=" + longNote + "\r\nStartTips=7\r\n[PORTS]\r\n"
+            "COM1=/dev/ttyUSB0\r\n",
+            { "Line 3 (\"Note=nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\") is longer than the program reads and was "
+              "skipped" },
+            [](RecordingApp& a) {
+                // The rest of the file, the data folder and the port map
+                // among it, is read.
+                EXPECT_EQ(std::string(a.GetDataPath()), "/srv/jobs/");
+                EXPECT_EQ(a.GetStartTips(), 7);
+                EXPECT_EQ(std::string(ComDevicePath(1)), "/dev/ttyUSB0");
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->boxes.clear();
+        WriteBytes(SettingsPath(), c.file);
+        RecordingApp reader;
+        reader.SetAppDirectory(appFolder.c_str());
+        reader.LoadSettings();
+        ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+        EXPECT_NE(BoxTexts().find("The settings file \"" + SettingsPath() + "\""), std::string::npos) << BoxTexts();
+        for (const std::string& part : c.named)
+            EXPECT_NE(BoxTexts().find(part), std::string::npos) << part << "\n" << BoxTexts();
+        c.check(reader);
+        SetComDevicePath(1, CString());
+    }
+}
+
+using UnusableProjectSettingsTest = ProjectTest;
+
+// A project whose settings file holds unit codes outside the known ones
+// opens in usable units: the Unit Settings lists show them and coordinates
+// show as numbers.
+TEST_F(UnusableProjectSettingsTest, UnknownUnitCodesOpenInUsableUnitsAndAreNamed)
+{
+    ASSERT_TRUE(Create("Site")) << BoxTexts();
+    const std::string folder = data + "Site/";
+    CUnitsSettings* units = app->GetUnitsSettings();
+    units->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
+    units->SetAngleUnit(CUnitsSettings::kUnitGons, 0);
+    units->SetAnglePrecision(4, 0);
+    ASSERT_EQ(doc->WriteProjectSettings(), TRUE);
+    doc->OnNewDocument();
+    std::string ini = ReadBytes(folder + "Site.ini");
+    for (const auto& [from, to] : { std::pair<std::string, std::string> { "LengthUnit=2", "LengthUnit=99" },
+             { "AngleUnit=12", "AngleUnit=-1" }, { "AnglePrec=4", "AnglePrec=40" } }) {
+        const size_t at = ini.find(from);
+        ASSERT_NE(at, std::string::npos) << from << "\n" << ini;
+        ini.replace(at, from.size(), to);
+    }
+    WriteBytes(folder + "Site.ini", ini);
+    boxes->boxes.clear();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+    const std::string told = BoxTexts();
+    EXPECT_NE(told.find("The settings file \"" + folder + "Site.ini\""), std::string::npos) << told;
+    for (const char* part : { "[SETTINGS] LengthUnit=99 cannot be used", "[SETTINGS] AngleUnit=-1 cannot be used",
+             "[SETTINGS] AnglePrec=40 cannot be used" })
+        EXPECT_NE(told.find(part), std::string::npos) << part << "\n" << told;
+    // What the Unit Settings lists offer.
+    const std::set<int> lengthUnits { 1, 2, 3, 4, 5 }, angleUnits { 6, 7, 8, 11, 12 };
+    EXPECT_EQ(lengthUnits.count(units->GetLengthUnit(0)), 1u) << units->GetLengthUnit(0);
+    EXPECT_EQ(angleUnits.count(units->GetAngleUnit(0)), 1u) << units->GetAngleUnit(0);
+    EXPECT_LE(units->GetAnglePrecision(0), 8);
+    units->SetCoordinate(5000.0, 1049.98, 100.0);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_FALSE(units->FormatCoordinate(axis, 0, 0, -1).IsEmpty()) << "axis " << axis;
+    CUnitSettingsDlg dialog;
+    UiQueueIdleAction([&] {
+        for (UINT id : { CUnitSettingsDlg::IdDistanceUnit, CUnitSettingsDlg::IdAngleUnit,
+                 CUnitSettingsDlg::IdAnglePrecision, CUnitSettingsDlg::IdDirection })
+            EXPECT_GE(dialog.GetList(id).GetCurSel(), 0) << "list " << id << " shows nothing";
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    dialog.RunModal(0);
+    doc->OnNewDocument();
+}
+
+} // namespace kw_unusable_settings_values_test
