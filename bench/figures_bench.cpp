@@ -7,9 +7,14 @@
 // Both draw on the map: every segment is one piece of map geometry (the map
 // view is made on no window, so the scene is built and nothing is painted).
 //
-// Goals: the load and the 1,000 additions each under 1 s. Each addition
-// waits for the disk to sync the table, as in the field; the counters of
-// the additions split their wall time into those syncs and the rest.
+// A line of continuous topography grows past 100,000 nodes: one point
+// stored into a figure of 100,000 nodes, as the crew waits for it (the node
+// linked, its row written and synced, its segment drawn).
+//
+// Goals: the load and the 1,000 additions each under 1 s; a store into the
+// figure of 100,000 nodes under 2 ms. Each addition waits for the disk to
+// sync the table, as in the field; the counters of the additions split
+// their wall time into those syncs and the rest.
 #include "SyncCost.h"
 
 #include "foundation/cogo_fcf.h"
@@ -92,30 +97,33 @@ struct Project {
         return record;
     }
 
+    // A figure of straight nodes over the stored points from 1 + `offset`
+    // on (round again after the last), linked into the database unsaved.
+    FigureRecord* AddLine(CFigureDatabase& figures, int number, int nodes, int offset, bool draw) const
+    {
+        FigureRecord* figure = figures.NewFigure();
+        figure->number = static_cast<int16_t>(number);
+        figure->created = 1;
+        FigureNode* last = nullptr;
+        for (int n = 0; n < nodes; ++n) {
+            const cogo_point_rec record = Record(1 + (offset + n) % kPoints);
+            FigureNode* node = CFigureDatabase::NewNode(&record, FigureNodeStraight);
+            node->figure = figure;
+            node->previous = last;
+            (last != nullptr ? last->next : figure->first_node) = node;
+            last = node;
+        }
+        figure->node_count = nodes;
+        return figures.AddFigure(figure, draw);
+    }
+
     // The table of 50,000 nodes, written in one batch.
     void MakeTable()
     {
         CFigureDatabase figures;
         figures.Open(points.get(), Base());
-        for (int f = 0; f < kFigures; ++f) {
-            FigureRecord* figure = figures.NewFigure();
-            figure->number = static_cast<int16_t>(f + 1);
-            figure->created = 1;
-            FigureNode* last = nullptr;
-            for (int n = 0; n < kNodesPerFigure; ++n) {
-                auto* node = static_cast<FigureNode*>(std::calloc(1, sizeof(FigureNode)));
-                node->point = Record(1 + (f * kNodesPerFigure + n) % kPoints);
-                node->figure = figure;
-                node->previous = last;
-                if (last != nullptr)
-                    last->next = node;
-                else
-                    figure->first_node = node;
-                last = node;
-            }
-            figure->node_count = kNodesPerFigure;
-            figures.AddFigure(figure, false);
-        }
+        for (int f = 0; f < kFigures; ++f)
+            AddLine(figures, f + 1, kNodesPerFigure, f * kNodesPerFigure, false);
         figures.Save();
     }
 };
@@ -187,5 +195,41 @@ void BM_AddThousandPointsToOneFigure(benchmark::State& state)
     syncs.Report(state, static_cast<double>(state.iterations()) * (kAdded - 1));
 }
 BENCHMARK(BM_AddThousandPointsToOneFigure)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The figure of 100,000 nodes is written in one batch before the timing;
+// each iteration stores one more point into it through AddPointToFigure.
+void BM_StoreIntoAHundredThousandNodeFigure(benchmark::State& state)
+{
+    const int nodes = kwbench::FullOrSmoke(100000, 40000);
+    Project project;
+    CFigureDatabase figures;
+    figures.Open(project.points.get(), project.Base());
+    FigureRecord* figure = project.AddLine(figures, 1, nodes, 0, true);
+    figures.Save();
+    // Two points taken in turn, so that no store repeats the last one.
+    const cogo_point_rec stored[2] = { project.Record(kPoints + 1), project.Record(kPoints + 2) };
+    SyncCost syncs;
+    int added = 0;
+    for (auto _ : state) {
+        syncs.Start();
+        FigureRecord* result
+            = figures.AddPointToFigure(&stored[added % 2], LineCommandStraight, nullptr, figure, 0, 0);
+        syncs.Stop();
+        if (result != figure) {
+            state.SkipWithError("the figure refused the point");
+            break;
+        }
+        ++added;
+    }
+    // Every store reached the figure under a number of its own, and the
+    // table holds a row for each node.
+    const FigureNode* end = CFigureDatabase::GetLastNode(figure);
+    state.counters["nodes"] = figure->node_count;
+    if (figure->node_count != nodes + added || end == nullptr || end->node_number != nodes + added
+        || figures.GetTable().CountRows() != nodes + added)
+        state.SkipWithError("not every point was stored into the figure under its own number");
+    syncs.Report(state, static_cast<double>(added));
+}
+BENCHMARK(BM_StoreIntoAHundredThousandNodeFigure)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace

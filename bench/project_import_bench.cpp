@@ -393,7 +393,7 @@ void BM_OverwriteImportUnderFigures(benchmark::State& state)
                     project.db.FindPoint(record.id)->ToCogoPoint(&stored);
                     FigureNode* node = CFigureDatabase::NewNode(&stored, FigureNodeStraight);
                     node->figure = figure;
-                    node->node_number = static_cast<int16_t>(n + 1);
+                    node->node_number = n + 1;
                     node->previous = last;
                     (last != nullptr ? last->next : figure->first_node) = node;
                     last = node;

@@ -496,7 +496,7 @@ int CPointTemplate::ReadText(const std::string& text)
             else
                 figure->first_node = node;
             ++figure->node_count;
-            node->node_number = static_cast<int16_t>(std::min(figure->node_count, 32767));
+            node->node_number = figure->node_count;
             previous = node;
             if (arc)
                 pendingArc = node;

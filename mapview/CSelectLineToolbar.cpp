@@ -397,7 +397,7 @@ void CSelectLineToolbar::AppendNode(FigureRecord* figure, const cogo_point_rec* 
         figure->first_node = node;
     else
         last->next = node, node->previous = last;
-    node->node_number = static_cast<int16_t>(++figure->node_count);
+    node->node_number = ++figure->node_count;
 }
 
 FigureRecord* CSelectLineToolbar::CopyFigure(const FigureRecord* figure, bool reversed)

@@ -53,17 +53,39 @@ CFigureDatabase::FailureReport::~FailureReport()
     bool show = false;
     CString path;
     CString reason;
+    CString noticeTitle;
+    CString notice;
     {
         std::lock_guard<std::recursive_mutex> lock(m_database->m_mutex);
-        show = --m_database->m_reportDepth == 0 && m_database->m_failureToShow;
+        const bool outermost = --m_database->m_reportDepth == 0;
+        show = outermost && m_database->m_failureToShow;
         if (show) {
             m_database->m_failureToShow = false;
             path = m_database->m_tablePath;
             reason = m_database->m_failureReason;
         }
+        if (outermost) {
+            noticeTitle = m_database->m_noticeTitle;
+            notice = m_database->m_notice;
+            m_database->m_noticeTitle.Empty();
+            m_database->m_notice.Empty();
+        }
     }
     if (show)
         ShowTableFailure(path, reason);
+    if (!notice.IsEmpty()) {
+        CMessageDlg box(noticeTitle);
+        box.ShowOk(notice);
+    }
+}
+
+void CFigureDatabase::NoteNotice(const CString& title, const CString& text)
+{
+    if (m_notice.IsEmpty())
+        m_noticeTitle = title;
+    else
+        m_notice += "\n";
+    m_notice += text;
 }
 
 CFigureDatabase::CFigureDatabase()
@@ -146,7 +168,7 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
         return made;
     }
 
-    FigureNode* last = GetLastNode(figure);
+    FigureNode* last = LastNodeForAdding(figure);
     int type = FigureNodeStraight;
     switch (lineCommand) {
     case LineCommandStraight:
@@ -172,6 +194,16 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
         break;
     }
 
+    if (last != nullptr && last->node_number == kHighestNodeNumber) {
+        // A row numbered by another program at the top of NODE_NUM's range
+        // leaves no number for a node after it: the point is refused, and
+        // said so, rather than written over another node's row.
+        CString text;
+        text.Format(LoadFormatStr(0, "Line %s has no node number left after point %s: point %s is not added to it."),
+            static_cast<const char*>(FormatFigureLabel(figure)), last->point.id, point->id);
+        NoteNotice(LoadStr(22226, "Figures Database"), text);
+        return nullptr;
+    }
     FigureNode* node = NewNode(point, type);
     if (node == nullptr)
         return figure;
@@ -179,7 +211,7 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
     if (last != nullptr) {
         last->next = node;
         node->previous = last;
-        node->node_number = static_cast<int16_t>(last->node_number + 1);
+        node->node_number = last->node_number + 1;
     } else {
         figure->first_node = node;
         node->node_number = 1;
@@ -198,10 +230,20 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
         return nullptr;
     }
     m_index.Add(node);
+    m_lastAddedFigure = figure;
+    m_lastAddedNode = node;
     // Only what the new node changes is drawn again: a long figure does not
     // cost its whole length on every point.
     DrawAddedNode(node);
     return figure;
+}
+
+FigureNode* CFigureDatabase::LastNodeForAdding(FigureRecord* figure) const
+{
+    if (figure == m_lastAddedFigure && m_lastAddedNode != nullptr && m_lastAddedNode->figure == figure
+        && m_lastAddedNode->next == nullptr)
+        return m_lastAddedNode;
+    return GetLastNode(figure);
 }
 
 int CFigureDatabase::NextFreeFigureNumber(int start) const
@@ -422,6 +464,7 @@ FigureNode* CFigureDatabase::ReverseFigure(FigureRecord* figure, FigureNode* nod
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return nullptr;
+    ForgetLastAdded();
     FigureNode* oldLast = GetLastNode(figure);
     if (IsLinked(figure)) {
         EditScope edit(this);
@@ -429,11 +472,11 @@ FigureNode* CFigureDatabase::ReverseFigure(FigureRecord* figure, FigureNode* nod
         const int oldNumber = figure->number;
         figure->number = static_cast<int16_t>(NextFreeFigureNumber(oldNumber));
         m_table->SelectSegmentOrder();
-        int number = 1;
+        int32_t number = 1;
         for (FigureNode* walk = oldLast; walk != nullptr;) {
             FigureNode* previous = walk->previous;
             const bool found = m_table->IsOpen() && m_table->SeekRow(oldNumber, walk->node_number);
-            walk->node_number = static_cast<int16_t>(number++);
+            walk->node_number = number++;
             if (found)
                 m_table->RewriteRow(walk);
             else
@@ -472,6 +515,7 @@ FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (node == nullptr || node->figure == nullptr)
         return nullptr;
+    ForgetLastAdded();
     FigureRecord* from = node->figure;
     EditScope edit(this);
     RememberFigure(from);
@@ -498,11 +542,11 @@ FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
     from->closed = 0;
 
     m_table->SelectSegmentOrder();
-    int moved = 0;
+    int32_t moved = 0;
     for (FigureNode* walk = node; walk != nullptr; walk = walk->next) {
         const bool found = m_table->IsOpen() && m_table->SeekRow(from->number, walk->node_number);
         walk->figure = split;
-        walk->node_number = static_cast<int16_t>(++moved);
+        walk->node_number = ++moved;
         if (found)
             m_table->RewriteRow(walk);
         else
@@ -576,6 +620,7 @@ int CFigureDatabase::DeleteNode(FigureNode* node, bool deleteRow)
 
 void CFigureDatabase::CutNode(FigureNode* node, bool deleteRow)
 {
+    ForgetLastAdded();
     FigureRecord* figure = node->figure;
     if (figure != nullptr && figure->first_node == node)
         figure->first_node = node->next;
@@ -655,6 +700,7 @@ int CFigureDatabase::DeleteSegmentOf(FigureNode* node, bool* figureDeleted)
 
 void CFigureDatabase::UnlinkFigure(FigureRecord* figure)
 {
+    ForgetLastAdded();
     for (FigureRecord** link = &m_firstFigure; *link != nullptr; link = &(*link)->next) {
         if (*link == figure) {
             *link = figure->next;
@@ -696,6 +742,7 @@ int CFigureDatabase::DeleteFigure(FigureRecord* figure, bool inDatabase)
 void CFigureDatabase::DeleteAll()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    ForgetLastAdded();
     while (m_firstFigure != nullptr) {
         FigureRecord* figure = m_firstFigure;
         m_firstFigure = figure->next;
@@ -895,6 +942,8 @@ int CFigureDatabase::DeletePointFromFigures(const char* pointId)
                 RememberFigure(figure);
                 break;
             }
+    // The lines cut where the point stood inside them, by their labels.
+    std::vector<CString> cut;
     // Passes over the whole list until one changes nothing: figures split
     // off during a pass are linked at the front, where the pass has already
     // been, and may hold the point too.
@@ -911,10 +960,18 @@ int CFigureDatabase::DeletePointFromFigures(const char* pointId)
                     continue;
                 }
                 if (node->previous == nullptr && node->next == nullptr) {
-                    // The figure's only node: the figure goes and the walk
-                    // ends; later figures are not examined.
+                    // The figure's only node: the figure goes. The walk goes
+                    // on: every other figure that holds the point must lose
+                    // it too, or the exports would still bend through it and
+                    // a later point of the ID would come back into them.
                     DeleteFigure(figure, true);
-                    return edit.Finish();
+                    break;
+                }
+                if (node->previous != nullptr && node->next != nullptr && !IsArcMiddleType(node->node_type)) {
+                    // Both segments at the point go: the line is cut in two.
+                    const CString label = FormatFigureLabel(figure);
+                    if (std::find(cut.begin(), cut.end(), label) == cut.end())
+                        cut.push_back(label);
                 }
                 // The start of a segment that touches the node: the node
                 // itself when it starts one, else the nearest start before it
@@ -935,7 +992,15 @@ int CFigureDatabase::DeletePointFromFigures(const char* pointId)
             figure = following;
         }
     }
-    return edit.Finish();
+    const int result = edit.Finish();
+    if (result == 1)
+        for (const CString& label : cut) {
+            CString text;
+            text.Format(LoadFormatStr(0, "Point %s is deleted: line %s is cut where it stood."), pointId,
+                static_cast<const char*>(label));
+            NoteNotice(LoadStr(23858, "Delete Point"), text);
+        }
+    return result;
 }
 
 // --- Feature codes --------------------------------------------------------------

@@ -70,7 +70,10 @@ struct FigureNode {
     cogo_point_rec point; // a full copy of the point record
     int16_t node_type;
     int16_t arc_kind; // 0 straight, 1 arc by centre, 2 arc through a point (conversion only)
-    int16_t node_number; // 1-based position in the figure
+    // 1-based position in the figure. A line of continuous topography or an
+    // attached polyline runs past 32,767 nodes: the number is as wide as the
+    // count, and NODE_NUM (16 digits) holds every value of it.
+    int32_t node_number;
     int32_t map_key;
 };
 
@@ -224,10 +227,11 @@ public:
     // hold such a line call it when they use it.
     void RefreshOwnFigure(FigureRecord* figure) const;
     // Figures that hold the point lose it: the segments that touch each
-    // node of the point are removed (figures left with one node go). A
-    // figure whose only node is the point is deleted and ends the walk:
-    // figures after it keep the point. 1, or 0 when the table refused and
-    // every figure keeps the point.
+    // node of the point are removed (figures left with one node go), and a
+    // figure whose only node is the point is deleted. Every figure is
+    // visited. When the point stood inside a line (both its segments go),
+    // the crew is told which line was cut. 1, or 0 when the table refused
+    // and every figure keeps the point.
     int DeletePointFromFigures(const char* pointId);
 
     // --- Feature codes ---------------------------------------------------
@@ -345,6 +349,8 @@ public:
 private:
     // The largest figure number the figures table keeps.
     static constexpr int kHighestFigureNumber = 32766;
+    // The largest node number a node takes (NODE_NUM holds more).
+    static constexpr int32_t kHighestNodeNumber = INT32_MAX;
     void LinkCode(FigureRecord* figure, fcf_feature_rec* code);
     bool IsLinked(const FigureRecord* figure) const;
     void UnlinkFigure(FigureRecord* figure);
@@ -375,6 +381,10 @@ private:
     // table should be and could not be opened (the change is then refused).
     bool TableExpected() const;
     static void ShowTableOpenFailure();
+    // A message for the crew, shown with the table failure's when the
+    // outermost operation ends (see FailureReport); notices of one
+    // operation are shown together.
+    void NoteNotice(const CString& title, const CString& text);
     static void ShowTableFailure(const CString& path, const CString& reason);
     // Declared before an operation's lock, so that it ends after the lock
     // is released: the message of a table failure is shown by the outermost
@@ -455,7 +465,22 @@ private:
     bool m_tableFailing = false;
     bool m_failureToShow = false;
     CString m_failureReason;
+    CString m_noticeTitle;
+    CString m_notice;
     EditRecord* m_edit = nullptr; // the outermost open edit's record
     // The nodes of every linked figure by their point's handle and ID.
     FigurePointIndex m_index;
+    // The node AddPointToFigure last added and its figure, so that a line
+    // of continuous topography does not walk its whole length for every
+    // point. Forgotten (ForgetLastAdded) by every change that cuts, moves,
+    // reverses or frees nodes; a node appended since by other means fails
+    // its check (it has a next node) and the figure is walked.
+    FigureRecord* m_lastAddedFigure = nullptr;
+    FigureNode* m_lastAddedNode = nullptr;
+    void ForgetLastAdded()
+    {
+        m_lastAddedFigure = nullptr;
+        m_lastAddedNode = nullptr;
+    }
+    FigureNode* LastNodeForAdding(FigureRecord* figure) const;
 };

@@ -228,7 +228,7 @@ void CFigureDatabase::DrawAddedNode(FigureNode* node)
     if (!view->IsUiThread()) {
         // The thread that measured posts the drawing to the map's thread.
         const int number = node->figure->number;
-        const int16_t nodeNumber = node->node_number;
+        const int32_t nodeNumber = node->node_number;
         view->Post([this, number, nodeNumber] {
             FigureRecord* figure = FindFigure(number);
             if (figure == nullptr)

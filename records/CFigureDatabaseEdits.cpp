@@ -128,6 +128,7 @@ bool CFigureDatabase::EditRefused() const
 
 void CFigureDatabase::ReleaseNode(FigureNode* node)
 {
+    ForgetLastAdded();
     if (m_edit != nullptr)
         m_edit->releasedNodes.push_back(node);
     else
@@ -136,6 +137,7 @@ void CFigureDatabase::ReleaseNode(FigureNode* node)
 
 void CFigureDatabase::ReleaseFigure(FigureRecord* figure)
 {
+    ForgetLastAdded();
     if (m_edit != nullptr)
         m_edit->releasedFigures.push_back(figure);
     else
@@ -156,6 +158,7 @@ void CFigureDatabase::EndEdit(EditRecord& edit)
 
 void CFigureDatabase::TakeBackEdit(EditRecord& edit)
 {
+    ForgetLastAdded();
     // Whether any row of the edit reached the table before it refused.
     const bool tableChanged = m_table->ChangeCount() != edit.tableChanges;
     std::unordered_set<const FigureRecord*> touched(edit.remembered);
@@ -269,6 +272,7 @@ void CFigureDatabase::TakeBackEdit(EditRecord& edit)
 
 void CFigureDatabase::FollowTable(const std::vector<int>& numbers)
 {
+    ForgetLastAdded();
     for (int number : numbers) {
         std::vector<FigureRow> rows;
         m_table->SelectSegmentOrder();
@@ -297,7 +301,7 @@ void CFigureDatabase::FollowTable(const std::vector<int>& numbers)
         building->node_count = 0;
         for (const FigureRow& row : rows) {
             CCgPoint* point = m_points != nullptr ? m_points->FindPoint(row.pointId) : nullptr;
-            if (point == nullptr || row.nodeNumber < 0 || row.nodeNumber > 32767)
+            if (point == nullptr || row.nodeNumber < 0)
                 continue;
             FigureNode* node = reused < nodes.size() ? nodes[reused++] : NewNode(nullptr, row.nodeType);
             if (node == nullptr)
@@ -305,7 +309,7 @@ void CFigureDatabase::FollowTable(const std::vector<int>& numbers)
             cogo_point_init(&node->point);
             point->ToCogoPoint(&node->point);
             node->node_type = static_cast<int16_t>(row.nodeType);
-            node->node_number = static_cast<int16_t>(row.nodeNumber);
+            node->node_number = row.nodeNumber;
             node->figure = building;
             node->map_key = 0;
             node->previous = tail;

@@ -212,8 +212,7 @@ void CFigureDatabase::Load()
         m_table->ReadRow(row);
         // Numbers the figure and node fields cannot hold are not rows of
         // this program; they are left in the table as they are.
-        if (row.figureNumber <= 0 || row.figureNumber > kHighestFigureNumber || row.nodeNumber < 0
-            || row.nodeNumber > 32767)
+        if (row.figureNumber <= 0 || row.figureNumber > kHighestFigureNumber || row.nodeNumber < 0)
             continue;
         if (building == nullptr || row.figureNumber != building->number) {
             if (building != nullptr)
@@ -233,7 +232,7 @@ void CFigureDatabase::Load()
         if (node == nullptr)
             break;
         node->figure = building;
-        node->node_number = static_cast<int16_t>(row.nodeNumber);
+        node->node_number = row.nodeNumber;
         if (tail != nullptr) {
             tail->next = node;
             node->previous = tail;
@@ -326,7 +325,7 @@ void CFigureDatabase::RenumberNodes(FigureRecord* figure)
 {
     if (figure == nullptr)
         return;
-    int16_t number = 1;
+    int32_t number = 1;
     for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
         node->node_number = number++;
 }

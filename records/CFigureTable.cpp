@@ -9,6 +9,7 @@
 #include "platform/dbf/DbfTable.h"
 #include "platform/dbf/Index4.h"
 
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -49,6 +50,15 @@ void SetTableOptions(Code4& cb)
 long FieldLong(const Field4& field)
 {
     return field.isValid() ? field.getLong() : 0;
+}
+
+// A number field's value, or -1 when an int cannot hold it (the numeric
+// fields are 16 digits wide): a value cut down to an int would read as
+// another figure's or node's number.
+int FieldInt(const Field4& field)
+{
+    const long value = FieldLong(field);
+    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : -1;
 }
 
 } // namespace
@@ -404,10 +414,10 @@ void CFigureTable::ReadRow(FigureRow& row)
     row.pointId = id;
     FieldToCString(m_code, row.code);
     FieldToCString(m_desc, row.description);
-    row.figureNumber = static_cast<int>(FieldLong(m_figNum));
-    row.nodeNumber = static_cast<int>(FieldLong(m_nodeNum));
-    row.nodeType = static_cast<int>(FieldLong(m_nodeType));
-    row.sequence = static_cast<int>(FieldLong(m_grpNum));
-    row.figureType = static_cast<int>(FieldLong(m_figType));
-    row.status = static_cast<int>(FieldLong(m_status));
+    row.figureNumber = FieldInt(m_figNum);
+    row.nodeNumber = FieldInt(m_nodeNum);
+    row.nodeType = FieldInt(m_nodeType);
+    row.sequence = FieldInt(m_grpNum);
+    row.figureType = FieldInt(m_figType);
+    row.status = FieldInt(m_status);
 }

@@ -182,7 +182,7 @@ FigureRecord* CDxfAttach::MakeFigureFromGeometry(int32_t key)
         node->point.elevation = points[i * 3 + 2] + oz;
         node->node_type = kinds[i];
         node->arc_kind = kinds[i] == FigureNodeOnArc ? 2 : 0;
-        node->node_number = static_cast<int16_t>(i + 1);
+        node->node_number = static_cast<int32_t>(i + 1);
         node->previous = last;
         if (last != nullptr)
             last->next = node;

@@ -229,24 +229,85 @@ TEST_F(FigureDatabase, DeletingAPointReachesTheFiguresThatHoldIt)
     EXPECT_TRUE(sawTwoThree);
 }
 
-TEST_F(FigureDatabase, APointThatIsAFiguresOnlyNodeDeletesThatFigureAndEndsTheWalk)
+TEST_F(FigureDatabase, APointThatIsAFiguresOnlyNodeDeletesThatFigureAndEveryOtherFigureLosesItToo)
 {
-    // Walked newest first: C loses its segment 5-7, A (only node 7) goes and
-    // the walk ends there, so B, the oldest, keeps point 7.
-    FigureRecord* b = Build({ { Point("1", 0, 0), S }, { Point("7", 1, 0), S }, { Point("2", 2, 0), S } });
+    // Walked newest first: C loses its segment 5-7, A (only node 7) goes, and
+    // B, the oldest, still loses 7: its rows go too, so no export bends
+    // through the point and a later point 7 cannot come back into B.
+    MessageBoxRecorder boxes;
+    FigureRecord* b = Build({ { Point("1", 0, 0), S }, { Point("7", 1, 0), S }, { Point("2", 2, 0), S },
+                                { Point("3", 3, 0), S } },
+        curb);
     FigureRecord* a = Build({ { Point("7", 1, 0), S } });
     FigureRecord* c = Build({ { Point("4", 0, 5), S }, { Point("5", 1, 5), S }, { Point("7", 1, 0), S } });
     ASSERT_NE(a, nullptr);
-    const int numberA = a->number;
-    figures->DeletePointFromFigures("7");
-    EXPECT_EQ(figures->FindFigure(numberA), nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(figures->DeletePointFromFigures("7"), 1);
+    // A went; B was cut at 7: 1 alone is no line, 2-3 goes on as a figure
+    // of its own.
     EXPECT_EQ(figures->GetFigureCount(), 2);
     EXPECT_EQ(Ids(c), (std::vector<std::string> { "4", "5" }));
-    EXPECT_EQ(Ids(b), (std::vector<std::string> { "1", "7", "2" }));
-    int rowsOfSeven = 0;
+    std::vector<std::vector<std::string>> left;
+    for (FigureRecord* figure = figures->GetFirstFigure(); figure != nullptr; figure = figure->next)
+        left.push_back(Ids(figure));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::vector<std::string>> { { "2", "3" }, { "4", "5" } }));
     for (const FigureRow& row : Rows())
-        rowsOfSeven += row.pointId == CString("7") ? 1 : 0;
-    EXPECT_EQ(rowsOfSeven, 1); // B's, on the disk as in memory
+        EXPECT_NE(row.pointId, CString("7"));
+
+    // The crew is told which line the delete cut (C only lost its end).
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, CString("Delete Point"));
+    EXPECT_EQ(boxes.boxes[0].text, CString("Point 7 is deleted: line CURB:1 is cut where it stood."));
+
+    // Reopened, and with a new point 7 stored, no figure holds 7.
+    Point("7", 1, 0);
+    OpenProject();
+    left.clear();
+    for (FigureRecord* figure = figures->GetFirstFigure(); figure != nullptr; figure = figure->next)
+        left.push_back(Ids(figure));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::vector<std::string>> { { "2", "3" }, { "4", "5" } }));
+}
+
+TEST_F(FigureDatabase, ADeleteTellsOfEachLineItCutAndOfNoLineItOnlyShortened)
+{
+    // Cut inside: a straight line and a spline. Not cut: a line's end, a
+    // line's start, an arc's middle point (the arc goes, the line is not
+    // cut at the point).
+    struct Case {
+        const char* name;
+        std::vector<std::pair<cogo_point_rec, int>> steps;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        { "inside a straight line", { { Point("1", 0, 0), S }, { Point("9", 1, 0), S }, { Point("2", 2, 0), S } }, true },
+        { "inside a spline", { { Point("1", 0, 0), SP }, { Point("9", 1, 1), SP }, { Point("2", 2, 0), SP } }, true },
+        { "at the line's end", { { Point("1", 0, 0), S }, { Point("2", 1, 0), S }, { Point("9", 2, 0), S } }, false },
+        { "at the line's start", { { Point("9", 0, 0), S }, { Point("1", 1, 0), S }, { Point("2", 2, 0), S } }, false },
+        { "an arc's middle point",
+            { { Point("1", 0, 0), S }, { Point("9", 1, 1), ARC3 }, { Point("2", 2, 0), S }, { Point("3", 3, 0), S } },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxRecorder boxes;
+        FigureRecord* figure = Build(c.steps, fence);
+        ASSERT_NE(figure, nullptr);
+        const CString label = CFigureDatabase::FormatFigureLabel(figure);
+        ASSERT_EQ(figures->DeletePointFromFigures("9"), 1);
+        if (c.cut) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, "Point 9 is deleted: line " + label + " is cut where it stood.");
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+        for (FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next)
+            for (const std::string& id : Ids(f))
+                EXPECT_NE(id, "9");
+        while (figures->GetFirstFigure() != nullptr)
+            figures->DeleteFigure(figures->GetFirstFigure(), true);
+    }
 }
 
 TEST_F(FigureDatabase, ClosingNeedsThreeNodes)

@@ -389,6 +389,51 @@ std::vector<std::string> TableIds(const CString& path)
 
 } // namespace kw_figures_follow_points_test
 
+
+// A point deleted while it also stands alone in a newer figure of one node
+// (a line begun on it and left): every line loses it, not only the newest.
+// The building, cut at the corner, no longer bends through it in the DXF,
+// the shapefile or the LandXML chains; the crew is told the line was cut;
+// its rows are gone from the table, so neither the project opened again nor
+// a new point of the ID brings it back into the building.
+TEST_F(FiguresFollowTheirPointsTest, ADeletedPointLeavesEveryLineThoughALineOfItsOwnComesFirst)
+{
+    FigureRecord* alone = Line({ { "13", LineCommandStraight } }, building);
+    ASSERT_NE(alone, nullptr);
+    ASSERT_EQ(figures->GetFirstFigure(), alone);
+    boxes->boxes.clear();
+    ASSERT_TRUE(points->DeletePointWithRecord(points->FindPoint("13"), "Delete Point")) << BoxTexts();
+    ASSERT_EQ(points->FindPoint("13"), nullptr);
+    EXPECT_EQ(BoxTexts().find("Point 13 is deleted: line BLDG:1 is cut where it stood."), 0u) << BoxTexts();
+    EXPECT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+    auto lines = [this] {
+        std::vector<std::vector<std::string>> all;
+        for (const FigureRecord* f = app->GetFigureDatabase()->GetFirstFigure(); f != nullptr; f = f->next)
+            all.push_back(AllIds(f));
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<std::vector<std::string>> expected { { "1", "2", "3" }, { "11", "12" }, { "14", "11" },
+        { "21", "22", "23" } };
+    EXPECT_EQ(lines(), expected);
+    ExpectEveryConsumerFollows("after the delete", true);
+
+    const CString tablePath = figures->GetTablePath();
+    doc->OnNewDocument();
+    const std::vector<std::string> rows = TableIds(tablePath);
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "13"), rows.end());
+    ASSERT_TRUE(doc->OnOpenDocument(project.c_str())) << BoxTexts();
+    points = &doc->m_pointDatabase;
+    figures = app->GetFigureDatabase();
+    EXPECT_EQ(lines(), expected);
+    // A new point 13, measured where the corner stood: the building does not
+    // take it back when the project is opened again.
+    Store("13", 500250, 5400150);
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->OnOpenDocument(project.c_str())) << BoxTexts();
+    EXPECT_EQ(lines(), expected);
+}
+
 // A DP record in the raw file (a deletion the raw editor keeps, a point
 // deleted in another session) re-processed: the point leaves its figures as
 // a deletion takes it, in every writer, in the figures table on disk and in
