@@ -13,6 +13,7 @@
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/ImageList.h"
 #include "platform/win/WinLayer.h"
+#include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -298,6 +300,10 @@ void CCgPoints::DeleteSelectedRows(CGridCtrl* grid)
     progress.SetRange(0, last - first + 1, 1);
     progress.SetMessage("%s", LoadStr(27613, "Please wait...").c_str());
 
+    // The lines the deleted points cut are told in one message at the end.
+    std::optional<CFigureDatabase::FailureReport> together;
+    if (CFigureDatabase* figures = database != nullptr ? database->Figures() : nullptr)
+        together.emplace(figures);
     m_gridReady = 0;
     for (int row = last; row >= first; --row) {
         if (grid->GetItemState(row, 1) & GVIS_SELECTED) {
@@ -328,6 +334,7 @@ void CCgPoints::DeleteSelectedRows(CGridCtrl* grid)
     m_gridReady = 1;
     grid->Refresh();
     progress.DestroyWindow();
+    together.reset();
 }
 
 bool CCgPoints::IsServingGrid(const CGridCtrl* grid)

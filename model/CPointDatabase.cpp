@@ -295,6 +295,8 @@ bool CPointDatabase::FiguresFollowRemovedPoints(const std::vector<CString>& ids)
     CFigureDatabase* figures = Figures();
     if (figures == nullptr)
         return true;
+    // The lines the points' going cut are told in one message.
+    CFigureDatabase::FailureReport together(figures);
     bool followed = true;
     for (const CString& id : ids) {
         if (CCgPoint* point = FindPoint(id))

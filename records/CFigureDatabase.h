@@ -233,6 +233,21 @@ public:
     // the crew is told which line was cut. 1, or 0 when the table refused
     // and every figure keeps the point.
     int DeletePointFromFigures(const char* pointId);
+    // Declared before an operation's lock, so that it ends after the lock
+    // is released: the message of a table failure is shown by the outermost
+    // operation only, and no other thread waits on the box. A batch (the
+    // deletion of many points) declares one around its steps, so that the
+    // crew reads what they did in one message, not one per point.
+    class FailureReport {
+    public:
+        explicit FailureReport(CFigureDatabase* database);
+        ~FailureReport();
+        FailureReport(const FailureReport&) = delete;
+        FailureReport& operator=(const FailureReport&) = delete;
+
+    private:
+        CFigureDatabase* m_database;
+    };
 
     // --- Feature codes ---------------------------------------------------
 
@@ -386,19 +401,6 @@ private:
     // operation are shown together.
     void NoteNotice(const CString& title, const CString& text);
     static void ShowTableFailure(const CString& path, const CString& reason);
-    // Declared before an operation's lock, so that it ends after the lock
-    // is released: the message of a table failure is shown by the outermost
-    // operation only, and no other thread waits on the box.
-    class FailureReport {
-    public:
-        explicit FailureReport(CFigureDatabase* database);
-        ~FailureReport();
-        FailureReport(const FailureReport&) = delete;
-        FailureReport& operator=(const FailureReport&) = delete;
-
-    private:
-        CFigureDatabase* m_database;
-    };
     // One edit of stored figures, begun after the database's lock is taken
     // and ended by Finish (or when it goes out of scope). The figures the
     // edit changes are remembered first (RememberFigure), the nodes and

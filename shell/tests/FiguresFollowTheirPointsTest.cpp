@@ -21,6 +21,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/tests/CommandOutput.h"
+#include "platform/grid/GridCtrl.h"
 #include "records/CFigureDatabase.h"
 #include "records/CFigureTable.h"
 #include "records/CRawFile.h"
@@ -439,6 +440,39 @@ TEST_F(FiguresFollowTheirPointsTest, ADeletedPointLeavesEveryLineThoughALineOfIt
 // a deletion takes it, in every writer, in the figures table on disk and in
 // the project opened again; the building, untouched, keeps the shoelace
 // area of its points.
+// Points deleted together from the point list: the crew reads which lines
+// they cut in one message at the end, not one box per point to press.
+TEST_F(FiguresFollowTheirPointsTest, PointsDeletedTogetherTellTheLinesTheyCutInOneMessage)
+{
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 760, 400, nullptr, nullptr);
+    CGridCtrl grid;
+    grid.Create(CRect(0, 0, 760, 400), &host, 1150);
+    CCgPoints* list = points->GetCollection();
+    list->FillGrid(&grid, 0);
+    // The rows of 2 and 13, inner nodes of the kerb and the building, and
+    // of 21, the end of the arc's line: only shortened.
+    std::vector<int> rows;
+    for (int row = 1; row < grid.GetRowCount(); ++row) {
+        const std::string id(grid.GetItemText(row, 0));
+        if (id == "2" || id == "13" || id == "21")
+            rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    for (int row : rows)
+        grid.SetItemState(row, 1, grid.GetItemState(row, 1) | GVIS_SELECTED);
+    boxes->boxes.clear();
+    list->DeleteSelectedRows(&grid);
+    for (const char* id : { "2", "13", "21" })
+        EXPECT_EQ(points->FindPoint(id), nullptr) << id;
+    ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+    const std::string text = BoxTexts();
+    EXPECT_NE(text.find("Point 13 is deleted: line BLDG:1 is cut where it stood."), std::string::npos) << text;
+    EXPECT_NE(text.find("Point 2 is deleted: line KERB:1 is cut where it stood."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Point 21"), std::string::npos) << text;
+    host.DestroyWindow();
+}
+
 TEST_F(FiguresFollowTheirPointsTest, ADeleteRecordReprocessedTakesThePointOutOfItsFigures)
 {
     for (const char* id : { "3", "13" }) {
