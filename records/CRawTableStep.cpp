@@ -8,8 +8,10 @@
 #include "records/CRawFile.h"
 #include "shell/MessageDlg.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -65,7 +67,8 @@ CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
     // after a store record of the point the table appended last.
     if (text.IsEmpty() && !tail.empty() && !tail.back().deletes && database.FindPoint(tail.back().id) == nullptr) {
         size_t first = tail.size();
-        while (first > 0 && !tail[first - 1].deletes && database.FindPoint(tail[first - 1].id) == nullptr)
+        while (first > 0 && tail.size() - first <= kLongestAction && !tail[first - 1].deletes
+            && database.FindPoint(tail[first - 1].id) == nullptr)
             --first;
         long rec = 0;
         const CString lastAppended = lastLive(records, rec);
@@ -76,7 +79,8 @@ CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
         size_t anchor = first;
         while (anchor > 0 && tail[anchor - 1].deletes && database.FindPoint(tail[anchor - 1].id) == nullptr)
             --anchor;
-        const bool anchored = anchor > 0 && !tail[anchor - 1].deletes && tail[anchor - 1].id == lastAppended;
+        const bool anchored = anchor > 0 && tail.size() - first <= kLongestAction && !tail[anchor - 1].deletes
+            && tail[anchor - 1].id == lastAppended;
         if (anchored) {
             std::vector<CString> ids;
             std::set<std::string> seen;
@@ -105,26 +109,29 @@ CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
     // raw file's last records names them, and the table's point before
     // them is the raw file's last stored point.
     if (text.IsEmpty()) {
-        std::set<std::string> named;
+        std::unordered_set<std::string> named;
+        named.reserve(tail.size());
         for (const RawPointRecord& record : tail)
             named.insert(std::string(record.id));
         std::vector<CCgPoint*> unrecorded;
         long rec = records;
         CString id = lastLive(rec, rec);
-        while (!id.IsEmpty() && named.count(std::string(id)) == 0) {
+        while (!id.IsEmpty() && unrecorded.size() <= kLongestAction && named.count(std::string(id)) == 0) {
             CCgPoint* point = database.FindPoint(id);
             if (point == nullptr)
                 break;
-            unrecorded.insert(unrecorded.begin(), point);
+            unrecorded.push_back(point);
             id = lastLive(rec - 1, rec);
         }
+        std::reverse(unrecorded.begin(), unrecorded.end());
         CString lastStored;
         for (auto it = tail.rbegin(); it != tail.rend() && lastStored.IsEmpty(); ++it)
             if (!it->deletes)
                 lastStored = it->id;
         // Likewise: a table of points a new raw file never recorded is no
         // cut action.
-        const bool anchored = !unrecorded.empty() && !id.IsEmpty() && id == lastStored;
+        const bool anchored
+            = !unrecorded.empty() && unrecorded.size() <= kLongestAction && !id.IsEmpty() && id == lastStored;
         if (anchored) {
             std::vector<CString> ids;
             raw.BeginBatch();

@@ -34,6 +34,9 @@ public:
     // The bytes at the raw file's end that are looked at: more than an
     // import's batch of records.
     static constexpr long long kRawWindow = 4ll << 20;
+    // The most points one action stores (an import's batch is 5000): a
+    // longer run at either end is no cut action, and is not walked further.
+    static constexpr size_t kLongestAction = 10000;
 
     // Finds and completes a cut action; the message (under "Point
     // Database") says what was done. Returns the message, empty when the
