@@ -139,10 +139,15 @@ CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
                 raw.WriteEditedPoint(point);
                 ids.push_back(point->GetName());
             }
-            if (raw.EndBatch() == 1)
+            if (raw.EndBatch() == 1) {
                 text.Format("The program ended during a store: the point table held %s that the raw file did not "
                             "record. %s been added to the raw file.",
                     NamePoints(ids).c_str(), ids.size() == 1 ? "Its record has" : "Their records have");
+            } else {
+                text.Format("The program ended during a store: the point table holds %s that the raw file does not "
+                            "record, and %s: a project rebuilt from the raw file would lack %s.",
+                    NamePoints(ids).c_str(), raw.DescribeWriteFailure().c_str(), ids.size() == 1 ? "it" : "them");
+            }
         }
     }
     if (!text.IsEmpty()) {
