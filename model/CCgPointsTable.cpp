@@ -67,6 +67,11 @@ int CCgPoints::OpenOrCreate(const char* fileName)
             missing.Format(LoadFormatStr(27595, "The table %s is not a point table: it lacks the field(s) %s.").c_str(),
                 PathFileName(m_tableFileName).c_str(), m_table.GetMissingFields().c_str());
             text += "\n\n" + missing;
+        } else if (m_table.WasInUse()) {
+            // Another copy of the program (or another program) holds the
+            // project open, and a table has one writer at a time.
+            text += "\n\nThe project is open in another program, or in another copy of this program: close "
+                    "it there and open it again here.";
         }
         CMessageDlg box(LoadStr(27589, "Point Database"));
         box.ShowOk(text);

@@ -110,6 +110,18 @@ CString FieldText(const Field4& field)
     return CString(bytes, static_cast<int>(end));
 }
 
+// A NAME field's ID: the bytes without the blanks it stands in.
+CString StoredId(const char* bytes, size_t width)
+{
+    size_t begin = 0;
+    size_t end = width;
+    while (begin < end && bytes[begin] == ' ')
+        ++begin;
+    while (end > begin && bytes[end - 1] == ' ')
+        --end;
+    return CString(bytes + begin, static_cast<int>(end - begin));
+}
+
 void PutText(Field4& field, const CString& text)
 {
     if (field.isValid())
@@ -171,8 +183,10 @@ int CPointTable::Open(const char* fileName)
     if (m_data.isValid())
         Close();
     m_missingFields.Empty();
+    m_inUse = false;
     SetTableOptions(*m_cb);
     int opened = m_data.open(*m_cb, fileName);
+    m_inUse = opened == e4inUse;
     if (opened < 0) {
         if (opened == e4memory) {
             CString text;
@@ -206,7 +220,7 @@ int CPointTable::Open(const char* fileName)
         Close();
         return 0;
     }
-    if (opened == r4damaged || opened == r4recovered) {
+    if (opened == r4damaged || opened == r4recovered || opened == r4mended) {
         // The engine opened what is sound (a damaged table read-only, so
         // nothing overwrites it); the diagnostics log keeps what it found.
         CResourceLog::SetSource("CPointTable", __LINE__)->Write(2, CString(m_cb->errorText().c_str()));
@@ -221,6 +235,14 @@ int CPointTable::Open(const char* fileName)
             fileName, EngineReason(*m_cb, fileName).c_str());
         ShowMessageBox(nullptr, text, LoadStr(27589, "Point Database"), MB_OK | MB_ICONWARNING);
     } else {
+        if (opened == r4mended) {
+            CString text;
+            text.Format("The point database \"%s\" counted one point more than it holds: a store that was "
+                        "refused when the disk was full had left a part of its record. The count has been put "
+                        "right; every point stored before is kept.",
+                fileName);
+            ShowMessageBox(nullptr, text, LoadStr(27589, "Point Database"), MB_OK | MB_ICONINFORMATION);
+        }
         AlignStoredIds();
     }
     if (!OpenIndex(0)) {
@@ -233,11 +255,22 @@ int CPointTable::Open(const char* fileName)
         return 0;
     }
     int check = CheckUnique();
-    if (check != 0) {
-        if (check == r4unique) {
-            ShowMessageBox(nullptr, LoadStr(27517, "Point database contains non-unique IDs"),
-                LoadStr(27516, "CgPoint DBF Error"), MB_OK);
-        }
+    if (check == r4unique && !m_data.readOnly()) {
+        // A table that names one point twice (written over by another
+        // program, an older copy put back) would make the project
+        // impossible to open: it is opened read-only instead, its first
+        // record of each ID standing for the point, and the crew told how
+        // to go on.
+        CString text = LoadStr(27517, "Point database contains non-unique IDs");
+        CString detail;
+        detail.Format("The point database \"%s\" holds more than one record for one point ID. It has been "
+                      "opened read-only: its points (the first record of each ID) can be viewed and exported, "
+                      "but no point can be stored, changed or deleted.\n\nTo go on working, restore the file "
+                      "from a backup, or export the points and import them into a new project.",
+            fileName);
+        ShowMessageBox(nullptr, text + ".\n\n" + detail, LoadStr(27516, "CgPoint DBF Error"), MB_OK);
+        m_data.keepReadOnly();
+    } else if (check != 0 && !(check == r4unique && m_data.readOnly())) {
         Close();
         return 0;
     }
@@ -558,14 +591,23 @@ CString CPointTable::CurrentId()
     // Straight from the field's bytes: the ID stands right-aligned in
     // blanks, and a walk reads many of them.
     const Field4& field = m_name;
-    const char* bytes = field.ptr();
-    size_t begin = 0;
-    size_t end = field.len();
-    while (begin < end && bytes[begin] == ' ')
-        ++begin;
-    while (end > begin && bytes[end - 1] == ' ')
-        --end;
-    return CString(bytes + begin, static_cast<int>(end - begin));
+    return StoredId(field.ptr(), field.len());
+}
+
+long CPointTable::RecordNumberCount() const
+{
+    return m_data.isValid() ? m_data.recCount() : 0;
+}
+
+CString CPointTable::IdOfRecord(long rec, bool* deleted) const
+{
+    if (deleted != nullptr)
+        *deleted = true;
+    if (!m_data.isValid() || !m_name.isValid() || rec < 1 || rec > m_data.recCount())
+        return CString();
+    if (deleted != nullptr)
+        *deleted = m_data.deletedAt(rec);
+    return StoredId(m_name.ptrIn(rec), m_name.len());
 }
 
 namespace {

@@ -37,13 +37,17 @@ public:
 
     // Opens the table (closing any table open under the alias "Alias"),
     // makes its index, binds the fields and checks that no ID is stored
-    // twice ("Point database contains non-unique IDs" otherwise). A table
-    // that lacks one of the 19 fields is refused before anything is
-    // written to it (GetMissingFields names them).
+    // twice: a table that does is opened read-only, with a message naming
+    // the damage ("Point database contains non-unique IDs") and the way
+    // out. A table that lacks one of the 19 fields is refused before
+    // anything is written to it (GetMissingFields names them).
     int Open(const char* fileName);
     // The fields the table the last Open refused lacks, as "NOTE, ROLE";
     // empty when it did not refuse one for that.
     const CString& GetMissingFields() const { return m_missingFields; }
+    // Whether the last Open was refused because another program (another
+    // copy of this one) has the table open and does not share it.
+    bool WasInUse() const { return m_inUse; }
     // The table's 19 fields, in their order, ended by an entry without a
     // name.
     static const FIELD4INFO* Fields();
@@ -97,6 +101,12 @@ public:
     CString RecordProblem();
     // The current record's point ID alone (no other field is read).
     CString CurrentId();
+    // The records in the order they were appended: their number (the last
+    // appended is the highest), and record `rec`'s point ID and whether it
+    // is deleted, without moving the current record.
+    long RecordNumberCount() const;
+    CString IdOfRecord(long rec, bool* deleted) const;
+    bool IsReadOnly() const { return m_data.isValid() && m_data.readOnly(); }
     int DeleteCurrent();
     int Seek(const char* id);
     int GoTop();
@@ -173,6 +183,7 @@ private:
     std::unique_ptr<Relate4> m_relation;
     int m_layout = 0;
     CString m_missingFields;
+    bool m_inUse = false;
     CString m_writeProblem;
     // A column's field for the list view (bound on demand).
     Field4 m_column;

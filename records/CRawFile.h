@@ -134,6 +134,16 @@ struct RawFileSnapshot {
     uint64_t checksum = 0;
 };
 
+// A record near the end of the raw file that stores a point (SP, OC, GS,
+// GK, AP) or deletes one (DP): where it starts and the point's ID.
+struct RawPointRecord {
+    int64_t position = 0;
+    // Where the next record starts.
+    int64_t end = 0;
+    bool deletes = false;
+    CString id;
+};
+
 class CRawFile {
 public:
     // Process modes.
@@ -400,6 +410,16 @@ public:
         double* backsightAzimuth, cogo_point_rec* occupied, cogo_point_rec* foresight,
         cogo_point_rec* traverseForesight);
     void SetNextPointId(CString lastPointId);
+
+    // The records that store or delete a point among the last `window`
+    // bytes of the file, in the file's order; `whole` tells whether the
+    // window held the whole file. Nothing is interpreted.
+    std::vector<RawPointRecord> ReadTailPointRecords(int64_t window, bool* whole);
+    // Stores the points of the store records from `position` to the end of
+    // the file as a rebuild from the raw file stores them (the GNSS
+    // positions before them included); nothing else is interpreted again.
+    // 1 when the file could be read.
+    int ReplayStoresFrom(int64_t position);
 
     // Whether processing since the last Reset (the project's open) gave the
     // project the units, scale factor and curvature switch of a mode record:

@@ -1688,3 +1688,86 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
     }
     return result;
 }
+
+// ------------------------------------------------- the end of the file
+
+std::vector<RawPointRecord> CRawFile::ReadTailPointRecords(int64_t window, bool* whole)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::vector<RawPointRecord> found;
+    if (whole != nullptr)
+        *whole = false;
+    if (m_path.IsEmpty())
+        return found;
+    const int fd = ::open(OsPath(m_path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return found;
+    struct stat st { };
+    const int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    const int64_t start = size > window ? size - window : 0;
+    if (whole != nullptr)
+        *whole = start == 0;
+    CRawFileReader reader;
+    reader.Attach(fd, m_enciphered, m_enciphered ? Cipher() : nullptr);
+    reader.Seek(start);
+    char record[CRawFileReader::kBufferSize];
+    int flags = 0;
+    int length = 0;
+    // A plain window begins inside a line: that piece is no record.
+    bool first = start > 0 && !m_enciphered;
+    for (int64_t at = reader.Tell(); reader.Next(record, &flags, &length); at = reader.Tell()) {
+        if (first) {
+            first = false;
+            continue;
+        }
+        if (flags != CRawFileReader::kRecordSound)
+            continue;
+        while (length > 0 && (record[length - 1] == '\n' || record[length - 1] == '\r'))
+            record[--length] = '\0';
+        const RecordFields fields(record, static_cast<size_t>(length));
+        const int type = Code(fields.Type());
+        const bool deletes = type == Code("DP");
+        if (!deletes && type != Code("SP") && type != Code("OC") && type != Code("GS") && type != Code("GK")
+            && type != Code("AP"))
+            continue;
+        FieldReader r { fields };
+        const std::string_view id = r.Id(1, deletes ? "PN" : nullptr);
+        if (!r.ok || id.empty())
+            continue;
+        found.push_back({ at, reader.Tell(), deletes, ToCString(id) });
+    }
+    reader.Detach();
+    ::close(fd);
+    return found;
+}
+
+int CRawFile::ReplayStoresFrom(int64_t position)
+{
+    WriteScope scope(this);
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || m_path.IsEmpty())
+        return 0;
+    const bool opened = m_fd < 0;
+    if (opened && !Open(1))
+        return 0;
+    const int64_t resume = m_reader.Tell();
+    ApplyModeSwitches(kModeRecomputeUpdate);
+    m_reader.Seek(position);
+    int flags = 0;
+    int length = 0;
+    while (m_reader.Next(m_record, &flags, &length)) {
+        if (flags != CRawFileReader::kRecordSound || length < 2)
+            continue;
+        // The stores and the GNSS positions the GNSS stores take: the
+        // setups, heights and the rest were read by the open already.
+        const int type = Code(std::string_view(m_record, 2));
+        if (type == Code("SP") || type == Code("OC") || type == Code("GS") || type == Code("GK")
+            || type == Code("AP") || type == Code("EP") || type == Code("BP"))
+            Interpret(m_record, static_cast<size_t>(length), app->GetJobSettings());
+    }
+    m_recompute = m_update = false;
+    m_reader.Seek(resume);
+    if (opened)
+        Close();
+    return 1;
+}

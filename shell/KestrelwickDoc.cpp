@@ -18,6 +18,7 @@
 #include "records/CFeatureList.h"
 #include "records/CProjectReviewDlg.h"
 #include "records/CRawFile.h"
+#include "records/CRawTableStep.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -631,6 +632,10 @@ BOOL CKestrelwickDoc::LoadProject()
 
     if (!OpenProjectRawFile(m_bNewRawFile))
         return FALSE;
+    // A store, deletion or import the program was killed in the middle of
+    // is completed in the file it did not reach.
+    if (app != nullptr)
+        CRawTableStep::Mend(*app->GetRawFile(), m_pointDatabase);
 
     CLayerManagerDlg::Clear();
     ReadProjectSettings(1);

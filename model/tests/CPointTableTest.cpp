@@ -132,6 +132,24 @@ protected:
         return point;
     }
 
+    // job.dbf with the points 1 and 2, its header counting three records,
+    // `last` in place of the end-of-file mark; its bytes.
+    std::string TwoPointsCountedAsThree(char last)
+    {
+        CPointTable table;
+        OpenNew(table);
+        for (const char* id : { "1", "2" }) {
+            CCgPoint point = Point(id);
+            table.Append(&point);
+        }
+        table.Close();
+        std::string bytes = ReadBytes(File("job.dbf"));
+        bytes[4] = 3;
+        bytes.back() = last;
+        std::ofstream(File("job.dbf"), std::ios::binary | std::ios::trunc) << bytes;
+        return bytes;
+    }
+
     std::vector<std::string> WalkIds(CPointTable& table)
     {
         std::vector<std::string> ids;
@@ -260,7 +278,7 @@ TEST_F(PointTable, IdsListShorterFirstThenInCharacterOrder)
     EXPECT_EQ(table.Seek("A"), 0) << "only an exact hit counts";
 }
 
-TEST_F(PointTable, DuplicateIdsAreRefusedAndATableHoldingThemDoesNotOpen)
+TEST_F(PointTable, DuplicateIdsAreRefusedAndATableHoldingThemOpensReadOnly)
 {
     {
         CPointTable table;
@@ -274,11 +292,22 @@ TEST_F(PointTable, DuplicateIdsAreRefusedAndATableHoldingThemDoesNotOpen)
     // Written by a program without the unique rule.
     MakeTable(
         "twice.dbf", PointFields(false), { std::string(30, ' ') + "12", "5", std::string(30, ' ') + "12" });
+    // Opened read-only, the damage and the way out named; nothing is
+    // written after the check (the open put the left-aligned 5 right, as it
+    // does in any table, before it).
     CPointTable table;
-    EXPECT_EQ(table.Open(File("twice.dbf").c_str()), 0);
+    EXPECT_EQ(table.Open(File("twice.dbf").c_str()), 1) << Engine().errorText();
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], "Point database contains non-unique IDs");
-    EXPECT_EQ(table.IsOpen(), 0);
+    EXPECT_EQ(m_messages[0].rfind("Point database contains non-unique IDs.", 0), 0u) << m_messages[0];
+    EXPECT_NE(m_messages[0].find("opened read-only"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(table.IsOpen(), 1);
+    EXPECT_TRUE(table.IsReadOnly());
+    CCgPoint more = Point("13");
+    const std::string opened = ReadBytes(File("twice.dbf"));
+    EXPECT_EQ(table.Append(&more), 0);
+    EXPECT_EQ(WalkIds(table), (Ids { "5", "12" }));
+    table.Close();
+    EXPECT_EQ(ReadBytes(File("twice.dbf")), opened);
 }
 
 TEST_F(PointTable, LayoutFollowsTheFieldsTheTableHas)
@@ -628,17 +657,9 @@ TEST_F(PointTable, CellTextsAreShownByTheirField)
 
 TEST_F(PointTable, ADamagedTableOpensReadOnlyAndIsNeverReplaced)
 {
-    CPointTable table;
-    OpenNew(table);
-    for (const char* id : { "1", "2" }) {
-        CCgPoint point = Point(id);
-        table.Append(&point);
-    }
-    table.Close();
     // The header claims a third record the file does not hold.
-    std::string bytes = ReadBytes(File("job.dbf"));
-    bytes[4] = 3;
-    std::ofstream(File("job.dbf"), std::ios::binary | std::ios::trunc) << bytes;
+    const std::string bytes = TwoPointsCountedAsThree('\x1A');
+    CPointTable table;
 
     ASSERT_EQ(table.Open(File("job.dbf").c_str()), 1);
     // Said once, at the open: what is wrong, what that means, what to do.
@@ -656,18 +677,42 @@ TEST_F(PointTable, ADamagedTableOpensReadOnlyAndIsNeverReplaced)
     EXPECT_EQ(ReadBytes(File("job.dbf")), bytes);
 }
 
+// A full disk that took the header of an append but one byte of its
+// record: the open puts the count right and says so, and the project goes
+// on storing points.
+TEST_F(PointTable, ATraceOfARefusedAppendIsMendedAndSaid)
+{
+    // The record's first byte over the end-of-file mark.
+    TwoPointsCountedAsThree(' ');
+    CPointTable table;
+
+    ASSERT_EQ(table.Open(File("job.dbf").c_str()), 1);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("counted one point more than it holds"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[0].find("put right"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(WalkIds(table), (Ids { "1", "2" }));
+    CCgPoint more = Point("3");
+    ASSERT_EQ(table.Append(&more), 1);
+    ASSERT_EQ(table.Flush(), 1);
+    table.Close();
+    m_messages.clear();
+    ASSERT_EQ(table.Open(File("job.dbf").c_str()), 1);
+    EXPECT_TRUE(m_messages.empty()) << m_messages[0];
+    EXPECT_EQ(WalkIds(table), (Ids { "1", "2", "3" }));
+}
+
 // A damaged table written by another program keeps its left-aligned IDs:
 // they read as they are, and nothing tries to write them.
 TEST_F(PointTable, ADamagedTableKeepsItsLeftAlignedIdsAsTheyAre)
 {
     MakeTable("left.dbf", PointFields(false), { "12", "9" });
     std::string bytes = ReadBytes(File("left.dbf"));
-    bytes.resize(bytes.size() - 100); // the last record torn
+    bytes[4] = 4; // two records more than the file holds
     std::ofstream(File("left.dbf"), std::ios::binary | std::ios::trunc) << bytes;
     Engine().errOff = 0; // any message of the engine's own would show
     CPointTable table;
     ASSERT_EQ(table.Open(File("left.dbf").c_str()), 1);
-    EXPECT_EQ(WalkIds(table), (Ids { "12" }));
+    EXPECT_EQ(WalkIds(table), (Ids { "12", "9" }));
     table.Close();
     EXPECT_EQ(ReadBytes(File("left.dbf")), bytes);
     ASSERT_EQ(m_messages.size(), 1u) << "only the open says something";

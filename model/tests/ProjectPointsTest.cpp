@@ -911,7 +911,7 @@ TEST_F(ProjectPoints, ATableWithoutPointFieldsIsRefusedNamedAndLeftAsItIs)
     }
 }
 
-TEST_F(ProjectPoints, TableWithDuplicateIdsIsRefusedAndLeftAsItIs)
+TEST_F(ProjectPoints, TableWithDuplicateIdsOpensReadOnlyNamedAndLeftAsItIs)
 {
     m_db.AttachCollection(nullptr);
     m_points.reset();
@@ -933,9 +933,20 @@ TEST_F(ProjectPoints, TableWithDuplicateIdsIsRefusedAndLeftAsItIs)
     }
     std::string before = ReadBytes(path);
     CCgPoints points;
-    EXPECT_EQ(points.OpenOrCreate(path.c_str()), 0);
-    EXPECT_EQ(points.LoadFromTable(), 0);
+    // A project whose table names a point twice still opens: read-only,
+    // the damage and the way out named, the first record standing for the
+    // point; nothing is written to the file.
+    EXPECT_EQ(points.OpenOrCreate(path.c_str()), 1);
+    EXPECT_EQ(points.LoadFromTable(), 1);
+    EXPECT_EQ(points.GetPointMap().GetCount(), 1);
+    EXPECT_TRUE(points.GetPointTable().IsReadOnly());
     ASSERT_FALSE(m_messages.empty());
-    EXPECT_EQ(m_messages.back(), "Unable to open or create point database.");
+    EXPECT_NE(m_messages.front().find("Point database contains non-unique IDs"), std::string::npos);
+    EXPECT_NE(m_messages.front().find("opened read-only"), std::string::npos);
+    EXPECT_NE(m_messages.front().find("import them into a new project"), std::string::npos);
+    CCgPoint* point = points.GetPointMap().Find("5");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(points.SavePoint(point), 0);
+    points.CloseTable();
     EXPECT_EQ(ReadBytes(path), before);
 }

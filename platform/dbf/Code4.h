@@ -31,9 +31,16 @@ constexpr int r4damaged = 81;
 // The file opened normally, but bytes after its last committed record (an
 // append that never committed) are ignored and will be overwritten.
 constexpr int r4recovered = 82;
+// The file opened normally after a known trace of a refused append was
+// mended: its header counted one record more than the file holds whole,
+// with part of that record written. The count was put right on the disk
+// (the bytes after the whole records are ignored as with r4recovered); the
+// last error text says so.
+constexpr int r4mended = 83;
 
 // Errors.
-constexpr int e4open = -60; // the file cannot be opened (missing, in use, no permission)
+constexpr int e4open = -60; // the file cannot be opened (missing, no permission)
+constexpr int e4inUse = -61; // another open of the file (another program) does not share it
 constexpr int e4create = -20; // the file cannot be created (exists and safety is on, no permission)
 constexpr int e4read = -70;
 constexpr int e4write = -80; // a write or sync failed; pending changes were dropped

@@ -71,6 +71,12 @@ int Data4::close()
     return rc;
 }
 
+void Data4::keepReadOnly()
+{
+    if (isValid())
+        m_table->keepReadOnly();
+}
+
 const char* Data4::alias() const
 {
     return isValid() ? m_table->alias().c_str() : "";

@@ -60,6 +60,9 @@ public:
     void alias(const char* name);
     const char* fileName() const;
     bool readOnly() const;
+    // Nothing more is written to the open table (one found unfit to be
+    // written: what it holds stays as it is).
+    void keepReadOnly();
 
     int numFields() const;
     // Field j, counted from 1.

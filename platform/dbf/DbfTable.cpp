@@ -214,20 +214,50 @@ int DbfTable::openFile(const std::string& osPath, bool creating)
     if (!takeLocks(writing)) {
         ::close(m_fd);
         m_fd = -1;
-        return error(e4open, "the file is in use by another program that does not share it");
+        return error(e4inUse, "the file is open in another program that does not share it");
     }
     m_readOnly = !writing;
     m_syncEach = m_cb->fileFlush != 0;
     return r4success;
 }
 
-int DbfTable::loadRecords(uint64_t fileSize, std::string& problems, bool& damaged, bool& tail)
+int DbfTable::loadRecords(uint64_t fileSize, std::string& problems, bool& damaged, bool& tail, bool& mend)
 {
     uint64_t recordLen = static_cast<uint64_t>(m_header.recordLen);
     uint64_t headerLen = static_cast<uint64_t>(m_header.headerLen);
     uint64_t whole = fileSize > headerLen ? (fileSize - headerLen) / recordLen : 0;
     uint64_t count = m_header.recCount;
-    if (count > whole) {
+    const uint64_t stray = fileSize > headerLen ? (fileSize - headerLen) % recordLen : 0;
+    // Only a header of the form an append writes to (its lengths those of
+    // its fields) shows that trace; a header bent elsewhere is damage.
+    uint64_t fieldsLen = 1;
+    for (const DbfFieldDesc& field : m_header.fields)
+        fieldsLen += static_cast<uint64_t>(field.len);
+    const bool ourForm = recordLen == fieldsLen
+        && headerLen == static_cast<uint64_t>(kDbfMainHeaderLen + kDbfFieldDescLen * m_header.fields.size() + 1);
+    // The first stray byte is the deletion flag the record starts with (a
+    // lone end-of-file mark is no part of a record).
+    char flag = 0;
+    const bool recordBegun = stray > 0 && ReadAll(m_fd, headerLen + whole * recordLen, &flag, 1)
+        && (flag == ' ' || flag == '*');
+    if (count == whole + 1 && recordBegun && !damaged && ourForm) {
+        // The trace an append refused part way leaves (the header counted
+        // the record, a few of its bytes reached the disk, the rest did
+        // not): the record was never acknowledged, so the whole records are
+        // the table and the count is put right by the open.
+        char text[240];
+        std::snprintf(text, sizeof text,
+            "the header counted %llu records but the file holds %llu whole records and %llu bytes of "
+            "one more (an append refused part way); the count was put right",
+            static_cast<unsigned long long>(count), static_cast<unsigned long long>(whole),
+            static_cast<unsigned long long>(stray));
+        if (!problems.empty())
+            problems += "; ";
+        problems += text;
+        mend = true;
+        tail = true;
+        count = whole;
+    } else if (count > whole) {
         char text[200];
         std::snprintf(text, sizeof text,
             "the header counts %llu records but the file holds only %llu whole records; opened with those",
@@ -328,11 +358,29 @@ int DbfTable::open(const std::string& name)
     }
     bool damaged = problems.damaged;
     bool tail = false;
+    bool mend = false;
     std::string text = problems.text;
-    rc = loadRecords(fileSize, text, damaged, tail);
+    rc = loadRecords(fileSize, text, damaged, tail, mend);
     if (rc != r4success) {
         releaseFile();
         return rc;
+    }
+    // What the file holds now: every write first checks that it still
+    // does (noticeChange).
+    m_fileSize = fileSize;
+    m_mainOnFile.assign(reinterpret_cast<const char*>(head.data()),
+        std::min<size_t>(head.size(), static_cast<size_t>(kDbfMainHeaderLen)));
+    if (mend) {
+        // The count is put right on the disk with the date the file has:
+        // one write of the main header, synced. A crash before it leaves
+        // the trace to mend again, after it the bytes after the records,
+        // which the next append takes off.
+        std::string main = FormatDbfMainHeader(m_header);
+        if (m_readOnly || !writeAt(0, main.data(), main.size()) || ::fdatasync(m_fd) != 0) {
+            mend = false;
+            damaged = true;
+            text += " in memory only (the file could not be written)";
+        }
     }
     m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
     m_alias = BaseAlias(m_name);
@@ -348,8 +396,8 @@ int DbfTable::open(const std::string& name)
     }
     if (tail) {
         m_uncommittedTail = true;
-        error(r4recovered, text);
-        return r4recovered;
+        error(mend ? r4mended : r4recovered, text);
+        return mend ? r4mended : r4recovered;
     }
     return r4success;
 }
@@ -428,6 +476,8 @@ int DbfTable::create(const std::string& name, const FIELD4INFO* fields, const TA
     m_cb->readOnly = saved;
     if (rc != r4success)
         return rc;
+    m_fileSize = bytes.size();
+    m_mainOnFile = bytes.substr(0, kDbfMainHeaderLen);
     m_records.reset(static_cast<size_t>(m_header.recordLen));
     m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
     m_alias = BaseAlias(m_name);
@@ -480,23 +530,50 @@ int DbfTable::close()
     return rc;
 }
 
-bool DbfTable::fileGone()
+bool DbfTable::fileChanged()
 {
     // A table whose file was deleted (or replaced by another file of its
     // name) while it was open takes every write into a file nobody will
-    // ever open again: what it is told to keep is refused instead.
+    // ever open again; one whose file was written over in place (an older
+    // copy copied over it) would take a record where its own count points,
+    // past the end of what the file now holds, with a gap of zeros before
+    // it. What it is told to keep is refused instead, before anything is
+    // written: the file must still be what this table last wrote or read.
     struct stat st { };
-    if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0) {
+    if (::fstat(m_fd, &st) != 0)
+        return false;
+    if (st.st_nlink == 0) {
         errno = ENOENT;
         return true;
     }
+    char main[kDbfMainHeaderLen];
+    const size_t held = m_mainOnFile.size();
+    if (static_cast<uint64_t>(st.st_size) != m_fileSize || !ReadAll(m_fd, 0, main, held)
+        || std::memcmp(main, m_mainOnFile.data(), held) != 0) {
+        errno = ESTALE;
+        return true;
+    }
     return false;
+}
+
+bool DbfTable::takeBackAfter(uint64_t offset)
+{
+    // Bytes this table wrote that nothing counts go again, leaving the end
+    // of file mark after the last record; never in a file that is no
+    // longer what this table wrote (it is not ours to cut).
+    if (fileChanged() || ftruncate(m_fd, static_cast<off_t>(offset + 1)) != 0)
+        return false;
+    m_fileSize = offset + 1;
+    return writeAt(offset, "\x1A", 1);
 }
 
 std::string DbfTable::writeProblem(int err) const
 {
     if (err == ENOENT)
         return "the file was deleted or replaced while the table was open";
+    if (err == ESTALE)
+        return "the file was changed by another program while the table was open (it no longer holds what "
+               "was written to it); nothing more is written to it";
     return std::strerror(err);
 }
 
@@ -506,19 +583,33 @@ bool DbfTable::writeAt(uint64_t offset, const char* bytes, size_t len)
         errno = ENOSPC;
         return false;
     }
-    if (fileGone())
+    if (fileChanged())
         return false;
     m_unsynced = true;
+    const char* const first = bytes;
+    const bool header = offset == 0 && len >= m_mainOnFile.size();
     while (len > 0) {
         ssize_t n = ::pwrite(m_fd, bytes, len, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            // What did reach the file is this table's own writing.
+            const int err = n < 0 ? errno : ENOSPC;
+            struct stat st { };
+            if (::fstat(m_fd, &st) == 0)
+                m_fileSize = static_cast<uint64_t>(st.st_size);
+            if (header)
+                ReadAll(m_fd, 0, m_mainOnFile.data(), m_mainOnFile.size());
+            errno = err;
             return false;
+        }
         bytes += n;
         offset += static_cast<uint64_t>(n);
         len -= static_cast<size_t>(n);
+        m_fileSize = std::max(m_fileSize, offset);
     }
+    if (header)
+        m_mainOnFile.assign(first, m_mainOnFile.size());
     return true;
 }
 
@@ -996,11 +1087,12 @@ int DbfTable::append()
         // The bytes of an append that never committed go before the first
         // new one, so that the file ends with its last record again.
         const bool faulted = FileFaultInjected(m_osPath);
-        if (faulted || fileGone() || ftruncate(m_fd, static_cast<off_t>(offset)) != 0) {
+        if (faulted || fileChanged() || ftruncate(m_fd, static_cast<off_t>(offset)) != 0) {
             int err = faulted ? ENOSPC : errno;
             abandonAppend();
             return error(e4write, "the record cannot be appended: " + writeProblem(err));
         }
+        m_fileSize = offset;
         m_uncommittedTail = false;
     }
     std::vector<char> bytes(m_buffer);
@@ -1009,7 +1101,7 @@ int DbfTable::append()
         int err = errno;
         // Nothing counts the bytes written; take them off again (or, when
         // that fails too, the next append or open does).
-        if (!(ftruncate(m_fd, static_cast<off_t>(offset + 1)) == 0 && writeAt(offset, "\x1A", 1)))
+        if (!takeBackAfter(offset))
             m_uncommittedTail = true;
         abandonAppend();
         return error(e4write, "the record cannot be appended: " + writeProblem(err));
@@ -1026,7 +1118,7 @@ int DbfTable::append()
         m_header.recCount = rec - 1;
         // The record on file counts for nothing: taken off again (or, when
         // that fails too, by the next append or open).
-        if (!(ftruncate(m_fd, static_cast<off_t>(offset + 1)) == 0 && writeAt(offset, "\x1A", 1)))
+        if (!takeBackAfter(offset))
             m_uncommittedTail = true;
         abandonAppend();
         return error(e4write, "the header cannot be written: " + writeProblem(err));
@@ -1259,6 +1351,8 @@ int DbfTable::packKept()
     ::close(m_fd);
     m_fd = fd;
     takeLocks(true);
+    m_fileSize = bytes.size();
+    m_mainOnFile = bytes.substr(0, kDbfMainHeaderLen);
     m_headerDirty = m_unsynced = false;
     m_header.recCount = count;
     m_records = std::move(kept);

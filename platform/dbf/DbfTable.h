@@ -43,6 +43,7 @@ public:
     void setAlias(const std::string& alias);
     const std::string& fileName() const { return m_name; }
     bool readOnly() const { return m_readOnly; }
+    void keepReadOnly() { m_readOnly = true; }
     const DbfHeaderInfo& header() const { return m_header; }
     int fieldIndex(const std::string& upperName) const;
     // Bumped by every change of the records (for the relations' row lists).
@@ -124,12 +125,19 @@ private:
     void releaseFile();
     // Reads the committed records into memory; a table larger than the
     // memory available is refused (e4memory).
-    int loadRecords(uint64_t fileSize, std::string& problems, bool& damaged, bool& tail);
+    // `mend` is set for the trace of an append refused part way (a count
+    // one ahead of the whole records, a part of that record after them).
+    int loadRecords(uint64_t fileSize, std::string& problems, bool& damaged, bool& tail, bool& mend);
     int packKept();
     bool takeLocks(bool writing);
     bool writeAt(uint64_t offset, const char* bytes, size_t len);
-    // True (errno ENOENT) when the open file no longer has a name.
-    bool fileGone();
+    // True when the open file is no longer what this table wrote or read
+    // last: errno ENOENT when it has no name any more, ESTALE when its
+    // size or main header differ (written over by another program).
+    bool fileChanged();
+    // Takes off what follows the record at `offset` and ends the file
+    // there; false when that could not be done.
+    bool takeBackAfter(uint64_t offset);
     // Why a write failed, for the error text.
     std::string writeProblem(int err) const;
     // An append refused: the current record is what it was before.
@@ -172,6 +180,9 @@ private:
     bool m_headerDirty = false; // a record was written since the header
     bool m_unsynced = false; // something was written since the last sync
     bool m_uncommittedTail = false; // bytes after the last record to take off
+    // The file's size and main header as this table last wrote or read them.
+    uint64_t m_fileSize = 0;
+    std::string m_mainOnFile;
     // Where the last move in a tag's order left the current record, while
     // no record has changed since (a walk then needs no search per step).
     const TagIndex* m_walkTag = nullptr;

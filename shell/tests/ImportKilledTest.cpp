@@ -1,8 +1,8 @@
 // A coordinate import into a project as the program opens it (raw records
 // on), killed at random moments in a child process: each time the project
-// opens again, the point table holds no more than one batch of points that
-// the raw file does not record, and nothing stored before the import is
-// lost from either.
+// opens again, the point table and the raw file hold the same points (the
+// open completes a batch the kill cut between them), and nothing stored
+// before the import is lost from either.
 #include "ProjectFixture.h"
 
 #include "exchange/CImportCoordsDlg.h"
@@ -79,7 +79,6 @@ TEST_F(ImportKilledTest, AnImportKilledAtAnyMomentLeavesTableAndRawFileInStep)
 {
     constexpr int kPoints = 12000;
     constexpr int kKills = 3;
-    const int batch = CImportCoordsDlg::kRawBatchPoints;
     ASSERT_TRUE(Create("Site")) << BoxTexts();
     const std::string folder = data + "Site/";
     const std::string rawPath = folder + "Site.raw";
@@ -131,17 +130,13 @@ TEST_F(ImportKilledTest, AnImportKilledAtAnyMomentLeavesTableAndRawFileInStep)
         ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
         const std::set<std::string> table = TableIds();
         const std::set<std::string> raw = RawIds(rawPath);
-        int notRecorded = 0;
-        for (const std::string& id : table)
-            notRecorded += raw.count(id) == 0;
-        EXPECT_LE(notRecorded, batch);
+        EXPECT_EQ(table, raw) << BoxTexts();
         for (const std::string& id : before) {
             EXPECT_EQ(table.count(id), 1u) << id;
             EXPECT_EQ(raw.count(id), 1u) << id;
         }
         if (round == 0) {
             EXPECT_EQ(table.size(), static_cast<size_t>(kPoints));
-            EXPECT_EQ(notRecorded, 0);
         }
         // A point the table holds is the point the file gave.
         for (const std::string& id : table) {

@@ -31,7 +31,7 @@
 namespace kw_point_deletes_and_transforms_all_or_nothing_test {
 
 // Point ID and north, east of the points a project holds.
-using PointMap = std::map<std::string, std::pair<double, double>>;
+using PointMap = ProjectPointMap;
 
 // The running program on project Site with points 1, 2 and 3 stored, each
 // in the table and the raw file.
@@ -61,27 +61,10 @@ public:
 
     CPointDatabase& Points() { return *app->GetPointDatabase(); }
 
-    static PointMap Held(const CPointDatabase& database)
-    {
-        PointMap held;
-        for (int i = 0; i < database.GetPointCount(); ++i)
-            if (const CCgPoint* point = database.GetPointAt(i))
-                held[std::string(point->GetName())] = { point->GetY(), point->GetX() };
-        return held;
-    }
+    static PointMap Held(const CPointDatabase& database) { return HeldPoints(database); }
 
     // The points a project rebuilt from the raw file alone holds.
-    PointMap Rebuilt()
-    {
-        CPointDatabase rebuilt;
-        CPointDatabase* project = app->GetPointDatabase();
-        app->SetPointDatabase(&rebuilt);
-        const bool processed = app->GetRawFile()->OpenAndProcess(
-            CString((folder + "Site.raw").c_str()), CRawFile::kModeRecomputeUpdate);
-        app->SetPointDatabase(project);
-        EXPECT_TRUE(processed);
-        return Held(rebuilt);
-    }
+    PointMap Rebuilt() { return RebuiltFromRawFile(folder + "Site.raw"); }
 
     // ---- the ways to delete ---------------------------------------------------------------
 

@@ -7,6 +7,9 @@
 #include "StartupFixture.h"
 
 #include "measure/CInstrumentSelectDlg.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "records/CRawFile.h"
 #include "records/CProjectReviewDlg.h"
 #include "shell/DlgStart.h"
 #include "shell/KestrelwickDoc.h"
@@ -68,8 +71,34 @@ protected:
     }
 };
 
+// Point ID and north, east of the points a project holds.
+using ProjectPointMap = std::map<std::string, std::pair<double, double>>;
+
 class ProjectTest : public StartupTest {
 protected:
+    static ProjectPointMap HeldPoints(const CPointDatabase& database)
+    {
+        ProjectPointMap held;
+        for (int i = 0; i < database.GetPointCount(); ++i)
+            if (const CCgPoint* point = database.GetPointAt(i))
+                held[std::string(point->GetName())] = { point->GetY(), point->GetX() };
+        return held;
+    }
+
+    // The points a project rebuilt from the raw file alone holds (the
+    // application's point database stays the project's).
+    ProjectPointMap RebuiltFromRawFile(const std::string& rawPath)
+    {
+        CPointDatabase rebuilt;
+        CPointDatabase* project = app->GetPointDatabase();
+        app->SetPointDatabase(&rebuilt);
+        const bool processed
+            = app->GetRawFile()->OpenAndProcess(CString(rawPath.c_str()), CRawFile::kModeRecomputeUpdate);
+        app->SetPointDatabase(project);
+        EXPECT_TRUE(processed);
+        return HeldPoints(rebuilt);
+    }
+
     void SetUp() override
     {
         StartupTest::SetUp();

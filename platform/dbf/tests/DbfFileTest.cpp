@@ -396,7 +396,8 @@ TEST(DbfFile, DenyWriteKeepsOtherWritersOut)
     Code4 other;
     dbftest::Quiet(other);
     Data4 writer;
-    EXPECT_EQ(writer.open(other, path.c_str()), e4open);
+    EXPECT_EQ(writer.open(other, path.c_str()), e4inUse);
+    EXPECT_NE(other.errorText().find("open in another program"), std::string::npos) << other.errorText();
     other.readOnly = 1;
     Data4 reader;
     EXPECT_EQ(reader.open(other, path.c_str()), r4success);
@@ -409,7 +410,7 @@ TEST(DbfFile, DenyWriteKeepsOtherWritersOut)
     ASSERT_EQ(held.open(owner, path.c_str()), r4success);
     other.readOnly = 0;
     other.accessMode = OPEN4DENY_WRITE;
-    EXPECT_EQ(writer.open(other, path.c_str()), e4open);
+    EXPECT_EQ(writer.open(other, path.c_str()), e4inUse);
     held.close();
     EXPECT_EQ(writer.open(other, path.c_str()), r4success);
 }
@@ -438,6 +439,13 @@ TEST(DbfFile, TruncatedFilesOpenWithTheirWholeRecordsAndStayUnchanged)
         } else if (cut == full.size() - 1) {
             EXPECT_EQ(rc, r4success) << "only the end-of-file mark is missing";
             EXPECT_EQ(data.recCount(), 3);
+        } else if ((cut - kSurveyHeaderLen) / kSurveyRecordLen == 2 && (cut - kSurveyHeaderLen) % kSurveyRecordLen != 0) {
+            // The trace of an append refused part way: the open mends it
+            // (ATraceOfARefusedAppendIsMendedByTheOpen).
+            EXPECT_EQ(rc, r4mended) << cut;
+            EXPECT_EQ(data.recCount(), 2);
+            data.close();
+            continue;
         } else {
             long whole = static_cast<long>((cut - kSurveyHeaderLen) / kSurveyRecordLen);
             EXPECT_EQ(rc, r4damaged) << cut;
@@ -1026,15 +1034,22 @@ TEST(DbfFile, AChangedRecordWhoseFlushTheDiskRefusesStaysAsItWas)
 
 // A table whose file is deleted (or replaced) while it is open takes no
 // write into the nameless file: each is refused with the reason.
+// Opens the table for writing with every change synced, as the program's
+// tables are.
+void OpenSynced(Code4& cb, Data4& data, const std::string& path)
+{
+    dbftest::Quiet(cb);
+    cb.fileFlush = 1;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+}
+
 TEST(DbfFile, ATableWhoseFileWasDeletedWhileOpenRefusesWritesAndSaysWhy)
 {
     TempFolder folder;
     std::string path = MakeSurveyTable(folder, "points.dbf", kThreeRows);
     Code4 cb;
-    dbftest::Quiet(cb);
-    cb.fileFlush = 1;
     Data4 data;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    ASSERT_NO_FATAL_FAILURE(OpenSynced(cb, data, path));
     Field4 name(data, "NAME");
     ASSERT_EQ(::unlink(path.c_str()), 0);
     ASSERT_EQ(data.appendStart(), r4success);
@@ -1059,4 +1074,103 @@ TEST(DbfFile, ATableWhoseFileWasDeletedWhileOpenRefusesWritesAndSaysWhy)
     EXPECT_EQ(data.append(), e4write);
     data.close();
     EXPECT_TRUE(dbf_full_disk_test::NamesOnFile(path).empty()) << "the file now of that name is not written";
+}
+
+TEST(DbfFile, ATraceOfARefusedAppendIsMendedByTheOpen)
+{
+    // The header counts a fourth record of which only `stray` bytes reached
+    // the disk (a full disk that took the header but not the record): the
+    // whole records are the table, the count is put right on the disk, and
+    // the next append lands right after the third record. A kill during
+    // the mend leaves the trace itself or the plain uncommitted bytes,
+    // which open as well.
+    TempFolder folder;
+    const std::string whole = ReadBytes(MakeSurveyTable(folder, "whole.dbf", kThreeRows));
+    const size_t records = kSurveyHeaderLen + 3 * kSurveyRecordLen;
+    for (size_t stray : { size_t { 1 }, size_t { 2 }, static_cast<size_t>(kSurveyRecordLen) - 1 }) {
+        SCOPED_TRACE(stray);
+        std::string trace = whole.substr(0, records) + std::string(stray, ' ');
+        PutU32(trace, 4, 4);
+        std::string mended = trace;
+        PutU32(mended, 4, 3);
+        for (int kill = 0; kill < 2; ++kill) {
+            const std::string& start = kill == 0 ? trace : mended;
+            const std::string path = folder.file("trace.dbf");
+            WriteBytes(path, start);
+            Code4 cb;
+            dbftest::Quiet(cb);
+            cb.fileFlush = 1;
+            Data4 data;
+            const int rc = data.open(cb, path.c_str());
+            if (kill == 0)
+                EXPECT_EQ(rc, r4mended) << cb.errorText();
+            else
+                EXPECT_TRUE(rc == r4recovered || (stray == 1 && rc == r4success)) << rc << cb.errorText();
+            EXPECT_FALSE(data.readOnly());
+            EXPECT_EQ(data.recCount(), 3);
+            EXPECT_EQ(U32At(ReadBytes(path), 4), 3u) << "the count on the disk is put right by the open";
+            if (rc == r4mended) {
+                EXPECT_NE(cb.errorText().find("count was put right"), std::string::npos) << cb.errorText();
+            }
+            Field4 name(data, "NAME");
+            ASSERT_EQ(data.appendStart(), r4success);
+            name.assign("P4");
+            ASSERT_EQ(data.append(), r4success) << cb.errorText();
+            data.close();
+            const std::string after = ReadBytes(path);
+            ASSERT_EQ(after.size(), records + kSurveyRecordLen + 1);
+            EXPECT_EQ(after.substr(0, kSurveyHeaderLen).substr(32), whole.substr(32, kSurveyHeaderLen - 32));
+            EXPECT_EQ(after.substr(kSurveyHeaderLen, 3 * kSurveyRecordLen),
+                whole.substr(kSurveyHeaderLen, 3 * kSurveyRecordLen));
+            EXPECT_EQ(U32At(after, 4), 4u);
+            ASSERT_EQ(data.open(cb, path.c_str()), r4success) << cb.errorText();
+            Field4 reread(data, "NAME");
+            data.go(4);
+            EXPECT_EQ(Trimmed(reread.str()), "P4");
+            data.close();
+        }
+    }
+}
+
+TEST(DbfFile, ATableWhoseFileWasWrittenOverInPlaceRefusesWritesAndLeavesItAlone)
+{
+    // Another program writes over the open table's file in place (the same
+    // file, an older copy copied over it, or a few records added): the
+    // engine's count and the file no longer agree, and a record written at
+    // the engine's place would land past the file's end with a gap of
+    // zeros. Every write is refused, with the reason, and the file stays
+    // as the other program left it.
+    TempFolder folder;
+    const std::string older = ReadBytes(MakeSurveyTable(folder, "older.dbf", { kThreeRows[0] }));
+    std::string changed = ReadBytes(MakeSurveyTable(folder, "same.dbf", kThreeRows));
+    changed[1] = static_cast<char>(changed[1] == 99 ? 98 : 99); // another date, same size
+    const std::string headerOnly = changed;
+    const std::string longer = ReadBytes(MakeSurveyTable(folder, "longer.dbf",
+        { kThreeRows[0], kThreeRows[1], kThreeRows[2], kThreeRows[0] }));
+    int round = 0;
+    for (const std::string* over : { &older, &headerOnly, &longer }) {
+        SCOPED_TRACE(over == &older ? "older copy" : over == &headerOnly ? "header only" : "longer");
+        const std::string file = "points" + std::to_string(++round) + ".dbf";
+        const std::string path = MakeSurveyTable(folder, file.c_str(), kThreeRows);
+        Code4 cb;
+        Data4 data;
+        ASSERT_NO_FATAL_FAILURE(OpenSynced(cb, data, path));
+        Field4 name(data, "NAME");
+        {
+            std::ofstream copy(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+            copy << *over;
+        }
+        ASSERT_EQ(data.appendStart(), r4success);
+        name.assign("LOST");
+        EXPECT_EQ(data.append(), e4write);
+        EXPECT_NE(cb.errorText().find("changed by another program"), std::string::npos) << cb.errorText();
+        ASSERT_EQ(data.go(2), r4success);
+        name.assign("CHANGED");
+        EXPECT_EQ(data.flush(), e4write);
+        ASSERT_EQ(data.go(1), r4success);
+        data.deleteRec();
+        EXPECT_EQ(data.flush(), e4write);
+        data.close();
+        EXPECT_EQ(ReadBytes(path), *over) << "the other program's file is left as it is";
+    }
 }
