@@ -20,6 +20,7 @@
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 #include "surfaces/SurfaceLibrary.h"
+#include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_util.h"
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_library.h"
@@ -194,6 +195,15 @@ public:
             m_pnts.LookupSlot(m_filed[i], place.northing, place.easting, place.elevation, place.hasElevation);
         return place;
     }
+    // The id's place in ascending order, or kNoSlot; only before
+    // NumberPlaces.
+    uint32_t IndexOf(uint32_t id) const
+    {
+        if (!m_slotOf.empty())
+            return id < m_slotOf.size() ? m_slotOf[id] : kNoSlot;
+        auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        return it != m_ids.end() && *it == id ? static_cast<uint32_t>(it - m_ids.begin()) : kNoSlot;
+    }
     // Gives the i-th id's place the number `number[i]` (kNoSlot: none);
     // NumberOf then finds it in one look-up.
     void NumberPlaces(std::vector<uint32_t> number)
@@ -221,6 +231,50 @@ private:
     std::vector<uint32_t> m_slotOf;
     std::vector<uint32_t> m_number;
 };
+
+// The plan positions where the faces name points of different heights,
+// one line each (the first five and how many more): the ids and heights.
+// `table` holds x and y of each place, the places at one plan position
+// standing together; `corners` the faces' places.
+CString TwoHeightPlaces(const std::vector<double>& table, const std::vector<double>& z,
+    const std::vector<uint32_t>& id, const std::vector<uint32_t>& corners)
+{
+    const size_t count = z.size();
+    std::vector<char> named(count, 0);
+    for (const uint32_t corner : corners)
+        if (corner < count)
+            named[corner] = 1;
+    CString text;
+    int found = 0;
+    for (size_t run = 0; run < count;) {
+        size_t end = run + 1;
+        while (end < count && table[2 * end] == table[2 * run] && table[2 * end + 1] == table[2 * run + 1])
+            ++end;
+        size_t first = count;
+        for (size_t k = run; k < end; ++k) {
+            if (named[k] == 0)
+                continue;
+            if (first == count) {
+                first = k;
+            } else if (z[k] != z[first]) {
+                if (++found <= 5) {
+                    CString line;
+                    line.Format("Points %u and %u at %.10g, %.10g: heights %.10g and %.10g.\n", id[first], id[k],
+                        table[2 * k], table[2 * k + 1], z[first], z[k]);
+                    text += line;
+                }
+                break;
+            }
+        }
+        run = end;
+    }
+    if (found > 5) {
+        CString more;
+        more.Format("%d more such positions.\n", found - 5);
+        text += more;
+    }
+    return text;
+}
 
 // The edges of a shell's faces in the faces' colours: one shell for each
 // colour, holding that colour's faces (its faces hidden by the surface's
@@ -377,10 +431,20 @@ int CSurface::LoadTin(int preserveTin)
     progress.Begin(LoadStr(28118, "Point Data"), 102);
     lf_delete_surface(m_libraryName);
     const std::vector<uint32_t> ids = pnts->SortedIds();
+    TinPlaces places(*pnts, ids);
+    // The points the faces name: at a plan position that also holds a
+    // point no face names, the library keeps the named one's height.
+    std::vector<char> named;
+    if (faces != nullptr) {
+        named.assign(ids.size(), 0);
+        for (const CFaces::Face& face : faces->GetFaces())
+            for (int k = 0; k < face.count; ++k)
+                if (const uint32_t i = places.IndexOf(static_cast<uint32_t>(face.ids[k])); i != TinPlaces::kNoSlot)
+                    named[i] = 1;
+    }
     WholeBlock pointBlock(lf_point_block, ids.size());
     lf_begin_points(m_libraryName);
     m_pointsWithoutElevation = 0;
-    TinPlaces places(*pnts, ids);
     // The points go over in the library's own order, by northing and then
     // easting (points at one place in ascending id order, as the library's
     // stable sort leaves them), so that the library finds them in order.
@@ -390,6 +454,7 @@ int CSurface::LoadTin(int preserveTin)
     struct Fed {
         double northing, easting;
         uint32_t slot;
+        bool named;
     };
     std::vector<Fed> order;
     lf_reserve_huge(order, ids.size());
@@ -397,7 +462,7 @@ int CSurface::LoadTin(int preserveTin)
         // A point without elevation has no place in the surface.
         const TinPlaces::Place place = places.At(i);
         if (place.hasElevation)
-            order.push_back({ place.northing, place.easting, static_cast<uint32_t>(i) });
+            order.push_back({ place.northing, place.easting, static_cast<uint32_t>(i), !named.empty() && named[i] != 0 });
         else
             ++m_pointsWithoutElevation;
     }
@@ -406,9 +471,15 @@ int CSurface::LoadTin(int preserveTin)
             return a.northing < b.northing;
         if (a.easting != b.easting)
             return a.easting < b.easting;
+        if (a.named != b.named)
+            return a.named;
         return a.slot < b.slot;
     });
     std::vector<double> table;
+    // The height and id of each place of the table, to find the places the
+    // faces give two heights.
+    std::vector<double> tableZ;
+    std::vector<uint32_t> tableId;
     std::vector<uint32_t> tableNumber;
     lf_reserve_huge(tableNumber, ids.size());
     tableNumber.assign(ids.size(), TinPlaces::kNoSlot);
@@ -420,6 +491,10 @@ int CSurface::LoadTin(int preserveTin)
         tableNumber[order[k].slot] = static_cast<uint32_t>(k);
         table.push_back(place.easting);
         table.push_back(place.northing);
+        if (faces != nullptr) {
+            tableZ.push_back(place.elevation);
+            tableId.push_back(ids[order[k].slot]);
+        }
         if ((k + 1) % stepEvery == 0 && progress.Step()) {
             lf_end_points();
             return 0;
@@ -448,22 +523,52 @@ int CSurface::LoadTin(int preserveTin)
     const size_t faceStep = std::max<size_t>(1, list.size() / 100);
     bool cancelled = false;
     for (size_t i = 0; i < list.size() && !cancelled; ++i) {
-        uint32_t corner[3] {};
-        bool usable = list[i].count >= 3;
-        for (int k = 0; k < 3 && usable; ++k) {
+        uint32_t corner[4] {};
+        const int count = std::min(list[i].count, 4);
+        bool usable = count >= 3;
+        for (int k = 0; k < count && usable; ++k) {
             corner[k] = places.NumberOf(static_cast<uint32_t>(list[i].ids[k]));
             usable = corner[k] != TinPlaces::kNoSlot;
         }
         // A face naming a point the file lacks goes over naming none of the
         // table's places, so that the load's message counts it.
-        if (!usable)
-            corner[0] = corner[1] = corner[2] = UINT32_MAX;
-        corners.insert(corners.end(), corner, corner + 3);
-        hidden.push_back(usable && list[i].invisible != 0 ? 1 : 0);
+        if (!usable) {
+            const uint32_t none[3] = { UINT32_MAX, UINT32_MAX, UINT32_MAX };
+            corners.insert(corners.end(), none, none + 3);
+            hidden.push_back(0);
+        } else if (count == 3) {
+            corners.insert(corners.end(), corner, corner + 3);
+            hidden.push_back(list[i].invisible != 0 ? 1 : 0);
+        } else {
+            // A four-point face (a grid's cell) is two triangles, split
+            // along the diagonal that lies inside it.
+            const auto side = [&](uint32_t a, uint32_t b, uint32_t c) {
+                return (table[2 * b] - table[2 * a]) * (table[2 * c + 1] - table[2 * a + 1])
+                    - (table[2 * b + 1] - table[2 * a + 1]) * (table[2 * c] - table[2 * a]);
+            };
+            const bool acInside = side(corner[0], corner[2], corner[1]) * side(corner[0], corner[2], corner[3]) < 0;
+            const uint32_t halves[6] = { corner[0], corner[1], corner[2], corner[0], corner[2], corner[3] };
+            const uint32_t otherHalves[6] = { corner[0], corner[1], corner[3], corner[1], corner[2], corner[3] };
+            corners.insert(corners.end(), acInside ? halves : otherHalves, (acInside ? halves : otherHalves) + 6);
+            hidden.insert(hidden.end(), 2, list[i].invisible != 0 ? 1 : 0);
+        }
         cancelled = (i + 1) % faceStep == 0 && progress.Step();
     }
     if (cancelled)
         return 0;
+    // One plan position named by faces with two heights (a vertical face,
+    // or a point stored twice): the library holds one height at a place,
+    // and any one would give the faces on the other side another surface.
+    if (const CString heights = TwoHeightPlaces(table, tableZ, tableId, corners); !heights.IsEmpty()) {
+        lf_delete_surface(m_libraryName);
+        CString text;
+        text.Format("Surface %s is not loaded: its faces give a plan position two heights (a vertical face, or a "
+                    "point stored twice), and a surface holds one height at a place, so no volume, contour or "
+                    "elevation is taken from it.\n%s",
+            static_cast<const char*>(GetName()), static_cast<const char*>(heights));
+        lf_message_box(text, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     return lf_set_faces(m_libraryName, static_cast<long>(table.size() / 2), table.data(),
         static_cast<long>(hidden.size()), corners.data(), hidden.data());
 }

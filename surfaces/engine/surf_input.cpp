@@ -116,6 +116,10 @@ void InputPoints(long count, const lf_point* points)
 {
     surf_set_current(".", 0);
     surf* s = csrf;
+    // A surface refused for its heights takes nothing more until it is
+    // loaded again.
+    if ((s->flags & SURF_HEIGHTS_REFUSED) != 0)
+        return;
     s->npi = s->np;
     // A TIN of stored faces takes new points into its faces; any other is
     // triangulated again.
@@ -176,13 +180,15 @@ void InputPoints(long count, const lf_point* points)
     s->npi = s->np;
 }
 
-void InputBreaklines(long count, const lf_brk_record* records)
+void InputBreaklines(const char* name, long count, const lf_brk_record* records)
 {
     lf_state.pending_brk.clear();
     lf_state.input_entities = 0;
     InputLayerRule();
     surf_set_current(".", 0);
     surf* s = csrf;
+    if ((s->flags & SURF_HEIGHTS_REFUSED) != 0)
+        return;
     coord_tolerance();
     lf_opt.curvefac = 0.0005;
     double tolerance = lf_opt.brkcrverr;
@@ -200,6 +206,24 @@ void InputBreaklines(long count, const lf_brk_record* records)
     }
     if (lf_state.pending_brk.empty()) {
         cad_printf(lf_msg(70));
+        return;
+    }
+    // Breaklines that cross at different heights give the crossing two
+    // heights, and a surface holds one at a place: whichever were taken,
+    // every figure from the surface would be another surface's. It is
+    // emptied and stays so until it is loaded again.
+    if (const std::string crossings = brk_crossing_heights(s, lf_state.pending_brk); !crossings.empty()) {
+        lf_state.pending_brk.clear();
+        surf* link = surf_root.next;
+        surf_free(&surf_root);
+        surf_root.next = link;
+        surf_root.flags |= SURF_HEIGHTS_REFUSED;
+        lf_message_box(lf_format("Surface %s is not built: breaklines cross at different heights, and a surface "
+                                 "holds one height at a place, so no volume, contour or elevation is taken from "
+                                 "it.\n%s",
+                           name, crossings.c_str())
+                           .c_str(),
+            MB_OK | MB_ICONWARNING);
         return;
     }
     if (tin_build_brk() == 0)
@@ -263,7 +287,7 @@ int lf_add_points(const char* name, int replace, int make_current, long count, c
 
 int lf_add_breaklines(const char* name, int replace, int make_current, long count, const lf_brk_record* records)
 {
-    return InputNamed(name, replace, make_current, [&] { InputBreaklines(count, records); });
+    return InputNamed(name, replace, make_current, [&] { InputBreaklines(name, count, records); });
 }
 
 int pending_brk_start(int flags)

@@ -4,6 +4,7 @@
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_draw.h"
 #include "surfaces/engine/tin_index.h"
+#include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -752,6 +755,93 @@ int brk_densify()
         previous_np = s->np;
         previous_nbp = s->nbp;
     }
+}
+
+std::string brk_crossing_heights(const surf* s, const std::vector<lf_pending_brk>& pending)
+{
+    struct Piece {
+        lf_point a, b;
+        uint32_t line;
+        double low, high;
+    };
+    std::vector<Piece> pieces;
+    auto add = [&pieces](const lf_point& a, const lf_point& b, uint32_t line) {
+        if (a.x != b.x || a.y != b.y)
+            pieces.push_back({ a, b, line, std::min(a.x, b.x), std::max(a.x, b.x) });
+    };
+    uint32_t line = 0;
+    if (s->nb > 0 && s->bline != nullptr && s->blinex != nullptr && s->point != nullptr)
+        for (uint32_t b = 0; b < s->nb; ++b, ++line)
+            for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k)
+                add(s->point[s->bline[k]], s->point[s->bline[k + 1]], line);
+    for (const lf_pending_brk& brk : pending) {
+        for (size_t k = 0; k + 1 < brk.vertex.size(); ++k)
+            add(brk.vertex[k], brk.vertex[k + 1], line);
+        if ((brk.flags & 1) != 0 && brk.vertex.size() > 2)
+            add(brk.vertex.back(), brk.vertex.front(), line);
+        ++line;
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& p, const Piece& q) { return p.low < q.low; });
+    const auto differ = [](double z1, double z2) {
+        return std::fabs(z1 - z2) > 1e-6 + 1e-9 * std::max(std::fabs(z1), std::fabs(z2));
+    };
+    // Where a point of one piece lies on the other (between its ends), the
+    // other's height there.
+    const auto height_on = [](const Piece& p, const lf_point& at) {
+        const double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y;
+        const double t = ((at.x - p.a.x) * dx + (at.y - p.a.y) * dy) / (dx * dx + dy * dy);
+        return p.a.z + t * (p.b.z - p.a.z);
+    };
+    const auto within = [](const Piece& p, const lf_point& at) {
+        return (at.x - p.a.x) * (at.x - p.b.x) + (at.y - p.a.y) * (at.y - p.b.y) <= 0;
+    };
+    std::string text;
+    size_t found = 0;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t j = i + 1; j < pieces.size() && pieces[j].low <= pieces[i].high; ++j) {
+            const Piece& p = pieces[i];
+            const Piece& q = pieces[j];
+            if (std::max(p.a.y, p.b.y) < std::min(q.a.y, q.b.y) || std::max(q.a.y, q.b.y) < std::min(p.a.y, p.b.y))
+                continue;
+            const int o1 = tin_orient(p.a, p.b, q.a), o2 = tin_orient(p.a, p.b, q.b);
+            const int o3 = tin_orient(q.a, q.b, p.a), o4 = tin_orient(q.a, q.b, p.b);
+            lf_point at {};
+            double zp = 0, zq = 0;
+            if (o1 * o2 < 0 && o3 * o4 < 0) {
+                const double ex = p.b.x - p.a.x, ey = p.b.y - p.a.y, fx = q.b.x - q.a.x, fy = q.b.y - q.a.y;
+                const double t = ((q.a.x - p.a.x) * fy - (q.a.y - p.a.y) * fx) / (ex * fy - ey * fx);
+                at = { p.a.x + t * ex, p.a.y + t * ey, 0 };
+                zp = p.a.z + t * (p.b.z - p.a.z);
+                zq = height_on(q, at);
+            } else if (o1 == 0 && o2 == 0) {
+                // Pieces on one line: their overlaps are cut out elsewhere.
+                continue;
+            } else {
+                // An end of one on the other, ends at one place included.
+                bool touch = false;
+                for (const auto& [end, other, own] : { std::tuple(q.a, &p, o1), std::tuple(q.b, &p, o2),
+                         std::tuple(p.a, &q, o3), std::tuple(p.b, &q, o4) })
+                    if (own == 0 && within(*other, end)) {
+                        at = end;
+                        zp = end.z;
+                        zq = height_on(*other, end);
+                        touch = true;
+                        break;
+                    }
+                if (!touch || p.line == q.line)
+                    continue;
+            }
+            if (!differ(zp, zq))
+                continue;
+            if (++found <= 5)
+                text += lf_format("Breaklines %ld and %ld cross at %s, %s at heights %s and %s.\n",
+                    static_cast<long>(std::min(p.line, q.line) + 1), static_cast<long>(std::max(p.line, q.line) + 1),
+                    lf_num_text_g(at.x), lf_num_text_g(at.y), lf_num_text_g(std::min(zp, zq)),
+                    lf_num_text_g(std::max(zp, zq)));
+        }
+    if (found > 5)
+        text += lf_format("%ld more such crossings.\n", static_cast<long>(found - 5));
+    return text;
 }
 
 int brk_from_surface(const surf* s)

@@ -3,9 +3,12 @@
 // that keeps breakline vertex indices and node marks consistent.
 #pragma once
 
+#include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_surf.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // The library's point order: y ascending, then x; 0 only when both equal.
 int pt_compare_yx(const lf_point* a, const lf_point* b);
@@ -40,6 +43,10 @@ int brk_find_overlaps();
 // edges, until every segment is an edge or the pass limit is reached; 0, or
 // -1 when no TIN could be built.
 int brk_densify();
+// Where breaklines (the surface's and the pending ones, numbered from 1 in
+// that order) cross or touch at different heights, one line each (the
+// first five, and how many more); empty when none do.
+std::string brk_crossing_heights(const surf* s, const std::vector<lf_pending_brk>& pending);
 // Replaces the pending breaklines by copies of the surface's breaklines; 0.
 int brk_from_surface(const surf* s);
 // Where the TIN edge h_edge-m_edge crosses the breakline segment from h of

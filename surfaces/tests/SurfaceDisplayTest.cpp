@@ -137,18 +137,19 @@ TEST_F(SurfaceDisplayTest, StoredFacesHoldWhateverTheirPointsAreNumbered)
     }
 }
 
-TEST_F(SurfaceDisplayTest, OfTwoPointsAtOnePlaceTheLowerIdIsTheSurfaces)
+TEST_F(SurfaceDisplayTest, OfTwoPointsAtOnePlaceTheOneTheFacesNameIsTheSurfaces)
 {
     // A second point at B's place (elevation 30), under a higher and under
-    // a lower id than B's (10): the surface takes the point of the lower id,
-    // wherever the file lists it; the stored faces still name B.
+    // a lower id than B's (10), named by no face: the stored faces name B,
+    // so the surface has B's height there, wherever the file lists the
+    // other and whatever its id.
     struct Case {
         const char* extraPoint;
         double southOfDiagonal; // at (10, -0.5): a quarter of B's elevation
     };
     const Case cases[] = {
         { "<P id=\"9\">-2 10 30</P>", 2.5 },
-        { "<P id=\"0\">-2 10 30</P>", 7.5 },
+        { "<P id=\"0\">-2 10 30</P>", 2.5 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extraPoint);
