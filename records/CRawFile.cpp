@@ -696,12 +696,6 @@ int CRawFile::EndProjectOpen(bool opened)
     return ok;
 }
 
-bool CRawFile::TakesRecords() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_projectOpening || !m_path.IsEmpty();
-}
-
 BOOL CRawFile::OpenAndProcess(const CString& path, int mode)
 {
     {

@@ -258,9 +258,6 @@ public:
     // open that failed, forgets them.
     void BeginProjectOpen();
     int EndProjectOpen(bool opened);
-    // True while a record written has a place: a project's raw file is
-    // named, or a project's open keeps the record for its file.
-    bool TakesRecords() const;
 
     // A JB date-and-time record before every stored point and epoch.
     void SetTimeStamp(int on);

@@ -475,8 +475,6 @@ bool IsKnownType(int code)
     }
 }
 
-// Removes the line end (line feeds, and the carriage return of the disk
-// form) in place; returns the length left.
 // True when a text, without its line end, is no longer than a record: a
 // longer line is no record (processing skips it), and the part of it a
 // record's buffer would take must not be read as one.
@@ -487,6 +485,8 @@ bool FitsRecord(std::string_view text)
     return text.size() <= static_cast<size_t>(CRawFileReader::kMaxRecordLength);
 }
 
+// Removes the line end (line feeds, and the carriage return of the disk
+// form) in place; returns the length left.
 size_t StripLineEnd(char* record)
 {
     size_t n = std::strlen(record);

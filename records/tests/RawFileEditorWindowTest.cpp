@@ -268,31 +268,35 @@ TEST_F(RawFileEditorWindow, ANoteLongerThanARecordIsRefusedVisibly)
 
 // A line longer than a record (the crew's long note, whose part past a
 // record's length reads like a point record) is one row, shown whole, and
-// goes back into the file as it was when another edit is saved; the
-// reprocess offered after the edit takes no point from it.
+// goes back into the file as it was when another edit is saved, as does a
+// line of bytes that are not text; the reprocess offered after the edit
+// takes no point from them.
 TEST_F(RawFileEditorWindow, ALineLongerThanARecordStaysOneLine)
 {
     UseHandHeld();
     const std::string longNote = "--" + std::string(1021, 'n') + "SP,PN666,N 5.0000,E 5.0000,EL5.0000,--TAIL";
-    const std::vector<std::string> records = { "JB,NMFIELDDAY", longNote, "LS,HI1.500,HR2.000", "--after" };
+    const char junkBytes[] = "--bin\x01\0SP,PN667,N 5.0000,E 5.0000,EL5.0000\r";
+    const std::string junk(junkBytes, sizeof junkBytes - 1);
+    const std::vector<std::string> records = { "JB,NMFIELDDAY", longNote, junk, "LS,HI1.500,HR2.000", "--after" };
     CString path = Open(records);
-    EXPECT_EQ(editor->GetGrid().GetRowCount(), 4);
+    EXPECT_EQ(editor->GetGrid().GetRowCount(), 5);
     ClickRow(1);
     EXPECT_EQ(BoxText().str(), longNote);
 
-    ClickRow(2);
+    ClickRow(3);
     Press(editor, CRawFileEditorDlg::IDC_EDIT_RECORD);
     Type("LS,HI1.600,HR2.000");
     Press(editor, CRawFileEditorDlg::IDC_SAVE_CHANGES);
-    const std::vector<std::string> expected = { "JB,NMFIELDDAY", longNote, "--Edited Next Line: LS,HI1.500,HR2.000",
-        "LS,HI1.600,HR2.000", "--after" };
+    const std::vector<std::string> expected = { "JB,NMFIELDDAY", longNote, junk,
+        "--Edited Next Line: LS,HI1.500,HR2.000", "LS,HI1.600,HR2.000", "--after" };
     EXPECT_EQ(Lines(path), expected);
-    EXPECT_EQ(editor->GetGrid().GetRowCount(), 5);
+    EXPECT_EQ(editor->GetGrid().GetRowCount(), 6);
 
     ASSERT_TRUE(Enabled(editor->GetButton3()));
     UiClickCenter(editor->GetButton3()->GetSafeHwnd());
     UiPumpUntilIdle();
     EXPECT_EQ(database->FindPoint("666"), nullptr);
+    EXPECT_EQ(database->FindPoint("667"), nullptr);
     EXPECT_EQ(Lines(path), expected);
 }
 
