@@ -292,21 +292,25 @@ void CRawFile::NoteWriteFailure()
     }
 }
 
+CString CRawFile::FitToRecord(const CString& text)
+{
+    if (text.GetLength() <= kMaxRecordLength)
+        return text;
+    return text.Left(kMaxRecordLength - static_cast<int>(std::strlen(kCutMark))) + kCutMark;
+}
+
 int CRawFile::WriteRecord(const char* format, ...)
 {
-    char text[kMaxRecordLength + 1];
+    // One character more than a record shows whether the text was longer.
+    char text[kMaxRecordLength + 2];
     va_list args;
     va_start(args, format);
     int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (n < 0)
         n = 0;
-    if (n > kMaxRecordLength) {
-        int keep = kMaxRecordLength - static_cast<int>(std::strlen(kCutMark));
-        std::memcpy(text + keep, kCutMark, std::strlen(kCutMark) + 1);
-        n = kMaxRecordLength;
-    }
-    return WriteText(std::string_view(text, static_cast<size_t>(n)));
+    const int kept = n < kMaxRecordLength + 1 ? n : kMaxRecordLength + 1;
+    return WriteText(FitToRecord(CString(text, kept)).str());
 }
 
 void CRawFile::EncodeRecord(std::string_view text, std::string& out)
@@ -423,6 +427,12 @@ int CRawFile::WriteEncoded(std::string bytes)
 int CRawFile::WriteText(std::string_view text)
 {
     WriteScope scope(this);
+    if (m_projectOpening && m_fd < 0) {
+        // The project's file is not open yet: the record waits for it (it
+        // is encoded then, in the file's form).
+        m_keptForOpen.emplace_back(text);
+        return 1;
+    }
     if (m_batchDepth > 0) {
         EncodeRecord(text, m_batch);
         if (m_batch.size() < kRawBatchLimit)
@@ -478,17 +488,18 @@ int CRawFile::ReadNext(cogo_job_rec* job, int64_t* position)
         *position = m_reader.Tell();
     int flags = 0;
     int length = 0;
-    bool read = m_reader.Next(m_record, &flags, &length);
+    // The editor shows every line whole, as it is (it writes the lines back).
+    std::string line;
+    bool read = m_reader.Next(m_record, &flags, &length, m_editorLoad ? &line : nullptr);
     NoteDamagedUnits();
     if (!read)
         return 0;
     ++m_recordNumber;
 
     if (m_editorLoad) {
-        // The editor shows every line as it is; nothing of it is lost.
         CKestrelwickApp* app = GetApp();
         if (app != nullptr)
-            app->GetMainFrame()->GetRawFileEditor()->AddLine(m_record);
+            app->GetMainFrame()->GetRawFileEditor()->AddLine(line);
         return 1;
     }
     if (flags & CRawFileReader::kRecordOverlong) {
@@ -654,6 +665,36 @@ int CRawFile::RewriteWithBackup(
 }
 
 // --------------------------------------------------------- project open
+
+void CRawFile::BeginProjectOpen()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_projectOpening = true;
+    m_keptForOpen.clear();
+}
+
+int CRawFile::EndProjectOpen(bool opened)
+{
+    WriteScope scope(this);
+    m_projectOpening = false;
+    std::vector<std::string> kept;
+    kept.swap(m_keptForOpen);
+    if (!opened) {
+        // The writers remembered what they took as written (heights).
+        if (!kept.empty())
+            ForgetWrittenValues();
+        return 1;
+    }
+    if (kept.empty())
+        return 1;
+    std::string bytes;
+    for (const std::string& text : kept)
+        EncodeRecord(text, bytes);
+    const int ok = WriteEncoded(std::move(bytes));
+    if (!ok)
+        ForgetWrittenValues();
+    return ok;
+}
 
 BOOL CRawFile::OpenAndProcess(const CString& path, int mode)
 {

@@ -184,9 +184,11 @@ public:
     void Rewind();
     const CString& GetPath() const { return m_path; }
 
+    // A text longer than a record (1023 characters) cut to 1020 characters
+    // and "..." so that the cut shows; a shorter one as it is.
+    static CString FitToRecord(const CString& text);
     // Formats one record (printf) and appends it; 1 when it is on the disk.
-    // A text longer than a record (1023 characters) is cut to 1020
-    // characters and "..." so that the cut shows.
+    // A text longer than a record is cut as FitToRecord cuts it.
     int WriteRecord(const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 2, 3)))
@@ -256,6 +258,16 @@ public:
     // made) and process in `mode` (1 scan, 2 recompute, 3 recompute and
     // update). False, with an empty path, when the file cannot be opened.
     BOOL OpenAndProcess(const CString& path, int mode);
+
+    // A project is opening (or being made): until its raw file is open, a
+    // record written (the job information changed in the project review)
+    // is kept, not written to the file named before nor reported as a
+    // failure; its writer returns 1. EndProjectOpen(true), once the
+    // project's file is open, appends the kept records to it after what it
+    // holds (1 when they are on the disk); EndProjectOpen(false), for an
+    // open that failed, forgets them.
+    void BeginProjectOpen();
+    int EndProjectOpen(bool opened);
 
     // A JB date-and-time record before every stored point and epoch.
     void SetTimeStamp(int on);
@@ -518,6 +530,9 @@ private:
     CString m_writeFailureNote;
     CString m_pendingFailureNote;
     bool m_holdFailureMessage = false;
+    // A project's open keeps the records written until its file is open.
+    bool m_projectOpening = false;
+    std::vector<std::string> m_keptForOpen;
 
     // Switches (Reset).
     bool m_recompute = false;

@@ -145,14 +145,13 @@ CString CRawFileEditorDlg::GetCaption() const
 
 // ------------------------------------------------------------------ lines
 
-int CRawFileEditorDlg::AddLine(const char* line)
+int CRawFileEditorDlg::AddLine(std::string_view line)
 {
-    if (line == nullptr)
-        return -1;
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
-        --n;
-    return m_lines.Add(CString(line, static_cast<int>(n)));
+    // The reader ends a line with one line feed; a CR before it is a byte
+    // of the line (the file's own CR LF was taken as the line end).
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    return m_lines.Add(CString(line));
 }
 
 CString CRawFileEditorDlg::GetLine(int index) const
@@ -335,7 +334,9 @@ void CRawFileEditorDlg::OnEditRecord()
             "Kestrelwick does not use this record type in the re-coordination process, therefore this "
             "record will not be validated when saving to the raw file."));
     }
-    m_noteLine = LoadStr(24110, "--Edited Next Line: ") + GetLine(m_row);
+    // The note names the record as it was, cut where the two would not fit
+    // one record: a longer line would be no record of its own.
+    m_noteLine = CRawFile::FitToRecord(LoadStr(24110, "--Edited Next Line: ") + GetLine(m_row));
     BeginEdit(Mode::Edit);
 }
 

@@ -1,5 +1,8 @@
 // The raw file editor: the project's raw file record by record, one row per
 // record, where the crew reads the records and corrects them in the field.
+// A line longer than a record (or holding bytes that are not text) is one
+// row all the same, shown whole and written back as it was; it is saved
+// edited only once it fits a record.
 // From the selected row the user edits the record, inserts an LS record
 // (instrument and target heights) or a note before it, or appends a note at
 // the end. A change is checked against the record's structure, confirmed,
@@ -27,6 +30,7 @@
 #include "ui/XGDialog.h"
 
 #include <cstdint>
+#include <string_view>
 
 // What the editor's buttons show (UpdateButtons).
 struct RawEditorButtonStates {
@@ -79,9 +83,9 @@ public:
 
     // --- The lines ---------------------------------------------------------
 
-    // Appends one record as read, without its trailing CR and LF
-    // characters; returns the new entry's position.
-    int AddLine(const char* line);
+    // Appends one record as read, whole, without the line feed that ends
+    // it; returns the new entry's position.
+    int AddLine(std::string_view line);
     int GetLineCount() const { return m_lines.GetSize(); }
     // The line at `index`, empty outside the list.
     CString GetLine(int index) const;

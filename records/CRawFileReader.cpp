@@ -55,7 +55,6 @@ void CRawFileReader::Attach(int fd, bool enciphered, const CBlowfish* cipher)
     m_enciphered = enciphered;
     m_cipher = cipher;
     m_position = 0;
-    m_inOverlongLine = false;
     m_bufferStart = 0;
     m_bufferLength = 0;
     m_damagedCount = 0;
@@ -71,7 +70,6 @@ void CRawFileReader::Detach()
 void CRawFileReader::Seek(int64_t position)
 {
     m_position = position < 0 ? 0 : position;
-    m_inOverlongLine = false;
 }
 
 const unsigned char* CRawFileReader::Peek(int64_t position, int count, int* available)
@@ -102,7 +100,7 @@ const unsigned char* CRawFileReader::Peek(int64_t position, int count, int* avai
     return m_buffer.data() + offset;
 }
 
-bool CRawFileReader::Next(char* buffer, int* flags, int* length)
+bool CRawFileReader::Next(char* buffer, int* flags, int* length, std::string* line)
 {
     int scratch = 0;
     if (length == nullptr)
@@ -110,14 +108,22 @@ bool CRawFileReader::Next(char* buffer, int* flags, int* length)
     *flags = kRecordSound;
     *length = 0;
     buffer[0] = '\0';
+    if (line != nullptr)
+        line->clear();
     if (m_fd < 0)
         return false;
-    return m_enciphered ? NextEnciphered(buffer, flags, length) : NextPlain(buffer, flags, length);
+    if (!m_enciphered)
+        return NextPlain(buffer, flags, length, line);
+    if (!NextEnciphered(buffer, flags, length))
+        return false;
+    if (line != nullptr)
+        line->assign(buffer, static_cast<size_t>(*length));
+    return true;
 }
 
-bool CRawFileReader::NextPlain(char* buffer, int* flags, int* length)
+bool CRawFileReader::NextPlain(char* buffer, int* flags, int* length, std::string* line)
 {
-    // A piece is at most a record, a CR and a LF.
+    // A record's text is at most a record, a CR and a LF.
     const int window = kMaxRecordLength + 2;
     int available = 0;
     const unsigned char* p = Peek(m_position, window, &available);
@@ -158,13 +164,61 @@ bool CRawFileReader::NextPlain(char* buffer, int* flags, int* length)
     buffer[n] = '\0';
     *length = n;
     m_position += consumed;
+    if (line != nullptr)
+        line->assign(buffer, static_cast<size_t>(n));
 
+    if (!lineEnded) {
+        // The rest of a long line belongs to this record, never to a next.
+        *flags |= kRecordOverlong;
+        if (!ReadRestOfLine(line))
+            text = false;
+    }
     if (!text)
         *flags |= kRecordUnreadable;
-    if (m_inOverlongLine || !lineEnded)
-        *flags |= kRecordOverlong;
-    m_inOverlongLine = !lineEnded;
     return true;
+}
+
+bool CRawFileReader::ReadRestOfLine(std::string* line)
+{
+    bool text = true;
+    // A CR closing the bytes looked at so far: the line end when a LF
+    // follows it, else a byte of the line.
+    bool heldReturn = false;
+    for (;;) {
+        int available = 0;
+        const unsigned char* p = Peek(m_position, kWindowSize, &available);
+        if (available == 0)
+            break;
+        const void* feed = std::memchr(p, '\n', static_cast<size_t>(available));
+        const int n = feed != nullptr ? static_cast<int>(static_cast<const unsigned char*>(feed) - p) : available;
+        m_position += feed != nullptr ? n + 1 : n;
+        if (heldReturn && !(feed != nullptr && n == 0)) {
+            text = false;
+            if (line != nullptr)
+                line->push_back('\r');
+        }
+        heldReturn = false;
+        int content = n;
+        if (content > 0 && p[content - 1] == '\r') {
+            --content;
+            heldReturn = feed == nullptr;
+        }
+        if (!IsText(p, static_cast<size_t>(content)))
+            text = false;
+        if (line != nullptr)
+            line->append(reinterpret_cast<const char*>(p), static_cast<size_t>(content));
+        if (feed != nullptr) {
+            if (line != nullptr)
+                line->push_back('\n');
+            return text;
+        }
+    }
+    if (heldReturn) {
+        text = false;
+        if (line != nullptr)
+            line->push_back('\r');
+    }
+    return text;
 }
 
 bool CRawFileReader::IsRecordBlock(const unsigned char* block, int length, int* textLength)

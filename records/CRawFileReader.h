@@ -15,7 +15,10 @@
 //
 // A raw file must never hide a valid record behind damage. A plain line is
 // handed on whatever it holds, with flags for what makes it unusable (bytes
-// that are not text, a line longer than a record). An enciphered unit that
+// that are not text, a line longer than a record). A line is one record
+// however long it is: no part of a long line is ever handed on as a record
+// of its own (the tail of a crew's long note may read like a point record).
+// An enciphered unit that
 // does not decipher to a record is skipped; when the damage is in the
 // length itself the reader searches forward, byte by byte, for the next
 // place where a unit of sound length deciphers to a record and is followed
@@ -25,14 +28,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CBlowfish;
 
 class CRawFileReader {
 public:
-    // The longest record text; a plain line longer than this is read in
-    // pieces of this length.
+    // The longest record text.
     static constexpr int kMaxRecordLength = 1023;
     // The largest enciphered block the writer makes (1023 characters and
     // one '~').
@@ -43,7 +46,7 @@ public:
     // Flags of a record handed on by Next.
     enum RecordFlags {
         kRecordSound = 0,
-        // A piece of a plain line longer than kMaxRecordLength characters.
+        // A plain line longer than kMaxRecordLength characters.
         kRecordOverlong = 1,
         // The line holds bytes that are not text (control characters other
         // than the tab, a zero byte).
@@ -67,9 +70,12 @@ public:
 
     // Reads the next record into `buffer` (kBufferSize bytes) as a text
     // with a terminating zero; `flags` gets the RecordFlags of it and
-    // `length`, when given, its length. False at the end of the file or on
-    // a read error.
-    bool Next(char* buffer, int* flags, int* length = nullptr);
+    // `length`, when given, its length. A plain line longer than a record
+    // is read to its end as one record (kRecordOverlong): `buffer` gets its
+    // first kMaxRecordLength characters. `line`, when given, gets the whole
+    // record as read, however long, its line end as a single line feed and
+    // any zero byte kept. False at the end of the file or on a read error.
+    bool Next(char* buffer, int* flags, int* length = nullptr, std::string* line = nullptr);
 
     // Enciphered stretches skipped since Attach (a stray byte at the end
     // counts too) and the position where the first began (-1 when none).
@@ -92,7 +98,12 @@ private:
     // file has it; returns a pointer to `position` and sets `available` to
     // the number of bytes there (fewer at the end of the file).
     const unsigned char* Peek(int64_t position, int count, int* available);
-    bool NextPlain(char* buffer, int* flags, int* length);
+    bool NextPlain(char* buffer, int* flags, int* length, std::string* line);
+    // Reads on from the position to the end of the line a record's first
+    // part began (the line end taken, or the end of the file), appending
+    // what it holds to `line` when given; false when that held bytes that
+    // are not text.
+    bool ReadRestOfLine(std::string* line);
     bool NextEnciphered(char* buffer, int* flags, int* length);
     // Deciphers the unit at `position` when its length is sound and it is
     // whole; true when it holds a record, which is then copied to `buffer`.
@@ -105,8 +116,6 @@ private:
     bool m_enciphered = false;
     const CBlowfish* m_cipher = nullptr;
     int64_t m_position = 0;
-    // Inside a plain line longer than a record: the pieces after the first.
-    bool m_inOverlongLine = false;
     std::vector<unsigned char> m_buffer;
     int64_t m_bufferStart = 0;
     int m_bufferLength = 0;

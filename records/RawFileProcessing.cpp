@@ -475,6 +475,16 @@ bool IsKnownType(int code)
     }
 }
 
+// True when a text, without its line end, is no longer than a record: a
+// longer line is no record (processing skips it), and the part of it a
+// record's buffer would take must not be read as one.
+bool FitsRecord(std::string_view text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text.size() <= static_cast<size_t>(CRawFileReader::kMaxRecordLength);
+}
+
 // Removes the line end (line feeds, and the carriage return of the disk
 // form) in place; returns the length left.
 size_t StripLineEnd(char* record)
@@ -1354,7 +1364,7 @@ int CRawFile::GetRecordPoints(const char* record, const char* backsightRecord, c
     if (backsightAzimuth == nullptr)
         backsightAzimuth = &azimuthScratch;
     *backsightAzimuth = 0.0;
-    if (record == nullptr)
+    if (record == nullptr || !FitsRecord(record))
         return 0;
 
     char text[CRawFileReader::kBufferSize];
@@ -1392,6 +1402,10 @@ int CRawFile::GetRecordPoints(const char* record, const char* backsightRecord, c
         lookup(r.Id(1, "OP"), outputs[1], false);
         lookup(r.Id(2, "FP"), type == Code("TR") ? outputs[3] : outputs[2], false);
         if (backsightRecord != nullptr && backsightRecord[0] != '\0') {
+            if (!FitsRecord(backsightRecord)) {
+                result = 0;
+                break;
+            }
             char bk[CRawFileReader::kBufferSize];
             std::snprintf(bk, sizeof bk, "%s", backsightRecord);
             StripLineEnd(bk);

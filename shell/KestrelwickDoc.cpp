@@ -304,10 +304,22 @@ BOOL CKestrelwickDoc::OnOpenDocument(LPCSTR path)
     if (path == nullptr || *path == '\0')
         return FALSE;
     SetOpenPaths(path);
+    // Records written before the project's raw file is open (the job
+    // information changed in the review) wait for that file: there is no
+    // file of this project to take them before, and the one named before
+    // is another project's.
+    CKestrelwickApp* app = GetApp();
+    CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
+    if (raw != nullptr)
+        raw->BeginProjectOpen();
     if (!ReadProjectSettings(0) || !ReviewProjectFiles() || !LoadProject()) {
+        if (raw != nullptr)
+            raw->EndProjectOpen(false);
         ForgetProject();
         return FALSE;
     }
+    if (raw != nullptr)
+        raw->EndProjectOpen(true);
     WriteProjectSettings();
     return TRUE;
 }

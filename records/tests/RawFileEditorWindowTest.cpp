@@ -266,6 +266,69 @@ TEST_F(RawFileEditorWindow, ANoteLongerThanARecordIsRefusedVisibly)
     EXPECT_EQ(editor->GetGrid().GetFocusCell().row, 6);
 }
 
+// A line longer than a record (the crew's long note, whose part past a
+// record's length reads like a point record) is one row, shown whole, and
+// goes back into the file as it was when another edit is saved, as does a
+// line of bytes that are not text; the reprocess offered after the edit
+// takes no point from them.
+TEST_F(RawFileEditorWindow, ALineLongerThanARecordStaysOneLine)
+{
+    UseHandHeld();
+    const std::string longNote = "--" + std::string(1021, 'n') + "SP,PN666,N 5.0000,E 5.0000,EL5.0000,--TAIL";
+    const char junkBytes[] = "--bin\x01\0SP,PN667,N 5.0000,E 5.0000,EL5.0000\r";
+    const std::string junk(junkBytes, sizeof junkBytes - 1);
+    const std::vector<std::string> records = { "JB,NMFIELDDAY", longNote, junk, "LS,HI1.500,HR2.000", "--after" };
+    CString path = Open(records);
+    EXPECT_EQ(editor->GetGrid().GetRowCount(), 5);
+    ClickRow(1);
+    EXPECT_EQ(BoxText().str(), longNote);
+
+    ClickRow(3);
+    Press(editor, CRawFileEditorDlg::IDC_EDIT_RECORD);
+    Type("LS,HI1.600,HR2.000");
+    Press(editor, CRawFileEditorDlg::IDC_SAVE_CHANGES);
+    const std::vector<std::string> expected = { "JB,NMFIELDDAY", longNote, junk,
+        "--Edited Next Line: LS,HI1.500,HR2.000", "LS,HI1.600,HR2.000", "--after" };
+    EXPECT_EQ(Lines(path), expected);
+    EXPECT_EQ(editor->GetGrid().GetRowCount(), 6);
+
+    ASSERT_TRUE(Enabled(editor->GetButton3()));
+    UiClickCenter(editor->GetButton3()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(database->FindPoint("666"), nullptr);
+    EXPECT_EQ(database->FindPoint("667"), nullptr);
+    EXPECT_EQ(Lines(path), expected);
+}
+
+// The note an edit writes names the record as it was, cut to one record
+// ("...") where the two would not fit one; the long line itself is saved
+// only once shortened, and the refusal says why.
+TEST_F(RawFileEditorWindow, TheNoteOfAnEditStaysOneRecord)
+{
+    UseHandHeld();
+    const std::string nearlyFull = "--" + std::string(1010, 'm');
+    const std::string longNote = "--" + std::string(1100, 'n');
+    CString path = Open({ "JB,NMFIELDDAY", nearlyFull, longNote });
+    const std::string before = Content(path);
+
+    ClickRow(2);
+    Press(editor, CRawFileEditorDlg::IDC_EDIT_RECORD);
+    Press(editor, CRawFileEditorDlg::IDC_SAVE_CHANGES);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().text.Find("1102 characters long; a raw record holds at most 1023"), -1);
+    EXPECT_EQ(Content(path), before);
+    Press(editor, CRawFileEditorDlg::IDC_UNDO_CHANGES);
+
+    ClickRow(1);
+    Press(editor, CRawFileEditorDlg::IDC_EDIT_RECORD);
+    Type("--shortened");
+    Press(editor, CRawFileEditorDlg::IDC_SAVE_CHANGES);
+    const std::string note = "--Edited Next Line: " + nearlyFull;
+    const std::vector<std::string> expected
+        = { "JB,NMFIELDDAY", note.substr(0, 1020) + "...", "--shortened", longNote };
+    EXPECT_EQ(Lines(path), expected);
+}
+
 TEST_F(RawFileEditorWindow, RecordsWrittenWhileTheEditorIsOpenAreKept)
 {
     UseHandHeld();

@@ -38,6 +38,8 @@ std::vector<Unit> SplitUnits(const std::string& bytes, const char* key)
 struct Read {
     std::vector<std::string> records;
     std::vector<int> flags;
+    // Each record whole, as the reader hands it to the editor.
+    std::vector<std::string> lines;
     int damaged = 0;
 };
 
@@ -51,9 +53,12 @@ Read ReadAll(const CString& path, bool enciphered, const char* key = CRawFile::k
     reader.Attach(fd, enciphered, &cipher);
     char buffer[CRawFileReader::kBufferSize];
     int flags = 0;
-    while (reader.Next(buffer, &flags)) {
-        result.records.push_back(buffer);
+    int length = 0;
+    std::string line;
+    while (reader.Next(buffer, &flags, &length, &line)) {
+        result.records.emplace_back(buffer, static_cast<size_t>(length));
         result.flags.push_back(flags);
+        result.lines.push_back(line);
     }
     result.damaged = reader.GetDamagedCount();
     ::close(fd);
@@ -143,29 +148,82 @@ TEST_F(RawFileFormat, PlainRecordsAreLinesEndingInCrLfAndReadWithALineFeed)
     EXPECT_EQ(read.flags, (std::vector<int> { 0, 0, 0 }));
 }
 
-TEST_F(RawFileFormat, LongLinesComeInPiecesAndJunkIsFlagged)
+TEST_F(RawFileFormat, ALongLineIsOneRecordAndJunkIsFlagged)
 {
     CString path = PathOf("foreign.raw");
-    std::string longLine = Text(2100);
+    // Past a record's length the crew's note reads like a point record: it
+    // must stay inside the note's one record.
+    std::string longLine = "--" + Text(1021) + "SP,PN666,N 1.0000,E 2.0000,EL3.0000,--TAIL" + Text(1000);
     WriteBytes(path,
         "SP,PN1,N 1,E 2,EL3,--A\r\n" + longLine
             + "\r\nbin\x01\x02"
               "ary\r\nlone\rCR\r\nlast");
     Read read = ReadAll(path, false);
-    ASSERT_EQ(read.records.size(), 7u);
+    ASSERT_EQ(read.records.size(), 5u);
     EXPECT_EQ(read.records[0], "SP,PN1,N 1,E 2,EL3,--A\n");
     EXPECT_EQ(read.records[1], longLine.substr(0, 1023));
-    EXPECT_EQ(read.records[2], longLine.substr(1023, 1023));
-    EXPECT_EQ(read.records[3], longLine.substr(2046) + "\n");
-    EXPECT_EQ(read.records[4],
+    EXPECT_EQ(read.lines[1], longLine + "\n");
+    EXPECT_EQ(read.records[2],
         "bin\x01\x02"
         "ary\n");
-    EXPECT_EQ(read.records[5], "lone\rCR\n");
-    EXPECT_EQ(read.records[6], "last");
+    EXPECT_EQ(read.records[3], "lone\rCR\n");
+    EXPECT_EQ(read.records[4], "last");
     using R = CRawFileReader;
-    EXPECT_EQ(read.flags,
-        (std::vector<int> { 0, R::kRecordOverlong, R::kRecordOverlong, R::kRecordOverlong,
-            R::kRecordUnreadable, R::kRecordUnreadable, 0 }));
+    EXPECT_EQ(read.flags, (std::vector<int> { 0, R::kRecordOverlong, R::kRecordUnreadable, R::kRecordUnreadable, 0 }));
+    for (size_t i : { 0u, 2u, 3u, 4u })
+        EXPECT_EQ(read.lines[i], read.records[i]) << i;
+}
+
+// Where a long line's CR, LF or other bytes fall against the reader's
+// buffers, the line is one record with what it holds, and the record
+// after it is read whole.
+TEST_F(RawFileFormat, ALongLineEndsWhereItsLineEndIsWhereverTheBuffersEnd)
+{
+    // The first 1023 characters are taken with the record, the rest is read
+    // in windows of 64 KiB from there.
+    const size_t window = 64 * 1024;
+    const size_t rest = 1023;
+    struct Case {
+        const char* name;
+        std::string line; // the line's bytes before its CR LF ("" at the end: no line end)
+        bool lineEnd;
+        std::string whole; // what the editor gets
+        int flags;
+    };
+    using R = CRawFileReader;
+    const std::string atWindow = Text(rest + window - 1);
+    const Case cases[] = {
+        { "one character over", Text(1024), true, Text(1024) + "\n", R::kRecordOverlong },
+        { "CR at the end of a window", atWindow, true, atWindow + "\n", R::kRecordOverlong },
+        { "lone CR at the end of a window", atWindow + "\rX", true, atWindow + "\rX\n",
+            R::kRecordOverlong | R::kRecordUnreadable },
+        { "bare LF", Text(3000), true, Text(3000) + "\n", R::kRecordOverlong },
+        { "no line end at the end of the file", Text(5000), false, Text(5000), R::kRecordOverlong },
+        { "control byte far inside", Text(2000) + "\x01" + Text(10), true, Text(2000) + "\x01" + Text(10) + "\n",
+            R::kRecordOverlong | R::kRecordUnreadable },
+        { "zero byte far inside", Text(1500) + std::string(1, '\0') + "z", true,
+            Text(1500) + std::string(1, '\0') + "z\n", R::kRecordOverlong | R::kRecordUnreadable },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool bareFeed = std::string(c.name) == "bare LF";
+        std::string bytes = c.line;
+        if (c.lineEnd)
+            bytes += bareFeed ? "\n" : "\r\n";
+        if (c.lineEnd)
+            bytes += "SP,PN7,N 1,E 2,EL3,--NEXT\r\n";
+        CString path = PathOf("long.raw");
+        WriteBytes(path, bytes);
+        Read read = ReadAll(path, false);
+        ASSERT_EQ(read.records.size(), c.lineEnd ? 2u : 1u);
+        EXPECT_EQ(read.lines[0], c.whole);
+        EXPECT_EQ(read.records[0], c.whole.substr(0, 1023));
+        EXPECT_EQ(read.flags[0], c.flags);
+        if (c.lineEnd) {
+            EXPECT_EQ(read.records[1], "SP,PN7,N 1,E 2,EL3,--NEXT\n");
+            EXPECT_EQ(read.flags[1], 0);
+        }
+    }
 }
 
 // Enciphered bytes of records, made by the raw file itself.

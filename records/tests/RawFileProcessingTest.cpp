@@ -1023,7 +1023,9 @@ TEST_F(RawProcessing, GnssPositionsThatCannotBeComputedAreNotedInTheFile)
 
 TEST_F(RawProcessing, BadInputIsSkippedAndReported)
 {
-    std::string longLine = "SP,PN77,N 1.0000,E 1.0000,EL1.0000,--" + std::string(1100, 'x');
+    std::string longLine = "SP,PN77,N 1.0000,E 1.0000,EL1.0000,--" + std::string(986, 'x')
+        + "SP,PN666,N 5.0000,E 5.0000,EL5.0000,--TAIL";
+    ASSERT_EQ(longLine.find("SP,PN666"), 1023u); // where a record's length ends
     std::vector<std::string> records = {
         "SP,PN1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
         "ZZ,UNKNOWN,TAG",
@@ -1040,12 +1042,24 @@ TEST_F(RawProcessing, BadInputIsSkippedAndReported)
     ExpectPoint("4", 1300.0, 1000.0, 100.0, "LAST");
     EXPECT_EQ(database->FindPoint("2"), nullptr);
     EXPECT_EQ(database->FindPoint("77"), nullptr);
-    // The unknown tag, the short record, the junk and the long line (its
-    // two pieces).
-    EXPECT_EQ(raw->GetSkippedCount(), 5);
+    EXPECT_EQ(database->FindPoint("666"), nullptr);
+    // The unknown tag, the short record, the junk and the long line: one
+    // line, one record.
+    EXPECT_EQ(raw->GetSkippedCount(), 4);
     EXPECT_NE(raw->GetSkippedReport().Find("record 2 (unknown record type)"), -1);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.boxes[0].text.Find("5 raw file records could not be used"), -1);
+    EXPECT_NE(boxes.boxes[0].text.Find("4 raw file records could not be used"), -1);
+    // The editor's map takes no point from the part of a long line a
+    // record would hold (points 1 and 4 are in the project).
+    cogo_point_rec foresight;
+    const std::string notes = ",--" + std::string(1000, 'x');
+    for (const std::string& line : { "SP,PN1,N 1000.0000,E 1000.0000,EL100.0000" + notes,
+             "SS,OP1,FP4,AR0.00000,ZE90.00000,SD5.0000" + notes })
+        EXPECT_EQ(raw->GetRecordPoints(line.c_str(), nullptr, nullptr, nullptr, nullptr, &foresight, nullptr), 0)
+            << line.substr(0, 20);
+    EXPECT_EQ(raw->GetRecordPoints("SS,OP1,FP4,AR0.00000,ZE90.00000,SD5.0000", nullptr, nullptr, nullptr, nullptr,
+                  &foresight, nullptr),
+        1);
 }
 
 TEST_F(RawProcessing, AnEncipheredFileWithAWrongKeyIsSkippedRecordByRecord)
