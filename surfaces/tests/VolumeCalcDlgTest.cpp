@@ -316,6 +316,7 @@ TEST_F(VolumeCalcDlgTest, SurfacesOfOneLibraryNameEachKeepTheirOwnVolumes)
 
         CVolumeCalcDlg* dialog = Open();
         ASSERT_EQ(List(dialog, CVolumeCalcDlg::IdCalculated).GetCount(), 2);
+        ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdDatumRadio));
         TypeDatum(dialog, "0");
         for (const auto& [surface, volume] : { std::pair { first, 800.0 }, std::pair { second, 1600.0 } }) {
             ChooseSurface(dialog, CVolumeCalcDlg::IdCalculated, surface);
