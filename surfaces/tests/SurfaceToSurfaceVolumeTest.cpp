@@ -410,16 +410,23 @@ TEST_F(SurfaceToSurfaceVolumeTest, WhereTheSurfacesCoincideTheyDifferByNothingAt
                 const int r = static_cast<int>(std::lround((y - origin.north) / kStep));
                 return ground(x, y) + (lifted(c, r) ? kLift : 0.0);
             };
-            const Tin lower = Lattice(origin.east, origin.north, kCells, kCells, kStep, ground, kind.groundDiagonal);
-            const Tin upper = Lattice(origin.east, origin.north, kCells, kCells, kStep, design, kind.designDiagonal);
+            // The lattice's inner points shaken, as a survey's lie.
+            const Tin lower
+                = Lattice(origin.east, origin.north, kCells, kCells, kStep, ground, kind.groundDiagonal, 0.3);
+            const Tin upper
+                = Lattice(origin.east, origin.north, kCells, kCells, kStep, design, kind.designDiagonal, 0.3);
             double exactArea = 0, exactVolume = 0;
             for (const auto& f : upper.faces) {
                 int raised = 0;
                 for (int k : f)
                     raised += lifted(k % (kCells + 1), k / (kCells + 1)) ? 1 : 0;
                 if (raised > 0) {
-                    exactArea += kStep * kStep / 2;
-                    exactVolume += kStep * kStep / 2 * kLift * raised / 3;
+                    const Corner& a = upper.points[size_t(f[0])];
+                    const Corner& b = upper.points[size_t(f[1])];
+                    const Corner& c = upper.points[size_t(f[2])];
+                    const double area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+                    exactArea += area;
+                    exactVolume += area * kLift * raised / 3;
                 }
             }
             const std::string xml = "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\">" + upper.Xml("Design")
@@ -450,7 +457,9 @@ TEST_F(SurfaceToSurfaceVolumeTest, WhereTheSurfacesCoincideTheyDifferByNothingAt
                 ASSERT_EQ(back.answer, 1) << vol_failure();
                 EXPECT_NEAR(back.area, exactArea, 1e-6);
                 EXPECT_NEAR(back.thickness, -exactVolume / exactArea, 1e-6);
-                EXPECT_EQ(back.positive, 0.0);
+                // Slivers where a face is cut off another's edge may keep
+                // a trace far below any shown digit.
+                EXPECT_NEAR(back.positive, 0.0, 1e-12);
             }
         }
 }

@@ -360,13 +360,23 @@ TEST_F(VolumeCalcDlgTest, ADesignMeetingTheGroundGivesOnePlanAreaAndThicknessAtE
             faces.push_back({ id(c, r), id(c + 1, r), id(c + 1, r + 1) });
             faces.push_back({ id(c, r), id(c + 1, r + 1), id(c, r + 1) });
         }
+    // The lattice's inner points shaken, as a survey's lie.
+    auto place = [](int c, int r) {
+        const bool inner = c > 0 && r > 0 && c < kCells && r < kCells;
+        return std::pair { c * kStep + (inner ? 0.3 * kStep * std::sin(7.1 * c + 3.3 * r) : 0.0),
+            r * kStep + (inner ? 0.3 * kStep * std::cos(5.7 * c - 2.9 * r) : 0.0) };
+    };
     for (const auto& f : faces) {
         int raised = 0;
         for (int k : f)
             raised += lifted(k % (kCells + 1), k / (kCells + 1)) ? 1 : 0;
         if (raised > 0) {
-            exactArea += kStep * kStep / 2;
-            exactVolume += kStep * kStep / 2 * kLift * raised / 3;
+            const auto [ax, ay] = place(f[0] % (kCells + 1), f[0] / (kCells + 1));
+            const auto [bx, by] = place(f[1] % (kCells + 1), f[1] / (kCells + 1));
+            const auto [cx, cy] = place(f[2] % (kCells + 1), f[2] / (kCells + 1));
+            const double area = std::fabs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) / 2;
+            exactArea += area;
+            exactVolume += area * kLift * raised / 3;
         }
     }
     const struct {
@@ -382,10 +392,10 @@ TEST_F(VolumeCalcDlgTest, ADesignMeetingTheGroundGivesOnePlanAreaAndThicknessAtE
             xml << "<Surface name=\"" << name << "\"><Definition surfType=\"TIN\"><Pnts>";
             for (int r = 0; r <= kCells; ++r)
                 for (int c = 0; c <= kCells; ++c) {
-                    const double z = ground(c * kStep, r * kStep)
-                        + (std::string(name) == "Design" && lifted(c, r) ? kLift : 0.0);
-                    xml << "<P id=\"" << id(c, r) + 1 << "\">" << origin.north + r * kStep << " "
-                        << origin.east + c * kStep << " " << z << "</P>";
+                    const auto [x, y] = place(c, r);
+                    const double z = ground(x, y) + (std::string(name) == "Design" && lifted(c, r) ? kLift : 0.0);
+                    xml << "<P id=\"" << id(c, r) + 1 << "\">" << origin.north + y << " " << origin.east + x << " "
+                        << z << "</P>";
                 }
             xml << "</Pnts><Faces>";
             for (const auto& f : faces)
