@@ -569,6 +569,7 @@ CString CUnitsSettings::FormatArea(double value, int from, int to) const
         text.Format("%.3fAcre", value);
         break;
     }
+    DropSignOfZero(text);
     return text;
 }
 
@@ -596,6 +597,7 @@ CString CUnitsSettings::FormatVolume(double value, int from, int to) const
         text.Format("%.1f CubeFt(US)", value);
         break;
     }
+    DropSignOfZero(text);
     return text;
 }
 

@@ -338,6 +338,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_unlocatedSpirals.clear();
     m_droppedProfAligns.clear();
     m_surfaceNotes.clear();
+    m_renamedSurfaces.clear();
     m_templateNotes.clear();
     m_equationHolders.clear();
     m_unitsNote.Empty();
@@ -469,6 +470,10 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
                   "these were dropped:",
         m_droppedProfAligns);
     ShowNamedList("Some surface content could not be used and was passed over or is incomplete:", m_surfaceNotes);
+    ShowNamedList("These surfaces have names that another surface shown has in the surface library (names "
+                  "that differ only in case, blanks or dots are one there); each is kept apart under the "
+                  "library name given:",
+        m_renamedSurfaces);
     ShowNamedList("Template elements that stood outside the element that holds them (a Zones outside a "
                   "GradeSurface, a Zone outside a Zones, ...) were dropped:",
         m_templateNotes);

@@ -232,6 +232,9 @@ private:
     // What a surface's reading passed over or found amiss, one line per
     // surface: named when the read ends.
     std::vector<CString> m_surfaceNotes;
+    // Surfaces kept apart in the surface library under a name of their own:
+    // "name (set): library name".
+    std::vector<CString> m_renamedSurfaces;
     // Template elements dropped for standing outside their holder, one
     // line each: named when the read ends.
     std::vector<CString> m_templateNotes;

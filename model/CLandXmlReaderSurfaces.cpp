@@ -184,6 +184,15 @@ void CLandXmlReader::EndSurfaceElement(int type, std::string_view text)
                 m_surfaceNotes.push_back(note);
         }
         m_surface->OnEndElement();
+        // Another shown surface holds the library name this surface's name
+        // gives: it is kept apart under a name of its own, which the user
+        // is told.
+        if (m_surfaceNotesShown && m_surface->GetLibraryName() != CSurface::LibraryNameOf(m_surface->GetName())) {
+            CString set;
+            if (m_surfaceSet != nullptr)
+                m_surfaceSet->GetDescription(set);
+            m_renamedSurfaces.push_back(m_surface->GetName() + " (" + set + "): " + m_surface->GetLibraryName());
+        }
         m_surface = nullptr;
         break;
     }

@@ -469,7 +469,7 @@ bool CAlignStakeDlg::TerrainElevation(double east, double north, double* z) cons
     if (surface == nullptr)
         return false;
     double value = 0.0;
-    if (lf_elevation_at(surface->GetName(), east, north, &value) != 1)
+    if (lf_elevation_at(surface->GetLibraryName(), east, north, &value) != 1)
         return false;
     *z = value;
     return true;

@@ -61,6 +61,17 @@ public:
     // dots and blanks.
     const CString& GetLibraryName() const { return m_libraryName; }
     static CString LibraryNameOf(const CString& name);
+    // The surface of the sets in `collection`, other than `except`, whose
+    // library name the library takes for `libraryName` (names are equal
+    // there in any case), or none.
+    static CSurface* FindLibraryNameHolder(
+        CLandXmlElement* collection, const CString& libraryName, const CSurface* except);
+    // Gives the surface a library name that no other surface of its sets
+    // and no surface file's surface holds: its own when free, else its own
+    // with "_2", "_3", ... Two surfaces under one library name would be one
+    // library surface, the second load replacing the first. True when the
+    // name had to differ from the one the surface's name gives.
+    bool MakeLibraryNameDistinct();
 
     int GetSourceKind() const { return m_sourceKind; }
     void SetSourceKind(int kind) { m_sourceKind = kind; }

@@ -11,6 +11,8 @@
 #include "shell/KestrelwickApp.h"
 #include "surfaces/CSurfaceManager.h"
 #include "surfaces/CSurfaceManagerDlg.h"
+#include "platform/base/WinTypes.h"
+#include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_util.h"
 #include "surfaces/lf_library.h"
 
@@ -19,6 +21,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -523,6 +526,47 @@ CString CSurface::LibraryNameOf(const CString& name)
     return CString(kept.c_str());
 }
 
+CSurface* CSurface::FindLibraryNameHolder(
+    CLandXmlElement* collection, const CString& libraryName, const CSurface* except)
+{
+    auto* sets = dynamic_cast<CLandXmlMapElement<CLandXmlElement, true>*>(collection);
+    if (sets == nullptr || libraryName.IsEmpty())
+        return nullptr;
+    for (const auto& entry : *sets)
+        if (auto* set = dynamic_cast<CSurfaces*>(entry.second))
+            for (const auto& held : set->GetSurfaceMap())
+                if (held.second != nullptr && held.second != except
+                    && held.second->GetLibraryName().CompareNoCase(libraryName) == 0)
+                    return held.second;
+    return nullptr;
+}
+
+bool CSurface::MakeLibraryNameDistinct()
+{
+    const CString own = LibraryNameOf(m_name.value);
+    CLandXmlElement* set = GetParent();
+    CLandXmlElement* collection = set != nullptr ? set->GetParent() : nullptr;
+    auto taken = [&](const CString& name) {
+        SurfaceEntry entry;
+        return FindLibraryNameHolder(collection, name, this) != nullptr
+            || (theSurfaceManager.FindEntry(name, entry) && entry.kind == entry.lfbName);
+    };
+    m_libraryName = own;
+    if (own.IsEmpty() || !taken(own))
+        return false;
+    // The library keeps names of at most 31 characters.
+    constexpr size_t kLongest = 31;
+    for (int number = 2;; ++number) {
+        const std::string suffix = "_" + std::to_string(number);
+        const std::string base(own.str());
+        const CString candidate((base.substr(0, kLongest - std::min(kLongest, suffix.size())) + suffix).c_str());
+        if (!taken(candidate)) {
+            m_libraryName = candidate;
+            return true;
+        }
+    }
+}
+
 void CSurface::SetName(const CString& name)
 {
     m_name.Set(name);
@@ -554,6 +598,7 @@ void CSurface::OnEndElement()
 {
     MarkReadEnd(this);
     if (m_registerAsXml && !m_registered) {
+        MakeLibraryNameDistinct();
         lf_register_xml_surface(m_libraryName);
         if (GetSegmentKey() != 0 && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
             scene_set_user_options("landxml=on");
@@ -641,6 +686,7 @@ CSurface* CSurfaces::MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement
         surface->SetNameAndResetModes(name);
         surface->ApplyVisibility();
         set->GetSurfaceMap().SetAt(name, surface);
+        surface->MakeLibraryNameDistinct();
     }
     lf_register_realtime_surface(surface->GetLibraryName());
     if (CKestrelwickApp* app = GetApp())
@@ -701,6 +747,20 @@ CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true
         // shown and chosen for staking; they stay the ones held.
         if (set->m_surfaces.Find(name) != nullptr)
             continue;
+        // The file's surface is read under its own name: a shown surface
+        // that holds that name in the library would be replaced by it.
+        if (CSurface* holder = CSurface::FindLibraryNameHolder(collection, name, nullptr)) {
+            CLandXmlElement* holderSet = holder->GetParent();
+            CString setText;
+            if (holderSet != nullptr)
+                holderSet->GetDescription(setText);
+            const std::string text = lf_format("Unable to add surface %s\nfrom lfb file\n%s.\n\nThe surface %s of %s\n"
+                                               "holds this name in the surface library.",
+                static_cast<const char*>(name), static_cast<const char*>(path),
+                static_cast<const char*>(holder->GetName()), static_cast<const char*>(setText));
+            lf_message_box(text.c_str(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
         auto* surface = new CSurface(set);
         surface->SetSourceKind(CSurface::kSourceSurfaceFile);
         surface->SetRegisterAsXml(false);

@@ -374,6 +374,10 @@ TEST_F(UnitsTest, FormatAreaAndVolumeTable)
         { 2.5, 18, 18, "2.500Acre" },
         { 1.0, 17, 17, "1.000SqFt" },
         { 1.0, 13, 30, "" },
+        // A value that rounds to zero shows no sign.
+        { -0.0004, 0, 0, "0.000m" SQ },
+        { -1e-12, 13, 14, "0.000ha" },
+        { -0.0006, 0, 0, "-0.001m" SQ },
     };
     for (const auto& c : areas) {
         SCOPED_TRACE(c.text);
@@ -384,6 +388,9 @@ TEST_F(UnitsTest, FormatAreaAndVolumeTable)
         { 1.0, 19, 20, "35.3 CubeFt(Intl)" }, // 1 / 0.3048^3 = 35.3147
         { 100.0, 21, 21, "100.0 CubeFt(US)" },
         { 1.0, 19, 13, "" },
+        { -0.04, 0, 0, "0.0 m" CUBE },
+        { -1e-13, 19, 20, "0.0 CubeFt(Intl)" },
+        { -0.06, 0, 0, "-0.1 m" CUBE },
     };
     for (const auto& c : volumes) {
         SCOPED_TRACE(c.text);

@@ -132,13 +132,15 @@ protected:
     void UseTerrain()
     {
         lf_clear_surfaces();
-        lf_begin_points("GROUND");
+        // Named as a design file's surface may be: the library knows it
+        // without the blank.
+        lf_begin_points("GROUND1");
         for (int n = -20; n <= 220; n += 20)
             for (int e = -40; e <= 40; e += 20)
                 lf_add_point(1000.0 + e, 5000.0 + n, Ground(1000.0 + e, 5000.0 + n));
         lf_end_points();
         ASSERT_EQ(retin(), 0);
-        ground.SetName("GROUND");
+        ground.SetName("Ground 1");
         ground.SetLoaded(1);
         app->SetCurrentSurface(&ground);
         surfaceLoaded = true;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -570,6 +571,10 @@ struct vol_face {
     lf_point c[3];
     double low_x, high_x, low_y, high_y;
     vol_plane plane;
+    // How far the plane's slopes may move by rounding, per unit of the
+    // slopes' own terms: the sums of their products' magnitudes, over the
+    // determinant, and times how ill-shaped the face is.
+    double spread_x, spread_y;
 };
 
 // The face (i, a, b) of `s`, its plan position taken from `origin`;
@@ -604,6 +609,9 @@ bool vol_face_of(const surf* s, uint32_t i, uint32_t a, uint32_t b, bool limit, 
     const double ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
     const double vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
     face.plane = { t[0].x, t[0].y, t[0].z, (uz * vy - vz * uy) / det, (vz * ux - uz * vx) / det };
+    const double shape = (std::fabs(ux * vy) + std::fabs(vx * uy)) / det;
+    face.spread_x = shape * (std::fabs(uz * vy) + std::fabs(vz * uy)) / det;
+    face.spread_y = shape * (std::fabs(vz * ux) + std::fabs(uz * vx)) / det;
     face.low_x = std::min({ t[0].x, t[1].x, t[2].x });
     face.high_x = std::max({ t[0].x, t[1].x, t[2].x });
     face.low_y = std::min({ t[0].y, t[1].y, t[2].y });
@@ -625,6 +633,26 @@ template <class Visit> void vol_each_face(const surf* s, const lf_point& origin,
             if ((!visibility || !tin_triangle_hidden(s, i, k))
                 && vol_face_of(s, i, s->line[k - 1], s->line[k], limit, origin, face))
                 visit(k, face);
+}
+
+// The height of `c` less the plane of `face` under it (both placed from
+// `origin`). A difference no larger than what rounding makes of a zero is
+// a zero: the plane's evaluation, and the faces' own positions, held only
+// to a relative epsilon of where they lie (a point in grid coordinates to
+// about a nanometre). Two surfaces that coincide then give no plan area,
+// thickness or volume there, at whatever origin, instead of a sliver of
+// rounding noise of either sign.
+double vol_difference_at(const lf_point& c, const vol_face& face, const lf_point& origin)
+{
+    const vol_plane& p = face.plane;
+    const double dx = c.x - p.x0, dy = c.y - p.y0;
+    const double difference = c.z - p.at(c.x, c.y);
+    const double held_x = std::fabs(c.x) + std::fabs(p.x0) + 2 * std::fabs(origin.x);
+    const double held_y = std::fabs(c.y) + std::fabs(p.y0) + 2 * std::fabs(origin.y);
+    const double scale = std::fabs(c.z) + std::fabs(p.z0) + std::fabs(p.gx * dx) + std::fabs(p.gy * dy)
+        + face.spread_x * (std::fabs(dx) + held_x) + face.spread_y * (std::fabs(dy) + held_y);
+    constexpr double kRounding = 16 * std::numeric_limits<double>::epsilon();
+    return std::fabs(difference) <= kRounding * scale ? 0.0 : difference;
 }
 
 // The volume between two TINs: the integral of the first's height minus
@@ -670,8 +698,12 @@ template <class Add> bool vol_overlay(const surf* first, const surf* second, con
                     || lower.low_y > upper.high_y)
                     return;
                 piece.clear();
-                for (const lf_point& c : upper.c)
-                    piece.push_back({ c.x, c.y, c.z - lower.plane.at(c.x, c.y) });
+                double difference[3];
+                for (int k = 0; k < 3; ++k) {
+                    const lf_point& c = upper.c[k];
+                    difference[k] = vol_difference_at(c, lower, origin);
+                    piece.push_back({ c.x, c.y, difference[k] });
+                }
                 for (int e = 0; e < 3 && piece.size() >= 3; ++e) {
                     const lf_point& a = lower.c[e];
                     const lf_point& b = lower.c[(e + 1) % 3];
@@ -680,10 +712,13 @@ template <class Add> bool vol_overlay(const surf* first, const surf* second, con
                 }
                 if (piece.size() < 3)
                     return;
+                // Faces that coincide differ by nothing anywhere, also where
+                // a boundary cuts them.
                 const lf_point& o = upper.c[0];
-                const vol_plane difference { o.x, o.y, o.z - lower.plane.at(o.x, o.y),
-                    upper.plane.gx - lower.plane.gx, upper.plane.gy - lower.plane.gy };
-                add(piece, difference);
+                const bool coincide = difference[0] == 0 && difference[1] == 0 && difference[2] == 0;
+                const vol_plane plane { o.x, o.y, difference[0], coincide ? 0 : upper.plane.gx - lower.plane.gx,
+                    coincide ? 0 : upper.plane.gy - lower.plane.gy };
+                add(piece, plane);
             });
         });
     } catch (const std::bad_alloc&) {

@@ -368,3 +368,98 @@ TEST_F(SurfaceToSurfaceVolumeTest, TheVolumeBetweenTwoSurfacesIsTheOverlayOfThei
         }
     }
 }
+
+TEST_F(SurfaceToSurfaceVolumeTest, WhereTheSurfacesCoincideTheyDifferByNothingAtEveryOrigin)
+{
+    // A design that is the ground but for a pad lifted 1.5 m over the
+    // middle of a lattice of 2.5 m, tying into the ground in the cells round
+    // it. Over a ground with relief the design keeps the ground's faces;
+    // over a plane it joins the lattice along the other diagonals. Either
+    // way the difference is linear on each of the design's faces, with the
+    // lift at its corners: its integral is each face's area times its
+    // corners' mean lift, and the plan area that of the faces with a lift.
+    constexpr int kCells = 16;
+    constexpr double kStep = 2.5, kLift = 1.5;
+    auto lifted = [](int c, int r) { return c >= 6 && c <= 10 && r >= 5 && r <= 11; };
+    const struct {
+        const char* what;
+        Height ground;
+        int groundDiagonal, designDiagonal;
+    } kinds[] = {
+        { "ground with relief, faces shared", [](double x, double y) { return Ground(x, y); }, 0, 0 },
+        { "a plane, faces along the other diagonals", [](double x, double y) { return 100 + 0.1 * x + 0.05 * y; },
+            0, 1 },
+        { "a plane of steps that are no binary fractions",
+            [](double x, double y) { return 97.3 + 0.013 * x - 0.021 * y; }, 1, 0 },
+    };
+    const struct {
+        double east, north;
+    } origins[] = { { 1250, 2500 }, { 512345.5, 6400012.25 }, { 10000000, 10000000 } };
+    lf_settings_reset();
+    app.SetSurfacePreserveTin(1);
+    for (const auto& kind : kinds)
+        for (const auto& origin : origins) {
+            SCOPED_TRACE(std::string(kind.what) + " at " + std::to_string(origin.east));
+            ResetLibrary();
+            ResetDocument();
+            theSurfaceManager.RemoveAll();
+            lf_settings_reset();
+            const Height ground = [&](double x, double y) { return kind.ground(x - origin.east, y - origin.north); };
+            const Height design = [&](double x, double y) {
+                const int c = static_cast<int>(std::lround((x - origin.east) / kStep));
+                const int r = static_cast<int>(std::lround((y - origin.north) / kStep));
+                return ground(x, y) + (lifted(c, r) ? kLift : 0.0);
+            };
+            // The lattice's inner points shaken, as a survey's lie.
+            const Tin lower
+                = Lattice(origin.east, origin.north, kCells, kCells, kStep, ground, kind.groundDiagonal, 0.3);
+            const Tin upper
+                = Lattice(origin.east, origin.north, kCells, kCells, kStep, design, kind.designDiagonal, 0.3);
+            double exactArea = 0, exactVolume = 0;
+            for (const auto& f : upper.faces) {
+                int raised = 0;
+                for (int k : f)
+                    raised += lifted(k % (kCells + 1), k / (kCells + 1)) ? 1 : 0;
+                if (raised > 0) {
+                    const Corner& a = upper.points[size_t(f[0])];
+                    const Corner& b = upper.points[size_t(f[1])];
+                    const Corner& c = upper.points[size_t(f[2])];
+                    const double area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+                    exactArea += area;
+                    exactVolume += area * kLift * raised / 3;
+                }
+            }
+            const std::string xml = "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\">" + upper.Xml("Design")
+                + lower.Xml("Ground") + "</Surfaces></LandXML>";
+            ASSERT_EQ(ReadText(xml), 1) << errorText;
+            auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Set"));
+            ASSERT_NE(set, nullptr);
+            for (const char* n : { "Design", "Ground" }) {
+                CSurface* s = set->GetSurfaceMap().Find(n);
+                ASSERT_NE(s, nullptr);
+                s->SetMode(CSurface::kModeSolid, true);
+                ASSERT_EQ(s->UpdateDisplay(0), 1);
+            }
+            // Whole, and inside a boundary round all of it.
+            const std::vector<Corner> round = { { origin.east - 1, origin.north - 1, 0 },
+                { origin.east + 41, origin.north - 1, 0 }, { origin.east + 41, origin.north + 41, 0 },
+                { origin.east - 1, origin.north + 41, 0 } };
+            for (const auto& boundary : { std::vector<Corner>(), round }) {
+                const Volumes v = Between("Design", "Ground", boundary);
+                ASSERT_EQ(v.answer, 1) << vol_failure();
+                EXPECT_NEAR(v.area, exactArea, 1e-6);
+                EXPECT_NEAR(v.thickness, exactVolume / exactArea, 1e-6);
+                EXPECT_NEAR(v.positive, exactVolume, 1e-6);
+                // The design never goes below the ground: no fill at all.
+                EXPECT_EQ(v.negative, 0.0);
+                // And the other way round, the ground below the design.
+                const Volumes back = Between("Ground", "Design", boundary);
+                ASSERT_EQ(back.answer, 1) << vol_failure();
+                EXPECT_NEAR(back.area, exactArea, 1e-6);
+                EXPECT_NEAR(back.thickness, -exactVolume / exactArea, 1e-6);
+                // Slivers where a face is cut off another's edge may keep
+                // a trace far below any shown digit.
+                EXPECT_NEAR(back.positive, 0.0, 1e-12);
+            }
+        }
+}

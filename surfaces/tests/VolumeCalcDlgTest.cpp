@@ -23,6 +23,8 @@
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/lf_surf.h"
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,29 +70,49 @@ protected:
     }
     // Reads the named squares into the document and loads them into the
     // library, as turning on their contours in the Surface Manager does.
-    void LoadSurfaces(const std::vector<std::pair<const char*, double>>& squares)
+    void LoadSurfaces(const std::vector<std::pair<const char*, double>>& squares, const char* setName = "Site",
+        const char* file = "surfaces.xml")
     {
-        std::string xml = "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Site\">";
+        std::string content;
         for (const auto& [name, z] : squares)
-            xml += Square(name, z);
-        xml += "</Surfaces></LandXML>";
-        const std::string path = PathOf("surfaces.xml");
+            content += Square(name, z);
+        std::vector<const char*> names;
+        for (const auto& square : squares)
+            names.push_back(square.first);
+        LoadSet(setName, content, names, file);
+    }
+    // Reads a file of one surface set and shows the surfaces named.
+    void LoadSet(const char* setName, const std::string& content, const std::vector<const char*>& names,
+        const char* file = "surfaces.xml")
+    {
+        const std::string xml
+            = "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"" + std::string(setName) + "\">" + content
+            + "</Surfaces></LandXML>";
+        const std::string path = PathOf(file);
         std::ofstream(path) << xml;
         CLandXmlReader reader;
         ASSERT_EQ(reader.ReadFile(CString(path.c_str()), &theLandXmlDocument), 1) << reader.GetErrorText();
-        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Site"));
+        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find(setName));
         ASSERT_NE(set, nullptr);
-        for (const auto& [name, z] : squares) {
+        for (const char* name : names) {
             CSurface* surface = set->GetSurfaceMap().Find(name);
             ASSERT_NE(surface, nullptr);
             surface->SetMode(CSurface::kModeContours, true);
             ASSERT_EQ(surface->UpdateDisplay(0), 1) << name;
         }
     }
-    CSurface* SurfaceNamed(const char* name)
+    CSurface* SurfaceNamed(const char* name, const char* setName = "Site")
     {
-        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Site"));
+        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find(setName));
         return set != nullptr ? set->GetSurfaceMap().Find(name) : nullptr;
+    }
+    // Drops every surface read and starts the library again.
+    void ForgetSurfaces()
+    {
+        CSurfaces::RemoveLandXmlSurfaces(theLandXmlDocument.GetSurfaceCollection());
+        theSurfaceManager.RemoveAll();
+        ResetVolumeLibrary();
+        boxes.clear();
     }
 
     // The dialog, shown from the Surface Manager.
@@ -108,6 +130,16 @@ protected:
     {
         CComboBox& list = List(dialog, id);
         list.SelectString(-1, text);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
+    // Picks the list's item of that surface, as a tap on it does.
+    static void ChooseSurface(CVolumeCalcDlg* dialog, UINT id, const CSurface* surface)
+    {
+        CComboBox& list = List(dialog, id);
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (reinterpret_cast<const CSurface*>(list.GetItemData(i)) == surface)
+                list.SetCurSel(i);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
         UiPumpUntilIdle();
     }
@@ -253,6 +285,138 @@ TEST_F(VolumeCalcDlgTest, TheReferenceListLeavesOutTheCalculatedSurface)
     UiPumpUntilIdle();
     EXPECT_EQ(app->GetCurrentSurface(), SurfaceNamed("Base"));
     EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+TEST_F(VolumeCalcDlgTest, SurfacesOfOneLibraryNameEachKeepTheirOwnVolumes)
+{
+    // The library knows a name in any case, without its dots and blanks:
+    // each pair would be one library surface.
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = { { "EG", "EG" }, { "eg", "EG" }, { "EG 1", "EG1" }, { "E.G", "EG" } };
+    CUnitsSettings* units = app->GetUnitsSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        ForgetSurfaces();
+        // Two design files, each its own set: 8 and 16 above the datum.
+        LoadSurfaces({ { c.first, 8.0 } }, "Design A", "a.xml");
+        LoadSurfaces({ { c.second, 16.0 } }, "Design B", "b.xml");
+        CSurface* first = SurfaceNamed(c.first, "Design A");
+        CSurface* second = SurfaceNamed(c.second, "Design B");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first->GetLibraryName().CompareNoCase(second->GetLibraryName()), 0);
+        // The file's surface kept apart under a name of its own says so.
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(std::string(c.second) + " (Design B): " + std::string(second->GetLibraryName())),
+            std::string::npos)
+            << boxes[0];
+
+        CVolumeCalcDlg* dialog = Open();
+        ASSERT_EQ(List(dialog, CVolumeCalcDlg::IdCalculated).GetCount(), 2);
+        ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdDatumRadio));
+        TypeDatum(dialog, "0");
+        for (const auto& [surface, volume] : { std::pair { first, 800.0 }, std::pair { second, 1600.0 } }) {
+            ChooseSurface(dialog, CVolumeCalcDlg::IdCalculated, surface);
+            const std::string report = Calculate(dialog);
+            EXPECT_NE(report.find("Positive Volume:    " + std::string(units->FormatVolume(volume, 0, 0))),
+                std::string::npos)
+                << report;
+        }
+        // The two are two surfaces to compare: 8 apart over 100.
+        ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdSurfaceRadio));
+        ChooseSurface(dialog, CVolumeCalcDlg::IdReference, first);
+        const std::string report = Calculate(dialog);
+        EXPECT_NE(report.find("Positive Volume:    " + std::string(units->FormatVolume(800.0, 0, 0))),
+            std::string::npos)
+            << report;
+        for (const std::string& box : boxes)
+            EXPECT_EQ(box.find("same surface"), std::string::npos) << box;
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        UiPumpUntilIdle();
+    }
+}
+
+TEST_F(VolumeCalcDlgTest, ADesignMeetingTheGroundGivesOnePlanAreaAndThicknessAtEveryOrigin)
+{
+    // A ground with relief on a lattice of 2.5 m, and a design that is the
+    // ground but for a pad lifted 1.25 m over the lattice's middle, tying
+    // into the ground in the cells round it. Where the two meet they share
+    // their faces: the difference is linear on each face, so its integral
+    // is each face's area times its corners' mean lift.
+    constexpr int kCells = 12;
+    constexpr double kStep = 2.5, kLift = 1.25;
+    auto lifted = [](int c, int r) { return c >= 4 && c <= 8 && r >= 4 && r <= 8; };
+    auto ground = [](double x, double y) {
+        return 100 + 0.05 * x + 0.03 * y + 1.5 * std::sin(x / 13) * std::cos(y / 17);
+    };
+    double exactArea = 0, exactVolume = 0;
+    std::vector<std::array<int, 3>> faces;
+    auto id = [](int c, int r) { return r * (kCells + 1) + c; };
+    for (int r = 0; r < kCells; ++r)
+        for (int c = 0; c < kCells; ++c) {
+            faces.push_back({ id(c, r), id(c + 1, r), id(c + 1, r + 1) });
+            faces.push_back({ id(c, r), id(c + 1, r + 1), id(c, r + 1) });
+        }
+    // The lattice's inner points shaken, as a survey's lie.
+    auto place = [](int c, int r) {
+        const bool inner = c > 0 && r > 0 && c < kCells && r < kCells;
+        return std::pair { c * kStep + (inner ? 0.3 * kStep * std::sin(7.1 * c + 3.3 * r) : 0.0),
+            r * kStep + (inner ? 0.3 * kStep * std::cos(5.7 * c - 2.9 * r) : 0.0) };
+    };
+    for (const auto& f : faces) {
+        int raised = 0;
+        for (int k : f)
+            raised += lifted(k % (kCells + 1), k / (kCells + 1)) ? 1 : 0;
+        if (raised > 0) {
+            const auto [ax, ay] = place(f[0] % (kCells + 1), f[0] / (kCells + 1));
+            const auto [bx, by] = place(f[1] % (kCells + 1), f[1] / (kCells + 1));
+            const auto [cx, cy] = place(f[2] % (kCells + 1), f[2] / (kCells + 1));
+            const double area = std::fabs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) / 2;
+            exactArea += area;
+            exactVolume += area * kLift * raised / 3;
+        }
+    }
+    const struct {
+        double east, north;
+    } origins[] = { { 1250, 2500 }, { 512345.5, 6400012.25 }, { 10000000, 10000000 } };
+    CUnitsSettings* units = app->GetUnitsSettings();
+    for (const auto& origin : origins) {
+        SCOPED_TRACE(origin.east);
+        ForgetSurfaces();
+        std::ostringstream xml;
+        xml.precision(17);
+        for (const char* name : { "Ground", "Design" }) {
+            xml << "<Surface name=\"" << name << "\"><Definition surfType=\"TIN\"><Pnts>";
+            for (int r = 0; r <= kCells; ++r)
+                for (int c = 0; c <= kCells; ++c) {
+                    const auto [x, y] = place(c, r);
+                    const double z = ground(x, y) + (std::string(name) == "Design" && lifted(c, r) ? kLift : 0.0);
+                    xml << "<P id=\"" << id(c, r) + 1 << "\">" << origin.north + y << " " << origin.east + x << " "
+                        << z << "</P>";
+                }
+            xml << "</Pnts><Faces>";
+            for (const auto& f : faces)
+                xml << "<F>" << f[0] + 1 << " " << f[1] + 1 << " " << f[2] + 1 << "</F>";
+            xml << "</Faces></Definition></Surface>";
+        }
+        LoadSet("Site", xml.str(), { "Ground", "Design" });
+        CVolumeCalcDlg* dialog = Open();
+        ChooseSurface(dialog, CVolumeCalcDlg::IdCalculated, SurfaceNamed("Design"));
+        ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdSurfaceRadio));
+        ChooseSurface(dialog, CVolumeCalcDlg::IdReference, SurfaceNamed("Ground"));
+        const std::string expected = std::string("Calculated Surface: Design\r\n") + "Reference Surface:  Ground\r\n"
+            + "Positive Volume:    " + std::string(units->FormatVolume(exactVolume, 0, 0)) + "\r\n"
+            + "Negative Volume:    " + std::string(units->FormatVolume(0.0, 0, 0)) + "\r\n"
+            + "Net Volume:         " + std::string(units->FormatVolume(exactVolume, 0, 0)) + "\r\n"
+            + "Average Thickness:  " + std::string(units->FormatDistance(exactVolume / exactArea, 0, 0, 0, -1))
+            + "\r\n" + "Plan Area:          " + std::string(units->FormatArea(exactArea, 0, 0)) + "\r\n";
+        EXPECT_EQ(Calculate(dialog), expected);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        UiPumpUntilIdle();
+    }
 }
 
 TEST_F(VolumeCalcDlgTest, NoLoadedSurfaceLeavesNothingToCalculate)
