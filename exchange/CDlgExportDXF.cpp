@@ -181,6 +181,11 @@ void CDlgExportDXF::OnOK()
     CDxfLayers* layers = theLandXmlDocument.GetDxfLayers();
     const int written = layers != nullptr ? layers->GetDxfFile().Write(options) : 0;
     if (written == 1) {
+        // The points the drawing could not give their missing elevation.
+        if (const CString& missing = layers->GetDxfFile().GetMissingElevations(); !missing.IsEmpty()) {
+            CMessageDlg box(GetCaption(), this);
+            box.ShowOk(missing);
+        }
         browser.ShowSavedMessage();
     } else {
         CMessageDlg box(GetCaption(), this);

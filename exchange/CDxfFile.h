@@ -58,6 +58,10 @@ public:
     // are written as the project holds them (Windows-1252).
     int Write(DxfWriteOptions options);
 
+    // After a write: the message that names the points the drawing holds
+    // without an elevation, or empty.
+    const CString& GetMissingElevations() const { return m_missingElevations; }
+
     // The colour rule: the default drawing colour when the display is
     // monochrome, for 7 and 255 on a white background, and for the map's
     // background colour; otherwise the index itself.
@@ -82,4 +86,5 @@ private:
     CString m_path;
     CDxfAttach* m_current = nullptr;
     std::string m_skipped;
+    CString m_missingElevations;
 };

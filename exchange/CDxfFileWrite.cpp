@@ -18,6 +18,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/LandXmlRootCollections.h"
+#include "model/MissingElevations.h"
 #include "platform/base/AtomicFileWriter.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
@@ -113,18 +114,28 @@ DxfStyle StyleOf(const char* text)
     return style;
 }
 
-// An elevation the project does not have is drawn at 0, never at the
-// no-value mark far below the site.
-double DrawnElevation(double elevation)
-{
-    return cogo_is_valid(elevation) ? elevation : 0.0;
-}
-
 // A value as a "%f" group writes it: one that shows zero is written without
 // its sign ("-0.000000" reads as a value a hair off).
 double Group(double value)
 {
     return cogo_shown_value(value, 6);
+}
+
+// The elevation group (30) of a position, line end included. DXF has no
+// mark for a missing elevation: a position without one is written without
+// its group, never at the no-value mark (a CAD program places it at 0, and
+// the export's message names the points). Every entity of the writer
+// takes its elevation from here.
+struct ElevationGroup {
+    char text[64] = "";
+};
+
+ElevationGroup ElevationGroupOf(double elevation)
+{
+    ElevationGroup group;
+    if (cogo_is_valid(elevation))
+        std::snprintf(group.text, sizeof group.text, " 30\n%f\n", Group(elevation));
+    return group;
 }
 
 // The layers of the table that the feature codes bring: switched on, with
@@ -141,17 +152,21 @@ bool IsTableLayer(const fcf_feature_rec& code)
 
 class FigureVertices {
 public:
-    FigureVertices(DxfOutput& out, const DxfStyle& style, int viewRes)
-        : m_out(out), m_style(style), m_viewRes(viewRes)
+    FigureVertices(DxfOutput& out, const DxfStyle& style, int viewRes, CMissingElevations& missing)
+        : m_out(out), m_style(style), m_viewRes(viewRes), m_missing(missing)
     {
     }
 
     void Vertex(double east, double north, double elevation)
     {
-        m_out.Put(" 0\nVERTEX\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 62\n%d\n 70\n%d\n", m_style.layer, Group(east),
-            Group(north), Group(DrawnElevation(elevation)), m_style.lineColour, 32);
+        m_out.Put(" 0\nVERTEX\n 8\n%s\n 10\n%f\n 20\n%f\n%s 62\n%d\n 70\n%d\n", m_style.layer, Group(east),
+            Group(north), ElevationGroupOf(elevation).text, m_style.lineColour, 32);
     }
-    void Vertex(const cogo_point_rec& p) { Vertex(p.east, p.north, p.elevation); }
+    void Vertex(const cogo_point_rec& p)
+    {
+        m_missing.Has(p.id, p.elevation);
+        Vertex(p.east, p.north, p.elevation);
+    }
 
     // Walks the nodes from the first; each node's own handling writes its
     // point, an arc's start writes the arc's inner vertices and the walk
@@ -246,6 +261,7 @@ private:
     DxfOutput& m_out;
     const DxfStyle& m_style;
     int m_viewRes;
+    CMissingElevations& m_missing;
 };
 
 // A text label's height as the file carries it: the number the typed text
@@ -275,9 +291,11 @@ const char* LayerOr(const CString& layer, const char* fallback)
 
 int CDxfFile::Write(DxfWriteOptions options)
 {
+    m_missingElevations.Empty();
     AtomicFileWriter file;
     if (!file.Open(options.path))
         return 0;
+    CMissingElevations missing;
     DxfOutput out(file);
     CKestrelwickApp* app = GetApp();
 
@@ -339,31 +357,33 @@ int CDxfFile::Write(DxfWriteOptions options)
             const char* note = record.note;
             const double east = Group(record.east);
             const double north = Group(record.north);
-            const bool hasElevation = cogo_is_valid(record.elevation);
-            const double z = Group(DrawnElevation(record.elevation));
+            const bool hasElevation = missing.Has(record.id, record.elevation);
+            const double z = hasElevation ? Group(record.elevation) : 0.0;
+            const ElevationGroup zGroup = ElevationGroupOf(record.elevation);
             const DxfStyle style = StyleOf(description);
-            out.Put(" 0\nPOINT\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 62\n%d\n", style.layer, east, north, z,
+            out.Put(" 0\nPOINT\n 8\n%s\n 10\n%f\n 20\n%f\n%s 62\n%d\n", style.layer, east, north, zGroup.text,
                 style.symbolColour);
             const double x = Group(east + height / 4.0);
             double y = north;
             if (options.pointIds == 1) {
-                out.Put(" 0\nTEXT\n 1\n%s\n 8\n%s\n10\n%f\n 20\n%f\n 30\n%f\n 40\n %s\n", record.id,
-                    idLayer, x, y, z, heightText.c_str());
+                out.Put(" 0\nTEXT\n 1\n%s\n 8\n%s\n10\n%f\n 20\n%f\n%s 40\n %s\n", record.id, idLayer, x, y,
+                    zGroup.text, heightText.c_str());
                 y = Group(y - labelStep);
             }
-            const char* textFormat = " 0\nTEXT\n 1\n%s\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 40\n %s\n";
+            const char* textFormat = " 0\nTEXT\n 1\n%s\n 8\n%s\n 10\n%f\n 20\n%f\n%s 40\n %s\n";
             if (options.descriptions == 1 && description[0] != '\0') {
-                out.Put(textFormat, description, descriptionLayer, x, y, z, heightText.c_str());
+                out.Put(textFormat, description, descriptionLayer, x, y, zGroup.text, heightText.c_str());
                 y = Group(y - labelStep);
             }
             // A point without elevation has no elevation to label.
             if (options.elevations == 1 && hasElevation) {
-                out.Put(" 0\nTEXT\n 1\n%.3f\n 8\n%s\n 10\n%f\n 20\n%f\n 30\n%f\n 40\n %s\n",
-                    cogo_shown_value(z, 3), elevationLayer, x, y, z, heightText.c_str());
+                char label[64];
+                std::snprintf(label, sizeof label, "%.3f", cogo_shown_value(z, 3));
+                out.Put(textFormat, label, elevationLayer, x, y, zGroup.text, heightText.c_str());
                 y = Group(y - labelStep);
             }
             if (options.notes == 1 && note[0] != '\0') {
-                out.Put(textFormat, note, noteLayer, x, y, z, heightText.c_str());
+                out.Put(textFormat, note, noteLayer, x, y, zGroup.text, heightText.c_str());
                 y -= labelStep;
             }
         }
@@ -383,7 +403,7 @@ int CDxfFile::Write(DxfWriteOptions options)
             const DxfStyle style = StyleOf(code);
             out.Put(" 0\nPOLYLINE\n 8\n%s\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 62\n%d\n 66\n1\n 70\n8\n", style.layer,
                 style.lineColour);
-            FigureVertices vertices(out, style, viewRes);
+            FigureVertices vertices(out, style, viewRes, missing);
             vertices.Walk(figure->first_node);
             out.Put(" 0\nSEQEND\n 8\n%s\n 62\n%d\n", style.layer, style.lineColour);
         }
@@ -448,5 +468,7 @@ int CDxfFile::Write(DxfWriteOptions options)
         file.Abandon();
         return 0;
     }
+    m_missingElevations = missing.Text(
+        LoadStr(0, "The drawing holds them without an elevation: a CAD program places them at 0."));
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "foundation/cogo_spline.h"
 
 #include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
 
 #include <climits>
 #include <cmath>
@@ -18,6 +19,9 @@ struct Control {
 
 struct Segment {
     Control p[4];
+    // Whether both ends have an elevation: a curve between a height and no
+    // height has none, rather than one that swings through the no-value mark.
+    bool hasElevation = false;
     int steps = 0;
     int next = 0;
 };
@@ -27,6 +31,17 @@ Segment g_spline;
 Control FromRecord(const cogo_point_rec& rec)
 {
     return Control { rec.east, rec.north, rec.elevation };
+}
+
+// A neighbour that shapes the curve: one without an elevation lends the
+// curve the elevation of the end it stands beside, as a missing neighbour
+// does.
+Control Neighbour(const cogo_point_rec& rec, const cogo_point_rec& end)
+{
+    Control c = FromRecord(rec);
+    if (!cogo_is_valid(c.elevation))
+        c.elevation = end.elevation;
+    return c;
 }
 
 // `through` mirrored to the far side of `pivot`, at the pivot's elevation.
@@ -61,10 +76,11 @@ int cogo_spline_begin(const cogo_point_rec* p0, const cogo_point_rec* p1, const 
     if (!(count < static_cast<double>(INT_MAX)))
         return 0;
 
-    g_spline.p[0] = cogo_point_has_position(p0) ? FromRecord(*p0) : Mirror(*p2, *p1);
+    g_spline.p[0] = cogo_point_has_position(p0) ? Neighbour(*p0, *p1) : Mirror(*p2, *p1);
     g_spline.p[1] = FromRecord(*p1);
     g_spline.p[2] = FromRecord(*p2);
-    g_spline.p[3] = cogo_point_has_position(p3) ? FromRecord(*p3) : Mirror(*p1, *p2);
+    g_spline.p[3] = cogo_point_has_position(p3) ? Neighbour(*p3, *p2) : Mirror(*p1, *p2);
+    g_spline.hasElevation = cogo_is_valid(p1->elevation) && cogo_is_valid(p2->elevation);
     g_spline.steps = static_cast<int>(count);
     g_spline.next = 0;
     return g_spline.steps;
@@ -80,7 +96,9 @@ int cogo_spline_next(double* east, double* north, double* elevation)
         *east = CatmullRom(p[0].east, p[1].east, p[2].east, p[3].east, t);
     if (north != nullptr)
         *north = CatmullRom(p[0].north, p[1].north, p[2].north, p[3].north, t);
-    if (elevation != nullptr)
+    if (elevation != nullptr && !g_spline.hasElevation)
+        *elevation = cogo_no_value;
+    else if (elevation != nullptr)
         *elevation = CatmullRom(p[0].elevation, p[1].elevation, p[2].elevation, p[3].elevation, t);
     ++g_spline.next;
     return 1;

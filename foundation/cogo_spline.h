@@ -8,7 +8,10 @@ struct cogo_point_rec;
 
 // Sets up the segment from `p1` to `p2`. `p0` and `p3` may be null (or
 // without position): a missing P0 is P2 mirrored through P1 (with P1's
-// elevation), a missing P3 is P1 mirrored through P2 (with P2's elevation).
+// elevation), a missing P3 is P1 mirrored through P2 (with P2's elevation);
+// a P0 or P3 without an elevation lends the curve its end's elevation in
+// the same way. The curve has no elevation (the no-value mark) unless P1
+// and P2 both have one: heights are only ever interpolated between heights.
 // `x` above 1 is a number of segments (about x + 1 steps); otherwise it is
 // a spacing in the library's linear unit (distance / x + 1 steps). Returns
 // the number of steps; 0 (nothing to step) when `p1` or `p2` is missing or

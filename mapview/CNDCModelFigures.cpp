@@ -27,7 +27,7 @@ bool isClosed(const FigureNode* node)
 
 double figureMeanElevation(const cogo_point_rec& a, const cogo_point_rec& b)
 {
-    if (a.elevation == cogo_no_value || b.elevation == cogo_no_value)
+    if (!cogo_is_valid(a.elevation) || !cogo_is_valid(b.elevation))
         return cogo_no_value;
     return (a.elevation + b.elevation) / 2.0;
 }

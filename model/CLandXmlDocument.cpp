@@ -558,6 +558,13 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
         // The data not written are in no file that a later save replaces.
         if (request.fileName.IsEmpty())
             m_notKept.clear();
+        if (m_write[kWriteFigures] && m_figures != nullptr && !m_figures->GetRefusedChains().empty()) {
+            CString text = "These lines are not in the file: a chain lists its points separated by blanks, and "
+                           "the ID of a point in each holds a blank (or none):";
+            for (const CString& chain : m_figures->GetRefusedChains())
+                text += CString("\n  ") + chain;
+            CMessageDlg(LoadStr(27927, "Save LandXML File")).ShowOk(text);
+        }
         return 1;
     }
     // The old file, if any, is left as it was.

@@ -65,11 +65,15 @@ void CFigureCollection::WriteXml(CLandXmlWriter& writer)
     writer.Write("<");
     writer.Write("SourceData");
     writer.Write(">");
+    m_refused.clear();
     if (m_figureDatabase != nullptr) {
         std::lock_guard<std::recursive_mutex> lock(m_figureDatabase->GetLock());
         for (const FigureRecord* figure = m_figureDatabase->GetFirstFigure(); figure != nullptr;
-             figure = figure->next)
-            m_figureDatabase->WriteChainXml(writer, figure);
+             figure = figure->next) {
+            CString refused;
+            if (!m_figureDatabase->WriteChainXml(writer, figure, &refused))
+                m_refused.push_back(refused);
+        }
     }
     writer.Write("</");
     writer.Write("SourceData");

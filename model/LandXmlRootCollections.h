@@ -21,6 +21,8 @@
 #include "model/CUnits.h"
 #include "model/LandXmlCollections.h"
 
+#include <vector>
+
 class CFigureDatabase;
 class CGradeModel;
 
@@ -76,6 +78,11 @@ public:
     void SetFigureDatabase(CFigureDatabase* figures) { m_figureDatabase = figures; }
     CFigureDatabase* GetFigureDatabase() const { return m_figureDatabase; }
 
+    // After a write: the chains left out because their point list could not
+    // name their points, each with the point; empty when all were written.
+    const std::vector<CString>& GetRefusedChains() const { return m_refused; }
+
 private:
     CFigureDatabase* m_figureDatabase = nullptr;
+    std::vector<CString> m_refused;
 };

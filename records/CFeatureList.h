@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/cogo_point.h"
+#include "model/MissingElevations.h"
 #include "platform/base/CString.h"
 #include "platform/base/Collections.h"
 #include "platform/dbf/Data4.h"
@@ -226,4 +227,7 @@ private:
     cogo_point_rec m_arcCentre {};
     cogo_point_rec m_arcStart {};
     cogo_point_rec m_arcEnd {};
+    // The points the shapefiles of the export running hold without an
+    // elevation, named in its closing message.
+    CMissingElevations m_missingElevations;
 };

@@ -37,11 +37,10 @@ double Azimuth(const cogo_point_rec& a, const cogo_point_rec& b)
     return azimuth < 0.0 ? azimuth + 360.0 : azimuth;
 }
 
-double Elevation(double value)
-{
-    // A point without elevation lies at 0 in the shapefile.
-    return cogo_is_valid(value) ? value : 0.0;
-}
+// The Z of a vertex. A shapefile has no mark for a missing Z (only its
+// measures have one): a point without elevation lies at 0, never at the
+// no-value mark, and the export's message names it.
+constexpr double kNoZ = 0.0;
 
 // The project's files share this base: folder and project name.
 CString ProjectPath()
@@ -127,9 +126,12 @@ void CFeatureList::ArcPoint(const FigureNode* node, int m, double step, double* 
     if (y != nullptr)
         *y = m_arcCentre.north + radius * std::cos(radians);
     if (z != nullptr) {
-        double start = Elevation(m_arcStart.elevation);
-        double end = Elevation(m_arcEnd.elevation);
-        *z = start + (m_sweptAngle > 0.0 ? angle / m_sweptAngle : 0.0) * (end - start);
+        // Heights are interpolated only between heights: an arc to or from a
+        // point without elevation has none along it.
+        const double start = m_arcStart.elevation, end = m_arcEnd.elevation;
+        *z = cogo_is_valid(start) && cogo_is_valid(end)
+            ? start + (m_sweptAngle > 0.0 ? angle / m_sweptAngle : 0.0) * (end - start)
+            : kNoZ;
     }
 }
 
@@ -147,6 +149,7 @@ int CFeatureList::ExportShapefiles()
 
     int written = 0;
     CString failed;
+    m_missingElevations = CMissingElevations();
     for (size_t i = 0; i < m_features.size(); ++i) {
         bool pseudo = i >= userCount;
         int result = ExportFeature(m_features[i], pseudo);
@@ -160,10 +163,11 @@ int CFeatureList::ExportShapefiles()
     CMessageDlg box(LoadStr(21898, "Shapefile Export"));
     box.SetHelpTopic("shape_file_export.htm");
     // Complete only when every file that was due was written.
-    if (failed.IsEmpty())
-        box.ShowOk(LoadStr(21899, "Shapefile export complete."));
-    else
-        box.ShowOk("The shapefiles of these features could not be written:" + failed);
+    CString text = failed.IsEmpty() ? CString(LoadStr(21899, "Shapefile export complete."))
+                                    : "The shapefiles of these features could not be written:" + failed;
+    if (!m_missingElevations.IsEmpty())
+        text += "\n" + m_missingElevations.Text(LoadStr(0, "The shapefiles hold them at elevation 0."));
+    box.ShowOk(text);
     return written;
 }
 
@@ -273,7 +277,8 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
             SHPObject* shape = nullptr;
             if (pointDb != nullptr && !id.IsEmpty() && pointDb->GetPointRecord(&point, id) == 1
                 && cogo_is_valid(point.east) && cogo_is_valid(point.north)) {
-                double x = point.east, y = point.north, z = Elevation(point.elevation), m = 0.0;
+                double x = point.east, y = point.north, m = 0.0;
+                double z = m_missingElevations.Has(point.id, point.elevation) ? point.elevation : kNoZ;
                 shape = SHPCreateObject(SHPT_POINTZ, -1, 0, nullptr, nullptr, 1, &x, &y, &z, &m);
             } else if (!pseudo) {
                 // A point no longer stored leaves the feature: its record
@@ -319,7 +324,9 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
                 } else {
                     xs.push_back(node->point.east);
                     ys.push_back(node->point.north);
-                    zs.push_back(Elevation(node->point.elevation));
+                    zs.push_back(m_missingElevations.Has(node->point.id, node->point.elevation)
+                            ? node->point.elevation
+                            : kNoZ);
                 }
             }
             std::vector<double> ms(xs.size(), 0.0);

@@ -291,8 +291,10 @@ public:
     // A figure from one record of an older figure file, linked without
     // drawing (nothing stored).
     FigureRecord* AddLegacyFigure(const cogo_figure_rec* record);
-    // One LandXML Chain element for the figure.
-    void WriteChainXml(CLandXmlWriter& writer, const FigureRecord* figure) const;
+    // One LandXML Chain element for the figure. A chain whose list cannot
+    // carry a point's name (empty, or holding a blank) is not written: the
+    // answer is false and `refused` names the chain and the point.
+    bool WriteChainXml(CLandXmlWriter& writer, const FigureRecord* figure, CString* refused = nullptr) const;
     int ReportMissingPoint(const char* pointId);
     CFigureTable& GetTable() { return *m_table; }
     const CString& GetTablePath() const { return m_tablePath; }

@@ -450,11 +450,28 @@ int CFigureDatabase::ReportMissingPoint(const char* pointId)
     return 0;
 }
 
-void CFigureDatabase::WriteChainXml(CLandXmlWriter& writer, const FigureRecord* figure) const
+namespace {
+
+// A chain's content is a list of point names separated by white space: a
+// name that is empty or holds white space would read as other points, or
+// none.
+bool FitsChainList(const CString& reference)
+{
+    if (reference.IsEmpty())
+        return false;
+    for (const char* c = reference.c_str(); *c != '\0'; ++c)
+        if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CFigureDatabase::WriteChainXml(CLandXmlWriter& writer, const FigureRecord* figure, CString* refused) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
-        return;
+        return true;
     const fcf_feature_rec* code = figure->code;
     CString name, desc, codeText;
     if (code != nullptr && code->name[0] != '\0') {
@@ -474,6 +491,33 @@ void CFigureDatabase::WriteChainXml(CLandXmlWriter& writer, const FigureRecord* 
         desc = "NODESC";
     const bool noDtm = code != nullptr && code->no_dtm != 0;
 
+    // The names the chain refers to, each as its CgPoint is written.
+    CKestrelwickApp* app = GetApp();
+    const bool prefix = app != nullptr && app->GetLxmlPrefixIds() != 0;
+    std::vector<CString> references;
+    for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+        CString reference;
+        if (prefix) {
+            // A point no longer stored is prefixed with the code the node
+            // copied from it.
+            const CCgPoint* point = m_points != nullptr ? m_points->FindPoint(node->point.id) : nullptr;
+            CString pointCode = point != nullptr ? point->GetCode() : CString(node->point.code);
+            if (pointCode.IsEmpty() || pointCode == CString(LoadStr(22087, "No Desc"))
+                || pointCode == CString(LoadStr(22088, "<No Desc>")))
+                pointCode = "NODESC";
+            reference = pointCode;
+        }
+        reference += node->point.id;
+        // A chain that cannot name its own points is not written at all:
+        // one that named others would survey a line that is not there.
+        if (!FitsChainList(reference)) {
+            if (refused != nullptr)
+                refused->Format("%s (point \"%s\")", static_cast<const char*>(name), static_cast<const char*>(reference));
+            return false;
+        }
+        references.push_back(reference);
+    }
+
     writer.Write("<");
     writer.Write("Chain");
     writer.Write(" name=\"");
@@ -492,26 +536,15 @@ void CFigureDatabase::WriteChainXml(CLandXmlWriter& writer, const FigureRecord* 
     writer.Write("\"");
     writer.Write(">");
 
-    CKestrelwickApp* app = GetApp();
-    const bool prefix = app != nullptr && app->GetLxmlPrefixIds() != 0;
-    for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
-        if (node != figure->first_node)
+    for (size_t i = 0; i < references.size(); ++i) {
+        if (i > 0)
             writer.Write(" ");
-        if (prefix) {
-            // A point no longer stored is prefixed with the code the node
-            // copied from it.
-            const CCgPoint* point = m_points != nullptr ? m_points->FindPoint(node->point.id) : nullptr;
-            CString pointCode = point != nullptr ? point->GetCode() : CString(node->point.code);
-            if (pointCode.IsEmpty() || pointCode == CString(LoadStr(22087, "No Desc"))
-                || pointCode == CString(LoadStr(22088, "<No Desc>")))
-                pointCode = "NODESC";
-            WriteXmlText(pointCode, writer);
-        }
-        WriteXmlText(CString(node->point.id), writer);
+        WriteXmlText(references[i], writer);
     }
     writer.Write("</");
     writer.Write("Chain");
     writer.Write(">");
+    return true;
 }
 
 int CFigureDatabase::BuildCogoFigure(cogo_figure_rec* record)

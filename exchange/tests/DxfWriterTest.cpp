@@ -275,7 +275,7 @@ TEST_F(DxfWriterTest, APointTakesLayerAndColourFromItsCode)
     }
 }
 
-TEST_F(DxfWriterTest, APointWithoutElevationLiesAtZeroWithoutAnElevationLabel)
+TEST_F(DxfWriterTest, APointWithoutElevationHasNoElevationGroupNorLabelAndIsNamed)
 {
     StoredPoint("9", 500, 600, cogo_no_value, "CURB");
     // A point without plan position has no place in the drawing.
@@ -286,10 +286,83 @@ TEST_F(DxfWriterTest, APointWithoutElevationLiesAtZeroWithoutAnElevationLabel)
     const std::string text = Export(options);
     const std::vector<DxfEntity> entities = Entities(text);
     ASSERT_EQ(entities.size(), 2u);
-    EXPECT_EQ(entities[0].Value(30), "0.000000");
+    EXPECT_EQ(entities[0].Value(30), "<none>");
     EXPECT_EQ(entities[1].Value(1), "9");
-    EXPECT_EQ(entities[1].Value(30), "0.000000");
+    EXPECT_EQ(entities[1].Value(30), "<none>");
     EXPECT_EQ(text.find("99999999"), std::string::npos);
+    EXPECT_EQ(std::string(theLandXmlDocument.GetDxfLayers()->GetDxfFile().GetMissingElevations()),
+        "These points have no elevation: 9.\n"
+        "The drawing holds them without an elevation: a CAD program places them at 0.");
+}
+
+// A kerb of spline nodes through a point stored without an elevation, at
+// the shipped ViewRes: every vertex either has no elevation group or an
+// elevation between the kerb's own heights, the nodes' vertices their
+// points' elevations; read back by the test's own parse and by GDAL.
+TEST_F(DxfWriterTest, ASplineThroughAPointWithoutElevationWritesOnlyHeightsThePointsHave)
+{
+    OpenProject();
+    struct Node {
+        const char* id;
+        double east, north, elevation;
+    } const kerb[] = { { "201", 500100, 5400100, 10.0 }, { "202", 500110, 5400102, 10.1 },
+        { "203", 500120, 5400103, cogo_no_value }, { "204", 500130, 5400103, 10.3 },
+        { "205", 500140, 5400102, 10.4 }, { "206", 500150, 5400100, 10.5 } };
+    std::vector<std::pair<cogo_point_rec, int>> steps;
+    for (const Node& n : kerb)
+        steps.push_back({ Point(n.id, n.east, n.north, n.elevation), LineCommandSpline });
+    Build(steps, curb);
+    DxfWriteOptions options = Options("kerb.dxf");
+    options.exportLines = 1;
+    const std::string text = Export(options);
+    const std::vector<DxfEntity> vertices = OfType(Entities(text), "VERTEX");
+    ASSERT_GT(vertices.size(), 6u);
+    EXPECT_EQ(text.find("99999999"), std::string::npos);
+
+    // The node each vertex lies on, if any; heights only between 202 and 204
+    // are missing, none lies outside the kerb's 10.0 to 10.5 m.
+    size_t at = 0;
+    int flat = 0;
+    for (const DxfEntity& v : vertices) {
+        const double east = v.Number(10), north = v.Number(20);
+        while (at + 1 < std::size(kerb) && east >= kerb[at + 1].east - 1e-6)
+            ++at;
+        const bool onNode = std::fabs(east - kerb[at].east) < 1e-6 && std::fabs(north - kerb[at].north) < 1e-6;
+        const bool beside203 = (at == 1 && !onNode) || at == 2;
+        SCOPED_TRACE(std::to_string(east) + " " + std::to_string(north));
+        if (beside203) {
+            EXPECT_EQ(v.Value(30), "<none>");
+            ++flat;
+        } else if (onNode) {
+            EXPECT_DOUBLE_EQ(v.Number(30), kerb[at].elevation);
+        } else {
+            ASSERT_NE(v.Value(30), "<none>");
+            EXPECT_GE(v.Number(30), 10.0 - 0.01);
+            EXPECT_LE(v.Number(30), 10.5 + 0.01);
+        }
+    }
+    EXPECT_GT(flat, 2);
+    EXPECT_NE(std::string(theLandXmlDocument.GetDxfLayers()->GetDxfFile().GetMissingElevations()).find(
+                  "These points have no elevation: 203."),
+        std::string::npos);
+
+    if (!HasTool("ogrinfo --version"))
+        return;
+    // GDAL takes a vertex without an elevation group as at 0.
+    const std::string info = RunCommand("ogrinfo -ro -al -q '" + PathOf("kerb.dxf") + "'");
+    ASSERT_NE(info.find("<exit 0>"), std::string::npos) << info;
+    const size_t line = info.find("LINESTRING Z (");
+    ASSERT_NE(line, std::string::npos) << info;
+    std::istringstream coordinates(info.substr(line + 14, info.find(')', line) - line - 14));
+    std::string triple;
+    int read = 0;
+    while (std::getline(coordinates, triple, ',')) {
+        double east = 0, north = 0, z = 0;
+        ASSERT_EQ(std::sscanf(triple.c_str(), "%lf %lf %lf", &east, &north, &z), 3) << triple;
+        ++read;
+        EXPECT_TRUE(z == 0.0 || (z >= 10.0 - 0.01 && z <= 10.5 + 0.01)) << triple;
+    }
+    EXPECT_EQ(read, static_cast<int>(vertices.size()));
 }
 
 TEST_F(DxfWriterTest, FiguresBecomePolylinesOfTheirCodeLayer)

@@ -172,6 +172,22 @@ TEST_F(ExportDxfDlgTest, AnExportWritesTheFileAndKeepsTheChoices)
     EXPECT_NE(settings.find("DXFExportTextHgt=0.5"), std::string::npos) << settings;
 }
 
+// A point the drawing holds without an elevation is named before the file
+// is announced as saved.
+TEST_F(ExportDxfDlgTest, AnExportNamesThePointsWithoutElevation)
+{
+    app->GetDxfExportOptions().exportLines = 1;
+    const cogo_point_rec from = Point("7", 1000, 2010);
+    const cogo_point_rec to = Point("8", 1010, 2010, 12.5);
+    Build({ { from, LineCommandStraight }, { to, LineCommandStraight } });
+    EXPECT_EQ(Run([&](D& dialog) { ExportAs(dialog, "flat.dxf"); }), IDOK);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0],
+        "These points have no elevation: 7.\n"
+        "The drawing holds them without an elevation: a CAD program places them at 0.");
+    EXPECT_EQ(boxes[1], "File saved as:\n" + folder + "/flat.dxf");
+}
+
 // Points and a line a hair either side of zero: every elevation label reads
 // "0.000" and no group of the drawing (coordinates, elevations, the line's
 // vertices) shows a negative zero.

@@ -91,6 +91,37 @@ TEST_F(CogoSpline, MissingNeighboursAreMirroredWithTheirEndsElevation)
     }
 }
 
+TEST_F(CogoSpline, HeightsAreInterpolatedOnlyBetweenHeights)
+{
+    // A kerb at 100 and 110 m whose neighbours were stored without an
+    // elevation: the neighbours lend the curve their end's elevation, as
+    // missing neighbours do; an end without elevation leaves the whole
+    // curve without one. The no-value mark and its kin alike.
+    const double marks[] = { cogo_no_value, cogo_no_value + 0.05, 99999999.0, 1e12 };
+    const double known = 100.0, other = 110.0;
+    for (const double mark : marks) {
+        SCOPED_TRACE(mark);
+        cogo_point_rec p0 = CogoPointAt(-10, 0, mark), p1 = CogoPointAt(0, 0, known), p2 = CogoPointAt(10, 0, other),
+                       p3 = CogoPointAt(20, 0, mark);
+        ASSERT_EQ(cogo_spline_begin(&p0, &p1, &p2, &p3, 4.0), 5);
+        std::vector<Step> steps = Drain();
+        ASSERT_EQ(steps.size(), 5u);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            // P0 (-10, 0, 100) and P3 (20, 0, 110) as when mirrored.
+            const double t = i / 5.0;
+            EXPECT_NEAR(steps[i].elevation, 100 + 5 * t + 15 * t * t - 10 * t * t * t, 1e-9) << i;
+        }
+        for (const bool startMissing : { true, false }) {
+            cogo_point_rec a = CogoPointAt(0, 0, startMissing ? mark : known);
+            cogo_point_rec b = CogoPointAt(10, 0, startMissing ? other : mark);
+            cogo_point_rec before = CogoPointAt(-10, 0, 90), after = CogoPointAt(20, 0, 120);
+            ASSERT_EQ(cogo_spline_begin(&before, &a, &b, &after, 4.0), 5);
+            for (const Step& step : Drain())
+                EXPECT_EQ(step.elevation, cogo_no_value) << step.east;
+        }
+    }
+}
+
 TEST_F(CogoSpline, DegenerateInputStepsNothing)
 {
     cogo_point_rec p1 = CogoPointAt(0, 0), p2 = CogoPointAt(10, 0), same = CogoPointAt(0, 0),

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace kw_feature_list_test {
@@ -346,6 +347,51 @@ TEST_F(FeatureListFixture, ShapefileExportOpensInGdalWithGeometryAndAttributes)
     EXPECT_NE(info.find("3D Measured Point"), std::string::npos) << info;
     EXPECT_NE(info.find("POINT ZM (1000 2000 50 0)"), std::string::npos) << info;
     EXPECT_NE(info.find("SPECIES"), std::string::npos) << info;
+}
+
+// Line work through points stored without an elevation, read back by GDAL:
+// a shapefile has no mark for a missing Z, so such a vertex lies at 0 (the
+// export's message names the points) and no vertex has a height between 0
+// and the site's; an arc to such a point has no heights along it.
+TEST_F(FeatureListFixture, ShapefilesHoldNoHeightThePointsDoNotHave)
+{
+    OpenProject();
+    cogo_point_rec a = Point("1", 1000.0, 2000.0, 50.0);
+    cogo_point_rec b = Point("2", 1000.0, 2100.0); // no elevation; arc start
+    cogo_point_rec c = Point("3", 1100.0, 2100.0, 52.0); // arc centre
+    cogo_point_rec d = Point("4", 1100.0, 2200.0, 53.0); // arc end
+    cogo_point_rec e = Point("5", 1200.0, 2200.0); // no elevation
+    Build({ { a, 2332 }, { b, 2332 }, { c, 2336 }, { d, 2332 }, { e, 2332 } }, fence);
+
+    CFeatureList list;
+    boxes.boxes.clear();
+    list.ExportShapefiles();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+        "Shapefile export complete.\nThese points have no elevation: 2, 5.\nThe shapefiles hold them at elevation 0.");
+
+    {
+        const std::string info = RunCommand("ogrinfo -ro -al -q '" + PathOf("JOB_PolyLine.shp") + "' 2>&1");
+        if (info.find("not found") != std::string::npos)
+            GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+        int vertices = 0;
+        for (size_t at = info.find(" Z"); at != std::string::npos; at = info.find(" Z", at + 1)) {
+            size_t open = info.find('(', at);
+            const size_t close = info.find(')', open);
+            ASSERT_NE(close, std::string::npos) << info;
+            std::istringstream coordinates(info.substr(open + 1, close - open - 1));
+            std::string tuple;
+            while (std::getline(coordinates, tuple, ',')) {
+                double x = 0, y = 0, z = 0;
+                ASSERT_GE(std::sscanf(tuple.c_str(), "%lf %lf %lf", &x, &y, &z), 3) << tuple;
+                ++vertices;
+                EXPECT_TRUE(z == 0.0 || (z >= 50.0 && z <= 53.0)) << tuple;
+                EXPECT_EQ(z == 0.0, (x == 1000.0 && y == 2100.0) || (x == 1200.0 && y == 2200.0) || (x > 1000.0 && x < 1100.0))
+                    << tuple;
+            }
+        }
+        EXPECT_GT(vertices, 3) << info;
+    }
 }
 
 // A list the attribute tables cannot keep whole is named in one message at
