@@ -334,6 +334,7 @@ int DbfTable::open(const std::string& name)
         releaseFile();
         return rc;
     }
+    m_committedCount = m_header.recCount;
     m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
     m_alias = BaseAlias(m_name);
     m_recNo = 0;
@@ -428,6 +429,7 @@ int DbfTable::create(const std::string& name, const FIELD4INFO* fields, const TA
     m_cb->readOnly = saved;
     if (rc != r4success)
         return rc;
+    m_committedCount = 0;
     m_records.reset(static_cast<size_t>(m_header.recordLen));
     m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
     m_alias = BaseAlias(m_name);
@@ -447,8 +449,11 @@ int DbfTable::create(const std::string& name, const FIELD4INFO* fields, const TA
 
 void DbfTable::releaseFile()
 {
+    // Closing releases the sharing locks with it. What the table wrote was
+    // synced by the flush before: a close that reports an error takes none
+    // of it back.
     if (m_fd >= 0)
-        ::close(m_fd); // releases the sharing locks with it
+        file_op::Close(m_fd, m_osPath);
     m_fd = -1;
     m_records = DbfRecords();
     m_buffer.clear();
@@ -502,33 +507,61 @@ std::string DbfTable::writeProblem(int err) const
 
 bool DbfTable::writeAt(uint64_t offset, const char* bytes, size_t len)
 {
-    if (FileFaultInjected(m_osPath)) {
-        errno = ENOSPC;
-        return false;
-    }
     if (fileGone())
         return false;
     m_unsynced = true;
-    while (len > 0) {
-        ssize_t n = ::pwrite(m_fd, bytes, len, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        offset += static_cast<uint64_t>(n);
-        len -= static_cast<size_t>(n);
-    }
-    return true;
+    return file_op::Write(m_fd, bytes, len, static_cast<long long>(offset), m_osPath);
 }
 
 bool DbfTable::syncIfAsked()
 {
     if (!m_syncEach || m_batchDepth > 0)
         return true;
-    if (::fdatasync(m_fd) != 0)
+    if (!file_op::Sync(m_fd, m_osPath, true))
         return false;
     m_unsynced = false;
+    return true;
+}
+
+bool DbfTable::takeBackAppends(uint32_t keep, bool headerWritten)
+{
+    const uint32_t held = m_header.recCount;
+    if (headerWritten) {
+        // The header first, so that the file never counts records it no
+        // longer holds. When it cannot be written the file says what it
+        // counts: a header it holds already counting the appends (written
+        // whole, or the half that holds the count) leaves them standing.
+        m_header.recCount = keep;
+        if (!writeHeader()) {
+            unsigned char count[4] = {};
+            const bool read = ReadAll(m_fd, 4, reinterpret_cast<char*>(count), sizeof count);
+            const uint32_t counted = static_cast<uint32_t>(count[0]) | static_cast<uint32_t>(count[1]) << 8
+                | static_cast<uint32_t>(count[2]) << 16 | static_cast<uint32_t>(count[3]) << 24;
+            if (!read || counted != keep) {
+                m_header.recCount = held;
+                m_headerDirty = true;
+                return false;
+            }
+        }
+    }
+    m_header.recCount = keep;
+    // The records' bytes come off; when that fails too they are bytes
+    // after the counted records, which the next append (or open) takes off.
+    const uint64_t end
+        = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(keep) * m_header.recordLen;
+    if (!(file_op::Truncate(m_fd, static_cast<long long>(end + 1), m_osPath) && writeAt(end, "\x1A", 1)))
+        m_uncommittedTail = true;
+    if (file_op::Sync(m_fd, m_osPath, true))
+        m_unsynced = false;
+    if (m_records.count() > keep) {
+        m_records.shrink(keep);
+        for (auto& tag : m_tags)
+            tag->truncate(keep);
+        ++m_changeCount;
+        m_walkTag = nullptr;
+    }
+    if (m_recNo > static_cast<long>(keep))
+        positionEof();
     return true;
 }
 
@@ -631,6 +664,11 @@ int DbfTable::flushRecord()
         = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
     if (!writeAt(offset, m_buffer.data(), m_buffer.size())) {
         int err = errno;
+        // A write that put down part of the record is undone: the record's
+        // bytes as they were go back (when that fails too, the copy follows
+        // what the file holds).
+        const char* held = m_records.at(rec);
+        putRecordBack(rec, std::vector<char>(held, held + m_buffer.size()));
         refreshRecord();
         return error(e4write, "the record cannot be written: " + writeProblem(err));
     }
@@ -657,6 +695,7 @@ int DbfTable::flush()
         const char* held = m_records.at(written);
         before.assign(held, held + m_header.recordLen);
     }
+    m_failureStands = false;
     int rc = flushRecord();
     if (rc != r4success)
         return rc;
@@ -664,39 +703,64 @@ int DbfTable::flush()
         return r4success;
     if (m_headerDirty && !writeHeader()) {
         int err = errno;
-        putRecordBack(written, before);
+        takeBackFlush(written, before);
         return error(e4write, "the header cannot be written: " + writeProblem(err));
     }
     // Inside a batch the records reach the disk together when it ends
     // (endBatch flushes again with the depth back at 0).
     if (m_unsynced && m_batchDepth == 0) {
-        if (::fdatasync(m_fd) != 0) {
+        if (!file_op::Sync(m_fd, m_osPath, true)) {
             int err = errno;
-            putRecordBack(written, before);
+            takeBackFlush(written, before);
             return error(e4write, std::string("the table cannot be synced: ") + std::strerror(err));
         }
         m_unsynced = false;
     }
+    if (m_batchDepth == 0)
+        m_committedCount = m_header.recCount;
     return r4success;
 }
 
-void DbfTable::putRecordBack(uint32_t rec, const std::vector<char>& bytes)
+void DbfTable::takeBackFlush(uint32_t written, const std::vector<char>& before)
+{
+    // What this flush was to commit goes back: the record it wrote, and,
+    // at a commit (outside a batch), the records appended since the last
+    // one. What cannot be taken back stands, and the table says so.
+    if (m_following) {
+        // The table follows a file already written: what it wrote stands.
+        m_failureStands = true;
+        if (m_batchDepth == 0)
+            m_committedCount = m_header.recCount;
+        return;
+    }
+    bool whole = putRecordBack(written, before);
+    if (m_batchDepth == 0 && m_header.recCount > m_committedCount)
+        whole = takeBackAppends(m_committedCount, true) && whole;
+    m_failureStands = !whole;
+    if (!whole && m_batchDepth == 0)
+        m_committedCount = m_header.recCount;
+}
+
+bool DbfTable::putRecordBack(uint32_t rec, const std::vector<char>& bytes)
 {
     if (rec == 0 || rec > static_cast<uint32_t>(recCount())
         || bytes.size() != static_cast<size_t>(m_header.recordLen))
-        return;
+        return true;
     uint64_t offset
         = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
     // When even that write fails the copy follows what the file holds.
-    if (writeAt(offset, bytes.data(), bytes.size())) {
+    bool back = writeAt(offset, bytes.data(), bytes.size());
+    if (back) {
         std::memcpy(m_records.at(rec), bytes.data(), bytes.size());
         updateTags(rec, bytes.data());
         ++m_changeCount;
     } else {
         rereadRecord(rec);
+        back = std::memcmp(m_records.at(rec), bytes.data(), bytes.size()) == 0;
     }
     if (m_recNo == static_cast<long>(rec))
         loadRecord(rec);
+    return back;
 }
 
 int DbfTable::refreshRecord()
@@ -982,6 +1046,7 @@ int DbfTable::append()
         abandonAppend();
         return error(e4write, "the table holds as many records as it can");
     }
+    m_failureStands = false;
     uint32_t rec = m_header.recCount + 1;
     if (refuseDuplicate(m_buffer.data(), rec) != r4success) {
         abandonAppend();
@@ -995,9 +1060,8 @@ int DbfTable::append()
     if (m_uncommittedTail) {
         // The bytes of an append that never committed go before the first
         // new one, so that the file ends with its last record again.
-        const bool faulted = FileFaultInjected(m_osPath);
-        if (faulted || fileGone() || ftruncate(m_fd, static_cast<off_t>(offset)) != 0) {
-            int err = faulted ? ENOSPC : errno;
+        if (fileGone() || !file_op::Truncate(m_fd, static_cast<long long>(offset), m_osPath)) {
+            int err = errno;
             abandonAppend();
             return error(e4write, "the record cannot be appended: " + writeProblem(err));
         }
@@ -1009,8 +1073,7 @@ int DbfTable::append()
         int err = errno;
         // Nothing counts the bytes written; take them off again (or, when
         // that fails too, the next append or open does).
-        if (!(ftruncate(m_fd, static_cast<off_t>(offset + 1)) == 0 && writeAt(offset, "\x1A", 1)))
-            m_uncommittedTail = true;
+        takeBackAppends(rec - 1, false);
         abandonAppend();
         return error(e4write, "the record cannot be appended: " + writeProblem(err));
     }
@@ -1023,13 +1086,21 @@ int DbfTable::append()
         m_headerDirty = true;
     else if (!writeHeader()) {
         int err = errno;
-        m_header.recCount = rec - 1;
-        // The record on file counts for nothing: taken off again (or, when
-        // that fails too, by the next append or open).
-        if (!(ftruncate(m_fd, static_cast<off_t>(offset + 1)) == 0 && writeAt(offset, "\x1A", 1)))
-            m_uncommittedTail = true;
-        abandonAppend();
-        return error(e4write, "the header cannot be written: " + writeProblem(err));
+        // The record on file counts for nothing: taken off again, with the
+        // header, which may have been written in part. When the file counts
+        // it still, it stands.
+        return refuseAppend(rec, "the header cannot be written: " + writeProblem(err));
+    }
+    // With write-through an append outside a batch is its own commit: the
+    // header that counts it is synced too, and a sync refused takes the
+    // record back as a refused header does.
+    if (m_batchDepth == 0 && m_syncEach) {
+        if (!file_op::Sync(m_fd, m_osPath, true)) {
+            int err = errno;
+            return refuseAppend(rec, std::string("the table cannot be synced: ") + std::strerror(err));
+        }
+        m_unsynced = false;
+        m_committedCount = rec;
     }
     m_records.append(m_buffer.data());
     updateTags(rec, m_buffer.data());
@@ -1037,6 +1108,25 @@ int DbfTable::append()
     ++m_changeCount;
     loadRecord(rec);
     return r4success;
+}
+
+int DbfTable::refuseAppend(uint32_t rec, const std::string& why)
+{
+    // The record on file counts for nothing: taken off again, with the
+    // header, which may have been written in part. When the file still
+    // counts it (its header could not be written again), it stands.
+    if (m_following || !takeBackAppends(rec - 1, true)) {
+        m_failureStands = true;
+        m_header.recCount = rec;
+        m_records.append(m_buffer.data());
+        updateTags(rec, m_buffer.data());
+        m_appending = false;
+        ++m_changeCount;
+        loadRecord(rec);
+        return error(e4write, why);
+    }
+    abandonAppend();
+    return error(e4write, why);
 }
 
 void DbfTable::abandonAppend()
@@ -1256,11 +1346,12 @@ int DbfTable::packKept()
         close();
         return error(e4open, "the packed table cannot be opened again");
     }
-    ::close(m_fd);
+    file_op::Close(m_fd, m_osPath);
     m_fd = fd;
     takeLocks(true);
     m_headerDirty = m_unsynced = false;
     m_header.recCount = count;
+    m_committedCount = count;
     m_records = std::move(kept);
     for (auto& tag : m_tags)
         tag->build(m_records);
