@@ -244,25 +244,34 @@ bool CImportCoordsDlg::AskToContinue(int lineNumber, const CString& reason)
     return box.AskYesNo(text) == 1;
 }
 
-bool CImportCoordsDlg::CommitRawBatch(
-    CRawFile* raw, CCgPoints* collection, int autoFlush, std::vector<CPointStoreUndo>* batch)
+bool CImportCoordsDlg::CommitRawBatch(CRawFile* raw, CCgPoints* collection, int autoFlush,
+    std::vector<CPointStoreUndo>* batch, CString* tableProblem, std::vector<CString>* standing)
 {
-    // The raw records on the disk first, then the table's commit; the next
-    // batch starts on both.
-    const bool written = raw->EndBatch() == 1;
+    // The table's commit first: a batch it cannot commit is off the table
+    // again, and its raw records are dropped unwritten. Then the raw
+    // records; when they cannot be written the table's points are put
+    // back. The next batch starts on both.
+    const bool ours = collection != nullptr && autoFlush == 1;
+    const bool committed = !ours || collection->SetAutoFlush(1) == 1;
+    if (!committed && tableProblem != nullptr)
+        *tableProblem = collection->GetPointTable().GetWriteProblem();
+    bool written = false;
+    if (committed)
+        written = raw->EndBatch() == 1;
+    else
+        raw->DropBatch();
     CPointDatabase* database = GetAppPointDatabase();
     if (!written && batch != nullptr && database != nullptr) {
         // Last first: a point the batch stored twice gets back what it had
         // before the batch.
         for (auto it = batch->rbegin(); it != batch->rend(); ++it)
-            it->PutBack(*database);
+            if (it->PutBack(*database) != 1 && standing != nullptr)
+                standing->insert(standing->begin(), it->GetId());
     }
     if (batch != nullptr)
         batch->clear();
-    if (collection != nullptr && autoFlush == 1) {
-        collection->SetAutoFlush(1);
+    if (ours)
         collection->SetAutoFlush(0);
-    }
     raw->BeginBatch();
     return written;
 }
@@ -296,7 +305,10 @@ int CImportCoordsDlg::ReadCoordinateFile()
     if (timeStamp == 1)
         raw->WriteJobRecord(0);
     raw->SetTimeStamp(0);
-    bool rawFailed = m_writeRaw == 1 && !CommitRawBatch(raw, collection, autoFlush);
+    CString tableProblem;
+    // Points of a refused batch that the table could not take back either.
+    std::vector<CString> standing;
+    bool rawFailed = m_writeRaw == 1 && !CommitRawBatch(raw, collection, autoFlush, nullptr, &tableProblem);
     // The points of the batch not yet committed, and the line it began at.
     std::vector<CPointStoreUndo> batch;
     int batchFirstLine = 1;
@@ -458,8 +470,8 @@ int CImportCoordsDlg::ReadCoordinateFile()
                 batch.push_back(std::move(kept));
                 if (static_cast<int>(batch.size()) >= kRawBatchPoints) {
                     const int taken = static_cast<int>(batch.size());
-                    if (!CommitRawBatch(raw, collection, autoFlush, &batch)) {
-                        stored -= taken;
+                    if (!CommitRawBatch(raw, collection, autoFlush, &batch, &tableProblem, &standing)) {
+                        stored -= taken - static_cast<int>(standing.size());
                         rawFailed = true;
                         stop = true;
                         break;
@@ -484,17 +496,30 @@ int CImportCoordsDlg::ReadCoordinateFile()
     // The last batch's records before the table's commit of its points.
     if (!rawFailed && m_writeRaw == 1) {
         const int taken = static_cast<int>(batch.size());
-        if (!CommitRawBatch(raw, collection, autoFlush, &batch)) {
-            stored -= taken;
+        if (!CommitRawBatch(raw, collection, autoFlush, &batch, &tableProblem, &standing)) {
+            stored -= taken - static_cast<int>(standing.size());
             rawFailed = true;
         }
     }
     raw->EndBatch();
     if (rawFailed) {
-        CString reason = raw->GetWriteFailureReason();
-        m_stopReason.Format("The import stopped at line %d: the raw file could not be written%s%s. No point from "
+        const bool table = !tableProblem.IsEmpty();
+        CString reason = table ? tableProblem : raw->GetWriteFailureReason();
+        m_stopReason.Format("The import stopped at line %d: the %s could not be written%s%s. No point from "
                             "that line on was stored.",
-            batchFirstLine, reason.IsEmpty() ? "" : ": ", reason.c_str());
+            batchFirstLine, table ? "point table" : "raw file", reason.IsEmpty() ? "" : ": ", reason.c_str());
+        if (!standing.empty()) {
+            // What the files hold comes first: these stand in the table
+            // (and are counted imported) while the raw file lacks them.
+            CString ids;
+            for (size_t i = 0; i < standing.size(); ++i)
+                ids += (i > 0 ? ", " : "") + standing[i];
+            CString first;
+            first.Format("%s %s %s stored in the point table but not in the raw file, which could not be written, "
+                         "and could not be taken back. ",
+                standing.size() == 1 ? "Point" : "Points", ids.c_str(), standing.size() == 1 ? "is" : "are");
+            m_stopReason = first + m_stopReason;
+        }
     }
     if (collection != nullptr)
         collection->SetAutoFlush(autoFlush);

@@ -61,13 +61,17 @@ public:
     // file could not be written, the crew cancelled); empty when it read
     // the whole file.
     const CString& GetStopReason() const { return m_stopReason; }
-    // Ends the raw file's batch (its records written and synced) and then
-    // commits the point table, and starts the next batch; false when the
-    // raw file could not be written, and then the batch's points are taken
-    // back out of the table (a new one removed, a replaced one put back)
-    // before the commit: the table holds no point the raw file lacks.
-    static bool CommitRawBatch(
-        CRawFile* raw, CCgPoints* collection, int autoFlush, std::vector<CPointStoreUndo>* batch = nullptr);
+    // Commits the point table's batch, then ends the raw file's batch (its
+    // records written and synced), and starts the next batch of both; false
+    // when either file refused it. The batch's points are then taken back
+    // out of the table (a new one removed, a replaced one put back) and a
+    // batch the table could not commit leaves no record in the raw file:
+    // the one file holds no point the other lacks. `tableProblem` gets why
+    // the table refused (empty when the raw file did); `standing` the IDs
+    // of the points the table refused to take back as well.
+    static bool CommitRawBatch(CRawFile* raw, CCgPoints* collection, int autoFlush,
+        std::vector<CPointStoreUndo>* batch = nullptr, CString* tableProblem = nullptr,
+        std::vector<CString>* standing = nullptr);
     // Points stored between two such commits.
     static constexpr int kRawBatchPoints = 5000;
     // Of the points the last run stored, those whose geodetic position lay

@@ -143,7 +143,11 @@ CString TemplateLineNote(int line, const char* what)
 // An ID for a message: long ones are cut.
 CString ShownTemplateId(const std::string& id)
 {
-    return id.size() > 40 ? CString(id.substr(0, 40) + "...") : CString(id);
+    if (id.size() <= 40)
+        return CString(id);
+    std::string shown(id, 0, 40);
+    shown.append("...");
+    return CString(shown);
 }
 
 } // namespace

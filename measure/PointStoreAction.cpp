@@ -116,7 +116,7 @@ int CPointStoreAction::Abandon()
     return action.PutBackAll() ? 1 : 0;
 }
 
-bool CPointStoreAction::PutBackAll()
+bool CPointStoreAction::PutBackAll(std::vector<CString>* standing)
 {
     CKestrelwickApp* app = GetApp();
     CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
@@ -154,8 +154,13 @@ bool CPointStoreAction::PutBackAll()
     const int autoFlush = collection != nullptr ? collection->GetAutoFlush() : 0;
     if (collection != nullptr)
         collection->SetAutoFlush(0);
-    for (auto it = m_points.rbegin(); it != m_points.rend(); ++it)
-        whole = it->PutBack(*database) == 1 && whole;
+    for (auto it = m_points.rbegin(); it != m_points.rend(); ++it) {
+        if (it->PutBack(*database) == 1)
+            continue;
+        whole = false;
+        if (standing != nullptr)
+            standing->insert(standing->begin(), it->GetId());
+    }
     if (collection != nullptr) {
         collection->SetAutoFlush(1);
         collection->SetAutoFlush(autoFlush);
@@ -170,9 +175,18 @@ bool CPointStoreAction::PutBackAll()
 
 void CPointStoreAction::PutBack(const CString& why)
 {
-    const bool whole = PutBackAll();
+    std::vector<CString> standing;
+    const bool whole = PutBackAll(&standing);
     CString text = m_subject;
-    if (text.IsEmpty() && m_points.empty())
+    if (!standing.empty()) {
+        // The message begins with what the files hold: the table keeps the
+        // store of these points, the raw file does not.
+        CString ids;
+        for (size_t i = 0; i < standing.size(); ++i)
+            ids += (i > 0 ? ", " : "") + standing[i];
+        text = standing.size() == 1 ? "Point " + ids + " is stored in the point table but not in the raw file"
+                                    : "Points " + ids + " are stored in the point table but not in the raw file";
+    } else if (text.IsEmpty() && m_points.empty())
         text = "Nothing is stored";
     else if (text.IsEmpty() && m_points.size() == 1)
         text = "Point " + m_points.front().GetId() + " is not stored";

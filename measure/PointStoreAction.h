@@ -70,8 +70,9 @@ public:
     int Abandon();
 
 private:
-    // Puts back everything taken; true when all of it went back.
-    bool PutBackAll();
+    // Puts back everything taken; true when all of it went back. The IDs
+    // of the points whose store still stands in the table go to `standing`.
+    bool PutBackAll(std::vector<CString>* standing = nullptr);
     // PutBackAll and the one message.
     void PutBack(const CString& why);
 

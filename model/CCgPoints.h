@@ -138,8 +138,11 @@ public:
     // destroys it; false, the point kept, when the record cannot be written.
     bool DeletePoint(CCgPoint* point);
     // 1: the table is flushed after every stored point (flushed at once
-    // when switched on); 0 for a batch.
-    void SetAutoFlush(int on);
+    // when switched on); 0 for a batch. Answers 1 unless switching on found
+    // that the table could not commit: the batch's new records are then off
+    // the table again (the engine said why), while their points are still
+    // in the map for the caller to take back.
+    int SetAutoFlush(int on);
     int GetAutoFlush() const { return m_autoFlush; }
 
     // Files the point under its ID in memory (no table write) and gives it

@@ -312,8 +312,9 @@ int CCgPoints::Store(CCgPoint* point, bool known)
             result = m_table.Flush();
         // The table refuses a second record of an ID it holds (one whose
         // record could not be loaded as a point) without the engine saying
-        // so: a refused store never passes without a word.
-        if (result != 1 && m_table.Seek(id)) {
+        // so: a refused store never passes without a word. A store the file
+        // refused was taken off the table whole, and the engine said why.
+        if (result != 1 && m_table.GetWriteProblem().IsEmpty() && m_table.Seek(id)) {
             CMessageDlg box(LoadStr(27593, "Points Database Error"));
             box.ShowOk("\"" + id + LoadStr(27594, "\" already in use!"));
         }
@@ -413,20 +414,21 @@ bool CCgPoints::DeletePoint(CCgPoint* point)
     return true;
 }
 
-void CCgPoints::SetAutoFlush(int on)
+int CCgPoints::SetAutoFlush(int on)
 {
     // A batch (auto-flush off) appends without syncing each record; the
     // flush that ends it syncs them all at once.
     bool batch = m_autoFlush != 1;
     m_autoFlush = on;
     if (!HasOpenTable())
-        return;
+        return 1;
     if (on != 1 && !batch)
         m_table.BeginBatch();
     else if (on == 1 && batch)
-        m_table.EndBatch();
+        return m_table.EndBatch();
     else if (on == 1)
-        m_table.Flush();
+        return m_table.Flush();
+    return 1;
 }
 
 CCgPoint* CCgPoints::FindPointBySegment(int32_t key) const

@@ -856,7 +856,14 @@ bool CPointDatabase::DeletePointWithRecord(CCgPoint* point, const CString& capti
         box.ShowOk("Point " + id + " is not deleted: " + raw->DescribeWriteFailure() + ". The point is kept.");
         return false;
     }
-    if (DeletePoint(point))
+    // The raw file holds the deletion: the table follows it, and a deletion
+    // whose bytes are written stands even when the sync after them is
+    // refused (the point would otherwise stay while the raw file lacks it).
+    CPointTable& table = GetCollection()->GetPointTable();
+    table.SetFollowing(true);
+    const bool deleted = DeletePoint(point);
+    table.SetFollowing(false);
+    if (deleted)
         return true;
     // The table kept the point and said why; the raw file keeps it too.
     const CCgPoint* kept = FindPoint(id);

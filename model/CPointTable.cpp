@@ -751,13 +751,36 @@ int CPointTable::ReadRecord(CCgPoint* point)
 
 int CPointTable::Append(CCgPoint* point)
 {
+    m_writeProblem.Empty();
     if (point == nullptr || !m_data.isValid())
         return 0;
     m_listRow = -1;
     if (!FitsStakeOrder(point) || m_data.appendStart() != r4success)
         return 0;
     FillRecord(point);
-    return m_data.append() == r4success ? 1 : 0;
+    const int appended = m_data.append();
+    if (appended == r4success)
+        return 1;
+    return Refused(appended);
+}
+
+int CPointTable::Refused(int code)
+{
+    if (code < 0 && m_cb != nullptr)
+        m_writeProblem = EngineReason(*m_cb, m_data.fileName());
+    // What the file could not be rid of again stands (the engine said why
+    // it failed): the change is the table's, and counts as done.
+    if (m_data.failureStands())
+        return 1;
+    // The record's pending changes are dropped: what the file holds stands.
+    m_data.refreshRecord();
+    return 0;
+}
+
+void CPointTable::SetFollowing(bool following)
+{
+    if (m_data.isValid())
+        m_data.setFollowing(following);
 }
 
 int CPointTable::Write(CCgPoint* point)
@@ -776,11 +799,7 @@ int CPointTable::Flush()
     const int flushed = m_data.flush();
     if (flushed == r4success)
         return 1;
-    if (flushed < 0 && m_cb != nullptr)
-        m_writeProblem = EngineReason(*m_cb, m_data.fileName());
-    // The record's pending changes are dropped: what the file holds stands.
-    m_data.refreshRecord();
-    return 0;
+    return Refused(flushed);
 }
 
 void CPointTable::BeginBatch()
@@ -793,10 +812,11 @@ int CPointTable::EndBatch()
 {
     if (!m_data.isValid())
         return 0;
-    if (m_data.endBatch() == r4success)
+    m_writeProblem.Empty();
+    const int ended = m_data.endBatch();
+    if (ended == r4success)
         return 1;
-    m_data.refreshRecord();
-    return 0;
+    return Refused(ended);
 }
 
 int CPointTable::DeleteCurrent()

@@ -87,10 +87,21 @@ public:
     const CString& GetWriteProblem() const { return m_writeProblem; }
     // A batch of appends synced once at its end instead of one by one; a
     // crash within it leaves a table that counts whole records only.
-    // EndBatch flushes: 1 when everything reached the disk.
+    // EndBatch flushes: 1 when everything reached the disk. When it cannot,
+    // the batch's appends are taken off the table again (0).
+    //
+    // Append, Write, Flush and EndBatch answer 1 also when the file refused
+    // a step after the bytes and what they wrote could not be taken back:
+    // the change stands in the file and counts as done (GetWriteProblem
+    // says what failed).
     void BeginBatch();
     int EndBatch();
     int FillRecord(CCgPoint* point);
+    // While on, the table follows a change another file already holds (a
+    // store put back after its raw record was refused, a deletion whose
+    // raw record is written): what a refused sync or header leaves written
+    // stands rather than being taken back (DbfTable::setFollowing).
+    void SetFollowing(bool following);
     int ReadRecord(CCgPoint* point);
     // Why the current record cannot be loaded as a point, or empty when it
     // can: a northing or easting that is no number ("nan", "1e400", "*",
@@ -144,6 +155,9 @@ private:
     // would then name a stored point is left as it is.
     void AlignStoredIds();
     Field4* FieldOfColumn(int column);
+    // A refused append, flush or batch end (`code` the engine's): the
+    // reason kept, and 1 when what it wrote stands.
+    int Refused(int code);
     // A desc or code of "No Desc" or "<No Desc>" stands for none.
     bool IsNoDesc(const CString& text);
 

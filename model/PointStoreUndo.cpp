@@ -39,6 +39,18 @@ int CPointStoreUndo::PutBack(CPointDatabase& database) const
 {
     if (m_id.IsEmpty())
         return 1;
+    // The raw file refused the store: the table follows it, and what the
+    // put-back writes stands even when the sync after it is refused.
+    CPointTable& table = database.GetCollection()->GetPointTable();
+    struct Following {
+        explicit Following(CPointTable& t)
+            : table(t)
+        {
+            table.SetFollowing(true);
+        }
+        ~Following() { table.SetFollowing(false); }
+        CPointTable& table;
+    } following(table);
     CCgPoint* point = database.FindPoint(m_id);
     if (!m_replaced)
         return point == nullptr || database.RemovePoint(m_id) ? 1 : 0;
@@ -53,5 +65,11 @@ int CPointStoreUndo::PutBack(CPointDatabase& database) const
     point->SetPntSurv(m_survey);
     point->SetPointGeometry(m_geometry);
     point->SetZoneNumber(m_zone);
-    return database.GetCollection()->StorePoint(point);
+    CCgPoints* points = database.GetCollection();
+    if (points->StorePoint(point) == 1)
+        return 1;
+    // Refused: the point is what the table holds (the store stands).
+    if (points->HasOpenTable() && table.Seek(m_id))
+        table.ReadRecord(point);
+    return 0;
 }

@@ -24,7 +24,10 @@ public:
 
     // Puts the table back as it was when this was taken. 1 when it holds
     // again what it held then (nothing to do is also 1), 0 when the table
-    // refused the change (the engine said why).
+    // refused the change (the engine said why): the store then stands in
+    // the table. A put-back whose bytes are written stands even when the
+    // sync after them is refused (the table follows the raw file, which
+    // lacks the store).
     int PutBack(CPointDatabase& database) const;
 
     const CString& GetId() const { return m_id; }

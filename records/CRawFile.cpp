@@ -370,6 +370,16 @@ int CRawFile::EndBatch()
     return written == 1 && !partFailed ? 1 : 0;
 }
 
+void CRawFile::DropBatch()
+{
+    WriteScope scope(this);
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    m_batch.clear();
+    m_batchFailed = false;
+    ForgetWrittenValues();
+}
+
 int CRawFile::FlushBatch()
 {
     WriteScope scope(this);

@@ -203,6 +203,9 @@ public:
     // on the disk. Close ends an open batch.
     void BeginBatch();
     int EndBatch();
+    // Ends the batch as EndBatch does, but the outermost one's records kept
+    // so far are dropped unwritten (what they belonged to was refused).
+    void DropBatch();
 
     // Reads the next record and hands it on: to the raw file editor, the
     // SDR33 export or InterpretRecord with `job`. `position` gets where the

@@ -101,8 +101,13 @@ bool AtomicFileWriter::Open(const CString& path, FileReaders readers)
     m_target = OsPath(path);
     m_failed = false;
     m_written = 0;
-    if (FileFaultInjected(m_target)) {
-        errno = ENOSPC;
+    // A whole save asks once whether its bytes may go, as it starts; a
+    // write that fills the disk half way is met by its first piece.
+    const FileOpFault fault = FileOpFaultFor(FileOp::Write, m_target);
+    m_faultError = fault.error;
+    m_faultHalf = fault.half;
+    if (m_faultError != 0 && !m_faultHalf) {
+        errno = m_faultError;
         return false;
     }
     // Held until the rename, so that no other save takes this file for an
@@ -137,6 +142,13 @@ bool AtomicFileWriter::Append(std::string_view bytes)
 {
     if (m_fd < 0 || m_failed)
         return false;
+    if (m_faultError != 0) {
+        const ssize_t half = ::write(m_fd, bytes.data(), bytes.size() / 2);
+        (void)half;
+        errno = m_faultError;
+        m_failed = true;
+        return false;
+    }
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
@@ -163,11 +175,13 @@ bool AtomicFileWriter::Commit()
     if (m_fd < 0)
         return false;
     // Renamed while still held (closing lets go of the lock).
-    bool ok = !m_failed && ::fsync(m_fd) == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    bool ok = !m_failed && file_op::Sync(m_fd, m_target) && file_op::Rename(m_temp, m_target);
     const int err = errno;
     if (!ok)
         ::unlink(m_temp.c_str());
-    ::close(m_fd);
+    // Once renamed the synced file is in place: a close that reports an
+    // error then changes nothing of it.
+    file_op::Close(m_fd, m_target);
     m_fd = -1;
     if (!ok) {
         errno = err; // why, for the caller's message

@@ -71,4 +71,8 @@ private:
     int m_fd = -1;
     long long m_written = 0;
     bool m_failed = false;
+    // The test hook's answer for this save's writes (FileIo.h): the error
+    // they fail with (0 none), after half the first piece when set.
+    int m_faultError = 0;
+    bool m_faultHalf = false;
 };

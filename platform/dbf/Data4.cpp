@@ -281,6 +281,17 @@ int Data4::beginBatch()
     return r4success;
 }
 
+bool Data4::failureStands() const
+{
+    return isValid() && m_table->failureStands();
+}
+
+void Data4::setFollowing(bool following)
+{
+    if (isValid())
+        m_table->setFollowing(following);
+}
+
 int Data4::endBatch()
 {
     return isValid() ? m_table->endBatch() : closed();

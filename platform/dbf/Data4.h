@@ -114,6 +114,11 @@ public:
     // file (its changes are dropped) and the error is returned; a duplicate
     // key of a unique tag gives r4unique.
     int flush();
+    // After a failed flush or append: what it wrote could not be taken back
+    // and stands in the file (DbfTable::failureStands).
+    bool failureStands() const;
+    // DbfTable::setFollowing.
+    void setFollowing(bool following);
     // Opens a batch of appends that are synced once, at its end (see
     // DbfTable::beginBatch); endBatch flushes and syncs the outermost batch.
     int beginBatch();

@@ -49,6 +49,13 @@ public:
     // into the store a block at a time).
     char* blockOf(uint32_t first, uint32_t& records);
     void append(const char* record);
+    // Keeps the first `count` records (appends taken back); the blocks
+    // stay for the next appends.
+    void shrink(uint32_t count)
+    {
+        if (count < m_count)
+            m_count = count;
+    }
 
 private:
     size_t m_recordLen = 1;

@@ -376,12 +376,13 @@ int DbfTable::open(const std::string& name)
         // the trace to mend again, after it the bytes after the records,
         // which the next append takes off.
         std::string main = FormatDbfMainHeader(m_header);
-        if (m_readOnly || !writeAt(0, main.data(), main.size()) || ::fdatasync(m_fd) != 0) {
+        if (m_readOnly || !writeAt(0, main.data(), main.size()) || !file_op::Sync(m_fd, m_osPath, true)) {
             mend = false;
             damaged = true;
             text += " in memory only (the file could not be written)";
         }
     }
+    m_committedCount = m_header.recCount;
     m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
     m_alias = BaseAlias(m_name);
     m_recNo = 0;
@@ -478,6 +479,7 @@ int DbfTable::create(const std::string& name, const FIELD4INFO* fields, const TA
         return rc;
     m_fileSize = bytes.size();
     m_mainOnFile = bytes.substr(0, kDbfMainHeaderLen);
+    m_committedCount = 0;
     m_records.reset(static_cast<size_t>(m_header.recordLen));
     m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
     m_alias = BaseAlias(m_name);
@@ -497,8 +499,11 @@ int DbfTable::create(const std::string& name, const FIELD4INFO* fields, const TA
 
 void DbfTable::releaseFile()
 {
+    // Closing releases the sharing locks with it. What the table wrote was
+    // synced by the flush before: a close that reports an error takes none
+    // of it back.
     if (m_fd >= 0)
-        ::close(m_fd); // releases the sharing locks with it
+        file_op::Close(m_fd, m_osPath);
     m_fd = -1;
     m_records = DbfRecords();
     m_buffer.clear();
@@ -561,7 +566,7 @@ bool DbfTable::takeBackAfter(uint64_t offset)
     // Bytes this table wrote that nothing counts go again, leaving the end
     // of file mark after the last record; never in a file that is no
     // longer what this table wrote (it is not ours to cut).
-    if (fileChanged() || ftruncate(m_fd, static_cast<off_t>(offset + 1)) != 0)
+    if (fileChanged() || !file_op::Truncate(m_fd, static_cast<long long>(offset + 1), m_osPath))
         return false;
     m_fileSize = offset + 1;
     return writeAt(offset, "\x1A", 1);
@@ -579,37 +584,24 @@ std::string DbfTable::writeProblem(int err) const
 
 bool DbfTable::writeAt(uint64_t offset, const char* bytes, size_t len)
 {
-    if (FileFaultInjected(m_osPath)) {
-        errno = ENOSPC;
-        return false;
-    }
     if (fileChanged())
         return false;
     m_unsynced = true;
-    const char* const first = bytes;
     const bool header = offset == 0 && len >= m_mainOnFile.size();
-    while (len > 0) {
-        ssize_t n = ::pwrite(m_fd, bytes, len, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // What did reach the file is this table's own writing.
-            const int err = n < 0 ? errno : ENOSPC;
-            struct stat st { };
-            if (::fstat(m_fd, &st) == 0)
-                m_fileSize = static_cast<uint64_t>(st.st_size);
-            if (header)
-                ReadAll(m_fd, 0, m_mainOnFile.data(), m_mainOnFile.size());
-            errno = err;
-            return false;
-        }
-        bytes += n;
-        offset += static_cast<uint64_t>(n);
-        len -= static_cast<size_t>(n);
-        m_fileSize = std::max(m_fileSize, offset);
+    if (!file_op::Write(m_fd, bytes, len, static_cast<long long>(offset), m_osPath)) {
+        // What did reach the file is this table's own writing.
+        const int err = errno;
+        struct stat st { };
+        if (::fstat(m_fd, &st) == 0)
+            m_fileSize = static_cast<uint64_t>(st.st_size);
+        if (header)
+            ReadAll(m_fd, 0, m_mainOnFile.data(), m_mainOnFile.size());
+        errno = err;
+        return false;
     }
+    m_fileSize = std::max(m_fileSize, offset + static_cast<uint64_t>(len));
     if (header)
-        m_mainOnFile.assign(first, m_mainOnFile.size());
+        m_mainOnFile.assign(bytes, m_mainOnFile.size());
     return true;
 }
 
@@ -617,9 +609,51 @@ bool DbfTable::syncIfAsked()
 {
     if (!m_syncEach || m_batchDepth > 0)
         return true;
-    if (::fdatasync(m_fd) != 0)
+    if (!file_op::Sync(m_fd, m_osPath, true))
         return false;
     m_unsynced = false;
+    return true;
+}
+
+bool DbfTable::takeBackAppends(uint32_t keep, bool headerWritten)
+{
+    const uint32_t held = m_header.recCount;
+    if (headerWritten) {
+        // The header first, so that the file never counts records it no
+        // longer holds. When it cannot be written the file says what it
+        // counts: a header it holds already counting the appends (written
+        // whole, or the half that holds the count) leaves them standing.
+        m_header.recCount = keep;
+        if (!writeHeader()) {
+            unsigned char count[4] = {};
+            const bool read = ReadAll(m_fd, 4, reinterpret_cast<char*>(count), sizeof count);
+            const uint32_t counted = static_cast<uint32_t>(count[0]) | static_cast<uint32_t>(count[1]) << 8
+                | static_cast<uint32_t>(count[2]) << 16 | static_cast<uint32_t>(count[3]) << 24;
+            if (!read || counted != keep) {
+                m_header.recCount = held;
+                m_headerDirty = true;
+                return false;
+            }
+        }
+    }
+    m_header.recCount = keep;
+    // The records' bytes come off; when that fails too they are bytes
+    // after the counted records, which the next append (or open) takes off.
+    const uint64_t end
+        = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(keep) * m_header.recordLen;
+    if (!takeBackAfter(end))
+        m_uncommittedTail = true;
+    if (file_op::Sync(m_fd, m_osPath, true))
+        m_unsynced = false;
+    if (m_records.count() > keep) {
+        m_records.shrink(keep);
+        for (auto& tag : m_tags)
+            tag->truncate(keep);
+        ++m_changeCount;
+        m_walkTag = nullptr;
+    }
+    if (m_recNo > static_cast<long>(keep))
+        positionEof();
     return true;
 }
 
@@ -722,6 +756,11 @@ int DbfTable::flushRecord()
         = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
     if (!writeAt(offset, m_buffer.data(), m_buffer.size())) {
         int err = errno;
+        // A write that put down part of the record is undone: the record's
+        // bytes as they were go back (when that fails too, the copy follows
+        // what the file holds).
+        const char* held = m_records.at(rec);
+        putRecordBack(rec, std::vector<char>(held, held + m_buffer.size()));
         refreshRecord();
         return error(e4write, "the record cannot be written: " + writeProblem(err));
     }
@@ -748,6 +787,7 @@ int DbfTable::flush()
         const char* held = m_records.at(written);
         before.assign(held, held + m_header.recordLen);
     }
+    m_failureStands = false;
     int rc = flushRecord();
     if (rc != r4success)
         return rc;
@@ -755,39 +795,64 @@ int DbfTable::flush()
         return r4success;
     if (m_headerDirty && !writeHeader()) {
         int err = errno;
-        putRecordBack(written, before);
+        takeBackFlush(written, before);
         return error(e4write, "the header cannot be written: " + writeProblem(err));
     }
     // Inside a batch the records reach the disk together when it ends
     // (endBatch flushes again with the depth back at 0).
     if (m_unsynced && m_batchDepth == 0) {
-        if (::fdatasync(m_fd) != 0) {
+        if (!file_op::Sync(m_fd, m_osPath, true)) {
             int err = errno;
-            putRecordBack(written, before);
+            takeBackFlush(written, before);
             return error(e4write, std::string("the table cannot be synced: ") + std::strerror(err));
         }
         m_unsynced = false;
     }
+    if (m_batchDepth == 0)
+        m_committedCount = m_header.recCount;
     return r4success;
 }
 
-void DbfTable::putRecordBack(uint32_t rec, const std::vector<char>& bytes)
+void DbfTable::takeBackFlush(uint32_t written, const std::vector<char>& before)
+{
+    // What this flush was to commit goes back: the record it wrote, and,
+    // at a commit (outside a batch), the records appended since the last
+    // one. What cannot be taken back stands, and the table says so.
+    if (m_following) {
+        // The table follows a file already written: what it wrote stands.
+        m_failureStands = true;
+        if (m_batchDepth == 0)
+            m_committedCount = m_header.recCount;
+        return;
+    }
+    bool whole = putRecordBack(written, before);
+    if (m_batchDepth == 0 && m_header.recCount > m_committedCount)
+        whole = takeBackAppends(m_committedCount, true) && whole;
+    m_failureStands = !whole;
+    if (!whole && m_batchDepth == 0)
+        m_committedCount = m_header.recCount;
+}
+
+bool DbfTable::putRecordBack(uint32_t rec, const std::vector<char>& bytes)
 {
     if (rec == 0 || rec > static_cast<uint32_t>(recCount())
         || bytes.size() != static_cast<size_t>(m_header.recordLen))
-        return;
+        return true;
     uint64_t offset
         = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
     // When even that write fails the copy follows what the file holds.
-    if (writeAt(offset, bytes.data(), bytes.size())) {
+    bool back = writeAt(offset, bytes.data(), bytes.size());
+    if (back) {
         std::memcpy(m_records.at(rec), bytes.data(), bytes.size());
         updateTags(rec, bytes.data());
         ++m_changeCount;
     } else {
         rereadRecord(rec);
+        back = std::memcmp(m_records.at(rec), bytes.data(), bytes.size()) == 0;
     }
     if (m_recNo == static_cast<long>(rec))
         loadRecord(rec);
+    return back;
 }
 
 int DbfTable::refreshRecord()
@@ -1073,6 +1138,7 @@ int DbfTable::append()
         abandonAppend();
         return error(e4write, "the table holds as many records as it can");
     }
+    m_failureStands = false;
     uint32_t rec = m_header.recCount + 1;
     if (refuseDuplicate(m_buffer.data(), rec) != r4success) {
         abandonAppend();
@@ -1086,9 +1152,8 @@ int DbfTable::append()
     if (m_uncommittedTail) {
         // The bytes of an append that never committed go before the first
         // new one, so that the file ends with its last record again.
-        const bool faulted = FileFaultInjected(m_osPath);
-        if (faulted || fileChanged() || ftruncate(m_fd, static_cast<off_t>(offset)) != 0) {
-            int err = faulted ? ENOSPC : errno;
+        if (fileChanged() || !file_op::Truncate(m_fd, static_cast<long long>(offset), m_osPath)) {
+            int err = errno;
             abandonAppend();
             return error(e4write, "the record cannot be appended: " + writeProblem(err));
         }
@@ -1101,8 +1166,7 @@ int DbfTable::append()
         int err = errno;
         // Nothing counts the bytes written; take them off again (or, when
         // that fails too, the next append or open does).
-        if (!takeBackAfter(offset))
-            m_uncommittedTail = true;
+        takeBackAppends(rec - 1, false);
         abandonAppend();
         return error(e4write, "the record cannot be appended: " + writeProblem(err));
     }
@@ -1115,13 +1179,21 @@ int DbfTable::append()
         m_headerDirty = true;
     else if (!writeHeader()) {
         int err = errno;
-        m_header.recCount = rec - 1;
-        // The record on file counts for nothing: taken off again (or, when
-        // that fails too, by the next append or open).
-        if (!takeBackAfter(offset))
-            m_uncommittedTail = true;
-        abandonAppend();
-        return error(e4write, "the header cannot be written: " + writeProblem(err));
+        // The record on file counts for nothing: taken off again, with the
+        // header, which may have been written in part. When the file counts
+        // it still, it stands.
+        return refuseAppend(rec, "the header cannot be written: " + writeProblem(err));
+    }
+    // With write-through an append outside a batch is its own commit: the
+    // header that counts it is synced too, and a sync refused takes the
+    // record back as a refused header does.
+    if (m_batchDepth == 0 && m_syncEach) {
+        if (!file_op::Sync(m_fd, m_osPath, true)) {
+            int err = errno;
+            return refuseAppend(rec, std::string("the table cannot be synced: ") + std::strerror(err));
+        }
+        m_unsynced = false;
+        m_committedCount = rec;
     }
     m_records.append(m_buffer.data());
     updateTags(rec, m_buffer.data());
@@ -1129,6 +1201,25 @@ int DbfTable::append()
     ++m_changeCount;
     loadRecord(rec);
     return r4success;
+}
+
+int DbfTable::refuseAppend(uint32_t rec, const std::string& why)
+{
+    // The record on file counts for nothing: taken off again, with the
+    // header, which may have been written in part. When the file still
+    // counts it (its header could not be written again), it stands.
+    if (m_following || !takeBackAppends(rec - 1, true)) {
+        m_failureStands = true;
+        m_header.recCount = rec;
+        m_records.append(m_buffer.data());
+        updateTags(rec, m_buffer.data());
+        m_appending = false;
+        ++m_changeCount;
+        loadRecord(rec);
+        return error(e4write, why);
+    }
+    abandonAppend();
+    return error(e4write, why);
 }
 
 void DbfTable::abandonAppend()
@@ -1348,13 +1439,14 @@ int DbfTable::packKept()
         close();
         return error(e4open, "the packed table cannot be opened again");
     }
-    ::close(m_fd);
+    file_op::Close(m_fd, m_osPath);
     m_fd = fd;
     takeLocks(true);
     m_fileSize = bytes.size();
     m_mainOnFile = bytes.substr(0, kDbfMainHeaderLen);
     m_headerDirty = m_unsynced = false;
     m_header.recCount = count;
+    m_committedCount = count;
     m_records = std::move(kept);
     for (auto& tag : m_tags)
         tag->build(m_records);

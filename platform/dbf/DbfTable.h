@@ -80,10 +80,23 @@ public:
     bool deleted() const { return isOpen() && m_buffer[0] == '*'; }
     int lock();
 
-    // Writes the pending record, then the header; syncs with write-through.
-    // When the header or the sync is refused, the record is put back as it
-    // was (in the file and in memory): a failed flush changes no record.
+    // Writes the pending record, then the header, and syncs: the commit of
+    // what was written since the last one. When the header or the sync is
+    // refused, what the flush was to commit is taken back, in the file and
+    // in memory: the record it wrote is put back as it was, and (outside a
+    // batch) the records appended since the last commit are taken off
+    // again, the header counting them no more. A failed flush changes no
+    // record and adds none, unless the file refuses that too.
     int flush();
+    // After a flush or append that failed: true when what it wrote could
+    // not be taken back and the file holds it (the records in memory say
+    // what the file holds), so that the change stands.
+    bool failureStands() const { return m_failureStands; }
+    // While set, the table follows a change another file holds already (a
+    // store taken back after its raw record was refused, a deletion whose
+    // record is written): a flush or append whose header or sync is refused
+    // leaves what it wrote, which then stands, rather than taking it back.
+    void setFollowing(bool following) { m_following = following; }
     // Writes the pending record only. On failure drops its changes.
     int flushRecord();
     // A batch of appends: while one is open the write-through option does
@@ -140,11 +153,23 @@ private:
     bool takeBackAfter(uint64_t offset);
     // Why a write failed, for the error text.
     std::string writeProblem(int err) const;
+    // An append refused after its record was written: the record goes
+    // (takeBackAppends), or stands when it cannot; returns the error.
+    int refuseAppend(uint32_t rec, const std::string& why);
     // An append refused: the current record is what it was before.
     void abandonAppend();
     // A rewritten record's bytes written back after its flush failed; the
     // record (and the current record, when it is that one) holds them again.
-    void putRecordBack(uint32_t rec, const std::vector<char>& bytes);
+    // False when the file still holds the rewritten bytes.
+    bool putRecordBack(uint32_t rec, const std::vector<char>& bytes);
+    // The one way back for everything a refused append or flush wrote: the
+    // table keeps its first `keep` records, in the file (the header, when
+    // `headerWritten` says it may count more, then the length) and in
+    // memory. False, with the records standing, when the file still counts
+    // them (its header could not be written again).
+    bool takeBackAppends(uint32_t keep, bool headerWritten);
+    // A failed flush: the record it wrote and the uncommitted appends back.
+    void takeBackFlush(uint32_t written, const std::vector<char>& before);
     bool syncIfAsked();
     bool writeHeader();
     void loadRecord(uint32_t rec);
@@ -183,6 +208,9 @@ private:
     // The file's size and main header as this table last wrote or read them.
     uint64_t m_fileSize = 0;
     std::string m_mainOnFile;
+    uint32_t m_committedCount = 0; // the records the last commit counted
+    bool m_failureStands = false;
+    bool m_following = false;
     // Where the last move in a tag's order left the current record, while
     // no record has changed since (a walk then needs no search per step).
     const TagIndex* m_walkTag = nullptr;

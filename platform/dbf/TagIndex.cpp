@@ -234,6 +234,18 @@ void TagIndex::update(uint32_t rec, const char* record)
         insertEntry(rec);
 }
 
+void TagIndex::truncate(uint32_t count)
+{
+    if (count >= m_member.size())
+        return;
+    m_fresh = false;
+    // The records taken back are the last ones: a pass over the order
+    // drops them without searching for each.
+    std::erase_if(m_order, [count](uint32_t rec) { return rec > count; });
+    m_member.resize(count);
+    m_keys.resize(static_cast<size_t>(count) * m_keyLen);
+}
+
 int TagIndex::check(const DbfRecords& records) const
 {
     uint32_t count = records.count();

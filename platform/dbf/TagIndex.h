@@ -56,6 +56,8 @@ public:
     // Brings record `rec` (1-based; may be one past the known records) in
     // line with its record image.
     void update(uint32_t rec, const char* record);
+    // Forgets the records after the first `count` (appends taken back).
+    void truncate(uint32_t count);
 
     // Checks the tag against the records: 0 when it agrees with them,
     // r4unique when a unique tag has two records of one key (or left one

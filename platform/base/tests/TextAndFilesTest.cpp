@@ -5,6 +5,7 @@
 #include "TextCodec.h"
 #include "TestFiles.h"
 #include "DiskFillsMidWrite.h"
+#include "FileFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace kw_text_and_files_test {
@@ -115,6 +117,69 @@ TEST(FileIo, FailedAtomicWriteKeepsTheOldFile)
     ASSERT_TRUE(AppendFileDurable(path, "+1"));
     ASSERT_TRUE(ReadWholeFile(path, content));
     EXPECT_EQ(content, "old+1");
+}
+
+// Each write, sync, truncate, close and rename of a durable append and of a
+// whole-file save failing in turn (once, for good, or as a write that puts
+// down half its bytes): the file holds the new bytes exactly when the call
+// says they were written, and otherwise what it held before, whole. An
+// append whose close fails after its bytes were synced stands: the file
+// holds them, and the call does not say it failed.
+TEST(FileIo, AWriteSaysWhatTheFileHoldsWhicheverOperationFails)
+{
+    using Mode = FailingFileOp::Mode;
+    struct Case {
+        const char* name;
+        std::function<bool(const CString& path, const std::string& bytes)> write;
+        bool appends;
+    };
+    const Case cases[] = {
+        { "durable append", [](const CString& p, const std::string& b) { return AppendFileDurable(p, b); }, true },
+        { "whole-file save", [](const CString& p, const std::string& b) { return WriteFileAtomic(p, b); }, false },
+    };
+    const std::string old = "FILE,Site\r\n";
+    const std::string record = "SP,PN22,N 1001.000,E 2000.000,EL100.000,--FENCE\r\n";
+    for (const Case& c : cases) {
+        const CString dir = TempFolder();
+        const CString path = PathJoin(dir, "Site.raw");
+        const std::string os = OsPath(path);
+        const std::string written = c.appends ? old + record : record;
+        std::map<FileOp, int> made;
+        {
+            WriteBytes(os, old);
+            FailingFileOp counting = FailingFileOp::Counting("Site.raw");
+            ASSERT_TRUE(c.write(path, c.appends ? record : written));
+            for (FileOp kind : { FileOp::Write, FileOp::Sync, FileOp::Truncate, FileOp::Close, FileOp::Rename })
+                made[kind] = counting.Count(kind);
+        }
+        for (const auto& [kind, count] : made) {
+            for (Mode mode : { Mode::Once, Mode::Sticky, Mode::Half }) {
+                if (mode == Mode::Half && kind != FileOp::Write)
+                    continue;
+                for (int nth = 1; nth <= count; ++nth) {
+                    SCOPED_TRACE(std::string(c.name) + ": " + FailingFileOp::KindName(kind) + " "
+                        + std::to_string(nth) + " fails " + FailingFileOp::ModeName(mode));
+                    WriteBytes(os, old);
+                    bool done = false;
+                    {
+                        FailingFileOp fault(kind, nth, mode, EIO, "Site.raw");
+                        done = c.write(path, c.appends ? record : written);
+                        EXPECT_TRUE(fault.Fired());
+                    }
+                    std::string content;
+                    ASSERT_TRUE(ReadWholeFile(path, content));
+                    EXPECT_EQ(content, done ? written : old);
+                    if (c.appends && kind == FileOp::Close) {
+                        EXPECT_TRUE(done) << "the bytes were synced before the close";
+                    }
+                    for (const auto& entry : std::filesystem::directory_iterator(os.substr(0, os.rfind('/')))) {
+                        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                            << "a temporary file stays";
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(FileIo, AtomicWriteIntoMissingFolderFails)

@@ -2,6 +2,7 @@
 // other writers wrote the engine reads, and a damaged or half-written file
 // opens as far as it is sound without being changed.
 #include "platform/base/FileIo.h"
+#include "platform/base/tests/FileFaults.h"
 #include "platform/base/tests/FullDisk.h"
 #include "platform/dbf/Data4.h"
 #include "platform/dbf/Field4.h"
@@ -1028,6 +1029,112 @@ TEST(DbfFile, AChangedRecordWhoseFlushTheDiskRefusesStaysAsItWas)
             EXPECT_EQ(data.flush(), r4success) << cb.errorText();
             ASSERT_EQ(data.close(), r4success);
             EXPECT_EQ(NamesOnFile(path), (std::vector<std::string> { "P1", "CHANGED", "X" }));
+        }
+    }
+}
+
+// An append committed as the point table commits one (write-through: the
+// record, its sync, the header, its sync, then a flush), and a batch of
+// three appends ended at once, with each file operation of the action
+// failing in turn: once, for good, or as a write that puts down half its
+// bytes. Afterwards the file holds exactly the records acknowledged (an
+// append and commit that answered success, or one the engine says stands
+// because it could not be taken back), its header counts them, and the
+// next append with the disk well again goes in after them.
+TEST(DbfFile, ACommitTheFileRefusesAtAnyStepTakesItsAppendsBackWhole)
+{
+    using dbf_full_disk_test::NamesOnFile;
+    using Mode = FailingFileOp::Mode;
+    struct Action {
+        const char* name;
+        int appends; // appended in one batch when more than one
+    };
+    const Action actions[] = { { "one append", 1 }, { "a batch of three", 3 } };
+    // The action on an open table; the names of the records acknowledged.
+    // An append refused within a batch is passed by; the batch's end commits
+    // the others, or none of them.
+    auto act = [](Data4& data, Field4& name, const Action& a, int first) {
+        std::vector<std::string> acknowledged;
+        if (a.appends > 1)
+            data.beginBatch();
+        for (int i = 0; i < a.appends; ++i) {
+            const std::string id = std::to_string(first + i);
+            if (data.appendStart() != r4success)
+                continue;
+            name.assign(id.c_str());
+            if (data.append() == r4success || data.failureStands())
+                acknowledged.push_back(id);
+        }
+        const int committed = a.appends > 1 ? data.endBatch() : data.flush();
+        if (committed != r4success && !data.failureStands())
+            acknowledged.clear();
+        return acknowledged;
+    };
+    auto open = [](Code4& cb, Data4& data, const std::string& path) {
+        dbftest::Quiet(cb);
+        cb.fileFlush = 1;
+        return data.open(cb, path.c_str()) == r4success;
+    };
+    for (const Action& a : actions) {
+        // How many operations of each kind the action makes.
+        std::map<FileOp, int> made;
+        {
+            TempFolder folder;
+            const std::string path = MakeSurveyTable(folder, "points.dbf", {});
+            Code4 cb;
+            Data4 data;
+            ASSERT_TRUE(open(cb, data, path));
+            Field4 name(data, "NAME");
+            FailingFileOp counting = FailingFileOp::Counting(".dbf");
+            ASSERT_EQ(act(data, name, a, 19).size(), static_cast<size_t>(a.appends));
+            for (FileOp kind : { FileOp::Write, FileOp::Sync, FileOp::Truncate, FileOp::Close })
+                made[kind] = counting.Count(kind);
+        }
+        ASSERT_GE(made[FileOp::Sync], 1);
+        for (FileOp kind : { FileOp::Write, FileOp::Sync }) {
+            for (Mode mode : { Mode::Once, Mode::Sticky, Mode::Half }) {
+                if (mode == Mode::Half && kind != FileOp::Write)
+                    continue;
+                for (int nth = 1; nth <= made[kind]; ++nth) {
+                    SCOPED_TRACE(std::string(a.name) + ", " + FailingFileOp::KindName(kind) + " "
+                        + std::to_string(nth) + " fails " + FailingFileOp::ModeName(mode));
+                    TempFolder folder;
+                    const std::string path = MakeSurveyTable(folder, "points.dbf", {});
+                    Code4 cb;
+                    Data4 data;
+                    ASSERT_TRUE(open(cb, data, path));
+                    Field4 name(data, "NAME");
+                    std::vector<std::string> kept;
+                    for (int i = 7; i <= 18; ++i) {
+                        ASSERT_EQ(data.appendStart(), r4success);
+                        name.assign(std::to_string(i).c_str());
+                        ASSERT_EQ(data.append(), r4success);
+                        kept.push_back(std::to_string(i));
+                    }
+                    std::vector<std::string> acknowledged;
+                    {
+                        FailingFileOp fault(kind, nth, mode, EIO, ".dbf");
+                        acknowledged = act(data, name, a, 19);
+                        EXPECT_TRUE(fault.Fired());
+                    }
+                    kept.insert(kept.end(), acknowledged.begin(), acknowledged.end());
+                    EXPECT_EQ(data.recCount(), static_cast<long>(kept.size())) << "the table as the handle sees it";
+                    long count = 0;
+                    EXPECT_EQ(NamesOnFile(path, &count), kept);
+                    EXPECT_EQ(count, static_cast<long>(kept.size()));
+                    // The disk well again: the next append goes in after them.
+                    ASSERT_EQ(data.appendStart(), r4success);
+                    name.assign("30");
+                    ASSERT_EQ(data.append(), r4success) << cb.errorText();
+                    ASSERT_EQ(data.flush(), r4success) << cb.errorText();
+                    kept.push_back("30");
+                    ASSERT_EQ(data.close(), r4success);
+                    EXPECT_EQ(NamesOnFile(path, &count), kept);
+                    EXPECT_EQ(ReadBytes(path).size(),
+                        static_cast<size_t>(kSurveyHeaderLen + count * kSurveyRecordLen + 1))
+                        << "the file ends with its last record and the end-of-file mark";
+                }
+            }
         }
     }
 }
