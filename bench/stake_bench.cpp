@@ -206,8 +206,12 @@ void BM_GnssPositionsAt20Hz(benchmark::State& state)
         s.bar->CloseStaking();
     }
     state.counters["worst_ms"] = 1000.0 * worst;
+    // A sanitizer's build runs several times slower than the program the
+    // crew runs: its worst position says nothing about their wait.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     if (worst > 0.050)
         state.SkipWithError("the user-interface thread was busy over 50 ms with one position");
+#endif
 }
 BENCHMARK(BM_GnssPositionsAt20Hz)->Iterations(1)->UseRealTime();
 

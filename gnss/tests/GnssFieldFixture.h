@@ -167,12 +167,18 @@ protected:
     }
 
     // How long a step waits for its state: 20 s, five times that under
-    // ThreadSanitizer, whose program runs several times slower.
+    // ThreadSanitizer and three times under AddressSanitizer, whose
+    // programs run several times slower (a coordinate system's conversion
+    // on a busy machine took longer than 20 s there).
 #if defined(__SANITIZE_THREAD__)
     static constexpr std::chrono::milliseconds kAwaitLimit { 100000 };
+#elif defined(__SANITIZE_ADDRESS__)
+    static constexpr std::chrono::milliseconds kAwaitLimit { 60000 };
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
     static constexpr std::chrono::milliseconds kAwaitLimit { 100000 };
+#elif __has_feature(address_sanitizer)
+    static constexpr std::chrono::milliseconds kAwaitLimit { 60000 };
 #else
     static constexpr std::chrono::milliseconds kAwaitLimit { 20000 };
 #endif
