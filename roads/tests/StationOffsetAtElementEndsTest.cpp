@@ -29,8 +29,10 @@ protected:
 
 // A road that begins on a curve of radius 7500, eases out on a spiral to a
 // line, eases in on a spiral to a curve of radius 300 turning the other way
-// and ends on it.
-const Road kRailAxis(5000.0, 2000.0, 40.0,
+// and ends on it; on a projection's grid, where the azimuths from a curve's
+// centre to its start and to a point on the start radial differ in their
+// last place.
+const Road kRailAxis(312345.678, 4567890.123, 117.0,
     {
         { "Curve", 150.0, 1.0 / 7500.0, 1.0 / 7500.0 },
         { "Spiral", 60.0, 1.0 / 7500.0, 0.0 },
