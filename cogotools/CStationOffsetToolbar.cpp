@@ -442,6 +442,13 @@ void CStationOffsetToolbar::Compute(int closing)
                         cogotool::WriteValueBox(m_offsetBox, m_offsetText);
                     }
                     m_solutionValid = 1;
+                } else if (m_initialised != 0) {
+                    // No part of the line covers the point: the boxes hold
+                    // no station or offset, never an earlier point's.
+                    m_stationText.Empty();
+                    m_offsetText.Empty();
+                    cogotool::WriteValueBox(m_stationBox, m_stationText);
+                    cogotool::WriteValueBox(m_offsetBox, m_offsetText);
                 }
             }
         } else {

@@ -139,7 +139,8 @@ void LineStationOffset(const cogo_point_rec* point, double* station, double* off
 }
 
 // Station and offset against the circular arc from q to end about the
-// element's centre; stations run on around the whole circle.
+// element's centre; a point off the arc's ends takes the station of the
+// nearer end's side, beyond the end or before the start.
 void ArcStationOffset(const cogo_point_rec* q, const cogo_point_rec* end, const cogo_point_rec* point,
     double* station, double* offset)
 {
@@ -168,6 +169,17 @@ void ArcStationOffset(const cogo_point_rec* q, const cogo_point_rec* end, const 
         w = 360.0 - w;
     *station = arc_start + w * cogo_deg_to_rad * e.radius;
     *offset = (e.radius - cogo_distance(point, centre)) * e.turn;
+    // Stations run on around the circle, so a point a rounding behind the
+    // start radial (the two azimuths a few units apart in their last place)
+    // would come out a whole circumference on: angles in the back half of
+    // the gap between the arc's end and its start are counted backwards
+    // from the start instead.
+    if (e.radius > 0.0) {
+        double circumference = cogo_two_pi * e.radius;
+        double gap = circumference - e.length;
+        if (*station - arc_start > e.length + gap / 2.0)
+            *station -= circumference;
+    }
 }
 
 // Station and offset on a spiral-curve-spiral: against the circular part
@@ -178,15 +190,6 @@ bool SpiralCurveSpiralStationOffset(const cogo_point_rec* point, double* station
     const ElementState& e = cogo_current_element;
     ArcStationOffset(e.p[1], e.p[3], point, station, offset);
     double ls = e.spiral_length;
-    // The arc's stations run on around the circle, so a point before the SC
-    // would come out far beyond the CS: angles in the back half of the gap
-    // between the CS and the SC are counted backwards from the SC instead.
-    if (e.radius > 0.0) {
-        double circumference = cogo_two_pi * e.radius;
-        double gap = circumference - e.length;
-        if (*station - (e.start_station + ls) > e.length + gap / 2.0)
-            *station -= circumference;
-    }
     if (*station >= e.start_station + ls && *station <= e.start_station + ls + e.length)
         return true;
     bool entry = *station < e.start_station + ls;

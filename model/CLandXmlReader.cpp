@@ -15,6 +15,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/scene/SceneGeometry.h"
 #include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CGradeSurface.h"
 #include "roads/CoordGeomElements.h"
@@ -334,8 +335,11 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_errorText.Empty();
     m_refusal.Empty();
     m_renamedPoints.clear();
+    m_readAlignments.clear();
+    m_renamedAlignments.clear();
     m_incompleteHolders.clear();
     m_unlocatedSpirals.clear();
+    m_disagreements.clear();
     m_droppedProfAligns.clear();
     m_surfaceNotes.clear();
     m_renamedSurfaces.clear();
@@ -463,9 +467,15 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     ShowNamedList("These spirals are kept as read but locate nothing: no station is placed on them, and "
                   "staking there says why.",
         m_unlocatedSpirals);
+    ShowNamedList("These design elements disagree with themselves. They are kept as read; stations follow their "
+                  "lengths and staking on them says so:",
+        m_disagreements);
     ShowNamedList("Windows-1252 cannot hold every character of these point names; each point is kept "
                   "under the name shown, with the characters it lacks written as &#x...;:",
         m_renamedPoints);
+    ShowNamedList("Each alignment of the file is a road of its own; these are kept under another name than the "
+                  "file gives them:",
+        m_renamedAlignments);
     ShowNamedList("A second vertical alignment (ProfAlign) of the same name in one profile adds nothing; "
                   "these were dropped:",
         m_droppedProfAligns);
@@ -710,6 +720,31 @@ void CLandXmlReader::NamePoint(CCgPoint* point, const char* utf8Name)
         return;
     point->SetName(CString(kept));
     m_renamedPoints.push_back(CString(kept));
+}
+
+CString CLandXmlReader::AlignmentName(const CAlignments* set, LandXmlAttributes attributes)
+{
+    const char* utf8 = CLandXmlElement::FindAttributeValue("name", attributes);
+    const std::string kept = utf8 != nullptr ? KeepApartInCp1252(utf8) : std::string();
+    const CString name = kept.empty() ? XmlElementKey(attributes, "") : CString(kept);
+    CString key = name;
+    for (int n = 2;; ++n) {
+        // An alignment of the name from an earlier read of the file (read
+        // again for what it dropped) is this one, filled again.
+        const CAlignment* held = set->Find(key);
+        if (held == nullptr
+            || std::find(m_readAlignments.begin(), m_readAlignments.end(), held) == m_readAlignments.end())
+            break;
+        key.Format("%s (%d)", static_cast<const char*>(name), n);
+    }
+    CString where;
+    where.Format("Alignments \"%s\", line %d: ", static_cast<const char*>(set->GetName()), CurrentLine());
+    if (key != name)
+        m_renamedAlignments.push_back(where + "a second alignment \"" + name + "\" is kept as \"" + key + "\"");
+    else if (!kept.empty())
+        m_renamedAlignments.push_back(where + "\"" + key
+            + "\" (Windows-1252 cannot hold every character of the name; those it lacks are written as &#x...;)");
+    return key;
 }
 
 void CLandXmlReader::OnStartElement(void* userData, const char* name, const char** attributes)

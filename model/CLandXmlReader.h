@@ -176,6 +176,12 @@ private:
     // A point's name as Windows-1252 text that keeps apart the names that
     // text cannot hold.
     void NamePoint(CCgPoint* point, const char* utf8Name);
+    // The name an alignment of `set` is entered under: the file's, kept
+    // apart in Windows-1252 as a point's is, and made distinct from an
+    // alignment this read has already entered in the set ("Axis (2)"), so
+    // that each alignment of the file stays a road of its own. A name other
+    // than the file's is noted and said when the read ends.
+    CString AlignmentName(const CAlignments* set, LandXmlAttributes attributes);
     // Whether a line, curve or spiral is open (another one inside it is
     // outside its parent).
     bool InGeometryElement() const;
@@ -184,6 +190,11 @@ private:
     void NoteIncompleteElement(const CLandXmlElement* element);
     // A spiral with its points that locates nothing, named with the reason.
     void NoteUnlocatedSpiral(const CSpiral& spiral);
+    // Each element of the alignment whose own values place its ends away
+    // from its points, and a vertical alignment whose stations run out of
+    // order, named with the size of the disagreement.
+    void NoteDisagreeingElements(const CAlignment& alignment);
+    void NoteProfileOutOfOrder(const CProfAlign& profile);
     // What is current when reading ends, early or not.
     void FinishRead();
     // The file's unit system (a CImperial or CMetric read from its Units):
@@ -223,9 +234,15 @@ private:
     bool m_rootSeen = false;
     CString m_refusal;
     std::vector<CString> m_renamedPoints;
+    // The alignments this read has entered, and those it entered under a
+    // name other than the file's (one line each).
+    std::vector<const CAlignment*> m_readAlignments;
+    std::vector<CString> m_renamedAlignments;
     std::vector<CString> m_incompleteHolders;
     // Spirals with all their points that locate nothing, with the reason.
     std::vector<CString> m_unlocatedSpirals;
+    // Design elements that disagree with themselves, one line each.
+    std::vector<CString> m_disagreements;
     // Second vertical alignments of one name in one profile, which add
     // nothing: named when the read ends.
     std::vector<CString> m_droppedProfAligns;

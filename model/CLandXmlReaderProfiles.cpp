@@ -139,8 +139,10 @@ void CLandXmlReader::EndProfileElement(int type, std::string_view text)
         m_profSurf = nullptr;
         break;
     case kProfAlignElement:
-        if (m_profAlign != nullptr)
+        if (m_profAlign != nullptr) {
             m_profAlign->OnEndElement();
+            NoteProfileOutOfOrder(*m_profAlign);
+        }
         m_profAlign = nullptr;
         break;
     case kProfSurfElement:

@@ -14,6 +14,9 @@
 #include "roads/CChain.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CCrossSects.h"
+#include "roads/CProfAlign.h"
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
 #include "roads/PlanFeatures.h"
 
 #include <algorithm>
@@ -84,13 +87,14 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
     case kRoadAlignment: {
         if (m_alignmentSet == nullptr)
             break;
-        const CString key = XmlElementKey(attributes, "");
+        const CString key = AlignmentName(m_alignmentSet, attributes);
         CAlignment* alignment = m_alignmentSet->Find(key);
         if (alignment == nullptr) {
             alignment = new CAlignment(m_alignmentSet);
             alignment->SetName(key);
             m_alignmentSet->Enter(key, alignment);
         }
+        m_readAlignments.push_back(alignment);
         m_alignment = alignment;
         alignment->ReadAttributes(attributes);
         break;
@@ -304,6 +308,38 @@ void CLandXmlReader::EndDesignSurface()
     m_designSurfaceDepth = 0;
 }
 
+void CLandXmlReader::NoteDisagreeingElements(const CAlignment& alignment)
+{
+    const CCoordGeom* geometry = alignment.GetCoordGeom();
+    const int count = geometry != nullptr ? geometry->GetGeometry().GetCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const CString what = alignment.DescribeElementDisagreement(i);
+        if (what.IsEmpty())
+            continue;
+        const CGeomElement* element = geometry->GetGeometry().GetAt(i);
+        const char* kind = dynamic_cast<const CSpiral*>(element) != nullptr ? "Spiral"
+            : dynamic_cast<const CCurve*>(element) != nullptr                ? "Curve"
+                                                                             : "Line";
+        CString line;
+        line.Format("Alignment %s, element %d (%s): %s", static_cast<const char*>(alignment.GetName()), i + 1, kind,
+            static_cast<const char*>(what));
+        m_disagreements.push_back(line);
+    }
+}
+
+void CLandXmlReader::NoteProfileOutOfOrder(const CProfAlign& profile)
+{
+    const CString what = profile.DescribeStationConflict();
+    if (what.IsEmpty())
+        return;
+    const CAlignment* alignment = profile.GetAlignment();
+    const CString line = (alignment != nullptr ? "Alignment " + alignment->GetName() + ", " : CString())
+        + "ProfAlign " + profile.GetName() + ": its stations are out of order: " + what;
+    // A second vertical alignment of the name ends on the first one.
+    if (std::find(m_disagreements.begin(), m_disagreements.end(), line) == m_disagreements.end())
+        m_disagreements.push_back(line);
+}
+
 void CLandXmlReader::EndRoadElement(int type, std::string_view text)
 {
     switch (type) {
@@ -313,8 +349,10 @@ void CLandXmlReader::EndRoadElement(int type, std::string_view text)
         m_alignmentSet = nullptr;
         break;
     case kRoadAlignment:
-        if (m_alignment != nullptr)
+        if (m_alignment != nullptr) {
             m_alignment->OnEndElement();
+            NoteDisagreeingElements(*m_alignment);
+        }
         m_alignment = nullptr;
         m_crossSects = nullptr;
         break;

@@ -8,6 +8,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
+#include "model/LandXmlReadUnits.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/Collections.h"
 #include "platform/win/Controls.h"
@@ -285,6 +286,36 @@ int CAlignment::StationOffsetAtPoint(double* station, double* offset, const cogo
     return 1;
 }
 
+CString CAlignment::DescribeElementDisagreement(int index) const
+{
+    CGeomElement* element = ElementAt(index);
+    cogo_point_rec s, e;
+    if (element == nullptr || !AlignmentElementEnds(element, &s, &e))
+        return CString();
+    const double length = element->StationingLength();
+    cogo_point_rec a = s;
+    cogo_point_rec b = e;
+    if (element->PointAt(&a, 0.0, 0.0) != 1 || element->PointAt(&b, length, 0.0) != 1)
+        return CString();
+    const double startMiss = std::hypot(a.east - s.east, a.north - s.north);
+    const double endMiss = std::hypot(b.east - e.east, b.north - e.north);
+    const double tolerance = 0.001 / ProjectMetresPerUnit();
+    if (!std::isfinite(startMiss + endMiss) || std::max(startMiss, endMiss) <= tolerance)
+        return CString();
+    CString text;
+    if (dynamic_cast<const CLine*>(element) != nullptr) {
+        const double apart = std::hypot(e.east - s.east, e.north - s.north);
+        text.Format("its length %.3f is %.3f %s than its points are apart (%.3f)", length, std::fabs(length - apart),
+            length > apart ? "more" : "less", apart);
+        return text;
+    }
+    const bool spiral = dynamic_cast<const CSpiral*>(element) != nullptr;
+    const bool atEnd = endMiss >= startMiss;
+    text.Format("its %s lies %.3f from where its %s place it", atEnd ? "End" : "Start", atEnd ? endMiss : startMiss,
+        spiral ? "radii and length" : "radius and length");
+    return text;
+}
+
 double CAlignment::NormalAzimuthAtStation(double station) const
 {
     cogo_point_rec centre, side;
@@ -500,7 +531,11 @@ void CAlignment::DrawStationLabels(int clearOnly) const
 
 void CAlignment::ReadAttributes(LandXmlAttributes attributes)
 {
-    ReadGeomText(attributes, "name", m_name);
+    // The reader names the alignment first, under the name it is entered
+    // by (distinct within its set); the file's own then stands only for an
+    // alignment not yet named.
+    if (!m_name.has)
+        ReadGeomText(attributes, "name", m_name);
     ReadGeomText(attributes, "desc", m_desc);
     ReadGeomText(attributes, "oID", m_oid);
     ReadGeomEnum(attributes, "state", m_state, ParseStateType);

@@ -130,6 +130,12 @@ public:
     // first or last line also reaches beyond its end. 1 when found; else 0
     // and the outputs (either may be null) receive the no-value mark.
     int StationOffsetAtPoint(double* station, double* offset, const cogo_point_rec* point, int strict) const;
+    // Whether the n-th (0-based) element's own values (a line's length, a
+    // curve's radius and length, a spiral's radii and length) place its
+    // ends where its Start and End points are: empty when they do (within
+    // a millimetre), else the disagreement named with its size. An element
+    // that places nothing or lacks a point says nothing here.
+    CString DescribeElementDisagreement(int index) const;
     // Azimuth of the right-hand normal at a station; the no-value mark when
     // the station has no point.
     double NormalAzimuthAtStation(double station) const;

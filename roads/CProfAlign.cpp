@@ -10,6 +10,7 @@
 #include "model/LandXmlEnums.h"
 #include "roads/CAlignment.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -678,6 +679,39 @@ CLandXmlElement* CProfAlign::FindStationConflict() const
             return e;
     }
     return nullptr;
+}
+
+CString CProfAlign::DescribeStationConflict() const
+{
+    const CLandXmlElement* conflict = FindStationConflict();
+    if (conflict == nullptr)
+        return CString();
+    const std::vector<CLandXmlElement*> usable = UsableElements();
+    const auto at = std::find(usable.begin(), usable.end(), conflict);
+    const size_t i = static_cast<size_t>(at - usable.begin());
+    CString text;
+    // Each pair the conflict stands in, the one before it first.
+    for (size_t first : { i - 1, i }) {
+        if (i == 0 && first == i - 1)
+            continue;
+        if (first + 1 >= usable.size())
+            break;
+        const CLandXmlElement* a = usable[first];
+        const CLandXmlElement* b = usable[first + 1];
+        const double sa = GetElementStation(a);
+        const double sb = GetElementStation(b);
+        if (sb <= sa) {
+            text.Format("the element at station %.3f lies %.3f back from the one before it (station %.3f)", sb,
+                sa - sb, sa);
+            return text;
+        }
+        const double overlap = sa + ReachAfter(a) - (sb - ReachBefore(b));
+        if (overlap > 0.0) {
+            text.Format("the curves at stations %.3f and %.3f overlap by %.3f", sa, sb, overlap);
+            return text;
+        }
+    }
+    return CString("its elements' stations conflict");
 }
 
 void CProfAlign::ComputeExtents()

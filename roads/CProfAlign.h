@@ -146,6 +146,10 @@ public:
     // The first element whose stations run backwards or whose curve
     // overlaps a neighbour's; null when all pass.
     CLandXmlElement* FindStationConflict() const;
+    // The conflict FindStationConflict finds, named with its stations and
+    // its size ("the element at station 2000.000 lies 150.000 back from the
+    // one before it (station 2150.000)"); empty when all pass.
+    CString DescribeStationConflict() const;
     // Elevation and station extents over the ends and the high and low
     // points.
     void ComputeExtents();

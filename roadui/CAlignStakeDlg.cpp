@@ -415,6 +415,28 @@ CString CAlignStakeDlg::WhyStationLocatesNothing() const
     return why.IsEmpty() ? CString() : LoadStr(0, "The station lies on a spiral that locates nothing: ") + why + ".";
 }
 
+CString CAlignStakeDlg::DesignDisagreementAtStation() const
+{
+    if (m_road == nullptr)
+        return CString();
+    CString text;
+    const int index = m_road->ElementIndexAtStation(m_station);
+    if (const CString element = m_road->DescribeElementDisagreement(index); !element.IsEmpty())
+        text.Format(LoadFormatStr(0, "The station lies on element %d of the alignment, which disagrees with its "
+                                     "own points: %s."),
+            index + 1, static_cast<const char*>(element));
+    const auto* profile = dynamic_cast<const CProfAlign*>(m_road->GetRoadSettings().profile);
+    if (profile != nullptr && !UsesPredefinedSections()) {
+        if (const CString order = profile->DescribeStationConflict(); !order.IsEmpty()) {
+            if (!text.IsEmpty())
+                text += "\n";
+            text += LoadStr(0, "The profile ") + profile->GetName() + LoadStr(0, " is out of order: ") + order
+                + ".";
+        }
+    }
+    return text;
+}
+
 bool CAlignStakeDlg::SectionExpected() const
 {
     if (UsesPredefinedSections())
@@ -1062,6 +1084,10 @@ void CAlignStakeDlg::Stake(bool slope)
         SayOffTheAlignment();
         return;
     }
+    // The design is staked as it reads; the crew is told where it disagrees
+    // with itself, as the load said.
+    if (const CString disagreement = DesignDisagreementAtStation(); !disagreement.IsEmpty())
+        CMessageDlg(GetCaption(), this).ShowOk(disagreement);
     if (!app->IsDesktopLayout())
         HideModeless();
     m_road->GetRoadSettings().slopeStaking = slope ? 1 : 0;

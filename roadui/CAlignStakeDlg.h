@@ -143,6 +143,9 @@ private:
     // Why the element under the station places no point ("" when none
     // says so).
     CString WhyStationLocatesNothing() const;
+    // What the load found the design disagreeing with itself at the
+    // station: the element under it, the profile in use ("" when neither).
+    CString DesignDisagreementAtStation() const;
     // Whether the elevations come from a section that must be there: a
     // template in use, or a pre-defined section found at the station.
     bool SectionExpected() const;

@@ -110,6 +110,12 @@ public:
     int ShowStakingResults(const cogo_point_rec* point);
     void PrepareStakedPoint(cogo_point_rec* point);
     void RecordStakedPoint(const cogo_point_rec* point, int write);
+    // The road or line whose station and offset of the shot the stake
+    // records and results hold (none for a point or height staked alone).
+    CAlignment* StationedAgainst() const;
+    // Whether an element of that road or line covers the shot (true when
+    // the staking holds no station).
+    bool ShotHasStation(const cogo_point_rec& point) const;
     void StakeCatchPointSetback();
     // The design point staked from the point staking dialog marked staked
     // out in the point table (and the staking list); a write the table

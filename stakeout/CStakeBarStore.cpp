@@ -99,6 +99,14 @@ void CStakeBar::StoreStakedPoint(cogo_point_rec point)
         return;
     if (!cogo_point_has_position(&point))
         return;
+    // Records and results of a shot no element covers would carry the
+    // no-value mark for its station and offset: nothing is stored.
+    if (!ShotHasStation(point)) {
+        CMessageDlg(LoadStr(0, "Staking"))
+            .ShowOk(LoadStr(0, "No element of the alignment covers the shot: it has no station or offset, and "
+                               "nothing is stored."));
+        return;
+    }
     g_stakeStoreBusy = 1;
     // A stake shot names its occupied point: without a complete setup
     // nothing is stored or written.
@@ -136,6 +144,29 @@ void CStakeBar::StoreStakedPoint(cogo_point_rec point)
     m_bReady = m_nKind != StakingNone ? 1 : 0;
     app->SetReady(1);
     g_stakeStoreBusy = 0;
+}
+
+CAlignment* CStakeBar::StationedAgainst() const
+{
+    switch (m_nKind) {
+    case StakingLine:
+        return m_pLine;
+    case StakingSurface:
+    case StakingElevation:
+    case StakingNone:
+        return nullptr;
+    default:
+        if (m_bHasAlignment && m_pLine != nullptr)
+            return m_pLine;
+        return m_bSetbackStaking && m_pRoad != nullptr ? m_pRoad : nullptr;
+    }
+}
+
+bool CStakeBar::ShotHasStation(const cogo_point_rec& point) const
+{
+    const CAlignment* line = StationedAgainst();
+    double station = cogo_no_value, offset = cogo_no_value;
+    return line == nullptr || line->StationOffsetAtPoint(&station, &offset, &point, 0) == 1;
 }
 
 void CStakeBar::PrepareStakedPoint(cogo_point_rec* point)

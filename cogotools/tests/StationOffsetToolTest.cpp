@@ -326,6 +326,39 @@ TEST_F(StationOffsetToolTest, ArcKeepsItsCentreAndChangesItsRadius)
     EXPECT_NEAR(Bar()->GetOffset(), 10.0, 1e-6);
 }
 
+// A line that starts on an arc, on a projection's grid: a point on the
+// start radial is at station 0 with its offset; one a few millimetres
+// before the start has no station, and the boxes keep none of the point
+// before it.
+TEST_F(StationOffsetToolTest, APointNoPartOfTheLineCoversHasNoStation)
+{
+    const double e0 = 312345.678, n0 = 4567890.123;
+    // Clockwise about a centre 750 south, from heading east, 100 along.
+    const double sweep = 100.0 / 750.0;
+    FigureRecord* line = Build({ { Point("1", e0, n0), LineCommandStraight },
+        { Point("C", e0, n0 - 750.0), LineCommandArcByCentre },
+        { Point("2", e0 + 750.0 * std::sin(sweep), n0 - 750.0 + 750.0 * std::cos(sweep)), LineCommandStraight } });
+    Point("9", e0, n0 - 7.0);
+    Point("8", e0 - 0.003, n0 - 7.0);
+    auto text = [this](UINT id) {
+        CString shown;
+        Bar()->GetBox(id).GetWindowText(shown);
+        return std::string(shown);
+    };
+    Open(line);
+    Mode(B::ModeStationPoint);
+    Enter(B::IdPoint, "9");
+    ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+    EXPECT_NEAR(Bar()->GetStation(), 0.0, 1e-6);
+    EXPECT_NEAR(Bar()->GetOffset(), 7.0, 1e-6);
+    EXPECT_NE(text(B::IdStation), "");
+    Enter(B::IdPoint, "8");
+    EXPECT_EQ(Bar()->IsSolutionValid(), 0);
+    EXPECT_FALSE(cogo_is_valid(Bar()->GetStation()));
+    EXPECT_EQ(text(B::IdStation), "");
+    EXPECT_EQ(text(B::IdOffset), "");
+}
+
 TEST_F(StationOffsetToolTest, SplineLinesAreRefusedInLineMode)
 {
     FigureRecord* line = Build({ { Point("1", 0, 0), LineCommandSpline }, { Point("2", 50, 10), LineCommandSpline },

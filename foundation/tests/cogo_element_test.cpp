@@ -211,8 +211,10 @@ TEST_F(CogoElement, ArcByCentreTheShortWay)
         { 0, 0, 500, 100, true }, // the centre: turn x radius
         { 0, 100, 500, 0, true },
         { 100, 0, 500 + quarter, 0, true },
-        // Just before the start: almost a whole circumference on.
-        { -1, 100, 500 + (2 * kPiElement - std::atan2(1.0, 100.0)) * 100, 100 - std::hypot(1.0, 100.0), false },
+        // Just before the start: before it, not almost a whole circumference
+        // on; beyond the end on the other side of the gap.
+        { -1, 100, 500 - std::atan2(1.0, 100.0) * 100, 100 - std::hypot(1.0, 100.0), false },
+        { 100, -1, 500 + quarter + std::atan2(1.0, 100.0) * 100, 100 - std::hypot(1.0, 100.0), false },
     };
     for (const Case& c : cases) {
         cogo_point_rec q = CogoPointAt(c.east, c.north);
@@ -266,7 +268,7 @@ TEST_F(CogoElement, LeftArcStationsStartOnTheStartRadial)
         { 90, 0, 0, -10, true },
         { 110 * kRoot2Half, 110 * kRoot2Half, 25 * kPiElement, 10, true },
         // Just before the start.
-        { 110, -1, (2 * kPiElement - std::atan2(1.0, 110.0)) * 100, std::hypot(110.0, 1.0) - 100, false },
+        { 110, -1, -std::atan2(1.0, 110.0) * 100, std::hypot(110.0, 1.0) - 100, false },
     };
     for (const Case& c : cases) {
         cogo_point_rec q = CogoPointAt(c.east, c.north);
@@ -275,6 +277,38 @@ TEST_F(CogoElement, LeftArcStationsStartOnTheStartRadial)
         EXPECT_NEAR(station, c.station, 1e-6) << c.east << "," << c.north;
         EXPECT_NEAR(offset, c.offset, 1e-6) << c.east << "," << c.north;
     }
+}
+
+// On a projection's grid the azimuths from the centre to the start and to
+// a point on the start radial differ in their last place, either way: the
+// point is at the start, never a whole circle on.
+TEST_F(CogoElement, APointOnTheStartRadialOfAGridArcIsAtItsStart)
+{
+    const double radius = 7500.0;
+    for (int turn : { 1, -1 })
+        for (double azimuth : { 17.0, 117.0, 243.0, 331.0 }) {
+            const double a = azimuth * kPiElement / 180.0;
+            // The start, and the centre square to the right (turn 1) or left.
+            cogo_point_rec pc = CogoPointAt(312345.678, 4567890.123);
+            cogo_point_rec centre
+                = CogoPointAt(pc.east + turn * radius * std::cos(a), pc.north - turn * radius * std::sin(a));
+            const double sweep = 150.0 / radius;
+            const double from = std::atan2(pc.east - centre.east, pc.north - centre.north);
+            cogo_point_rec pt = CogoPointAt(centre.east + radius * std::sin(from + turn * sweep),
+                centre.north + radius * std::cos(from + turn * sweep));
+            ASSERT_EQ(cogo_element_setup(1, 0, 1000.0, &pc, nullptr, &centre, nullptr, &pt), 1);
+            for (double offset : { -60.0, -9.0, 7.0, 60.0 }) {
+                const std::string where = std::to_string(turn) + " " + std::to_string(azimuth) + " "
+                    + std::to_string(offset);
+                cogo_point_rec q
+                    = CogoPointAt(pc.east + turn * offset * std::cos(a), pc.north - turn * offset * std::sin(a));
+                double station = 0, across = 0;
+                EXPECT_TRUE(cogo_element_station_offset(&q, &station, &across)) << where;
+                EXPECT_NEAR(station, 1000.0, 1e-6) << where;
+                // Right of the direction of travel is positive.
+                EXPECT_NEAR(across, turn * offset, 1e-6) << where;
+            }
+        }
 }
 
 TEST_F(CogoElement, ThreePointArcBecomesAnArcByCentre)

@@ -70,9 +70,16 @@ TEST_F(AlignmentXmlTest, ReadsSavesAndReadsBackTheSameRoad)
     EXPECT_EQ(notKept[0], CString("plan features"));
     EXPECT_EQ(notKept[1], CString("roadways"));
     ASSERT_EQ(road->GetFileStationEquations().size(), 1u);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Station equations are kept in the file but not applied"), std::string::npos);
-    EXPECT_NE(messages[0].find("\nAlignment Road & <1> \"x\": back "), std::string::npos) << messages[0];
+    // The curve's End lies off its circle (103.5 from the centre of a
+    // radius 200): the load names it with the size.
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("disagree with themselves"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("\nAlignment Road & <1> \"x\", element 4 (Curve): its End lies 96.472 from where "
+                               "its radius and length place it"),
+        std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[1].find("Station equations are kept in the file but not applied"), std::string::npos);
+    EXPECT_NE(messages[1].find("\nAlignment Road & <1> \"x\": back "), std::string::npos) << messages[1];
     auto* plan = dynamic_cast<CPlanFeatures*>(theLandXmlDocument.GetPlanFeatureCollection()->Find("Plan"));
     ASSERT_NE(plan, nullptr);
     CPlanFeature* edge = plan->GetPlanFeatureMap().Find("Edge");
@@ -124,17 +131,21 @@ TEST_F(AlignmentXmlTest, BadRoadsReadWithClearMessagesAndNoCrash)
     ASSERT_EQ(ReadText(xml), 1) << errorText;
     CAlignments* set = Set("S");
     ASSERT_NE(set, nullptr);
-    // The two "Empty" elements read into one alignment.
-    EXPECT_EQ(set->GetAlignmentMap().size(), 3u);
+    // The two "Empty" elements are two roads, the second named apart.
+    EXPECT_EQ(set->GetAlignmentMap().size(), 4u);
     cogo_point_rec p;
     cogo_point_init(&p);
     double station = 0, offset = 0;
-    for (const char* name : { "NoGeometry", "Empty" }) {
+    for (const char* name : { "NoGeometry", "Empty", "Empty (2)" }) {
         CAlignment* road = set->Find(name);
         ASSERT_NE(road, nullptr) << name;
         EXPECT_EQ(road->PointAtStation(&p, 10.0, 0.0, 0), 0) << name;
         EXPECT_EQ(road->StationOffsetAtPoint(&station, &offset, &p, 0), 0) << name;
     }
+    bool renamed = false;
+    for (const std::string& message : messages)
+        renamed = renamed || message.find("a second alignment \"Empty\" is kept as \"Empty (2)\"") != std::string::npos;
+    EXPECT_TRUE(renamed);
     // A line without its End counts no length: the stations of the rest
     // are not moved by the no-value mark.
     CAlignment* missing = set->Find("Missing");

@@ -1076,3 +1076,49 @@ TEST_F(AlignStakeBarTest, ClosingTheProjectClosesEveryRoadDialog)
 
 } // namespace kw_align_stake_dlg_test
 using namespace kw_align_stake_dlg_test;
+
+// A line whose length is 30 more than its points are apart, and a profile
+// whose PVIs run out of order: staking on them says so, with the size, and
+// stakes the design as it reads.
+TEST_F(AlignStakeBarTest, StakingWhereTheDesignDisagreesWithItselfSaysSo)
+{
+    auto* line = dynamic_cast<CLine*>(road->ElementAt(0));
+    ASSERT_NE(line, nullptr);
+    profile.SetName("Design");
+    struct Case {
+        double lineLength;
+        std::vector<double> pvis;
+        const char* said;
+    } cases[] = {
+        { 230.0, { 0.0, 200.0 },
+            "The station lies on element 1 of the alignment, which disagrees with its own points: its length "
+            "230.000 is 30.000 more than its points are apart (200.000)." },
+        { 200.0, { 0.0, 150.0, 120.0, 200.0 },
+            "The profile Design is out of order: the element at station 120.000 lies 30.000 back from the one "
+            "before it (station 150.000)." },
+        { 200.0, { 0.0, 200.0 }, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said != nullptr ? c.said : "agrees");
+        line->SetLength(c.lineLength);
+        profile.GetElementCollection().DeleteAll();
+        for (double station : c.pvis) {
+            auto* pvi = new CPVI(&profile);
+            pvi->SetStation(station);
+            pvi->SetRawElevation(CentreLine(station));
+            profile.GetElementCollection().AddTail(pvi);
+        }
+        CAlignStakeDlg& stake = Open();
+        Type(stake, CAlignStakeDlg::IDC_STATION, "50");
+        scripted.shown.clear();
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        if (c.said == nullptr) {
+            EXPECT_TRUE(scripted.shown.empty());
+        } else {
+            ASSERT_EQ(scripted.shown.size(), 1u);
+            EXPECT_EQ(std::string(scripted.shown[0].text), c.said);
+        }
+        EXPECT_NEAR(Bar()->GetDesign().north, 5050.0, 1e-6);
+        CloseStaking();
+    }
+}

@@ -366,3 +366,65 @@ TEST_F(StakeStoreTest, TappingStorePointStoresAndEnterElsewhereMovesOn)
     EXPECT_NE(::GetFocus(), settings->GetSafeHwnd());
     EXPECT_EQ(bar.GetKind(), CStakeBar::StakingPoint);
 }
+
+// A road that begins on a curve of radius 7500 at E 1000 N 5100, heading
+// east and turning right. A shot on the start radial is at station 0 and
+// its stake records hold its offset; a shot 0.006 ft before the start,
+// which no element covers, is said and nothing is stored or written.
+TEST_F(StakeStoreTest, AShotNoElementCoversIsSaidAndNotStored)
+{
+    CAlignment road;
+    road.SetStaStart(0.0);
+    road.SetLength(200.0);
+    auto* geometry = new CCoordGeom(road.GetCoordGeomCollection());
+    road.GetCoordGeomCollection()->AddTail(geometry);
+    const double sweep = 200.0 / 7500.0;
+    geometry->AddCurve(5100.0, 1000.0, 5100.0 - 7500.0, 1000.0, 5100.0 - 7500.0 + 7500.0 * std::cos(sweep),
+        1000.0 + 7500.0 * std::sin(sweep));
+    app->SetInstrumentType(16);
+    cogo_point_rec design = Point("", 0.0, 0.0, 100.0);
+    ASSERT_EQ(road.PointAtStation(&design, 0.0, 5.0, 1), 1);
+    struct Case {
+        double east, north;
+        const char* offsetRecord; // null: nothing stored
+    } cases[] = {
+        { 1000.0, 5100.0 - 60.0, "OL60.000" },
+        { 1000.0, 5100.0 + 9.0, "OL9.000" },
+        { 1000.0 - 0.006 * 1200.0 / 3937.0, 5100.0 - 7.0, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offsetRecord != nullptr ? c.offsetRecord : "before the start");
+        bar.StartPointStaking(&design, &road, 0, 0, 0.0, 5.0);
+        Settle();
+        const size_t boxes = scripted.shown.size();
+        const int points = database->GetPointCount();
+        const std::vector<std::string> before = StakeLines();
+        bar.UpdatePosition(c.north, c.east, 100.62, 0.0, 0.0);
+        bool viewer = false;
+        RunSteps({ [&viewer] {
+            CReportViewerDlg* results = ActiveDialog<CReportViewerDlg>();
+            viewer = results != nullptr;
+            if (results != nullptr)
+                results->SendMessage(WM_COMMAND, CXGDialog::IdButton3, 0);
+        } });
+        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+        UiPumpUntilIdle();
+        const std::vector<std::string> lines = StakeLines();
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("99999999"), std::string::npos) << line;
+        if (c.offsetRecord == nullptr) {
+            EXPECT_FALSE(viewer);
+            ASSERT_EQ(scripted.shown.size(), boxes + 1);
+            EXPECT_NE(scripted.shown.back().text.Find("No element of the alignment covers the shot"), -1)
+                << scripted.shown.back().text;
+            EXPECT_EQ(lines, before);
+            EXPECT_EQ(database->GetPointCount(), points);
+        } else {
+            EXPECT_TRUE(viewer);
+            ASSERT_GT(lines.size(), before.size());
+            EXPECT_EQ(lines[before.size()].rfind("CF,ST0.000,", 0), 0u) << lines[before.size()];
+            EXPECT_NE(lines[before.size()].find(c.offsetRecord), std::string::npos) << lines[before.size()];
+        }
+        bar.CloseStaking();
+    }
+}
