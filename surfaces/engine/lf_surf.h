@@ -121,10 +121,6 @@ enum : uint32_t {
     // The TIN is the faces a file stored (hull triangles that are no face
     // hidden): it is never triangulated again, and each face is its plane.
     SURF_FACES_KEPT = 0x00008000u,
-    // Emptied because its input gave one plan position two heights
-    // (breaklines crossing at different heights): it takes no more input,
-    // so no figure comes from part of it.
-    SURF_HEIGHTS_REFUSED = 0x00010000u,
     SURF_SAVE_MARKS = 0xF0000000u,
 };
 

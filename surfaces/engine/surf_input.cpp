@@ -116,10 +116,6 @@ void InputPoints(long count, const lf_point* points)
 {
     surf_set_current(".", 0);
     surf* s = csrf;
-    // A surface refused for its heights takes nothing more until it is
-    // loaded again.
-    if ((s->flags & SURF_HEIGHTS_REFUSED) != 0)
-        return;
     s->npi = s->np;
     // A TIN of stored faces takes new points into its faces; any other is
     // triangulated again.
@@ -187,8 +183,6 @@ void InputBreaklines(const char* name, long count, const lf_brk_record* records)
     InputLayerRule();
     surf_set_current(".", 0);
     surf* s = csrf;
-    if ((s->flags & SURF_HEIGHTS_REFUSED) != 0)
-        return;
     coord_tolerance();
     lf_opt.curvefac = 0.0005;
     double tolerance = lf_opt.brkcrverr;
@@ -209,23 +203,18 @@ void InputBreaklines(const char* name, long count, const lf_brk_record* records)
         return;
     }
     // Breaklines that cross at different heights give the crossing two
-    // heights, and a surface holds one at a place: whichever were taken,
-    // every figure from the surface would be another surface's. It is
-    // emptied and stays so until it is loaded again.
-    if (const std::string crossings = brk_crossing_heights(s, lf_state.pending_brk); !crossings.empty()) {
-        lf_state.pending_brk.clear();
-        surf* link = surf_root.next;
-        surf_free(&surf_root);
-        surf_root.next = link;
-        surf_root.flags |= SURF_HEIGHTS_REFUSED;
-        lf_message_box(lf_format("Surface %s is not built: breaklines cross at different heights, and a surface "
-                                 "holds one height at a place, so no volume, contour or elevation is taken from "
-                                 "it.\n%s",
+    // heights, and a surface holds one at a place: the later breakline's
+    // height is taken there, as it always was, and the crew is told which
+    // cross and at what heights, so that a figure from the surface is not
+    // taken for the file's own without a word. Refusing the surface would
+    // leave crews without one wherever coded lines cross.
+    if (const std::string crossings = brk_crossing_heights(s, lf_state.pending_brk); !crossings.empty())
+        lf_message_box(lf_format("Surface %s: breaklines cross at different heights. A surface holds one height "
+                                 "at a place: at each crossing it takes the height of the breakline given later, "
+                                 "and volumes, contours and elevations there follow it.\n%s",
                            name, crossings.c_str())
                            .c_str(),
             MB_OK | MB_ICONWARNING);
-        return;
-    }
     if (tin_build_brk() == 0)
         s->npi = s->np;
 }

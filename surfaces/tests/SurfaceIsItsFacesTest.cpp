@@ -255,12 +255,12 @@ TEST_F(SurfaceIsItsFacesTest, APointNoFaceNamesDoesNotTakeTheHeightOfANamedOneAt
     EXPECT_NEAR(z, 100.2 + 0.2 + 0.2, 1e-9);
 }
 
-TEST_F(SurfaceIsItsFacesTest, BreaklinesCrossingAtDifferentHeightsAreNamedAndGiveNoVolume)
+TEST_F(SurfaceIsItsFacesTest, BreaklinesCrossingAtDifferentHeightsAreNamed)
 {
     struct Case {
         const char* what;
         double crossingHeight;
-        bool refused;
+        bool named;
     };
     for (const Case& c : { Case { "at one height", 100, false }, Case { "3 m apart", 103, true } }) {
         SCOPED_TRACE(c.what);
@@ -284,12 +284,11 @@ TEST_F(SurfaceIsItsFacesTest, BreaklinesCrossingAtDifferentHeightsAreNamedAndGiv
         lf_end_breaklines();
         double positive = 0, negative = 0, net = 0, thickness = 0, area = 0;
         const int answer = lf_volume_surfaces("CROSS", "", 99, &positive, &negative, &net, &thickness, &area);
-        if (!c.refused) {
-            EXPECT_EQ(answer, 1) << Messages();
-            continue;
-        }
-        EXPECT_EQ(answer, 0) << positive << " over " << area;
-        EXPECT_NE(Messages().find("Breaklines 1 and 2 cross at 50, 50 at heights 100 and 103"), std::string::npos)
+        // The surface is built either way (the later breakline's height at
+        // the crossing); a crossing at two heights is named.
+        EXPECT_EQ(answer, 1) << Messages();
+        EXPECT_EQ(Messages().find("Breaklines 1 and 2 cross at 50, 50 at heights 100 and 103") != std::string::npos,
+            c.named)
             << Messages();
     }
 }
