@@ -385,6 +385,10 @@ bool CLayerManagerDlg::RemoveLayer(const CString& path)
                 RemoveItem(item);
         if (type == kLayerDxfFile)
             theLandXmlDocument.GetDxfLayers()->RemoveFileLayers(path);
+        else if (CKestrelwickApp* app = GetApp())
+            // Windows, the staking and the tool bars hold the layer's roads,
+            // surfaces, parcels and points: they let go first.
+            app->ReleaseDesign([] { theLandXmlDocument.ClearLandXmlData(); });
         else
             theLandXmlDocument.ClearLandXmlData();
     }

@@ -561,6 +561,13 @@ public:
     // or areas go (the Area Calculator, Rotate/Translate/Scale with its
     // restore list, the Point Database window).
     void ForgetProjectWindows();
+    // The project's LandXML design (roads with their alignments, profiles
+    // and templates, surfaces, parcels, point sets) goes while the project
+    // stays, as when its layer is removed: the holders the project's close
+    // goes through (the stake controller with the road dialogs and the last
+    // road, every modeless dialog, the tool bars and tool windows) let go of
+    // it, `free` deletes it, and the dialogs left open list what is left.
+    void ReleaseDesign(const std::function<void()>& free);
     CSurfaceManagerDlg* GetSurfaceManagerDlg();
     CVolumeCalcDlg* GetVolumeCalcDlg();
     // The job information page; its fields go to the raw file as notes.
@@ -635,6 +642,9 @@ private:
     // Makes the data folder usable: 1 when it is.
     int EnsureDataPath();
     void DeliverWaitFinishLocked();
+    // The setup manager's tool windows and the main frame's tool bars let
+    // go of the project's objects.
+    void ForgetProjectTools();
 
     WORD m_language = 9;
     CString m_languagePath;

@@ -8,6 +8,7 @@
 #include "mapview/CLayerManagerDlg.h"
 #include "measure/CSetupManager.h"
 #include "shell/MainFrame.h"
+#include "stakeout/CStakeController.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "surfaces/CVolumeCalcDlg.h"
 #include "ui/ProjectWindows.h"
@@ -44,14 +45,31 @@ void CKestrelwickApp::ForgetProjectWindows()
     // anew for the open project.
     m_areaCalcDlg.reset();
     m_rotateTranslateScaleDlg.reset();
-    // Tool bars and tool windows hold the project's points, figures and
-    // roads; none may show or use them once they are freed.
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ForgetPointDatabaseWindow();
+    ForgetProjectTools();
+}
+
+void CKestrelwickApp::ForgetProjectTools()
+{
+    // Tool bars and tool windows hold the project's points (a LandXML point
+    // set's among them), figures, parcels and roads; none may show or use
+    // them once they are freed.
     if (m_setupManager)
         m_setupManager->ForgetProjectTools();
-    if (CMainFrame* frame = GetMainFrame()) {
-        frame->ForgetPointDatabaseWindow();
+    if (CMainFrame* frame = GetMainFrame())
         frame->ForgetProjectTools();
-    }
+}
+
+void CKestrelwickApp::ReleaseDesign(const std::function<void()>& free)
+{
+    if (m_stakeController)
+        m_stakeController->ForgetDesign();
+    ForgetDesignInProjectWindows();
+    ForgetProjectTools();
+    if (free)
+        free();
+    ListDesignLeftInProjectWindows();
 }
 
 CTriangleDlg* CKestrelwickApp::GetTriangleDlg()

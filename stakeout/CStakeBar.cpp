@@ -474,6 +474,18 @@ void CStakeBar::ForgetProject()
     m_bHasAlignment = 0;
 }
 
+void CStakeBar::ForgetRoad(const CLandXmlElement* road)
+{
+    if (road == nullptr)
+        return;
+    if (m_pRoad == road)
+        m_pRoad = nullptr;
+    if (m_pLine == road) {
+        m_pLine = nullptr;
+        m_bHasAlignment = 0;
+    }
+}
+
 void CStakeBar::CloseStaking()
 {
     if (m_closing)

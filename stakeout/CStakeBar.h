@@ -75,6 +75,9 @@ public:
     void InitStaking();
     void CloseStaking();
     void ForgetProject() override;
+    // The road (an alignment) is about to be deleted: the bar no longer
+    // stakes along it nor hands the work back to it.
+    void ForgetRoad(const CLandXmlElement* road);
     // Ends the settling time (timer 4): the bar takes positions.
     void OnSettled();
     // From the Options dialog opened by the Settings button: 1 after OK.

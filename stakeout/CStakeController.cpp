@@ -18,6 +18,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "stakeout/CLineStakeDlg.h"
+#include "stakeout/CStakeBar.h"
 #include "stakeout/CStkPntDlg.h"
 #include "totalstation/CT2Instrument.h"
 
@@ -83,9 +84,12 @@ void CStakeController::ForgetRoad(CLandXmlElement* road)
         m_currentAlignment = nullptr;
     if (m_lastRoad == road)
         m_lastRoad = nullptr;
-    if (CMainFrame* frame = GetAppMainFrame())
+    if (CMainFrame* frame = GetAppMainFrame()) {
         if (frame->GetCurrentAlignment() == road)
             frame->SetCurrentAlignment(nullptr);
+        if (CStakeBar* bar = frame->GetStakeBar())
+            bar->ForgetRoad(road);
+    }
     if (m_roadEditor != nullptr)
         m_roadEditor->ForgetRoad(dynamic_cast<CAlignment*>(road));
     if (m_roadsManager != nullptr)
@@ -94,21 +98,26 @@ void CStakeController::ForgetRoad(CLandXmlElement* road)
         m_roadDialog->ForgetRoad(dynamic_cast<CAlignment*>(road));
 }
 
-void CStakeController::ForgetProject()
+void CStakeController::ForgetDesign()
 {
-    for (CLandXmlElement* road : { m_currentAlignment, m_lastRoad })
-        ForgetRoad(road);
-    if (CMainFrame* frame = GetAppMainFrame())
-        ForgetRoad(frame->GetCurrentAlignment());
     m_currentAlignment = nullptr;
     m_lastRoad = nullptr;
-    m_lastReturn = ReturnNone;
-    m_roadFileName.Empty();
-    m_pointDialog.reset();
-    m_lineDialog.reset();
+    if (m_lastReturn == ReturnRoad)
+        m_lastReturn = ReturnNone;
+    if (CMainFrame* frame = GetAppMainFrame())
+        frame->SetCurrentAlignment(nullptr);
     m_roadDialog.reset();
     m_roadsManager.reset();
     m_roadEditor.reset();
+}
+
+void CStakeController::ForgetProject()
+{
+    m_pointDialog.reset();
+    m_lineDialog.reset();
+    ForgetDesign();
+    m_lastReturn = ReturnNone;
+    m_roadFileName.Empty();
 }
 
 CAlignSettings* CStakeController::GetRoadEditor()

@@ -71,6 +71,13 @@ public:
     // A road is about to be deleted: the controller, the main frame's
     // picked alignment and every road dialog stop holding it.
     void ForgetRoad(CLandXmlElement* road);
+    // The project's LandXML design is about to be freed while the project
+    // stays (its layer is removed): the working road, the last road staked,
+    // the main frame's picked alignment and the road dialogs that hold or
+    // list its roads (Stake Alignment, the roads manager, the Road Editor
+    // with its editors) let go; the dialogs are made again on their next
+    // use. Nothing held is asked anything: it may be on its way out.
+    void ForgetDesign();
     // The project closes: its roads, points and figures go. The staking and
     // road dialogs that hold them (Stake Points, Line Staking, Stake
     // Alignment, the roads manager and the Road Editor with its editors)

@@ -44,6 +44,10 @@ public:
     void ResetTree();
     // ResetTree on the application's manager when it has been made.
     static void ResetMadeTree();
+    // The tree lets go of the surfaces about to be freed, then lists the
+    // sets left.
+    void ForgetDesign() override { ResetTree(); }
+    void ListDesignLeft() override { Refresh(); }
 
     // The list of the dialog that opened the manager: filled again when the
     // manager closes (none: nothing is filled).

@@ -102,6 +102,18 @@ void CVolumeCalcDlg::RefreshSurfaces()
     RefreshControls();
 }
 
+void CVolumeCalcDlg::ForgetDesign()
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    for (UINT id : { IdCalculated, IdReference })
+        VolumeList(this, id)->ResetContent();
+    if (CToolButton* calculate = GetButton1())
+        calculate->EnableWindow(FALSE);
+}
+
+void CVolumeCalcDlg::ListDesignLeft() { RefreshSurfaces(); }
+
 void CVolumeCalcDlg::RefreshControls()
 {
     if (GetSafeHwnd() == nullptr)

@@ -63,6 +63,10 @@ public:
     void OnOK() override;
     void OnCancel() override;
     void OnDefineArea();
+    // The lists let go of the surfaces about to be freed, then list the
+    // surfaces left.
+    void ForgetDesign() override;
+    void ListDesignLeft() override;
 
 protected:
     afx_msg void OnCalculatedChanged();

@@ -19,6 +19,16 @@ bool IsListed(CXGDialog* dialog)
     return std::find(dialogs.begin(), dialogs.end(), dialog) != dialogs.end();
 }
 
+// Acting on one dialog may destroy others (an editor takes its sub-editors
+// with it): each is reached only while it is still on the list.
+template <class Act> void ForEachListed(Act act)
+{
+    const std::vector<CXGDialog*> snapshot = ModelessDialogs();
+    for (CXGDialog* dialog : snapshot)
+        if (IsListed(dialog))
+            act(dialog);
+}
+
 } // namespace
 
 void AddProjectWindow(CXGDialog* dialog)
@@ -35,15 +45,20 @@ void RemoveProjectWindow(CXGDialog* dialog)
 
 void CloseProjectWindows()
 {
-    // Closing one may destroy others (an editor takes its sub-editors with
-    // it): each is closed only while it is still on the list.
-    const std::vector<CXGDialog*> snapshot = ModelessDialogs();
-    for (CXGDialog* dialog : snapshot) {
-        if (!IsListed(dialog))
-            continue;
+    ForEachListed([](CXGDialog* dialog) {
         if (dialog->GetSafeHwnd() != nullptr && (dialog->GetStyle() & WS_CHILD) == 0)
             dialog->CloseModeless();
-    }
+    });
+}
+
+void ForgetDesignInProjectWindows()
+{
+    ForEachListed([](CXGDialog* dialog) { dialog->ForgetDesign(); });
+}
+
+void ListDesignLeftInProjectWindows()
+{
+    ForEachListed([](CXGDialog* dialog) { dialog->ListDesignLeft(); });
 }
 
 std::vector<CXGDialog*> ProjectWindows()

@@ -19,5 +19,12 @@ void RemoveProjectWindow(CXGDialog* dialog);
 // fill them anew from the next project when they show them again.
 void CloseProjectWindows();
 
+// The project's LandXML design is about to be freed while the project stays
+// open: every dialog on the list lets go of it (CXGDialog::ForgetDesign).
+void ForgetDesignInProjectWindows();
+// The design is freed: every dialog on the list shows what is left
+// (CXGDialog::ListDesignLeft).
+void ListDesignLeftInProjectWindows();
+
 // The dialogs on the list now, oldest first.
 std::vector<CXGDialog*> ProjectWindows();

@@ -47,6 +47,13 @@ public:
     int ShowModeless(int show);
     void HideModeless();
     void CloseModeless();
+    // The open project's LandXML design (its roads, surfaces, parcels and
+    // point sets) is about to be freed while the project stays open: a
+    // dialog that holds or lists any of it lets go of it here, and once it
+    // is freed lists again what is left. A dialog that holds none of it
+    // keeps the defaults, which do nothing.
+    virtual void ForgetDesign() { }
+    virtual void ListDesignLeft() { }
 
     void SetCaption(const char* text);
     const CString& GetCaption() const { return m_caption; }
