@@ -78,7 +78,8 @@ int CFieldBookExport::Export(const CString& path, const CString& projectName)
             // never at the no-value mark.
             if (cogo_is_valid(record.elevation))
                 Line("NE SS %s %.6f %.6f %.6f \"%s%s%s\"\n", record.id, ShownValue(record.north, 6),
-                    ShownValue(record.east, 6), ShownValue(record.elevation, 6), record.code, noteGap, record.note);
+                    ShownValue(record.east, 6), ShownValue(record.elevation, 6), record.code, noteGap,
+                    record.note);
             else
                 Line("NE SS %s %.6f %.6f \"%s%s%s\"\n", record.id, ShownValue(record.north, 6),
                     ShownValue(record.east, 6), record.code, noteGap, record.note);

@@ -370,12 +370,14 @@ void CAttributeEntryDlg::OnOK()
                 return;
             }
             if (value < o.minimum) {
-                message.Format(LoadFormatStr(21928, "Value less than minimum (%.*lf)."), o.decimals, ShownValue(o.minimum, o.decimals));
+                message.Format(LoadFormatStr(21928, "Value less than minimum (%.*lf)."), o.decimals,
+                    ShownValue(o.minimum, o.decimals));
                 RefuseRow(row, a.name, message);
                 return;
             }
             if (value > o.maximum) {
-                message.Format(LoadFormatStr(21929, "Value greater than maximum (%.*lf)."), o.decimals, ShownValue(o.maximum, o.decimals));
+                message.Format(LoadFormatStr(21929, "Value greater than maximum (%.*lf)."), o.decimals,
+                    ShownValue(o.maximum, o.decimals));
                 RefuseRow(row, a.name, message);
                 return;
             }

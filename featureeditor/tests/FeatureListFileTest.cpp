@@ -133,8 +133,8 @@ TEST(FeatureListFile, WritesAValueThatShowsAsZeroWithoutASign)
         // The value as maximum, minimum and default alike.
         feature.attributes = { Numeric("Size", "SIZE", c.places, c.value, c.value, c.value) };
         const std::string text = WriteFeatureListText({ feature });
-        const std::string line = "\r\n2,Size," + std::to_string(c.places) + "," + c.written + "," + c.written + ","
-            + c.written + ",-1,\r\n";
+        const std::string line = "\r\n2,Size," + std::to_string(c.places) + "," + c.written + "," + c.written
+            + "," + c.written + ",-1,\r\n";
         EXPECT_NE(text.find(line), std::string::npos) << text;
     }
 }

@@ -107,7 +107,8 @@ bool FormatDbfNumber(double value, int width, int dec, std::string& out)
     // the formatter's parsing of a format (an import writes three of these
     // for every point).
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, dec);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, dec);
     if (result.ec != std::errc())
         return false;
     *result.ptr = '\0';

@@ -1,8 +1,8 @@
 #include "platform/dbf/Field4.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/dbf/DbfValue.h"
-#include "platform/base/NumberText.h"
 
 #include <cctype>
 #include <cmath>
