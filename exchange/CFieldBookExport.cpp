@@ -1,6 +1,7 @@
 #include "exchange/CFieldBookExport.h"
 
 #include "exchange/CrLfText.h"
+#include "platform/base/NumberText.h"
 
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_job.h"
@@ -76,11 +77,12 @@ int CFieldBookExport::Export(const CString& path, const CString& projectName)
             // A point without elevation goes without its elevation field,
             // never at the no-value mark.
             if (cogo_is_valid(record.elevation))
-                Line("NE SS %s %.6f %.6f %.6f \"%s%s%s\"\n", record.id, record.north, record.east, record.elevation,
-                    record.code, noteGap, record.note);
-            else
-                Line("NE SS %s %.6f %.6f \"%s%s%s\"\n", record.id, record.north, record.east, record.code, noteGap,
+                Line("NE SS %s %.6f %.6f %.6f \"%s%s%s\"\n", record.id, ShownValue(record.north, 6),
+                    ShownValue(record.east, 6), ShownValue(record.elevation, 6), record.code, noteGap,
                     record.note);
+            else
+                Line("NE SS %s %.6f %.6f \"%s%s%s\"\n", record.id, ShownValue(record.north, 6),
+                    ShownValue(record.east, 6), record.code, noteGap, record.note);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "exchange/FileViewerText.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/base/PathUtil.h"
 
 #include <charconv>
@@ -70,6 +71,7 @@ std::string FileViewerFormatField(std::string_view field, int decimals)
     }
     if (negative)
         value = -value;
+    value = ShownValue(value, decimals);
     // to_chars rounds exactly as "%.*f" does, without the cost of printf.
     char buffer[400];
     if (decimals <= 60) {

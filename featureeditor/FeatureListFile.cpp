@@ -3,6 +3,7 @@
 #include "platform/base/CommaFields.h"
 #include "platform/base/FeatureListRules.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/NumberText.h"
 
 #include <cerrno>
 #include <climits>
@@ -303,8 +304,8 @@ std::string WriteFeatureListText(const FeatureList& list)
             case AttributeKind::Numeric: {
                 const NumericSettings& n = item.Numeric();
                 const int places = WrittenDecimals(n.decimalPlaces);
-                line.Format("2,%s,%d,%.*f,%.*f,%.*f,-1,", description, places, places, n.maximum, places,
-                    n.minimum, places, n.defaultValue);
+                line.Format("2,%s,%d,%s,%s,%s,-1,", description, places, FixedText(n.maximum, places).c_str(),
+                    FixedText(n.minimum, places).c_str(), FixedText(n.defaultValue, places).c_str());
                 AppendLine(out, line);
                 line.Format("200,%s,%d,", field, item.entryType);
                 AppendLine(out, line);

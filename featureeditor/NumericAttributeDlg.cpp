@@ -2,6 +2,7 @@
 
 #include "featureeditor/QuorrinUi.h"
 #include "platform/base/FeatureListRules.h"
+#include "platform/base/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -68,13 +69,9 @@ void CNumericAttributeDlg::ShowValues()
     CAttributeDlg::ShowValues();
     const quorrin::NumericSettings& n = m_item.Numeric();
     const int places = n.decimalPlaces < 0 ? 0 : (n.decimalPlaces > 6 ? 6 : n.decimalPlaces);
-    CString text;
-    text.Format("%.*f", places, n.minimum);
-    SetDlgItemText(IdMinimum, text);
-    text.Format("%.*f", places, n.maximum);
-    SetDlgItemText(IdMaximum, text);
-    text.Format("%.*f", places, n.defaultValue);
-    SetDlgItemText(IdDefault, text);
+    SetDlgItemText(IdMinimum, FixedText(n.minimum, places).c_str());
+    SetDlgItemText(IdMaximum, FixedText(n.maximum, places).c_str());
+    SetDlgItemText(IdDefault, FixedText(n.defaultValue, places).c_str());
     if (CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(IdDecimalPlaces)))
         combo->SetCurSel(places);
 }

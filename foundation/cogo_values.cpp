@@ -1,5 +1,7 @@
 #include "foundation/cogo_values.h"
 
+#include "platform/base/NumberText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -79,23 +81,12 @@ void cogo_trim_white(char* text)
 
 void cogo_drop_sign_of_zero(char* text)
 {
-    if (text == nullptr || std::strchr(text, '-') == nullptr || std::strpbrk(text, "123456789") != nullptr)
-        return;
-    char* out = text;
-    for (const char* in = text; *in != '\0'; ++in)
-        if (*in != '-')
-            *out++ = *in;
-    *out = '\0';
+    DropSignOfZero(text);
 }
 
 double cogo_shown_value(double value, int decimals)
 {
-    if (!std::isfinite(value) || value > 0.0)
-        return value;
-    char text[400];
-    std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
-    cogo_drop_sign_of_zero(text);
-    return text[0] == '-' ? value : 0.0;
+    return ShownValue(value, decimals);
 }
 
 int cogo_is_integer_text(const char* text)

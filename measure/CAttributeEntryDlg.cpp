@@ -1,6 +1,7 @@
 #include "measure/CAttributeEntryDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "platform/base/NumberText.h"
 #include "platform/grid/GridCellCheck.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Resources.h"
@@ -71,9 +72,7 @@ void RegisterAttributeIcons()
 
 CString FormatAttributeNumber(double value, int decimals)
 {
-    CString text;
-    text.Format("%.*lf", decimals < 0 ? 0 : decimals, value);
-    return text;
+    return CString(FixedText(value, decimals).c_str());
 }
 
 int IconOf(const AttributeDef& attribute)
@@ -371,12 +370,14 @@ void CAttributeEntryDlg::OnOK()
                 return;
             }
             if (value < o.minimum) {
-                message.Format(LoadFormatStr(21928, "Value less than minimum (%.*lf)."), o.decimals, o.minimum);
+                message.Format(LoadFormatStr(21928, "Value less than minimum (%.*lf)."), o.decimals,
+                    ShownValue(o.minimum, o.decimals));
                 RefuseRow(row, a.name, message);
                 return;
             }
             if (value > o.maximum) {
-                message.Format(LoadFormatStr(21929, "Value greater than maximum (%.*lf)."), o.decimals, o.maximum);
+                message.Format(LoadFormatStr(21929, "Value greater than maximum (%.*lf)."), o.decimals,
+                    ShownValue(o.maximum, o.decimals));
                 RefuseRow(row, a.name, message);
                 return;
             }

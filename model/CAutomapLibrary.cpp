@@ -5,6 +5,7 @@
 #include "mapview/dp_geometry.h"
 #include "model/LandXmlEnums.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/PathUtil.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
@@ -160,7 +161,7 @@ void CAutomapEntry::SetColumnInt(int column, int value)
 void CAutomapEntry::SetColumnFloat(int column, float value)
 {
     CString text;
-    text.Format("%f", static_cast<double>(value));
+    text = FixedText(static_cast<double>(value), 6).c_str();
     SetColumn(column, text);
 }
 

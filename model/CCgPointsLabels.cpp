@@ -9,6 +9,7 @@
 #include "foundation/UnitsSettings.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "platform/base/NumberText.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/WinApi.h"
 #include "shell/KestrelwickApp.h"
@@ -132,7 +133,7 @@ void CCgPoints::DrawPointLabels(int resetCounter)
         if (showElevations == 1 && shown && point->HasElevation()) {
             ::SelectObject(dc, g_fonts[2]);
             char text[64];
-            std::snprintf(text, sizeof text, "%.*f", decimals, point->GetZ());
+            std::snprintf(text, sizeof text, "%s", FixedText(point->GetZ(), decimals).c_str());
             SIZE size {};
             ::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
             ::TextOut(dc, px - size.cx - kElevationGap, py + kElevationOffsetY, text,

@@ -8,6 +8,7 @@
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
 #include "model/LandXmlEnums.h"
+#include "platform/base/NumberText.h"
 #include "platform/dbf/DbfValue.h"
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
@@ -641,9 +642,7 @@ bool CPointTable::HoldsWhole(const cogo_point_rec& point)
         if (std::isnan(value) || value == cogo_no_value)
             return true;
         const FIELD4INFO& f = field(name);
-        char text[400];
-        const int n = std::snprintf(text, sizeof text, "%.*f", f.dec, value);
-        return n > 0 && n <= f.len;
+        return FixedText(value, f.dec).size() <= static_cast<size_t>(f.len);
     };
     return fitsText(point.code, sizeof point.code, "CODE") && fitsText(point.note, sizeof point.note, "NOTE")
         && fitsNumber(point.north, "NORTH") && fitsNumber(point.east, "EAST")

@@ -9,6 +9,7 @@
 #include "foundation/cogo_area.h"
 #include "foundation/cogo_element.h"
 #include "foundation/cogo_values.h"
+#include "platform/base/NumberText.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ CString FormatDistance(double value)
         return units->FormatDistance(value, 0, 0, 0, -1);
     CString text;
     if (cogo_is_valid(value))
-        text.Format("%.3f", value);
+        text = FixedText(value, 3).c_str();
     return text;
 }
 
@@ -45,7 +46,7 @@ CString FormatDirection(double value)
         return units->FormatDirection(value);
     CString text;
     if (cogo_is_valid(value))
-        text.Format("%.4f", value);
+        text = FixedText(value, 4).c_str();
     return text;
 }
 

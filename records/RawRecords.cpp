@@ -174,12 +174,14 @@ CString CRawFile::FormatAngleText(double angle, int precision)
             angle, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitPackedDms, seconds);
     case CUnitsSettings::kUnitGons:
         text.Format("%.7f",
-            set ? units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitGons)
+            set ? cogo_shown_value(
+                units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitGons), 7)
                 : cogo_no_value);
         return text;
     case CUnitsSettings::kUnitRadians:
         text.Format("%.8f",
-            set ? units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians)
+            set ? cogo_shown_value(
+                units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians), 8)
                 : cogo_no_value);
         return text;
     default:
@@ -257,7 +259,8 @@ int CRawFile::WriteLs(double instrumentHeight, double rodHeight, int force)
     if (force != 1 && std::fabs(instrumentHeight - m_lastInstrumentHeight) <= kHeightTolerance
         && std::fabs(rodHeight - m_lastRodHeight) <= kHeightTolerance)
         return 1;
-    int ok = WriteRecord("LS,HI%.3f,HR%.3f", instrumentHeight, rodHeight);
+    int ok = WriteRecord(
+        "LS,HI%.3f,HR%.3f", cogo_shown_value(instrumentHeight, 3), cogo_shown_value(rodHeight, 3));
     // Remembered only once on the disk, so that the next shot writes the
     // heights again when this record was lost.
     if (ok) {
@@ -306,11 +309,12 @@ int CRawFile::WriteOccupyBacksight(const cogo_point_rec* occupied, const cogo_po
             "BK,OP%s,BP0,BS%s,BC%s", Q(station.id).c_str(), A(backsightAzimuth).c_str(), A(circleReading).c_str());
     if (!noObservation) {
         if (withBacksight)
-            ok &= WriteRecord("BR,OP%s,BP%s,AR%s,ZE%s,SD%.4f", Q(station.id).c_str(), Q(backsight->id).c_str(),
-                A(circleReading).c_str(), A(zenithAngle).c_str(), slopeDistance);
+            ok &= WriteRecord("BR,OP%s,BP%s,AR%s,ZE%s,SD%.4f", Q(station.id).c_str(),
+                Q(backsight->id).c_str(), A(circleReading).c_str(), A(zenithAngle).c_str(),
+                cogo_shown_value(slopeDistance, 4));
         else
             ok &= WriteRecord("BR,OP%s,BP0,AR%s,ZE%s,SD%.4f", Q(station.id).c_str(), A(circleReading).c_str(),
-                A(zenithAngle).c_str(), slopeDistance);
+                A(zenithAngle).c_str(), cogo_shown_value(slopeDistance, 4));
     }
     return ok;
 }
@@ -463,7 +467,7 @@ int CRawFile::WriteResectionShot(const char* pointId, const cogo_obs_rec* observ
     if (!cogo_is_valid(observation->slope_distance))
         return WriteRecord("RS,PN%s,CR%s", id, A(observation->horizontal_angle).c_str());
     return WriteRecord("RS,PN%s,CR%s,ZE%s,SD%.4f", id, A(observation->horizontal_angle).c_str(),
-        A(observation->zenith_angle).c_str(), observation->slope_distance);
+        A(observation->zenith_angle).c_str(), cogo_shown_value(observation->slope_distance, 4));
 }
 
 int CRawFile::WriteSideShot(
@@ -479,7 +483,7 @@ int CRawFile::WriteSideShot(
     ClearNoDescription(&fs);
     ok &= WriteRecord("SS,OP%s,FP%s,AR%s,ZE%s,SD%.4f%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-        observation->slope_distance, ObservedPointTail(fs, kObservedRole).c_str());
+        cogo_shown_value(observation->slope_distance, 4), ObservedPointTail(fs, kObservedRole).c_str());
     return ok;
 }
 
@@ -494,10 +498,11 @@ int CRawFile::WriteSetReading(const char* code, const char* pointTag, const cogo
     ClearNoDescription(&p);
     CString distance;
     if (cogo_is_valid(observation->slope_distance))
-        distance.Format("%.4f", observation->slope_distance);
+        distance.Format("%.4f", cogo_shown_value(observation->slope_distance, 4));
     return WriteRecord("%s,OP%s,%s%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", code, IdOf(occupied).c_str(), pointTag,
         Q(target != nullptr ? p.id : missingId).c_str(), A(observation->horizontal_angle).c_str(),
-        A(observation->zenith_angle).c_str(), distance.c_str(), observation->target_height, p.code);
+        A(observation->zenith_angle).c_str(), distance.c_str(),
+        cogo_shown_value(observation->target_height, 3), p.code);
 }
 
 int CRawFile::WriteBacksightReading(
@@ -527,7 +532,7 @@ int CRawFile::WriteTraverseShot(const cogo_point_rec* occupied, const cogo_point
     ClearNoDescription(&fs);
     ok &= WriteRecord("TR,OP%s,FP%s,AR%s,ZE%s,SD%.4f%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-        observation->slope_distance, ObservedPointTail(fs, kObservedRole).c_str());
+        cogo_shown_value(observation->slope_distance, 4), ObservedPointTail(fs, kObservedRole).c_str());
     return ok;
 }
 
@@ -540,7 +545,7 @@ int CRawFile::WriteAzimuthShot(
     ClearNoDescription(&fs);
     return WriteRecord("OB,OP%s,FP%s,AZ%s,ZE%s,SD%.4f%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-        observation->slope_distance, ObservedPointTail(fs, kAzimuthShotRole).c_str());
+        cogo_shown_value(observation->slope_distance, 4), ObservedPointTail(fs, kAzimuthShotRole).c_str());
 }
 
 namespace {
@@ -550,7 +555,7 @@ CString SetDistance(double slope)
 {
     CString text;
     if (slope != cogo_no_value)
-        text.Format("%.4f", slope);
+        text.Format("%.4f", cogo_shown_value(slope, 4));
     return text;
 }
 
@@ -562,10 +567,10 @@ int CRawFile::WriteSetBacksightShot(
     if (observation == nullptr)
         return 0;
     bool with = backsight != nullptr;
-    return WriteRecord("RB,OP%s,BP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied).c_str(), Q(with ? backsight->id : "0").c_str(),
-        A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-        SetDistance(observation->slope_distance).c_str(), observation->target_height,
-        with ? backsight->code : "");
+    return WriteRecord("RB,OP%s,BP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied).c_str(),
+        Q(with ? backsight->id : "0").c_str(), A(observation->horizontal_angle).c_str(),
+        A(observation->zenith_angle).c_str(), SetDistance(observation->slope_distance).c_str(),
+        cogo_shown_value(observation->target_height, 3), with ? backsight->code : "");
 }
 
 int CRawFile::WriteSetForesightShot(
@@ -576,7 +581,8 @@ int CRawFile::WriteSetForesightShot(
     cogo_point_rec fs = CopyOrEmpty(foresight);
     return WriteRecord("RF,OP%s,FP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied).c_str(), Q(fs.id).c_str(),
         A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-        SetDistance(observation->slope_distance).c_str(), observation->target_height, fs.code);
+        SetDistance(observation->slope_distance).c_str(), cogo_shown_value(observation->target_height, 3),
+        fs.code);
 }
 
 int CRawFile::WriteRemoteElevation(
@@ -584,8 +590,9 @@ int CRawFile::WriteRemoteElevation(
 {
     if (observation == nullptr)
         return 0;
-    return WriteRecord("RE,OP%s,FE%.3f,ZE%s,SD%.4f,--Remote elev", IdOf(occupied).c_str(), elevation,
-        A(observation->zenith_angle).c_str(), observation->slope_distance);
+    return WriteRecord("RE,OP%s,FE%.3f,ZE%s,SD%.4f,--Remote elev", IdOf(occupied).c_str(),
+        cogo_shown_value(elevation, 3), A(observation->zenith_angle).c_str(),
+        cogo_shown_value(observation->slope_distance, 4));
 }
 
 // ---------------------------------------------------------------- staking
@@ -604,7 +611,8 @@ int CRawFile::WriteStakeShot(
         ClearNoDescription(&point);
         ok &= WriteRecord("SK,OP%s,FP%s,AR%s,ZE%s,SD%.4f%s", IdOf(occupied).c_str(), Q(point.id).c_str(),
             A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
-            observation->slope_distance, ObservedPointTail(point, kObservedRole).c_str());
+            cogo_shown_value(observation->slope_distance, 4),
+            ObservedPointTail(point, kObservedRole).c_str());
     } else {
         ok &= WriteRecord("SK,OP%s,FP,AR%s,ZE%s,SD%.4f,--", IdOf(occupied).c_str(),
             A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
@@ -636,7 +644,7 @@ int CRawFile::WriteOffsetShot(const cogo_obs_rec* observation)
     if (observation == nullptr)
         return 0;
     return WriteRecord("OF,AR%s,ZE%s,SD%.4f", A(observation->horizontal_angle).c_str(),
-        A(observation->zenith_angle).c_str(), observation->slope_distance);
+        A(observation->zenith_angle).c_str(), cogo_shown_value(observation->slope_distance, 4));
 }
 
 int CRawFile::WriteVerticalAngleOffset(double zenithAngle)
@@ -709,11 +717,11 @@ CString SlopeStakeText(const char* type, const cogo_stake_rec& s)
 {
     CString text;
     text.Format("%s,ST%.3f,OD%d,EL%.3f,GD%.3f,AS%.3f,HH%.3f,VH%.3f,HC%.3f,VC%.3f,CF%d,DS%.6f,OB%.6f", type,
-        cogo_shown_value(s.station, 3), s.offset_direction, s.elevation, s.grade,
-        cogo_shown_value(s.ahead_on_station, 3), cogo_shown_value(s.hinge_distance, 3),
-        cogo_shown_value(s.hinge_height, 3), cogo_shown_value(s.centre_line_distance, 3),
-        cogo_shown_value(s.centre_line_height, 3), s.cut_fill_flag, cogo_shown_value(s.design_slope, 6),
-        cogo_shown_value(s.observed_slope, 6));
+        cogo_shown_value(s.station, 3), s.offset_direction, cogo_shown_value(s.elevation, 3),
+        cogo_shown_value(s.grade, 3), cogo_shown_value(s.ahead_on_station, 3),
+        cogo_shown_value(s.hinge_distance, 3), cogo_shown_value(s.hinge_height, 3),
+        cogo_shown_value(s.centre_line_distance, 3), cogo_shown_value(s.centre_line_height, 3),
+        s.cut_fill_flag, cogo_shown_value(s.design_slope, 6), cogo_shown_value(s.observed_slope, 6));
     return text;
 }
 
@@ -796,10 +804,12 @@ int CRawFile::WriteAntennaRecord(double reducedHeight, double measuredHeight, in
 {
     WriteScope scope(this);
     if (!rover)
-        return WriteRecord("AH,DC1,MA%.3f,ME2,RA%.3f", measuredHeight, reducedHeight);
+        return WriteRecord("AH,DC1,MA%.3f,ME2,RA%.3f", cogo_shown_value(measuredHeight, 3),
+            cogo_shown_value(reducedHeight, 3));
     if (reducedHeight == m_lastAntennaHeight)
         return 1;
-    int ok = WriteRecord("AH,DC2,MA%.3f,ME2,RA%.3f", measuredHeight, reducedHeight);
+    int ok = WriteRecord(
+        "AH,DC2,MA%.3f,ME2,RA%.3f", cogo_shown_value(measuredHeight, 3), cogo_shown_value(reducedHeight, 3));
     if (ok)
         m_lastAntennaHeight = reducedHeight;
     return ok;
@@ -830,14 +840,15 @@ int CRawFile::WriteEpoch(const RawGnssEpoch& epoch)
         ok &= WriteRecord(
             "EP,TM%02.0f:%02.0f:%07.4f,LA%.11f,LN%.11f,HT%.4f,RN%.4f,RE%.4f,RV%.4f,DH%.1f,DV%.1f,"
             "GM%d,CL1",
-            hours, minutes, seconds, epoch.latitude, epoch.longitude, epoch.height, epoch.sdNorth,
+            hours, minutes, seconds, cogo_shown_value(epoch.latitude, 11),
+            cogo_shown_value(epoch.longitude, 11), cogo_shown_value(epoch.height, 4), epoch.sdNorth,
             epoch.sdEast, epoch.sdVertical, epoch.hdop, epoch.vdop, epoch.solutionCode);
     else
         ok &= WriteRecord(
             "EP,TM%02.0f:%02.0f:%07.4f,LA%.11f,LN%.11f,HT%.4f,RH%.4f,RV%.4f,DH%.1f,DV%.1f,GM%d,CL1", hours,
-            minutes, seconds, epoch.latitude, epoch.longitude, epoch.height,
-            std::max(epoch.sdNorth, epoch.sdEast), epoch.sdVertical, epoch.hdop, epoch.vdop,
-            epoch.solutionCode);
+            minutes, seconds, cogo_shown_value(epoch.latitude, 11), cogo_shown_value(epoch.longitude, 11),
+            cogo_shown_value(epoch.height, 4), std::max(epoch.sdNorth, epoch.sdEast), epoch.sdVertical,
+            epoch.hdop, epoch.vdop, epoch.solutionCode);
     return ok;
 }
 
@@ -857,15 +868,17 @@ int CRawFile::WriteCovariance(const RawGnssVector& vector)
     if (std::all_of(c, c + 6, [](double term) { return term == 0.0; }))
         return 1;
     return WriteRecord("CV,DCROVER,SV%d,SC1,XX%.11f,XY%.11f,XZ%.11f,YY%.11f,YZ%.11f,ZZ%.11f",
-        vector.satellites, c[0], c[1], c[2], c[3], c[4], c[5]);
+        vector.satellites, cogo_shown_value(c[0], 11), cogo_shown_value(c[1], 11), cogo_shown_value(c[2], 11),
+        cogo_shown_value(c[3], 11), cogo_shown_value(c[4], 11), cogo_shown_value(c[5], 11));
 }
 
 int CRawFile::WriteGnssOffset(const char* pointId, const RawGnssOffset& offset)
 {
     if (offset.slopeDistance == 0.0)
         return 1;
-    return WriteRecord("GO,PN%s,AZ%s,ZE%s,SD%.4f,HI%.3f,HR%.3f,--", Q(pointId).c_str(), A(offset.azimuth).c_str(),
-        A(offset.zenithAngle).c_str(), offset.slopeDistance, offset.deviceHeight, offset.targetHeight);
+    return WriteRecord("GO,PN%s,AZ%s,ZE%s,SD%.4f,HI%.3f,HR%.3f,--", Q(pointId).c_str(),
+        A(offset.azimuth).c_str(), A(offset.zenithAngle).c_str(), cogo_shown_value(offset.slopeDistance, 4),
+        cogo_shown_value(offset.deviceHeight, 3), cogo_shown_value(offset.targetHeight, 3));
 }
 
 int CRawFile::WriteGnssStorePoint(const cogo_point_rec* point)
@@ -878,8 +891,10 @@ int CRawFile::WriteGnssStorePoint(const cogo_point_rec* point)
 int CRawFile::WriteBasePoint(const char* pointId, double latitude, double longitude, double height)
 {
     if (pointId != nullptr && pointId[0] != '\0')
-        return WriteRecord("BP,PN%s,LA%.11f,LN%.11f,HT%.4f,SG0", Q(pointId).c_str(), latitude, longitude, height);
-    return WriteRecord("BP,PN0,LA%.11f,LN%.11f,HT%.4f,SG0", latitude, longitude, height);
+        return WriteRecord("BP,PN%s,LA%.11f,LN%.11f,HT%.4f,SG0", Q(pointId).c_str(),
+            cogo_shown_value(latitude, 11), cogo_shown_value(longitude, 11), cogo_shown_value(height, 4));
+    return WriteRecord("BP,PN0,LA%.11f,LN%.11f,HT%.4f,SG0", cogo_shown_value(latitude, 11),
+        cogo_shown_value(longitude, 11), cogo_shown_value(height, 4));
 }
 
 int CRawFile::WriteGnssShot(const cogo_point_rec* point, double reducedAntennaHeight,

@@ -301,6 +301,7 @@ void CKestrelwickDoc::OnCloseDocument()
 
 BOOL CKestrelwickDoc::OnOpenDocument(LPCSTR path)
 {
+    m_openCancelled = false;
     if (path == nullptr || *path == '\0')
         return FALSE;
     SetOpenPaths(path);
@@ -333,9 +334,10 @@ int CKestrelwickDoc::CreateProject(const CString& path)
     const CString folder = m_strDataFolder + m_strProjectName;
     // A folder a killed creation left (empty, or holding only its own
     // temporary files) would otherwise block the name for good.
-    if (!IsSafeProjectName(m_strProjectName)
-        || (::mkdir(OsPath(folder).c_str(), 0755) != 0
-            && (errno != EEXIST || !TakeOverUnfinishedFolder(folder, m_strProjectName)))) {
+    const bool madeFolder = IsSafeProjectName(m_strProjectName) && ::mkdir(OsPath(folder).c_str(), 0755) == 0;
+    if (!madeFolder
+        && (!IsSafeProjectName(m_strProjectName) || errno != EEXIST
+            || !TakeOverUnfinishedFolder(folder, m_strProjectName))) {
         CString text;
         text.Format("%s %s.", static_cast<const char*>(LoadStr(22110, "Unable to create project directory")),
             static_cast<const char*>(folder));
@@ -351,10 +353,9 @@ int CKestrelwickDoc::CreateProject(const CString& path)
     m_bGeneratePoints = 0;
     m_bOverwritePoints = 0;
     // What this creation made goes again when the project does not open.
-    const CString name = m_strProjectName;
     if (!WriteProjectSettings()) {
-        RemoveCreatedProject(folder, name);
         ForgetProject();
+        RemoveCreatedProject(folder, madeFolder);
         return 0;
     }
     m_filesUnwritten = false;
@@ -367,9 +368,12 @@ int CKestrelwickDoc::CreateProject(const CString& path)
             m_figureDatabase.DeleteAll();
             ForgetProject();
         }
-        CMessageDlg box(LoadStr(22113, "Start Project"));
-        box.ShowOk(LoadStr(22114, "Unknown error starting project"));
-        RemoveCreatedProject(folder, name);
+        // The crew's Cancel in the review is no error.
+        if (opened || !m_openCancelled) {
+            CMessageDlg box(LoadStr(22113, "Start Project"));
+            box.ShowOk(LoadStr(22114, "Unknown error starting project"));
+        }
+        RemoveCreatedProject(folder, madeFolder);
         return 0;
     }
     return 1;
@@ -415,20 +419,34 @@ bool CKestrelwickDoc::TakeOverUnfinishedFolder(const CString& folder, const CStr
         && EveryEntry(folder, [](int folderFd, const char* name) { return AtomicFileWriter::RemoveIfAbandoned(folderFd, name); });
 }
 
-void CKestrelwickDoc::RemoveCreatedProject(const CString& folder, const CString& projectName)
+void CKestrelwickDoc::RemoveCreatedProject(const CString& folder, bool madeFolder)
 {
-    // The folder was made (or found empty) by this creation, so the files
-    // named after the project in it are its own; anything else stays, and
-    // the folder with it.
-    const std::string prefix = OsPath(projectName);
-    EveryEntry(folder, [&](int folderFd, const char* name) {
-        struct stat st {};
-        if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0
-            && ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(folderFd, name, 0);
-        return true;
-    });
-    ::rmdir(OsPath(folder).c_str());
+    // The folder was made (or found empty) by this creation, so whatever
+    // is in it now is the creation's own: the settings file, the tables,
+    // a raw file brought in from elsewhere.
+    namespace fs = std::filesystem;
+    std::vector<CString> left;
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(OsPath(folder), error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    if (error && error != std::errc::no_such_file_or_directory)
+        left.push_back(folder);
+    for (const fs::path& entry : entries) {
+        std::error_code removeError;
+        fs::remove_all(entry, removeError);
+        if (removeError)
+            left.push_back(FromOsPath(entry.string()));
+    }
+    if (madeFolder && left.empty() && ::rmdir(OsPath(folder).c_str()) != 0 && errno != ENOENT)
+        left.push_back(folder);
+    if (left.empty())
+        return;
+    CString text = "The unfinished project could not be removed completely. Still there:";
+    for (const CString& path : left)
+        text += "\n" + path;
+    CMessageDlg box(LoadStr(22109, "New Project"));
+    box.ShowOk(text);
 }
 
 // ----------------------------------------------------------------- review
@@ -450,8 +468,10 @@ BOOL CKestrelwickDoc::ReviewProjectFiles()
     review.SetFeatureListPath(m_strFeatureListFile);
     review.SetEncryptionChoosable(m_nRawState == kRawNew ? 1 : 0);
     review.SetEncrypted(m_nRawState == kRawEnciphered ? 1 : 0);
-    if (RunReview(review) != IDOK)
+    if (RunReview(review) != IDOK) {
+        m_openCancelled = true;
         return FALSE;
+    }
     m_bGeneratePoints = review.GetGeneratePoints();
     m_bOverwritePoints = review.GetOverwritePoints();
     m_bNewRawFile = review.GetNewRawFile();

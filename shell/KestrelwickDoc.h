@@ -151,9 +151,11 @@ private:
     // Removes the temporary files an unfinished creation left in the
     // folder; true when the folder is empty afterwards.
     static bool TakeOverUnfinishedFolder(const CString& folder, const CString& projectName);
-    // Removes what a creation that did not finish made: the project's files
-    // in its folder, then the folder when nothing else is in it.
-    static void RemoveCreatedProject(const CString& folder, const CString& projectName);
+    // Removes what a creation that did not finish made: everything in its
+    // folder (the folder was empty when the creation began), then the
+    // folder itself when this creation made it. What could not be removed
+    // is named in a message.
+    static void RemoveCreatedProject(const CString& folder, bool madeFolder);
     void LoadFeatureList();
     // The figures' base path (folder + name as the files spell it).
     CString FigureBase() const;
@@ -166,6 +168,8 @@ private:
     std::unique_ptr<CCgPoints> m_projectPoints;
     // The last load could not write the figures table or the automap file.
     bool m_filesUnwritten = false;
+    // The last open ended at the crew's Cancel in the review: no error.
+    bool m_openCancelled = false;
     std::vector<CString> m_outsidePaths;
     // The texts the settings file held for "FCF", "FEATURELIST" and "RAW"
     // and the paths they were read as: a path unchanged since is written

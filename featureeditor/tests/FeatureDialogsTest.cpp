@@ -176,6 +176,36 @@ TEST_F(FeatureDialogs, DecimalPlacesRoundOnlyTheDisplay)
     EXPECT_EQ(dialog.GetAttribute().Numeric().decimalPlaces, 0);
 }
 
+// Edit Attribute shows a value that is zero at its decimal places without a
+// sign, and a true negative with it.
+TEST_F(FeatureDialogs, AValueThatShowsAsZeroHasNoSign)
+{
+    struct Case {
+        int places;
+        double value;
+        const char* shown;
+    } cases[] = {
+        { 2, -0.001, "0.00" },
+        { 0, -0.4, "0" },
+        { 6, -0.0000004, "0.000000" },
+        { 1, -0.0, "0.0" },
+        { 2, -0.006, "-0.01" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        AttributeItem item = NewAttribute(AttributeKind::Numeric, "Depth", "DEPTH");
+        item.Numeric() = { c.value, c.value, c.places, c.value };
+        CNumericAttributeDlg dialog(item);
+        RunSteps({ [&] {
+            for (int box : { CNumericAttributeDlg::IdMinimum, CNumericAttributeDlg::IdMaximum,
+                     CNumericAttributeDlg::IdDefault })
+                EXPECT_EQ(TextOf(&dialog, box), c.shown);
+            ClickLast(&dialog, IDCANCEL);
+        } });
+        dialog.DoModal();
+    }
+}
+
 TEST_F(FeatureDialogs, TextDefaultIsCutWhenItsBoxIsLeft)
 {
     AttributeItem item = NewAttribute(AttributeKind::Text, "Note", "NOTE");

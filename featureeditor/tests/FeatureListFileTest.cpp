@@ -110,6 +110,35 @@ TEST(FeatureListFile, RoundsANumericValueInTheFileToItsDecimalPlaces)
     EXPECT_EQ(ReadFeatureListText(text)[0].attributes[0].Numeric().maximum, 13.0);
 }
 
+// A value that shows as zero at its decimal places is written without a
+// sign; a true negative keeps its sign.
+TEST(FeatureListFile, WritesAValueThatShowsAsZeroWithoutASign)
+{
+    struct Case {
+        int places;
+        double value;
+        const char* written;
+    } cases[] = {
+        { 2, -0.001, "0.00" },
+        { 0, -0.4, "0" },
+        { 6, -0.0000004, "0.000000" },
+        { 3, -0.0, "0.000" },
+        { 2, -0.006, "-0.01" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        FeatureItem feature;
+        feature.description = "Pipe";
+        feature.databaseFile = "PIPE";
+        // The value as maximum, minimum and default alike.
+        feature.attributes = { Numeric("Size", "SIZE", c.places, c.value, c.value, c.value) };
+        const std::string text = WriteFeatureListText({ feature });
+        const std::string line = "\r\n2,Size," + std::to_string(c.places) + "," + c.written + "," + c.written
+            + "," + c.written + ",-1,\r\n";
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+    }
+}
+
 TEST(FeatureListFile, WritesAMenuWithoutDefaultWithPositionZeroAndReadsItBackAsWritten)
 {
     FeatureItem feature;

@@ -254,6 +254,46 @@ TEST_F(PointTable, PointsAreStoredRightAlignedAndReadByPythonDbf)
             + std::string(30, ' ') + "A1]||1.0|2.0|None||None|kerb \xc2\xb0|False\n");
 }
 
+// A level shot's elevation a hair below zero, or minus zero, is stored as
+// zero without a sign, as another reader of the table takes it; a true
+// negative keeps its sign.
+TEST_F(PointTable, CoordinatesThatShowAsZeroAreStoredWithoutASign)
+{
+    const struct {
+        const char* id;
+        double value;
+        const char* read;
+    } cases[] = {
+        { "1", -0.0, "0.0" },
+        { "2", -0.0000004, "0.0" },
+        { "3", -0.0000006, "-1e-06" },
+        { "4", -0.006, "-0.006" },
+    };
+    {
+        CPointTable table;
+        OpenNew(table);
+        for (const auto& c : cases) {
+            CCgPoint point = Point(c.id, c.value, c.value);
+            point.SetElevation(c.value);
+            ASSERT_EQ(table.Append(&point), 1);
+        }
+        ASSERT_EQ(table.Flush(), 1);
+    }
+    if (std::system("/usr/bin/python3 -c 'import dbf' 2>/dev/null") != 0)
+        GTEST_SKIP() << "Python's dbf module is not installed";
+    std::string script = File("signs.py");
+    std::ofstream(script) << "import dbf, sys\n"
+                             "t = dbf.Table(sys.argv[1]); t.open()\n"
+                             "for r in t:\n"
+                             "    print('%s %r %r %r' % (r.name.strip(), r.north, r.east, r.elevation))\n";
+    std::string out;
+    ASSERT_TRUE(RunCommand("/usr/bin/python3 '" + script + "' '" + File("job.dbf") + "' 2>&1", out)) << out;
+    std::string expected;
+    for (const auto& c : cases)
+        expected += std::string(c.id) + " " + c.read + " " + c.read + " " + c.read + "\n";
+    EXPECT_EQ(out, expected);
+}
+
 TEST_F(PointTable, IdsListShorterFirstThenInCharacterOrder)
 {
     CPointTable table;

@@ -1,5 +1,7 @@
 #include "platform/dbf/DbfValue.h"
 
+#include "platform/base/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -87,9 +89,11 @@ bool FormatDbfNumber(double value, int width, int dec, std::string& out)
         return false;
     // Whole numbers without decimals (index keys of record and node numbers
     // above all) are written as integers: the same text, without the cost
-    // of the floating-point formatter. Negative zero keeps its sign.
-    if (dec == 0 && std::fabs(value) < 1e15 && value == std::trunc(value)
-        && !(value == 0.0 && std::signbit(value))) {
+    // of the floating-point formatter. A value that shows as zero is
+    // written without a sign.
+    if (value == 0.0)
+        value = 0.0;
+    if (dec == 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) {
         char digits[24];
         const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
         const int length = static_cast<int>(result.ptr - digits);
@@ -103,10 +107,13 @@ bool FormatDbfNumber(double value, int width, int dec, std::string& out)
     // the formatter's parsing of a format (an import writes three of these
     // for every point).
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, dec);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, dec);
     if (result.ec != std::errc())
         return false;
-    const int length = static_cast<int>(result.ptr - buffer);
+    *result.ptr = '\0';
+    DropSignOfZero(buffer);
+    const int length = static_cast<int>(std::strlen(buffer));
     if (length > width)
         return false;
     out.assign(static_cast<size_t>(width - length), ' ');

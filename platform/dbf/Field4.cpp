@@ -1,5 +1,6 @@
 #include "platform/dbf/Field4.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/dbf/DbfValue.h"
 
@@ -218,9 +219,7 @@ int Field4::assignDouble(double value)
         return refuse(e4fieldType, "a number goes into a numeric field only");
     std::string text;
     if (!FormatDbfNumber(value, d->len, d->dec, text)) {
-        char shown[64];
-        std::snprintf(shown, sizeof shown, "%.*f", d->dec, value);
-        return refuse(e4len, std::string(shown) + " does not fit the field");
+        return refuse(e4len, FixedText(value, d->dec) + " does not fit the field");
     }
     return put(text.data(), text.size(), true);
 }

@@ -330,6 +330,34 @@ TEST_F(RawRecords, DifferencesThatRoundToZeroCarryNoSign)
     EXPECT_NE(std::find(written.begin(), written.end(), "SD,ND0.000,ED0.000,LD0.000"), written.end());
 }
 
+// Heights, distances, an elevation and a position on the equator and the
+// prime meridian a hair below zero are written as zero, without a sign; a
+// true negative keeps its sign.
+TEST_F(RawRecords, MeasuredValuesThatRoundToZeroCarryNoSign)
+{
+    cogo_point_rec station = Point("1", 100.0, 200.0, 50.0, "");
+    raw->WriteInstrumentHeights(-0.0004, -0.0, 1);
+    raw->WriteOffsetShot(Obs(10.0, 90.0, -0.00004, -0.0001));
+    raw->WriteRemoteElevation(&station, Obs(10.0, 90.0, -0.0, 0.0), -0.0004);
+    raw->WriteAntennaRecord(-0.0001, -0.0, 0);
+    raw->WriteBasePoint("B", -0.000000000004, -0.0, -0.00004);
+    raw->WriteGnssOffset("G", { 10.0, 90.0, -0.00001, -0.0002, -0.0 });
+    raw->WriteInstrumentHeights(-0.006, 1.5, 1);
+    const Lines_t written = Written();
+    ASSERT_GE(written.size(), 7u);
+    for (const char* line : { "LS,HI0.000,HR0.000", "AH,DC1,MA0.000,ME2,RA0.000",
+             "BP,PNB,LA0.00000000000,LN0.00000000000,HT0.0000,SG0", "LS,HI-0.006,HR1.500" })
+        EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
+    EXPECT_NE(std::find_if(written.begin(), written.end(),
+                  [](const std::string& line) { return line.rfind("RE,OP1,FE0.000,", 0) == 0; }),
+        written.end());
+    for (const std::string& line : written) {
+        if (line.rfind("LS,HI-0.006", 0) != 0) {
+            EXPECT_EQ(line.find("-0.0"), std::string::npos) << line;
+        }
+    }
+}
+
 // The epoch time is rounded to the written ten-thousandth of a second with
 // its carry: 12:34:59.99996 is 12:35:00.0000, never 12:34:60.0000.
 TEST_F(RawRecords, EpochTimesCarryIntoTheMinutesAndHours)

@@ -455,11 +455,12 @@ TEST_F(ProjectDocumentTest, CreatingWhereTheFolderCannotBeMadeLeavesNothing)
         EXPECT_EQ(std::string(boxes->boxes[0].text).rfind("Unable to create project directory ", 0), 0u);
         EXPECT_EQ(Snapshot(data), before) << path;
     }
-    // A cancelled review takes the new project away again.
+    // A cancelled review takes the new project away again, and says
+    // nothing: the crew chose it.
     doc->review = [](CProjectReviewDlg&) { return IDCANCEL; };
     boxes->boxes.clear();
     EXPECT_EQ(doc->CreateProject((data + "Fresh/").c_str()), 0);
-    EXPECT_NE(BoxTexts().find("Unknown error starting project"), std::string::npos);
+    EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
     EXPECT_EQ(Snapshot(data), before);
 }
 

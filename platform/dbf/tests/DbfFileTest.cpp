@@ -193,6 +193,56 @@ TEST(DbfFile, WrittenTableReadsBackInDbfdump)
     EXPECT_EQ(records[2]["(DELETED)"], "yes");
 }
 
+// A value that shows as zero at its field's decimals is written without a
+// sign, through a double or a whole number; a true negative keeps it.
+TEST(DbfFile, NumbersThatShowAsZeroAreWrittenWithoutASign)
+{
+    if (!dbftest::HaveProgram("dbfdump"))
+        GTEST_SKIP() << "shapelib's dbfdump is not installed";
+    const FIELD4INFO fields[] = {
+        { "D0", 'N', 8, 0 },
+        { "D2", 'N', 10, 2 },
+        { "D6", 'N', 14, 6 },
+        { nullptr, 0, 0, 0 },
+    };
+    struct Case {
+        const char* field;
+        double value;
+        const char* written;
+    } cases[] = {
+        { "D2", -0.001, "0.00" },
+        { "D0", -0.4, "0" },
+        { "D6", -0.0000004, "0.000000" },
+        { "D0", -0.0, "0" },
+        { "D2", -0.0, "0.00" },
+        { "D6", -0.0, "0.000000" },
+        { "D2", -0.006, "-0.01" },
+        { "D0", -0.6, "-1" },
+        { "D6", -0.0000005001, "-0.000001" },
+    };
+    TempFolder folder;
+    const std::string path = folder.file("signs.dbf");
+    {
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        ASSERT_EQ(data.create(cb, path.c_str(), fields), r4success);
+        for (const Case& c : cases) {
+            data.appendStart();
+            Field4 field(data, c.field);
+            ASSERT_EQ(field.assignDouble(c.value), r4success) << c.value;
+            ASSERT_EQ(data.append(), r4success);
+        }
+        data.close();
+    }
+    std::string dump;
+    ASSERT_TRUE(dbftest::Run("dbfdump -r -m '" + path + "'", dump));
+    const auto records = DumpRecords(dump);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].at(cases[i].field), cases[i].written) << cases[i].field << " " << cases[i].value;
+}
+
 TEST(DbfFile, WrittenTableReadsBackInPythonDbf)
 {
     if (!dbftest::HavePythonDbf())

@@ -658,7 +658,8 @@ TEST(DbfIndex, FieldsTakeValuesOnlyInTheirOwnForm)
     };
     const Number numbers[] = {
         { 1234.5678906, r4success, "     1234.567891" }, // rounded to 6 decimals
-        { -0.0000004, r4success, "       -0.000000" }, { 999999999.999999, r4success, "999999999.999999" },
+        { -0.0000004, r4success, "        0.000000" }, // zero as shown: no sign
+        { 999999999.999999, r4success, "999999999.999999" },
         { 1000000000.0, e4len, "999999999.999999" }, // does not fit: the field keeps its value
     };
     for (const Number& n : numbers) {

@@ -41,8 +41,20 @@ TEST(DbfValue, NumbersReadAsStrtodReadsThem)
     }
 }
 
+// "%*.*f" of a value, without the minus of a value that shows as zero.
+std::string PrintfWithoutSignedZero(double value, int width, int dec)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", dec, value);
+    std::string shown(text);
+    if (shown[0] == '-' && shown.find_first_of("123456789") == std::string::npos)
+        shown.erase(0, 1);
+    return std::string(shown.size() < static_cast<size_t>(width) ? width - shown.size() : 0, ' ') + shown;
+}
+
 // Numbers written as the C library's "%*.*f" writes them, including the
-// whole numbers written without decimals that index keys are made of.
+// whole numbers written without decimals that index keys are made of; a
+// value that shows as zero has no sign.
 TEST(DbfValue, NumbersWrittenAsPrintfWritesThem)
 {
     struct Case {
@@ -50,22 +62,27 @@ TEST(DbfValue, NumbersWrittenAsPrintfWritesThem)
         int width;
         int dec;
     };
-    const Case cases[] = { { 0.0, 16, 0 }, { -0.0, 16, 0 }, { 7.0, 16, 0 }, { -7.0, 16, 0 }, { 32767.0, 5, 0 },
-        { -32767.0, 6, 0 }, { 123456.0, 5, 0 }, { -1234.0, 4, 0 }, { 2.5, 16, 0 }, { -2.5, 16, 0 }, { 3.5, 16, 0 },
-        { 999999999999999.0, 16, 0 }, { 1e15, 16, 0 }, { 1e18, 20, 0 }, { -1e15, 17, 0 }, { 1e300, 16, 0 },
-        { 5000000.731, 16, 6 }, { -0.0, 8, 2 }, { 42.0, 10, 3 }, { 1.0, 1, 0 }, { 0.125, 8, 2 }, { 0.375, 8, 2 },
-        { 2.675, 8, 2 }, { -0.0001, 8, 3 }, { -0.0005, 8, 3 }, { 1e-320, 12, 6 }, { 99999.9999, 10, 3 },
-        { 99999.9994, 9, 3 }, { -5000000.0005, 16, 3 }, { 1e300, 16, 3 }, { 0.5, 3, 0 } };
+    const Case cases[] = { { 0.0, 16, 0 }, { -0.0, 16, 0 }, { 7.0, 16, 0 }, { -7.0, 16, 0 },
+        { 32767.0, 5, 0 }, { -32767.0, 6, 0 }, { 123456.0, 5, 0 }, { -1234.0, 4, 0 }, { 2.5, 16, 0 },
+        { -2.5, 16, 0 }, { 3.5, 16, 0 }, { 999999999999999.0, 16, 0 }, { 1e15, 16, 0 }, { 1e18, 20, 0 },
+        { -1e15, 17, 0 }, { 1e300, 16, 0 }, { 5000000.731, 16, 6 }, { -0.0, 8, 2 }, { 42.0, 10, 3 },
+        { 1.0, 1, 0 }, { 0.125, 8, 2 }, { 0.375, 8, 2 }, { 2.675, 8, 2 }, { -0.0001, 8, 3 },
+        { -0.0005, 8, 3 }, { 1e-320, 12, 6 }, { 99999.9999, 10, 3 }, { 99999.9994, 9, 3 },
+        { -5000000.0005, 16, 3 }, { 1e300, 16, 3 }, { 0.5, 3, 0 }, { -0.001, 8, 2 }, { -0.4, 4, 0 },
+        { -0.0000004, 10, 6 }, { -0.006, 8, 2 }, { -0.0, 1, 0 }, { -0.0004, 5, 3 } };
     for (const Case& c : cases) {
-        char expected[400];
-        const int n = std::snprintf(expected, sizeof expected, "%*.*f", c.width, c.dec, c.value);
+        const std::string expected = PrintfWithoutSignedZero(c.value, c.width, c.dec);
         std::string written;
-        const bool fits = n <= c.width;
+        const bool fits = expected.size() <= static_cast<size_t>(c.width);
         EXPECT_EQ(FormatDbfNumber(c.value, c.width, c.dec, written), fits) << c.value << " in " << c.width;
         if (fits) {
-            EXPECT_EQ(written, std::string(expected)) << c.value << " in " << c.width;
+            EXPECT_EQ(written, expected) << c.value << " in " << c.width;
         }
     }
+    // A true negative keeps its sign.
+    std::string negative;
+    ASSERT_TRUE(FormatDbfNumber(-0.006, 6, 2, negative));
+    EXPECT_EQ(negative, " -0.01");
     std::mt19937_64 random(20261215);
     for (int i = 0; i < 20000; ++i) {
         const double value = static_cast<double>(static_cast<int64_t>(random() % 2000000001) - 1000000000);

@@ -1,0 +1,19 @@
+// The one rule for the sign of a rounded number, for every writer of a
+// number both programs have: a value that shows as zero at the decimals it
+// is written with carries no sign. "-0.00" reads as a value a hair below
+// zero, and readers of the files (other programs, a DBF reader, a person)
+// take it for one; the value shown is plain zero.
+#pragma once
+
+#include <string>
+
+// "%.*f" of `value` with `decimals` decimals (0 and up), without a minus
+// when no digit of it is other than zero. Not a number and the infinities
+// as "%f" writes them.
+std::string FixedText(double value, int decimals);
+// The minus signs of a text of one rounded value are dropped when none of
+// its digits is 1 to 9: "-0.000", "-0+000.00", "-0'0\"" lose their sign.
+void DropSignOfZero(char* text);
+// `value` as "%.*f" writes it with `decimals` decimals: 0 (no sign) when it
+// shows as zero, else the value itself (for formats of several fields).
+double ShownValue(double value, int decimals);
