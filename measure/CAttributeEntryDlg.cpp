@@ -433,12 +433,15 @@ void CAttributeEntryDlg::ArrangeControls()
 {
     CRect content;
     GetClientRect(&content);
-    // The dialog covers the main window. That is its placement too: the
-    // base puts the dialog at its placement once and lays the buttons out
-    // in the client area given here, which must be the placement's.
+    // The dialog covers the main window's client area, where every dialog
+    // stands (the maximized frame's edges lie off the screen). That is its
+    // placement too: the base puts the dialog at its placement once and lays
+    // the buttons out in the client area given here, which must be the
+    // placement's.
     if (CMainFrame* frame = GetAppMainFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr) {
         CRect main;
-        frame->GetWindowRect(&main);
+        frame->GetClientRect(&main);
+        frame->ClientToScreen(&main);
         m_placement = main;
         MoveWindow(&main, TRUE);
         GetClientRect(&content);

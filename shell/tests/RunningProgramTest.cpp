@@ -262,7 +262,8 @@ TEST_F(RunningProgramTest, AnOpenedProjectStartsWithoutTheMapsOldOperatorPointer
 }
 
 // On the desktop too, where other dialogs keep the hand-held size, the
-// attribute entry dialog covers the main window with its buttons inside it.
+// attribute entry dialog covers the main window's client area with its
+// buttons inside it.
 TEST_F(RunningProgramTest, TheAttributeEntryDialogCoversTheMainWindowWithItsButtons)
 {
     StartWithProject("-desktop");
@@ -274,7 +275,8 @@ TEST_F(RunningProgramTest, TheAttributeEntryDialogCoversTheMainWindowWithItsButt
         auto* entry = dynamic_cast<CAttributeEntryDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
         ASSERT_NE(entry, nullptr);
         entry->GetWindowRect(&dialog);
-        frame->GetWindowRect(&main);
+        frame->GetClientRect(&main);
+        frame->ClientToScreen(&main);
         entry->GetClientRect(&client);
         entry->ClientToScreen(&client);
         entry->GetButton1()->GetWindowRect(&ok);

@@ -229,6 +229,15 @@ std::vector<WindowNode*>& TopLevels();
 void FitMaximizedWindowsToScreen();
 // Where a maximized top-level window stands on the screen as it is now.
 RECT MaximizedRect(WindowNode* n);
+// The area the windows owned by `owner` (or by its top-level window) stay
+// in: the client area of the window that owns them all, as far as it lies
+// on the screen; the screen when that one is not shown.
+RECT AreaForWindowsOwnedBy(WindowNode* owner);
+// Moves the rectangle of an owned top-level window inside that area, as far
+// as needed; false when it stands there already (or owns no such area).
+bool PlaceInsideOwner(WindowNode* n, RECT* rect);
+// The window that owns others moved or changed size: they follow it.
+void KeepOwnedWindowsInside(WindowNode* root);
 std::recursive_mutex& TreeMutex();
 void ForEachWindow(const std::function<void(WindowNode*)>& fn);
 

@@ -197,7 +197,7 @@ public:
         if (bounds != nullptr && bounds->right > bounds->left && bounds->bottom > bounds->top)
             m_bounds = *bounds;
         else
-            m_bounds = RECT { 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
+            m_bounds = AreaForWindowsOwnedBy(Node(owner));
     }
 
     int Run(HMENU menu, int x, int y, const RECT* exclude)
@@ -306,8 +306,9 @@ private:
         MenuLevel level;
         level.menu = menu;
         SIZE size = Measure(level);
-        // The menu stays within the screen, or within the bounds its caller
-        // gave (an emulated hand-held screen on a larger desktop).
+        // The menu stays within the area its owner's windows stay in (the
+        // main window's client area on the screen), or within the bounds
+        // its caller gave (an emulated hand-held screen on a larger desktop).
         const int left = m_bounds.left, top = m_bounds.top;
         const int sw = m_bounds.right, sh = m_bounds.bottom;
         if (root) {

@@ -236,6 +236,17 @@ public:
     const char* Name() const override { return "sdl2"; }
     bool IsInteractive() const override { return true; }
     SIZE ScreenSize() const override { return m_size; }
+    // The desktop window takes the size, as when a person drags its edge;
+    // the size event that follows finds it taken already.
+    bool ResizeScreen(SIZE size) override
+    {
+        if (m_window == nullptr || std::this_thread::get_id() != m_owner)
+            return false;
+        SDL_SetWindowSize(m_window, size.cx, size.cy);
+        m_size = size;
+        m_dirty = true;
+        return true;
+    }
     void TopLevelChanged(WindowNode*) override { m_dirty = true; }
     void TopLevelDestroyed(WindowNode*) override { m_dirty = true; }
     void SurfaceChanged(WindowNode*) override { m_dirty = true; }

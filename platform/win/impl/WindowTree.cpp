@@ -922,6 +922,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     bool wasVisible = (n->style & WS_VISIBLE) != 0;
     bool oldVisibleChain = IsVisibleChain(n);
     RECT newRect { wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy };
+    if (top && n->owner != nullptr && !(flags & SWP_HIDEWINDOW) && PlaceInsideOwner(n, &newRect))
+        flags &= ~static_cast<UINT>(SWP_NOMOVE);
     bool moved = newRect.left != oldRect.left || newRect.top != oldRect.top;
     bool sized = (newRect.right - newRect.left) != (oldRect.right - oldRect.left)
         || (newRect.bottom - newRect.top) != (oldRect.bottom - oldRect.top);
@@ -974,6 +976,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!hide)
         changed.flags &= ~SWP_HIDEWINDOW;
     Send(n, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&changed));
+    if (n->destroyed)
+        return TRUE;
+    if (top && n->owner == nullptr && (moved || sized || show || (flags & SWP_FRAMECHANGED)))
+        KeepOwnedWindowsInside(n);
     if (n->destroyed)
         return TRUE;
     if (top) {

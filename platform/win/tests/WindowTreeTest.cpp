@@ -174,10 +174,10 @@ TEST_F(WindowTreeTest, OwnedWindowsStayAboveTheirOwner)
 {
     HWND owner = Top(WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 200);
     HWND owned = CreateWindowEx(
-        0, "KwTrace", "owned", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, owner, nullptr, nullptr, nullptr);
+        0, "KwTrace", "owned", WS_POPUP | WS_VISIBLE, 10, 40, 50, 50, owner, nullptr, nullptr, nullptr);
     SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(GetWindow(owned, GW_OWNER), owner);
-    EXPECT_EQ(WindowFromPoint(POINT { 20, 20 }), owned);
+    EXPECT_EQ(WindowFromPoint(POINT { 20, 50 }), owned);
 }
 
 TEST_F(WindowTreeTest, MovingAChildReportsClientPositionAndSize)

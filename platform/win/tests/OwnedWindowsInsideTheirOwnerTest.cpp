@@ -1,0 +1,165 @@
+// Dialogs, menus and boxes owned by a window stand inside that window's
+// client area on the screen, wherever they were asked to stand, and follow
+// it when the screen (the program's one desktop window) changes size.
+#include "WinTestSupport.h"
+
+#include "platform/win/MessageBoxWindow.h"
+
+#include <string>
+
+namespace kw_owned_windows_inside_test {
+
+class OwnedWindowsInside : public WinTest {
+protected:
+    // A main window maximized on a screen of the given size, as the
+    // program's desktop layout shows it.
+    HWND MainOn(SIZE screen)
+    {
+        UiResizeScreen(screen.cx, screen.cy);
+        WNDCLASS wc {};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        wc.lpszClassName = "KwOwnerMain";
+        RegisterClass(&wc);
+        HWND main = CreateWindowEx(0, "KwOwnerMain", "Main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr,
+            nullptr, nullptr, nullptr);
+        ShowWindow(main, SW_SHOWMAXIMIZED);
+        UiPumpUntilIdle();
+        return main;
+    }
+    // A dialog-sized window owned by `owner`, asked to stand at `at`.
+    static HWND OwnedAt(HWND owner, POINT at, SIZE size = SIZE { 326, 266 })
+    {
+        HWND w = CreateWindowEx(0, "KwOwnerMain", "Owned", WS_POPUP | WS_CAPTION, 0, 0, size.cx, size.cy, owner,
+            nullptr, nullptr, nullptr);
+        MoveWindow(w, at.x, at.y, size.cx, size.cy, TRUE);
+        ShowWindow(w, SW_SHOW);
+        UiPumpUntilIdle();
+        return w;
+    }
+    static RECT ClientOnScreen(HWND hwnd)
+    {
+        RECT r = ClientRectOf(hwnd);
+        POINT o { 0, 0 };
+        ClientToScreen(hwnd, &o);
+        OffsetRect(&r, o.x, o.y);
+        return r;
+    }
+    static std::string Inside(const RECT& inner, const RECT& outer)
+    {
+        if (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+            && inner.bottom <= outer.bottom)
+            return "inside";
+        return "at (" + std::to_string(inner.left) + "," + std::to_string(inner.top) + ")-("
+            + std::to_string(inner.right) + "," + std::to_string(inner.bottom) + ") outside (" + std::to_string(outer.left)
+            + "," + std::to_string(outer.top) + ")-(" + std::to_string(outer.right) + ","
+            + std::to_string(outer.bottom) + ")";
+    }
+};
+
+TEST_F(OwnedWindowsInside, AnOwnedWindowOpensInsideAndFollowsTheScreen)
+{
+    const SIZE sizes[] = { { 420, 300 }, { 800, 600 }, { 1200, 300 } };
+    const struct {
+        const char* name;
+        POINT at;
+    } wanted[] = { { "centre of a large screen", { 349, 251 } }, { "far bottom-right", { 1900, 1400 } },
+        { "far top-left", { -800, -600 } } };
+    for (const SIZE& size : sizes)
+        for (const auto& w : wanted) {
+            SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy) + ", " + w.name);
+            HWND main = MainOn(SIZE { 1024, 768 });
+            HWND owned = OwnedAt(main, w.at);
+            EXPECT_EQ(Inside(WindowRectOf(owned), ClientOnScreen(main)), "inside") << "opened on the large screen";
+            ASSERT_TRUE(UiResizeScreen(size.cx, size.cy));
+            UiPumpUntilIdle();
+            EXPECT_EQ(Inside(WindowRectOf(owned), ClientOnScreen(main)), "inside") << "after the resize";
+            // Opened anew on the small screen at the same wanted place.
+            HWND again = OwnedAt(main, w.at);
+            EXPECT_EQ(Inside(WindowRectOf(again), ClientOnScreen(main)), "inside") << "opened after the resize";
+            UiDestroyAllWindows();
+        }
+}
+
+TEST_F(OwnedWindowsInside, AWindowOwnedThroughADialogKeepsToTheMainWindow)
+{
+    HWND main = MainOn(SIZE { 800, 600 });
+    HWND dialog = OwnedAt(main, POINT { 100, 100 });
+    HWND box = OwnedAt(dialog, POINT { 700, 500 }, SIZE { 240, 120 });
+    EXPECT_EQ(Inside(WindowRectOf(box), ClientOnScreen(main)), "inside");
+    ASSERT_TRUE(UiResizeScreen(420, 300));
+    UiPumpUntilIdle();
+    EXPECT_EQ(Inside(WindowRectOf(dialog), ClientOnScreen(main)), "inside");
+    EXPECT_EQ(Inside(WindowRectOf(box), ClientOnScreen(main)), "inside");
+}
+
+// Larger than the client area: on the screen as far as it fits, its top
+// left corner (caption and first controls) always there.
+TEST_F(OwnedWindowsInside, AWindowLargerThanTheAreaShowsItsTopLeftCorner)
+{
+    HWND main = MainOn(SIZE { 420, 300 });
+    const RECT client = ClientOnScreen(main);
+    const struct {
+        const char* name;
+        SIZE size;
+        RECT expected;
+    } cases[] = {
+        // Taller than the client area, not than the screen: as low as the
+        // client area's top allows, its bottom on the screen's edge.
+        { "taller than the client area", { 200, 290 },
+            { client.right - 200, 300 - 290, client.right, 300 } },
+        { "larger than the screen", { 500, 400 }, { 0, 0, 500, 400 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owned = OwnedAt(main, POINT { 1900, 1400 }, c.size);
+        const RECT r = WindowRectOf(owned);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+        DestroyWindow(owned);
+    }
+}
+
+TEST_F(OwnedWindowsInside, APopupMenuOpensInsideTheMainWindow)
+{
+    HWND main = MainOn(SIZE { 420, 300 });
+    HMENU menu = CreatePopupMenu();
+    for (int i = 0; i < 8; ++i)
+        AppendMenu(menu, MF_STRING, static_cast<UINT_PTR>(100 + i), ("Entry number " + std::to_string(i)).c_str());
+    RECT place {};
+    UiQueueIdleAction([&] {
+        HWND popup = FindWindow("#32768", nullptr);
+        if (popup != nullptr)
+            place = WindowRectOf(popup);
+        UiKeyPress(VK_ESCAPE);
+    });
+    // Asked for beside the screen's bottom-right corner.
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RETURNCMD, 600, 500, 0, main, nullptr);
+    DestroyMenu(menu);
+    ASSERT_GT(place.right, place.left) << "no menu was shown";
+    EXPECT_EQ(Inside(place, ClientOnScreen(main)), "inside");
+}
+
+TEST_F(OwnedWindowsInside, AMessageBoxOpensInsideTheMainWindow)
+{
+    HWND main = MainOn(SIZE { 420, 300 });
+    // A dialog far off at the bottom right owns the box: the box is centred
+    // on it, then taken in.
+    HWND dialog = CreateWindowEx(0, "KwOwnerMain", "Owned", WS_POPUP | WS_CAPTION, 1900, 1400, 326, 266, main,
+        nullptr, nullptr, nullptr);
+    RECT place {};
+    UiQueueIdleAction([&] {
+        HWND box = GetActiveWindow();
+        if (box != nullptr && box != main && box != dialog)
+            place = WindowRectOf(box);
+        UiKeyPress(VK_RETURN);
+    });
+    RunMessageBoxWindow(dialog, "Exit the program?", "Question", MB_YESNO);
+    ASSERT_GT(place.right, place.left) << "no box was shown";
+    EXPECT_EQ(Inside(place, ClientOnScreen(main)), "inside");
+}
+
+} // namespace kw_owned_windows_inside_test
+using namespace kw_owned_windows_inside_test;
