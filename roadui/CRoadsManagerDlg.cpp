@@ -18,6 +18,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "stakeout/CStakeController.h"
+#include "ui/PickListKeys.h"
 #include "ui/ToolButton.h"
 
 namespace {
@@ -337,19 +338,33 @@ void CRoadsManagerDlg::OnGridClick(NMHDR* header, LRESULT* result)
         UpdateButtons();
     } else if (auto* set = dynamic_cast<CAlignments*>(element)) {
         m_roadSet = set;
-        set->SetExpanded(!set->IsExpanded());
-        DrawSelectedRoad(0);
-        FillRoadList();
-        UpdateButtons();
+        // The arrows pass over a set without opening or folding it (Enter
+        // does that), or the list would change under them.
+        if (!IsPickByKey())
+            ToggleRoadSet(set);
+        else
+            UpdateButtons();
     }
+}
+
+void CRoadsManagerDlg::ToggleRoadSet(CAlignments* set)
+{
+    set->SetExpanded(!set->IsExpanded());
+    DrawSelectedRoad(0);
+    FillRoadList();
+    UpdateButtons();
 }
 
 void CRoadsManagerDlg::OnGridDblClick(NMHDR* header, LRESULT* result)
 {
     *result = 0;
-    if (auto* road = dynamic_cast<CAlignment*>(TappedElement(header))) {
+    CLandXmlElement* element = TappedElement(header);
+    if (auto* road = dynamic_cast<CAlignment*>(element)) {
         m_selectedRoad = road;
         OpenRoad(road);
+    } else if (auto* set = dynamic_cast<CAlignments*>(element); set != nullptr && IsPickByKey()) {
+        m_roadSet = set;
+        ToggleRoadSet(set);
     }
 }
 

@@ -46,6 +46,8 @@ public:
     // no road selected.
     void SetRoadSet(CAlignmentsCollection* collection, CAlignments* roadSet);
     void FillRoadList();
+    // Opens or folds a road set and lists the roads again.
+    void ToggleRoadSet(CAlignments* set);
     void UpdateButtons();
     // Draws the selected road in the map's work area; only clears it with
     // `clearOnly`.

@@ -36,7 +36,7 @@ DialogTemplate MakeFileBrowserTemplate()
     t.AddItem("SysTreeView32", "", CFileBrowserDlg::IdTree, 1, 14, 124, 110,
         TVS_HASBUTTONS | TVS_HASLINES | WS_BORDER | WS_TABSTOP);
     t.AddItem("SysListView32", "", CFileBrowserDlg::IdList, 126, 14, 124, 110,
-        LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP);
+        LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP);
     t.AddItem("Static", "Save as filename", CFileBrowserDlg::IdNameLabel, 5, 126, 55, 12, SS_LEFT);
     t.AddItem("Edit", "", CFileBrowserDlg::IdNameBox, 61, 126, 189, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
     return t;
@@ -324,6 +324,9 @@ void CFileBrowserDlg::OnTreeDblClick(NMHDR*, LRESULT* result)
     *result = 0;
     if (HasMode(FBM_SELECTPATH))
         OnOK();
+    else if (m_list.GetItemCount() > 0)
+        // Into the folder: its files, to choose one.
+        GotoDlgCtrl(&m_list);
 }
 
 // ---- the file list ---------------------------------------------------------------------------
@@ -390,6 +393,9 @@ void CFileBrowserDlg::OnNameChanged()
 
 void CFileBrowserDlg::OnOK()
 {
+    // The file opened is the one highlighted, however the crew reached it.
+    if (HasMode(FBM_OPEN) && !HasMode(FBM_SELECTPATH) && !TakeListSelection())
+        return;
     if (HasMode(FBM_SAVE)) {
         UpdateData(TRUE);
         CString name = m_name;

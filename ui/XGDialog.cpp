@@ -8,6 +8,7 @@
 #include "ui/EnterMovesOn.h"
 #include "ui/LabelText.h"
 #include "ui/OpenList.h"
+#include "ui/PickListKeys.h"
 #include "ui/ProjectWindows.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
@@ -438,6 +439,10 @@ bool IsUsableButton(CWnd* button)
 
 BOOL CXGDialog::PreTranslateMessage(MSG* msg)
 {
+    // In a list to pick from the keys choose: the highlighted entry is the
+    // chosen one and Enter takes it.
+    if (HandlePickListKey(msg))
+        return TRUE;
     if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
         if (msg->wParam == VK_ESCAPE) {
             // Escape closes an open list (which cancels the choice) or an
@@ -449,10 +454,10 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
                 return TRUE;
         } else if (msg->wParam == VK_RETURN) {
             // Enter presses only a focused push button; in a box (or on a
-            // check box, an option, a list) it moves on to the next control
-            // like Tab, so a crew typing down a form reaches every box before
-            // anything is stored. An open list and a control that takes
-            // Enter itself keep the key.
+            // check box, an option, a list with nothing to take) it moves on
+            // to the next control like Tab, so a crew typing down a form
+            // reaches every box before anything is stored. An open list and
+            // a control that takes Enter itself keep the key.
             const HWND focus = ::GetFocus();
             const UINT code = focus != nullptr
                 ? static_cast<UINT>(::SendMessage(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)))

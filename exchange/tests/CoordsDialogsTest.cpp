@@ -260,6 +260,67 @@ TEST_F(CoordsDialogsTest, ImportStartsOnlyWithAFileAndStoresWithTheChosenRole)
     EXPECT_EQ(std::string(dialog.GetFolder()), folder);
 }
 
+// Two files of different points side by side: the import reads the file
+// highlighted in the browser when it was opened, whether the keys alone
+// reached it or a click on its neighbour was followed by an arrow.
+TEST_F(CoordsDialogsTest, ImportReadsTheFileHighlightedInTheBrowser)
+{
+    WriteBytes(PathOf("near.txt"), "N1,5000,1000,10,A\r\nN2,5001,1001,11,B\r\n");
+    WriteBytes(PathOf("sp.txt"), "S1,6000,2000,20,C\r\nS2,6001,2001,21,C\r\nS3,6002,2002,22,C\r\n");
+    const struct {
+        const char* name;
+        bool clickNeighbourFirst;
+    } cases[] = { { "keys alone", false }, { "click then arrow", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        for (const char* id : { "N1", "N2", "S1", "S2", "S3" })
+            if (CCgPoint* point = database->FindPoint(id))
+                database->DeletePoint(point);
+        CImportCoordsDlg dialog;
+        dialog.SetFolder(PathOf(""));
+        std::string shownPath;
+        RunSteps({
+            [&] {
+                UiClickCenter(dialog.GetBrowseButton().GetSafeHwnd());
+                UiQueueIdleAction([&] {
+                    auto* browser = ActiveDialog<CFileBrowserDlg>();
+                    ASSERT_NE(browser, nullptr);
+                    CListCtrl& list = browser->GetList();
+                    if (c.clickNeighbourFirst) {
+                        int row = -1;
+                        for (int i = 0; i < list.GetItemCount(); ++i)
+                            if (std::string(list.GetItemText(i, 0)) == "near.txt")
+                                row = i;
+                        ASSERT_GE(row, 0);
+                        CRect r;
+                        ASSERT_TRUE(list.GetItemRect(row, &r, LVIR_LABEL));
+                        UiClick(list.GetSafeHwnd(), r.left + 4, r.CenterPoint().y);
+                        UiPumpUntilIdle();
+                        UiKeyPress(VK_DOWN);
+                    } else {
+                        browser->GetTree().SetFocus();
+                        UiPumpUntilIdle();
+                        UiKeyPress(VK_TAB);
+                        UiTypeText("sp");
+                    }
+                    UiPumpUntilIdle();
+                    UiKeyPress(VK_RETURN);
+                    UiQueueIdleAction([&] {
+                        shownPath = Text(dialog.GetFileNameBox());
+                        ClickButton1(dialog);
+                    });
+                });
+            },
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(shownPath, folder + "sp.txt");
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string> { "Import Coordinate File|3 points imported." }));
+        EXPECT_NE(database->FindPoint("S3"), nullptr);
+        EXPECT_EQ(database->FindPoint("N1"), nullptr);
+    }
+}
+
 TEST_F(CoordsDialogsTest, AnImportReachesTheShownPointDatabaseSurface)
 {
     CCgPoints projectPoints;

@@ -474,6 +474,79 @@ TEST_F(FileBrowserDlgTest, OpenButtonFollowsTheFileChoice)
     EXPECT_EQ(std::string(dlg.GetExtension()), "xml");
 }
 
+// Keys alone: Tab reaches the list, the keys highlight a file, which is then
+// the chosen one (Open File enabled), and Enter opens it. From the folder
+// tree Enter goes into the folder's files.
+TEST_F(FileBrowserDlgTest, KeysAloneOpenTheHighlightedFile)
+{
+    const struct {
+        const char* name;
+        bool fromTree;
+        std::vector<UINT> keys;
+        const char* opened;
+    } cases[] = {
+        { "arrows", false, { VK_DOWN, VK_DOWN }, "B.XML" },
+        { "end", false, { VK_END }, "d e.xml" },
+        { "end then home", false, { VK_END, VK_HOME }, "a.xml" },
+        { "end then up", false, { VK_END, VK_UP }, "c.dxf" },
+        { "typing", false, { 'C' }, "c.dxf" },
+        { "from the tree", true, { VK_DOWN }, "a.xml" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileBrowserDlg dlg;
+        dlg.SetMode(CFileBrowserDlg::FBM_OPEN | CFileBrowserDlg::FBM_PREVIEW);
+        dlg.SetFolder(siteA);
+        dlg.SetFilter("*.xml,*.dxf");
+        bool listReached = false;
+        bool openEnabled = false;
+        const int result = Run(dlg, [&] {
+            dlg.GetTree().SetFocus();
+            UiPumpUntilIdle();
+            if (c.fromTree) {
+                UiKeyPress(VK_RETURN);
+            } else {
+                UiKeyPress(VK_TAB);
+            }
+            UiPumpUntilIdle();
+            listReached = ::GetFocus() == dlg.GetList().GetSafeHwnd();
+            for (UINT key : c.keys) {
+                UiKeyPress(key);
+                UiPumpUntilIdle();
+            }
+            openEnabled = Enabled(dlg.GetButton1());
+            UiKeyPress(VK_RETURN);
+        });
+        EXPECT_TRUE(listReached);
+        EXPECT_TRUE(openEnabled);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(std::string(dlg.GetPath()), std::string(siteA + c.opened));
+    }
+}
+
+// A click chooses a file and the arrows then move the choice on: Open File
+// opens the file they reached, Preview shows it, not the clicked one.
+TEST_F(FileBrowserDlgTest, ArrowsAfterAClickMoveTheChoice)
+{
+    CFileBrowserDlg dlg;
+    dlg.SetMode(CFileBrowserDlg::FBM_OPEN | CFileBrowserDlg::FBM_PREVIEW);
+    dlg.SetFolder(siteA);
+    dlg.SetFilter("*.xml,*.dxf");
+    CString afterArrows;
+    const int result = Run(dlg, [&] {
+        ClickRow(dlg.GetList(), Row(dlg.GetList(), "c.dxf"));
+        UiKeyPress(VK_UP);
+        UiPumpUntilIdle();
+        UiKeyPress(VK_UP);
+        UiPumpUntilIdle();
+        afterArrows = dlg.GetPath();
+        UiClickCenter(dlg.GetButton1()->GetSafeHwnd());
+    });
+    EXPECT_EQ(afterArrows, siteA + "a.xml");
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.GetPath(), siteA + "a.xml");
+}
+
 TEST_F(FileBrowserDlgTest, ExtensionIsTheLowerCaseTextAfterTheLastDot)
 {
     struct Case {
