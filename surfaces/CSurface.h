@@ -113,7 +113,8 @@ public:
     virtual void Redraw();
     // The "Surface Information" text; empty when the surface is not loaded
     // or the library cannot describe it. Points the last load left out for
-    // want of an elevation are counted in a line of their own.
+    // want of an elevation are counted in a line of their own, and places of
+    // two heights are named with what the surface does there.
     CString GetInformationReport();
 
     // Reader hooks: the start tag's attributes (name, desc, OID, state);
@@ -132,6 +133,9 @@ private:
     CLandXmlElementList<CLandXmlElement, true> m_children;
     CString m_libraryName;
     int m_pointsWithoutElevation = 0;
+    // The Surface Information's lines on places the last load found two
+    // heights at, and what the surface does there; empty when none.
+    CString m_heightsNote;
     int32_t m_shellKey = 0;
     int32_t m_contourKey = 0;
     // The sub-segment of the wireframe's edges drawn in their faces'

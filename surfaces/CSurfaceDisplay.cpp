@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <mutex>
@@ -232,47 +233,75 @@ private:
     std::vector<uint32_t> m_number;
 };
 
-// The plan positions where the faces name points of different heights,
-// one line each (the first five and how many more): the ids and heights.
-// `table` holds x and y of each place, the places at one plan position
-// standing together; `corners` the faces' places.
+// The plan positions that hold points of different heights, one line each
+// (the first five, and how many more), and their count in `positions`.
+// `table` holds x and y of each place in the order the library was fed, the
+// places at one plan position standing together and the first the one it
+// keeps; `use` says which places count (empty: all). With faces each face
+// keeps the heights its points give, so a line names two of them; without,
+// the library keeps the first and leaves the others out.
 CString TwoHeightPlaces(const std::vector<double>& table, const std::vector<double>& z,
-    const std::vector<uint32_t>& id, const std::vector<uint32_t>& corners)
+    const std::function<CString(size_t)>& id, const std::vector<char>& use, bool faces, int& positions)
 {
     const size_t count = z.size();
-    std::vector<char> named(count, 0);
-    for (const uint32_t corner : corners)
-        if (corner < count)
-            named[corner] = 1;
     CString text;
-    int found = 0;
+    positions = 0;
     for (size_t run = 0; run < count;) {
         size_t end = run + 1;
         while (end < count && table[2 * end] == table[2 * run] && table[2 * end + 1] == table[2 * run + 1])
             ++end;
         size_t first = count;
+        bool counted = false;
         for (size_t k = run; k < end; ++k) {
-            if (named[k] == 0)
+            if (!use.empty() && use[k] == 0)
                 continue;
             if (first == count) {
                 first = k;
-            } else if (z[k] != z[first]) {
-                if (++found <= 5) {
-                    CString line;
-                    line.Format("Points %u and %u at %.10g, %.10g: heights %.10g and %.10g.\n", id[first], id[k],
-                        table[2 * k], table[2 * k + 1], z[first], z[k]);
-                    text += line;
-                }
-                break;
+                continue;
             }
+            if (z[k] == z[first])
+                continue;
+            if (!counted)
+                ++positions;
+            counted = true;
+            if (positions > 5)
+                break;
+            CString line;
+            if (faces)
+                line.Format("Points %s and %s at %.10g, %.10g: heights %.10g and %.10g.\r\n",
+                    static_cast<const char*>(id(first)), static_cast<const char*>(id(k)), table[2 * k],
+                    table[2 * k + 1], z[first], z[k]);
+            else
+                line.Format("Point %s at %.10g, %.10g (height %.10g) is left out: point %s (height %.10g) is kept "
+                            "there.\r\n",
+                    static_cast<const char*>(id(k)), table[2 * k], table[2 * k + 1], z[k],
+                    static_cast<const char*>(id(first)), z[first]);
+            text += line;
+            if (faces)
+                break;
         }
         run = end;
     }
-    if (found > 5) {
+    if (positions > 5) {
         CString more;
-        more.Format("%d more such positions.\n", found - 5);
+        more.Format("%d more such positions.\r\n", positions - 5);
         text += more;
     }
+    return text;
+}
+
+// The Surface Information's lines on places of two heights: how many, the
+// places, and what the surface does there.
+CString TwoHeightNote(const CString& places, int positions, bool faces)
+{
+    if (positions == 0)
+        return CString();
+    CString text;
+    text.Format("Two heights at one place: %d\r\n", positions);
+    text += places;
+    text += faces ? "Each face keeps its own heights (a vertical face adds no area or volume); on such a line the "
+                    "elevation is the higher side's.\r\n"
+                  : "The surface has one height at a place: the points left out are not in it.\r\n";
     return text;
 }
 
@@ -335,6 +364,14 @@ int CSurface::LoadPointsAndBreaklines()
     lf_delete_surface(m_libraryName);
     lf_begin_points(m_libraryName);
     m_pointsWithoutElevation = 0;
+    m_heightsNote.Empty();
+    // The points fed, to name those the library leaves out at a place that
+    // holds another point of another height.
+    struct Fed {
+        double x, y, z;
+        CString id;
+    };
+    std::vector<Fed> fedPoints;
     SurfaceLoadProgress progress;
     if (CCgPoints* points = theLandXmlDocument.GetProjectPoints()) {
         const int count = points->GetPointMap().GetCount();
@@ -344,9 +381,10 @@ int CSurface::LoadPointsAndBreaklines()
             const CCgPoint* point = entry.second;
             if (point == nullptr)
                 continue;
-            if (PointFeedsSurface(point))
+            if (PointFeedsSurface(point)) {
                 lf_add_point(point->GetEasting(), point->GetNorthing(), point->GetElevation());
-            else if (!cogo_is_valid(point->GetElevation()))
+                fedPoints.push_back({ point->GetEasting(), point->GetNorthing(), point->GetElevation(), entry.first });
+            } else if (!cogo_is_valid(point->GetElevation()))
                 ++m_pointsWithoutElevation;
             if (++fed % 100 == 0 && progress.Step()) {
                 lf_end_points();
@@ -355,6 +393,24 @@ int CSurface::LoadPointsAndBreaklines()
         }
     }
     lf_end_points();
+    {
+        // The library keeps the first point fed at a place, in its own
+        // order by northing and then easting.
+        std::stable_sort(fedPoints.begin(), fedPoints.end(),
+            [](const Fed& a, const Fed& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        std::vector<double> table, z;
+        table.reserve(fedPoints.size() * 2);
+        z.reserve(fedPoints.size());
+        for (const Fed& p : fedPoints) {
+            table.push_back(p.x);
+            table.push_back(p.y);
+            z.push_back(p.z);
+        }
+        int positions = 0;
+        const CString lines = TwoHeightPlaces(
+            table, z, [&fedPoints](size_t k) { return fedPoints[k].id; }, {}, false, positions);
+        m_heightsNote = TwoHeightNote(lines, positions, false);
+    }
 
     CFigureDatabase* figures = GetAppFigureDatabase();
     CNDCModel* model = GetAppMapModel();
@@ -430,6 +486,7 @@ int CSurface::LoadTin(int preserveTin)
     SurfaceLoadProgress progress;
     progress.Begin(LoadStr(28118, "Point Data"), 102);
     lf_delete_surface(m_libraryName);
+    m_heightsNote.Empty();
     const std::vector<uint32_t> ids = pnts->SortedIds();
     TinPlaces places(*pnts, ids);
     // The points the faces name: at a plan position that also holds a
@@ -476,14 +533,16 @@ int CSurface::LoadTin(int preserveTin)
         return a.slot < b.slot;
     });
     std::vector<double> table;
-    // The height and id of each place of the table, to find the places the
-    // faces give two heights.
+    // The height and id of each place of the table: the faces' corner
+    // heights, and the places of two heights the surface names.
     std::vector<double> tableZ;
     std::vector<uint32_t> tableId;
     std::vector<uint32_t> tableNumber;
     lf_reserve_huge(tableNumber, ids.size());
     tableNumber.assign(ids.size(), TinPlaces::kNoSlot);
     lf_reserve_huge(table, order.size() * 2);
+    lf_reserve_huge(tableZ, order.size());
+    lf_reserve_huge(tableId, order.size());
     const size_t stepEvery = std::max<size_t>(1, order.size() / 100);
     for (size_t k = 0; k < order.size(); ++k) {
         const TinPlaces::Place place = places.At(order[k].slot);
@@ -491,10 +550,8 @@ int CSurface::LoadTin(int preserveTin)
         tableNumber[order[k].slot] = static_cast<uint32_t>(k);
         table.push_back(place.easting);
         table.push_back(place.northing);
-        if (faces != nullptr) {
-            tableZ.push_back(place.elevation);
-            tableId.push_back(ids[order[k].slot]);
-        }
+        tableZ.push_back(place.elevation);
+        tableId.push_back(ids[order[k].slot]);
         if ((k + 1) % stepEvery == 0 && progress.Step()) {
             lf_end_points();
             return 0;
@@ -508,8 +565,19 @@ int CSurface::LoadTin(int preserveTin)
     // library without the surface: that is no load.
     if (lf_surface_point_count(m_libraryName) == 0)
         return 0;
-    if (faces == nullptr)
+    const auto idText = [&tableId](size_t k) {
+        CString text;
+        text.Format("%u", tableId[k]);
+        return text;
+    };
+    int positions = 0;
+    if (faces == nullptr) {
+        // Triangulated from its points, the surface keeps the first point
+        // at a place (in the order fed) and leaves the others out.
+        const CString lines = TwoHeightPlaces(table, tableZ, idText, {}, false, positions);
+        m_heightsNote = TwoHeightNote(lines, positions, false);
         return 1;
+    }
 
     progress.Begin(LoadStr(28119, "TIN Data"), 102);
     const auto& list = faces->GetFaces();
@@ -556,21 +624,16 @@ int CSurface::LoadTin(int preserveTin)
     }
     if (cancelled)
         return 0;
-    // One plan position named by faces with two heights (a vertical face,
-    // or a point stored twice): the library holds one height at a place,
-    // and any one would give the faces on the other side another surface.
-    if (const CString heights = TwoHeightPlaces(table, tableZ, tableId, corners); !heights.IsEmpty()) {
-        lf_delete_surface(m_libraryName);
-        CString text;
-        text.Format("Surface %s is not loaded: its faces give a plan position two heights (a vertical face, or a "
-                    "point stored twice), and a surface holds one height at a place, so no volume, contour or "
-                    "elevation is taken from it.\n%s",
-            static_cast<const char*>(GetName()), static_cast<const char*>(heights));
-        lf_message_box(text, MB_OK | MB_ICONWARNING);
-        return 0;
-    }
+    // Faces that give one plan position two heights (a wall, a kerb, a
+    // point stored twice) each keep their own corners' heights.
+    std::vector<char> cornerPlace(tableZ.size(), 0);
+    for (const uint32_t corner : corners)
+        if (corner < cornerPlace.size())
+            cornerPlace[corner] = 1;
+    const CString lines = TwoHeightPlaces(table, tableZ, idText, cornerPlace, true, positions);
+    m_heightsNote = TwoHeightNote(lines, positions, true);
     return lf_set_faces(m_libraryName, static_cast<long>(table.size() / 2), table.data(),
-        static_cast<long>(hidden.size()), corners.data(), hidden.data());
+        static_cast<long>(hidden.size()), corners.data(), hidden.data(), tableZ.data());
 }
 
 int CSurface::UpdateDisplay(int force)
@@ -751,6 +814,7 @@ CString CSurface::GetInformationReport()
     count("Number of points:     %d\r\n", points);
     if (m_pointsWithoutElevation > 0)
         count("Left out, no elevation: %d\r\n", m_pointsWithoutElevation);
+    text += m_heightsNote;
     count("Number of breaklines: %d\r\n", breaklines);
     count("Number of triangles:  %d\r\n", triangles);
     line("Minimum slope:        %s\r\n", slope(stats.minSlope));

@@ -283,13 +283,13 @@ int lf_end_breaklines()
 }
 
 int lf_set_faces(const char* name, long placeCount, const double* places, long count, const uint32_t* corners,
-    const unsigned char* hidden)
+    const unsigned char* hidden, const double* heights)
 {
     if (name == nullptr || !EntrySelect(name, "23-6TRPPLJN"))
         return 0;
     const size_t table = static_cast<size_t>(std::max(0L, placeCount));
     const size_t faces = static_cast<size_t>(std::max(0L, count));
-    return tin_build_faces_xy(places, table, corners, hidden, faces, nullptr) == 0 ? 1 : 0;
+    return tin_build_faces_xy(places, table, corners, hidden, faces, nullptr, heights) == 0 ? 1 : 0;
 }
 
 int lf_add_single_point(const char* name, double x, double y, double z)

@@ -27,11 +27,12 @@ int lf_end_breaklines();
 // The stored faces of the surface `name`, whose points are in: a table of
 // `placeCount` corner positions (x, y a place), three numbers into it a
 // face (each corner is the surface's point at that place), and a hidden
-// mark a face (null: none hidden). The faces become the surface's
-// triangles; 1, or 0 when the surface is not available or no TIN could be
-// built.
+// mark a face (null: none hidden). With `heights` (the height of each
+// place), faces that name one plan position at two heights (a wall, a
+// kerb) each keep their own. The faces become the surface's triangles; 1,
+// or 0 when the surface is not available or no TIN could be built.
 int lf_set_faces(const char* name, long placeCount, const double* places, long count, const uint32_t* corners,
-    const unsigned char* hidden);
+    const unsigned char* hidden, const double* heights = nullptr);
 // One more point for the surface, leaving the block capacity as it was.
 int lf_add_single_point(const char* name, double x, double y, double z);
 

@@ -9,6 +9,7 @@
 #include "surfaces/engine/lf_pen.h"
 #include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_face_heights.h"
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
@@ -20,9 +21,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -501,8 +504,10 @@ void ContourTin(surf* s)
     // one without a number.
     auto crossed = [&](uint32_t i, uint32_t k) {
         double low = std::numeric_limits<double>::infinity(), high = -low;
-        for (const uint32_t v : { i, s->line[k], s->line[k + 1] }) {
-            const double z = s->point[v].z;
+        lf_point corner[3];
+        tin_triangle_corners(s, i, k + 1, corner);
+        for (const lf_point& c : corner) {
+            const double z = c.z;
             if (std::isnan(z)) {
                 high = std::numeric_limits<double>::infinity();
                 continue;
@@ -786,24 +791,42 @@ std::vector<ContourSegment> TinContourPieces(const surf* s, double level, bool h
     };
     // A hidden triangle (off the stored faces, or outside a boundary) is
     // no part of the surface and has no contour.
+    // An edge whose heights in a triangle are not its nodes' (a wall's
+    // side) is another edge than the one at the nodes' heights: a contour
+    // joins pieces only where they cross one edge at one place, so it ends
+    // at a wall instead of running along it.
+    std::map<std::tuple<uint64_t, double, double>, uint64_t> own_edges;
+    auto edge_key = [&](uint32_t a, double za, uint32_t b, double zb) {
+        if (s->face_z == nullptr || (za == s->point[a].z && zb == s->point[b].z))
+            return key(a, b);
+        if (a > b) {
+            std::swap(a, b);
+            std::swap(za, zb);
+        }
+        const uint64_t next = (uint64_t(1) << 63) | own_edges.size();
+        return own_edges.try_emplace({ key(a, b), za, zb }, next).first->second;
+    };
     auto trace = [&](uint32_t i, uint32_t k) {
         if (hides && tin_triangle_hidden(s, i, k + 1))
             return;
         const uint32_t v[3] = { i, s->line[k], s->line[k + 1] };
-        uint32_t ends[4];
+        lf_point corner[3];
+        tin_triangle_corners(s, i, k + 1, corner);
+        int ends[4];
         int n = 0;
         for (int e = 0; e < 3; ++e) {
-            const uint32_t a = v[e], b = v[(e + 1) % 3];
-            if ((s->point[a].z < level) != (s->point[b].z < level)) {
+            const int a = e, b = (e + 1) % 3;
+            if ((corner[a].z < level) != (corner[b].z < level)) {
                 ends[n++] = a;
                 ends[n++] = b;
             }
         }
         if (n != 4)
             return;
-        pieces.push_back({ { key(ends[0], ends[1]), key(ends[2], ends[3]) },
-            { ContourCross(s->point[ends[0]], s->point[ends[1]], level),
-                ContourCross(s->point[ends[2]], s->point[ends[3]], level) } });
+        pieces.push_back({ { edge_key(v[ends[0]], corner[ends[0]].z, v[ends[1]], corner[ends[1]].z),
+                               edge_key(v[ends[2]], corner[ends[2]].z, v[ends[3]], corner[ends[3]].z) },
+            { ContourCross(corner[ends[0]], corner[ends[1]], level),
+                ContourCross(corner[ends[2]], corner[ends[3]], level) } });
     };
     const std::vector<uint32_t>* filed = nullptr;
     if (contour_triangles != nullptr && contour_triangles->tin == s) {

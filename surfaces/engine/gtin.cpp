@@ -331,13 +331,17 @@ int gtin_build()
             for (int r = r0; r <= r1; ++r)
                 for (int col = c0; col <= c1; ++col) {
                     lf_point& node = points[first_node + size_t(r) * (g.nc + 1) + col];
-                    if (node.z != NODATA_F || !tin_point_in_triangle(h, k, &node))
+                    // On a wall's line a node takes the higher side, as
+                    // every elevation there does.
+                    const bool sampled = node.z != NODATA_F;
+                    if ((sampled && s->face_z == nullptr) || !tin_point_in_triangle(h, k, &node))
                         continue;
                     // A triangle spanned by breakline vertices alone is
                     // bridged by the breaklines, not sampled.
                     if (on_breaklines)
                         continue;
-                    node.z = tin_triangle_interp();
+                    const double z = tin_triangle_interp();
+                    node.z = sampled ? std::max(node.z, z) : z;
                     if (lf_opt.debug != 0)
                         gtin_marker(node);
                 }

@@ -81,6 +81,8 @@ struct lf_engine_state {
     // The last triangle found by tin_point_in_triangle: its vertices, the
     // three areas and their total.
     uint32_t tri_node[3] = { 0, 0, 0 };
+    // The position in `line` that ends the triangle last found.
+    uint32_t tri_position = 0;
     double tri_area[3] = { 0, 0, 0 };
     double tri_total = 0;
     double tri_query[2] = { 0, 0 };

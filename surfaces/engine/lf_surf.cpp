@@ -1,4 +1,5 @@
 #include "surfaces/engine/lf_surf.h"
+#include "surfaces/engine/tin_face_heights.h"
 
 #include "platform/base/WinTypes.h"
 #include "surfaces/engine/cad_emulation.h"
@@ -64,7 +65,8 @@ bool surf_copy_parts(surf* d, const surf* s)
         || !block(d->blinex, s->blinex, s->nb) || !block(d->bline, s->bline, s->nbp)
         || !block(d->stat, s->stat, s->stat != nullptr ? 1 : 0) || !block(d->own, s->own, s->nt)
         || !block(d->der, s->der, s->der != nullptr ? s->np : 0)
-        || !block(d->grid, s->grid, surf_grid_nodes(s)))
+        || !block(d->grid, s->grid, surf_grid_nodes(s))
+        || !block(d->face_z, s->face_z, s->face_z != nullptr ? size_t(s->nt) * 3 : 0))
         return false;
     if ((s->desc != nullptr && (d->desc = surf_strdup(s->desc)) == nullptr)
         || (s->layer != nullptr && (d->layer = surf_strdup(s->layer)) == nullptr))
@@ -197,6 +199,7 @@ void surf_free(surf* s)
     surf_release(s->ops);
     surf_release(s->own);
     surf_release(s->odat);
+    surf_release(s->face_z);
     surf_release_record(s->tgrid);
     surf_release_record(s->nxtprt);
     tin_lowest_neighbours_free();
@@ -218,6 +221,7 @@ void surf_free_derived(surf* s)
     surf_release(s->stat);
     surf_release(s->ops);
     surf_release(s->own);
+    surf_release(s->face_z);
     surf_release_record(s->tgrid);
     if (s->nxtprt != nullptr)
         surf_free_derived(s->nxtprt);
@@ -285,6 +289,7 @@ void surf_extents(surf* s)
     for (uint32_t i = 0; i < s->np; ++i) {
         surf_extents_widen(s, s->point[i], s->min.z == nodata);
     }
+    tin_face_heights_extents(s);
     surf_grid_extents(s);
 }
 
@@ -390,6 +395,7 @@ void surf_strip(surf* s, uint16_t mask)
         surf_release(s->line);
         surf_release(s->stat);
         surf_release(s->own);
+        surf_release(s->face_z);
         s->nt = 0;
         s->flags = (s->flags & ~(SURF_OWN_VISIBILITY | SURF_FACES_KEPT)) | SURF_CHANGED;
         tin_lowest_neighbours_free();

@@ -106,6 +106,11 @@ struct surf {
     surf* tgrid;
     surf* nxtprt;
     surf* next; // registry link, not owned
+    // Where stored faces give a plan position more than one height (a
+    // wall, a kerb, a point stored twice): each triangle record's own
+    // corner heights, three a record (its apex, then the two nodes of its
+    // pair); null otherwise. Held in memory only, after the file form.
+    double* face_z;
 };
 
 // Flag bits of surf::flags.

@@ -117,6 +117,7 @@ void arith_drop_tin(surf* s)
     arith_release(s->linex);
     arith_release(s->line);
     arith_release(s->own);
+    arith_release(s->face_z);
     arith_release(s->der);
     s->nt = 0;
     s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
@@ -457,6 +458,22 @@ long arith_points(int code, surf* result, const surf* a, surf* b, int kind, bool
             }
             p.z = z;
             gone[i] = z == nodata || std::isnan(z);
+        }
+        // Faces beside a wall keep heights of their own: each is taken
+        // against the second value at its corner as the point is.
+        if (result->face_z != nullptr && result->linex != nullptr && result->line != nullptr) {
+            size_t t = 0;
+            for (uint32_t i = 1; i < n; ++i)
+                for (uint32_t k = result->linex[i - 1] + 1; k < result->linex[i]; ++k, ++t) {
+                    const uint32_t nodes[3] = { i, result->line[k - 1], result->line[k] };
+                    for (size_t j = 0; j < 3; ++j) {
+                        double& z = result->face_z[t * 3 + j];
+                        double difference = nodata;
+                        if (!found[nodes[j]] || value_op(code, true, z, at[nodes[j]].z, &difference) != 0)
+                            difference = nodata;
+                        z = difference;
+                    }
+                }
         }
         const std::vector<uint32_t> renumber = arith_remove_points(result, gone);
         // With `maxsop`, B's points that matched none of A's come in where A

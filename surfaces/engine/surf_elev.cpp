@@ -2,6 +2,7 @@
 
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/tin_derivatives.h"
+#include "surfaces/engine/tin_face_heights.h"
 #include "surfaces/engine/tin_index.h"
 #include "surfaces/engine/tin_predicates.h"
 
@@ -122,6 +123,7 @@ bool tin_point_in_triangle(uint32_t apex, uint32_t position, const lf_point* que
     lf_state.tri_node[0] = apex;
     lf_state.tri_node[1] = s->line[position - 1];
     lf_state.tri_node[2] = s->line[position];
+    lf_state.tri_position = position;
     lf_state.tri_query[0] = query->x;
     lf_state.tri_query[1] = query->y;
     return true;
@@ -131,9 +133,12 @@ double tin_triangle_interp()
 {
     surf* s = csrf;
     const uint32_t ic = lf_state.tri_node[0], ia = lf_state.tri_node[1], ib = lf_state.tri_node[2];
-    const lf_point& c = s->point[ic];
-    const lf_point& a = s->point[ia];
-    const lf_point& b = s->point[ib];
+    // The triangle's own heights (a face beside a wall keeps its side's).
+    lf_point corner[3];
+    tin_triangle_corners(s, ic, lf_state.tri_position, corner);
+    const lf_point& c = corner[0];
+    const lf_point& a = corner[1];
+    const lf_point& b = corner[2];
     const double wc = lf_state.tri_area[0] / lf_state.tri_total;
     const double wa = lf_state.tri_area[1] / lf_state.tri_total;
     const double wb = 1.0 - wc - wa;
@@ -225,12 +230,19 @@ bool drapetin(lf_point* point)
     if (!lookup_index.built_for(s))
         lookup_index.build(s, true);
     const auto [first, last] = lookup_index.at(x, y);
+    // On a wall's line the triangles of both its sides hold the position:
+    // the elevation there is the higher side's, the wall's top.
+    const bool walls = s->face_z != nullptr;
+    bool found = false;
     for (const tin_triangle_ref* t = first; t != last; ++t)
         if (tin_point_in_triangle(t->apex, t->position, point)) {
-            point->z = tin_triangle_interp();
-            return true;
+            const double z = tin_triangle_interp();
+            point->z = found ? std::max(point->z, z) : z;
+            found = true;
+            if (!walls)
+                break;
         }
-    return false;
+    return found;
 }
 
 bool grid_elev_at(lf_point* point)

@@ -4,6 +4,7 @@
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/surf_volume.h"
+#include "surfaces/engine/tin_face_heights.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,8 @@ void tin_statistics()
         for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k, ++t) {
             if (visibility && t < s->nt && (s->own[t].flag & skip) != 0)
                 continue;
-            const lf_point tri[3] = { s->point[i], s->point[s->line[k]], s->point[s->line[k + 1]] };
+            lf_point tri[3];
+            tin_triangle_corners(s, i, k + 1, tri);
             sums.plan += stats_heron(std::hypot(tri[1].x - tri[0].x, tri[1].y - tri[0].y),
                 std::hypot(tri[2].x - tri[1].x, tri[2].y - tri[1].y),
                 std::hypot(tri[0].x - tri[2].x, tri[0].y - tri[2].y));

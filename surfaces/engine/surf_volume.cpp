@@ -5,10 +5,12 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_prompt.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_arith.h"
 #include "surfaces/engine/surf_drape.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_face_heights.h"
 #include "surfaces/engine/tin_index.h"
 #include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_retin.h"
@@ -577,15 +579,12 @@ struct vol_face {
     double spread_x, spread_y;
 };
 
-// The face (i, a, b) of `s`, its plan position taken from `origin`;
-// false for a face of no area, or one with a side over the side limit when
-// `limit` is set.
-bool vol_face_of(const surf* s, uint32_t i, uint32_t a, uint32_t b, bool limit, const lf_point& origin,
-    vol_face& face)
+// The face ending at `position` of node `i` of `s`, with its own corner
+// heights, its plan position taken from `origin`; false for a face of no
+// area, or one with a side over the side limit when `limit` is set.
+bool vol_face_of(const surf* s, uint32_t i, uint32_t position, bool limit, const lf_point& origin, vol_face& face)
 {
-    face.c[0] = s->point[i];
-    face.c[1] = s->point[a];
-    face.c[2] = s->point[b];
+    tin_triangle_corners(s, i, position, face.c);
     lf_point* t = face.c;
     for (int e = 0; e < 3; ++e) {
         t[e].x -= origin.x;
@@ -631,7 +630,7 @@ template <class Visit> void vol_each_face(const surf* s, const lf_point& origin,
     for (uint32_t i = 1; i < s->np; ++i)
         for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k)
             if ((!visibility || !tin_triangle_hidden(s, i, k))
-                && vol_face_of(s, i, s->line[k - 1], s->line[k], limit, origin, face))
+                && vol_face_of(s, i, k, limit, origin, face))
                 visit(k, face);
 }
 
@@ -1203,7 +1202,11 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
         vol_each_triangle(work, [&](uint32_t t, uint32_t i, uint32_t a, uint32_t b) {
             if (visibility && t < work->nt && (work->own[t].flag & skip_mask) != 0)
                 return;
-            const lf_point tri[3] = { work->point[i], work->point[a], work->point[b] };
+            lf_point tri[3] = { work->point[i], work->point[a], work->point[b] };
+            // A face beside a wall keeps its own side's heights.
+            if (work->face_z != nullptr)
+                for (int j = 0; j < 3; ++j)
+                    tri[j].z = work->face_z[size_t(t) * 3 + size_t(j)];
             double pos, neg;
             prism_volume(tri, true, &pos, &neg);
             if (pos == 0 && neg == 0)

@@ -8,6 +8,7 @@
 #include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_face_heights.h"
 #include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_retin.h"
 
@@ -511,8 +512,12 @@ struct FacePlaceTable {
     const lf_point* points = nullptr;
     const double* xy = nullptr;
     size_t count = 0;
+    // The height of each place beside `xy` (null: the table holds none).
+    const double* z = nullptr;
     double X(size_t k) const { return points != nullptr ? points[k].x : xy[k * 2]; }
     double Y(size_t k) const { return points != nullptr ? points[k].y : xy[k * 2 + 1]; }
+    bool HasZ() const { return points != nullptr || z != nullptr; }
+    double Z(size_t k) const { return points != nullptr ? points[k].z : z[k]; }
 };
 
 // The surface's number of each place of the table, kNoPoint where it is
@@ -565,7 +570,24 @@ struct NumberedFaces {
     std::vector<uint32_t> file;
     std::vector<std::array<uint32_t, 3>> flat;
     size_t no_point = 0;
+    // Vertical faces: a wall's or kerb's, naming one plan position at two
+    // heights. They have no plan area and are no fault.
+    size_t vertical = 0;
 };
+
+// Whether a face without plan area is vertical: two of its corners are
+// places at one plan position that the table gives different heights.
+bool face_vertical(const FacePlaceTable& places, const std::vector<uint32_t>& number, const uint32_t* face)
+{
+    if (!places.HasZ())
+        return false;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            if (face[a] < places.count && face[b] < places.count && number[face[a]] == number[face[b]]
+                && places.Z(face[a]) != places.Z(face[b]))
+                return true;
+    return false;
+}
 
 // The surface's points in the library's order, without their TIN, and the
 // faces numbered into them; false when the points cannot be triangulated
@@ -584,7 +606,7 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
     // start; the runs are then closed up in the file's order.
     struct Run {
         std::vector<std::array<uint32_t, 3>> flat;
-        size_t kept = 0, no_point = 0;
+        size_t kept = 0, no_point = 0, vertical = 0;
     };
     const size_t runs = count < (size_t(1) << 16) ? 1 : lf_work_threads();
     std::vector<Run> run(runs);
@@ -607,7 +629,10 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
             }
             const int turn = tin_orient(point[corner[0]], point[corner[1]], point[corner[2]]);
             if (turn == 0) {
-                mine.flat.push_back(corner);
+                if (face_vertical(places, number, faces + f * 3))
+                    ++mine.vertical;
+                else
+                    mine.flat.push_back(corner);
                 continue;
             }
             if (turn < 0)
@@ -630,6 +655,7 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
         end += run[r].kept;
         out.flat.insert(out.flat.end(), run[r].flat.begin(), run[r].flat.end());
         out.no_point += run[r].no_point;
+        out.vertical += run[r].vertical;
     }
     out.corner.resize(end);
     out.file.resize(end);
@@ -1039,10 +1065,12 @@ bool faces_apart_mesh(const surf* s, NumberedFaces& numbered, FaceSides& sides, 
             ++set_apart;
             continue;
         }
-        all[kept++] = all[f];
+        all[kept] = all[f];
+        numbered.file[kept++] = numbered.file[f];
         marks.push_back(hidden != nullptr && hidden[numbered.file[f]] != 0 ? 1 : 0);
     }
     all.resize(kept);
+    numbered.file.resize(kept);
     all.reserve(kept + fill.size());
     all.insert(all.end(), fill.begin(), fill.end());
     marks.resize(all.size(), 2);
@@ -1112,6 +1140,9 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
     // file hid them, when they are not the mesh.
     std::vector<std::array<uint32_t, 3>> kept;
     std::vector<unsigned char> kept_hidden;
+    // The file's number of each face kept (of `kept`, or of the mesh's
+    // triangles, the fill having none), for the heights it names.
+    std::vector<uint32_t> kept_file;
     // When the faces are the mesh: of each of its triangles, 0 a face
     // shown, 1 a face the file hides, 2 a triangle filling the hull.
     std::vector<unsigned char> marks;
@@ -1133,8 +1164,10 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
             FaceSides sides;
             if (s->np < (1u << 31))
                 sides.File(numbered.corner, s->np);
+            out.vertical = numbered.vertical;
             if (numbered.flat.empty() && mesh.FromFaces(s, numbered.corner, sides.first.empty() ? nullptr : &sides)) {
                 as_mesh = true;
+                kept_file = numbered.file;
                 marks.assign(mesh.v.size(), 0);
                 if (hidden != nullptr)
                     for (size_t f = 0; f < mesh.v.size(); ++f)
@@ -1145,6 +1178,7 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
                 if (as_mesh) {
                     out.flat = numbered.flat.size();
                     out.overlapping = set_apart;
+                    kept_file = numbered.file;
                 }
             }
         }
@@ -1174,7 +1208,7 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
                 }
                 const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
                 if (turn == 0) {
-                    ++out.flat;
+                    ++(face_vertical(places, number, faces + f * 3) ? out.vertical : out.flat);
                     continue;
                 }
                 if (turn < 0)
@@ -1199,6 +1233,7 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
                 mesh.face_kept[size_t(t)] = 1;
                 kept.push_back(corner);
                 kept_hidden.push_back(is_hidden(f) ? 1 : 0);
+                kept_file.push_back(static_cast<uint32_t>(f));
             }
         }
         if (!mesh.Lists(s)) {
@@ -1212,6 +1247,8 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
     out.as_faces = as_mesh;
     std::free(s->own);
     s->own = nullptr;
+    std::free(s->face_z);
+    s->face_z = nullptr;
     if (own_build(s) != 0)
         return 1;
     // A triangle's record is its top corner's, at the pair that ends with
@@ -1258,6 +1295,38 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
             }
         }
     }
+    // Where the faces give a plan position two heights (a wall), each
+    // face keeps the heights its own corners name.
+    if (places.HasZ()) {
+        try {
+            const std::vector<uint32_t> number = places_numbers(s, places);
+            bool two_heights = false;
+            for (size_t k = 0; k < number.size() && !two_heights; ++k)
+                two_heights = number[k] != kNoPoint && places.Z(k) != s->point[number[k]].z;
+            std::vector<double> heights;
+            if (two_heights)
+                heights = tin_face_heights_get(s);
+            const std::vector<std::array<uint32_t, 3>>& shown = as_mesh ? mesh.v : kept;
+            for (size_t f = 0; two_heights && f < shown.size() && f < kept_file.size(); ++f) {
+                const uint32_t record = record_of(shown[f]);
+                if (record == UINT32_MAX)
+                    continue;
+                const uint32_t position = static_cast<uint32_t>(s->own[record].tri);
+                const uint32_t apex = static_cast<uint32_t>(
+                    std::upper_bound(s->linex, s->linex + s->np, position - 1) - s->linex);
+                const uint32_t nodes[3] = { apex, s->line[position - 1], s->line[position] };
+                const uint32_t* face = faces + size_t(kept_file[f]) * 3;
+                for (size_t j = 0; j < 3; ++j)
+                    for (int m = 0; m < 3; ++m)
+                        if (corner_number(number, face[m]) == nodes[j])
+                            heights[size_t(record) * 3 + j] = places.Z(face[m]);
+            }
+            out.walls = two_heights && tin_face_heights_set(s, heights) && s->face_z != nullptr;
+        } catch (const std::bad_alloc&) {
+            std::free(s->face_z);
+            s->face_z = nullptr;
+        }
+    }
     s->flags |= SURF_OWN_VISIBILITY | SURF_FACES_KEPT | SURF_CHANGED;
     std::free(s->der);
     s->der = nullptr;
@@ -1277,7 +1346,9 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
         text += lf_format("%s%ld %s that no face names %s left out.", text.empty() ? "" : "\n",
             static_cast<long>(out.unnamed), out.unnamed == 1 ? "point" : "points", out.unnamed == 1 ? "was" : "were");
     out.merged = lf_state.merged_heights;
-    if (out.merged > 0)
+    // Faces that keep their own heights at such places are the file's
+    // surface: the surface says so, there is nothing to warn of.
+    if (out.merged > 0 && !out.walls)
         text += lf_format("%s%ld points at the plan position of another point of another height were merged "
                           "into it (the first at %s, %s): the faces there use one height.",
             text.empty() ? "" : "\n", static_cast<long>(out.merged), lf_num_text_g(lf_state.merged_at.x),
@@ -1298,9 +1369,9 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
 }
 
 int tin_build_faces_xy(const double* places, size_t place_count, const uint32_t* corners,
-    const unsigned char* hidden, size_t count, lf_face_report* report)
+    const unsigned char* hidden, size_t count, lf_face_report* report, const double* heights)
 {
-    return tin_build_faces_table({ nullptr, places, place_count }, corners, hidden, count, report);
+    return tin_build_faces_table({ nullptr, places, place_count, heights }, corners, hidden, count, report);
 }
 
 int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)

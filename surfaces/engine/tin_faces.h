@@ -32,6 +32,12 @@ struct lf_face_report {
     // Points merged into another at their plan position, their heights
     // differing.
     size_t merged = 0;
+    // Faces without plan area that stand on one plan position at two
+    // heights (walls, kerbs): no fault, and they add nothing.
+    size_t vertical = 0;
+    // Whether the triangles keep heights of their own because the faces
+    // give a plan position two heights (`surf::face_z`).
+    bool walls = false;
     // Whether the faces kept were taken as the TIN's triangles as they
     // stand (the faults set apart, the rest of the hull filled with hidden
     // triangles) rather than set one by one into a triangulation of all
@@ -53,6 +59,8 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report);
 int tin_build_faces_indexed(const lf_point* places, size_t place_count, const uint32_t* corners,
     const unsigned char* hidden, size_t count, lf_face_report* report);
 // The same with the table as plan positions, x and y a place, read where
-// the caller keeps them.
+// the caller keeps them, and with `heights` (null: none) the height of each
+// place: faces that name one position at two heights then each keep their
+// own.
 int tin_build_faces_xy(const double* places, size_t place_count, const uint32_t* corners,
-    const unsigned char* hidden, size_t count, lf_face_report* report);
+    const unsigned char* hidden, size_t count, lf_face_report* report, const double* heights = nullptr);

@@ -4,6 +4,7 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_face_heights.h"
 #include "surfaces/engine/tin_index.h"
 #include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_retin.h"
@@ -22,6 +23,8 @@ namespace {
 struct InsertTriangle {
     std::array<uint32_t, 3> v;
     bool hidden;
+    // The triangle's own heights at its corners (beside a wall, its side's).
+    std::array<double, 3> z;
 };
 
 // The node lists from triangles.
@@ -36,29 +39,47 @@ bool insert_store_lists(surf* s, const std::vector<InsertTriangle>& triangles)
     return tin_store_lists(s, [&](uint32_t i, std::vector<uint32_t>& out) { out.swap(lower[i]); });
 }
 
-// The triangle records again, each hidden as the triangle it came from.
-bool insert_store_records(surf* s, const std::vector<InsertTriangle>& triangles)
+// The triangle records again, each hidden as the triangle it came from;
+// with `own_heights`, each keeping its own corner heights.
+bool insert_store_records(surf* s, const std::vector<InsertTriangle>& triangles, bool own_heights)
 {
     // A triangle is (apex, line[k - 1], line[k]) with the apex its highest
     // corner: apex and the corner after it name it.
-    std::unordered_map<uint64_t, bool> hidden;
-    hidden.reserve(triangles.size() * 2);
-    for (const InsertTriangle& t : triangles) {
+    std::unordered_map<uint64_t, size_t> named;
+    named.reserve(triangles.size() * 2);
+    for (size_t n = 0; n < triangles.size(); ++n) {
+        const InsertTriangle& t = triangles[n];
         const int top = t.v[0] > t.v[1] ? (t.v[0] > t.v[2] ? 0 : 2) : (t.v[1] > t.v[2] ? 1 : 2);
-        hidden.emplace((uint64_t(t.v[size_t(top)]) << 32) | t.v[size_t((top + 1) % 3)], t.hidden);
+        named.emplace((uint64_t(t.v[size_t(top)]) << 32) | t.v[size_t((top + 1) % 3)], n);
     }
     std::free(s->own);
     s->own = nullptr;
+    std::free(s->face_z);
+    s->face_z = nullptr;
     if (own_build(s) != 0)
         return false;
+    std::vector<double> heights;
     uint32_t t = 0;
     for (uint32_t i = 1; i < s->np; ++i)
         for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i] && t < s->nt; ++k, ++t) {
-            const auto found = hidden.find((uint64_t(i) << 32) | s->line[k - 1]);
-            if (found == hidden.end() || found->second)
+            const auto found = named.find((uint64_t(i) << 32) | s->line[k - 1]);
+            if (found == named.end() || triangles[found->second].hidden)
                 s->own[t].flag |= 1u;
+            if (!own_heights)
+                continue;
+            const uint32_t nodes[3] = { i, s->line[k - 1], s->line[k] };
+            for (size_t j = 0; j < 3; ++j) {
+                double z = s->point[nodes[j]].z;
+                if (found != named.end()) {
+                    const InsertTriangle& from = triangles[found->second];
+                    for (size_t m = 0; m < 3; ++m)
+                        if (from.v[m] == nodes[j])
+                            z = from.z[m];
+                }
+                heights.push_back(z);
+            }
         }
-    return true;
+    return !own_heights || tin_face_heights_set(s, heights);
 }
 
 // The points in the library's order (the new ones were appended): every
@@ -118,6 +139,7 @@ tin_faces_input tin_faces_add_points(surf* s, const lf_point* added, size_t coun
     }
     std::vector<lf_point> points;
     std::vector<InsertTriangle> triangles;
+    const bool own_heights = s->face_z != nullptr;
     try {
         // The TIN's triangles, and the number of each node's first one.
         std::vector<size_t> first(s->np, 0);
@@ -125,7 +147,12 @@ tin_faces_input tin_faces_add_points(surf* s, const lf_point* added, size_t coun
         for (uint32_t i = 1; i < s->np; ++i) {
             first[i] = triangles.size();
             for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k)
-                triangles.push_back({ { i, s->line[k - 1], s->line[k] }, tin_triangle_hidden(s, i, k) });
+            {
+                lf_point corner[3];
+                tin_triangle_corners(s, i, k, corner);
+                triangles.push_back({ { i, s->line[k - 1], s->line[k] }, tin_triangle_hidden(s, i, k),
+                    { corner[0].z, corner[1].z, corner[2].z } });
+            }
         }
         const size_t original = triangles.size();
         // The triangles of the TIN as it was are found through a bucket
@@ -188,7 +215,8 @@ tin_faces_input tin_faces_add_points(surf* s, const lf_point* added, size_t coun
                     const uint32_t u = split.v[size_t(j)], v = split.v[size_t((j + 1) % 3)];
                     if (tin_orient(points[u], points[v], p) == 0)
                         continue;
-                    const InsertTriangle piece { { u, v, at }, split.hidden };
+                    const InsertTriangle piece { { u, v, at }, split.hidden,
+                        { split.z[size_t(j)], split.z[size_t((j + 1) % 3)], p.z } };
                     if (!replaced) {
                         triangles[h] = piece;
                         replaced = true;
@@ -213,7 +241,7 @@ tin_faces_input tin_faces_add_points(surf* s, const lf_point* added, size_t coun
     bool stored = false;
     try {
         stored = insert_reorder(s, points, triangles) && insert_store_lists(s, triangles)
-            && insert_store_records(s, triangles);
+            && insert_store_records(s, triangles, own_heights);
     } catch (const std::bad_alloc&) {
         stored = false;
     }
@@ -228,6 +256,7 @@ tin_faces_input tin_faces_add_points(surf* s, const lf_point* added, size_t coun
         s->stat->planarea = 0.0f;
     for (uint32_t i = 0; i < s->np; ++i)
         surf_extents_widen(s, s->point[i], i == 0);
+    tin_face_heights_extents(s);
     tin_lowest_neighbours_free();
     return out;
 }

@@ -164,6 +164,8 @@ void tin_drop(surf* s)
     s->line = nullptr;
     std::free(s->own);
     s->own = nullptr;
+    std::free(s->face_z);
+    s->face_z = nullptr;
     s->nt = 0;
     s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
     tin_lowest_neighbours_free();

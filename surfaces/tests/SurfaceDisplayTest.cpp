@@ -516,3 +516,45 @@ TEST_F(SurfaceDisplayTest, FiguresBecomeBreaklinesUnlessTheirCodeKeepsThemOutOfT
     app.SetFigureDatabase(nullptr);
     theLandXmlDocument.SetProjectPoints(nullptr);
 }
+
+TEST_F(SurfaceDisplayTest, PointDatabaseSurfaceNamesThePointsItLeavesOutAtAPlaceOfAnotherHeight)
+{
+    // A 20 m square; inside it two points at one place 0.4 m apart in
+    // height, and two at another place at one height (no conflict).
+    struct Pt {
+        const char* id;
+        double e, n, z;
+    };
+    const Pt points[] = { { "1", 0, 0, 10 }, { "2", 20, 0, 10 }, { "3", 20, 20, 10 }, { "4", 0, 20, 10 },
+        { "5", 10, 10, 11 }, { "6", 10, 10, 11.4 }, { "7", 5, 15, 10 }, { "8", 5, 15, 10 } };
+    CCgPoints project(&theLandXmlDocument);
+    for (const Pt& p : points) {
+        auto* point = new CCgPoint(&project);
+        point->SetName(p.id);
+        point->SetEasting(p.e);
+        point->SetNorthing(p.n);
+        point->SetElevation(p.z);
+        project.GetPointMap().SetAt(p.id, point);
+    }
+    theLandXmlDocument.SetProjectPoints(&project);
+    CSurface* database = app.GetCurrentSurface();
+    ASSERT_NE(database, nullptr);
+    database->SetMode(CSurface::kModeSolid, true);
+    ASSERT_EQ(database->UpdateDisplay(1), 1);
+    const std::string info = static_cast<const char*>(database->GetInformationReport());
+    EXPECT_NE(info.find("Two heights at one place: 1\r\n"), std::string::npos) << info;
+    // Whichever the surface keeps, the text names it and its height is
+    // the surface's there; the other is named as left out.
+    double z = 0;
+    ASSERT_EQ(lf_elevation_at("PointDatabase", 10, 10, &z), 1);
+    const bool keptFirst = z == 11;
+    const std::string line = keptFirst
+        ? "Point 6 at 10, 10 (height 11.4) is left out: point 5 (height 11) is kept there."
+        : "Point 5 at 10, 10 (height 11) is left out: point 6 (height 11.4) is kept there.";
+    EXPECT_TRUE(z == 11 || z == 11.4) << z;
+    EXPECT_NE(info.find(line), std::string::npos) << info;
+    EXPECT_EQ(info.find("Point 8"), std::string::npos) << info;
+    database->SetMode(CSurface::kModeSolid, false);
+    database->UpdateDisplay(0);
+    theLandXmlDocument.SetProjectPoints(nullptr);
+}

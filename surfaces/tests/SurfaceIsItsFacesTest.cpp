@@ -1,16 +1,22 @@
-// A surface read from a file is the integral of the file's own faces, or a
-// message says why it gives no figure: never the figure of another surface.
-// Each fixture is a LandXML file; the reference is the prism sum of its
-// faces, worked here from the points each face names (a four-point face
-// as its two triangles, a face without plan area adding nothing).
+// A surface read from a file is the integral of the file's own faces: never
+// the figure of another surface. Each fixture is a LandXML file; the
+// reference is the prism sum of its faces, worked here in long double from
+// the points each face names (a four-point face as its two triangles, a
+// face without plan area, such as a wall's, adding nothing). Where faces
+// give one plan position two heights, contours end at the wall and an
+// elevation on its line is the higher side's.
+#include "ContourLines.h"
 #include "LandXmlSurfaceFixture.h"
 
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
+#include "surfaces/engine/contour.h"
+#include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_settings_volume.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -30,16 +36,11 @@ struct Fixture {
     std::vector<Pt> points;
     std::vector<std::vector<int>> faces;
     double datum;
-    // Empty: the exact figure; else a text the refusal must hold.
-    const char* refused;
 };
 
-std::string Xml(const Fixture& f)
+void XmlSurface(std::ostringstream& xml, const char* name, const Fixture& f)
 {
-    std::ostringstream xml;
-    xml.precision(17);
-    xml << "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\"><Surface name=\"S\"><Definition "
-           "surfType=\"TIN\"><Pnts>";
+    xml << "<Surface name=\"" << name << "\"><Definition surfType=\"TIN\"><Pnts>";
     for (const Pt& p : f.points)
         xml << "<P id=\"" << p.id << "\">" << p.y << " " << p.x << " " << p.z << "</P>";
     xml << "</Pnts><Faces>";
@@ -49,23 +50,45 @@ std::string Xml(const Fixture& f)
             xml << (k > 0 ? " " : "") << face[k];
         xml << "</F>";
     }
-    xml << "</Faces></Definition></Surface></Surfaces></LandXML>";
+    xml << "</Faces></Definition></Surface>";
+}
+
+// The fixture as surface S, and beside it surface L: a level plane at the
+// fixture's datum reaching past it on every side.
+std::string Xml(const Fixture& f)
+{
+    std::ostringstream xml;
+    xml.precision(17);
+    xml << "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\">";
+    XmlSurface(xml, "S", f);
+    double low_x = 1e300, low_y = 1e300, high_x = -1e300, high_y = -1e300;
+    for (const Pt& p : f.points) {
+        low_x = std::min(low_x, p.x), low_y = std::min(low_y, p.y);
+        high_x = std::max(high_x, p.x), high_y = std::max(high_y, p.y);
+    }
+    const Fixture level { "level", { { 1, low_x - 5, low_y - 5, f.datum }, { 2, high_x + 5, low_y - 5, f.datum },
+        { 3, high_x + 5, high_y + 5, f.datum }, { 4, low_x - 5, high_y + 5, f.datum } },
+        { { 1, 2, 3 }, { 1, 3, 4 } }, f.datum };
+    XmlSurface(xml, "L", level);
+    xml << "</Surfaces></LandXML>";
     return xml.str();
 }
 
 struct Exact {
-    double positive = 0, negative = 0, area = 0;
+    long double positive = 0, negative = 0, area = 0;
 };
 
 // The part of a linear function above zero over a triangle of plan area
 // `area` with these corner values.
-double PositivePart(double area, double d0, double d1, double d2)
+long double PositivePart(long double area, long double d0, long double d1, long double d2)
 {
-    const double total = area * (d0 + d1 + d2) / 3;
+    const long double total = area * (d0 + d1 + d2) / 3;
     const int above = (d0 > 0) + (d1 > 0) + (d2 > 0);
     if (above == 3 || (above == 0))
-        return above == 3 ? total : 0.0;
-    auto lone = [area](double a, double b, double c) { return area * a * a * a / (3 * (a - b) * (a - c)); };
+        return above == 3 ? total : 0.0L;
+    auto lone = [area](long double a, long double b, long double c) {
+        return area * a * a * a / (3 * (a - b) * (a - c));
+    };
     if (above == 1)
         return d0 > 0 ? lone(d0, d1, d2) : d1 > 0 ? lone(d1, d0, d2) : lone(d2, d0, d1);
     return total - (d0 <= 0 ? lone(d0, d1, d2) : d1 <= 0 ? lone(d1, d0, d2) : lone(d2, d0, d1));
@@ -74,12 +97,15 @@ double PositivePart(double area, double d0, double d1, double d2)
 // The prism of each triangle against the datum, split where it crosses.
 void AddTriangle(Exact& e, const Pt& a, const Pt& b, const Pt& c, double datum)
 {
-    const double area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    const long double area = std::fabs((static_cast<long double>(b.x) - a.x) * (static_cast<long double>(c.y) - a.y)
+                                 - (static_cast<long double>(c.x) - a.x) * (static_cast<long double>(b.y) - a.y))
+        / 2;
     if (area == 0)
         return;
     e.area += area;
-    const double d0 = a.z - datum, d1 = b.z - datum, d2 = c.z - datum;
-    const double positive = PositivePart(area, d0, d1, d2);
+    const long double d0 = static_cast<long double>(a.z) - datum, d1 = static_cast<long double>(b.z) - datum,
+                      d2 = static_cast<long double>(c.z) - datum;
+    const long double positive = PositivePart(area, d0, d1, d2);
     e.positive += positive;
     e.negative += area * (d0 + d1 + d2) / 3 - positive;
 }
@@ -105,7 +131,7 @@ Fixture Wall()
     return { "a pad behind a 1.5 m wall",
         { { 1, 0, 0, 10 }, { 2, 20, 0, 10 }, { 3, 20, 30, 10 }, { 4, 0, 30, 10 }, { 5, 20, 0, 11.5 },
             { 6, 40, 0, 11.5 }, { 7, 40, 30, 11.5 }, { 8, 20, 30, 11.5 } },
-        { { 1, 2, 3 }, { 1, 3, 4 }, { 5, 6, 7 }, { 5, 7, 8 }, { 2, 5, 8 }, { 2, 8, 3 } }, 11, "two heights" };
+        { { 1, 2, 3 }, { 1, 3, 4 }, { 5, 6, 7 }, { 5, 7, 8 }, { 2, 5, 8 }, { 2, 8, 3 } }, 11 };
 }
 
 // A 110 m road: a 7 m carriageway at 50 between 0.15 m kerbs, footways of
@@ -114,7 +140,7 @@ Fixture Kerbs()
 {
     const double ys[6] = { -2, 0, 0, 7, 7, 9 };
     const double zs[6] = { 50.15, 50.15, 50, 50, 50.15, 50.15 };
-    Fixture f { "a road with 0.15 m kerbs", {}, {}, 49, "two heights" };
+    Fixture f { "a road with 0.15 m kerbs", {}, {}, 50.1 };
     for (int s = 0; s < 2; ++s)
         for (int k = 0; k < 6; ++k)
             f.points.push_back({ s * 6 + k + 1, s * 110.0, ys[k], zs[k] });
@@ -130,13 +156,13 @@ Fixture PointTwice()
     return { "a point stored twice with two heights",
         { { 1, 0, 0, 100 }, { 2, 10, 0, 100 }, { 3, 20, 0, 100 }, { 4, 0, 10, 100 }, { 5, 10, 10, 100 },
             { 6, 20, 10, 100 }, { 7, 10, 0, 100.3 }, { 8, 10, 10, 100.3 } },
-        { { 1, 2, 5 }, { 1, 5, 4 }, { 7, 3, 6 }, { 7, 6, 8 } }, 0, "two heights" };
+        { { 1, 2, 5 }, { 1, 5, 4 }, { 7, 3, 6 }, { 7, 6, 8 } }, 100.1 };
 }
 
 // A 40 x 30 m grid of 10 m cells, each a four-point face, on a slope.
 Fixture Grid()
 {
-    Fixture f { "a grid of four-point faces", {}, {}, 100, nullptr };
+    Fixture f { "a grid of four-point faces", {}, {}, 100 };
     auto id = [](int c, int r) { return r * 5 + c + 1; };
     for (int r = 0; r <= 3; ++r)
         for (int c = 0; c <= 4; ++c)
@@ -151,7 +177,7 @@ Fixture Grid()
 // one plane) and every other cell's face written from another corner.
 Fixture BentGrid()
 {
-    Fixture f { "a grid of bent four-point faces", {}, {}, 101, nullptr };
+    Fixture f { "a grid of bent four-point faces", {}, {}, 101 };
     auto id = [](int c, int r) { return r * 5 + c + 1; };
     for (int r = 0; r <= 3; ++r)
         for (int c = 0; c <= 4; ++c)
@@ -163,6 +189,65 @@ Fixture BentGrid()
             else
                 f.faces.push_back({ id(c + 1, r), id(c + 1, r + 1), id(c, r + 1), id(c, r) });
     return f;
+}
+
+// The sloping grid with its east half raised 0.8 m behind a wall along
+// x = 20: the wall's nodes are stored twice, the west cells naming the
+// lower, the east cells the upper, and the wall's own cells are vertical
+// four-point faces between them.
+Fixture GridWithWall()
+{
+    Fixture f { "a grid of four-point faces with a wall", {}, {}, 100.5 };
+    auto id = [](int c, int r, bool upper) { return (upper ? 100 : 0) + r * 5 + c + 1; };
+    for (int r = 0; r <= 3; ++r)
+        for (int c = 0; c <= 4; ++c) {
+            const double z = 100.2 + 0.01 * c * 10 + 0.02 * r * 10;
+            if (c <= 2)
+                f.points.push_back({ id(c, r, false), c * 10.0, r * 10.0, z });
+            if (c >= 2)
+                f.points.push_back({ id(c, r, true), c * 10.0, r * 10.0, z + 0.8 });
+        }
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const bool upper = c >= 2;
+            f.faces.push_back({ id(c, r, upper), id(c + 1, r, upper), id(c + 1, r + 1, upper), id(c, r + 1, upper) });
+        }
+        f.faces.push_back({ id(2, r, false), id(2, r + 1, false), id(2, r + 1, true), id(2, r, true) });
+    }
+    return f;
+}
+
+// Ground sloping east at 5 %: from 10 at x = 0 to 11 at the wall along
+// x = 20, then from 12.5 behind it to 13.5 at x = 40.
+Fixture SlopeBelowAWall()
+{
+    Fixture f { "slopes on both sides of a 1.5 m wall", {}, {}, 11 };
+    const double xs[3] = { 0, 10, 20 };
+    for (int side = 0; side < 2; ++side)
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) {
+                const double x = xs[c] + 20 * side;
+                f.points.push_back({ side * 100 + c * 3 + r + 1, x, r * 15.0, 10 + 0.05 * x + 1.5 * side });
+            }
+    for (int side = 0; side < 2; ++side)
+        for (int c = 0; c < 2; ++c)
+            for (int r = 0; r < 2; ++r) {
+                const int a = side * 100 + c * 3 + r + 1;
+                f.faces.push_back({ a, a + 3, a + 4 });
+                f.faces.push_back({ a, a + 4, a + 1 });
+            }
+    // The wall: the west side's east column against the east side's west.
+    for (int r = 0; r < 2; ++r)
+        f.faces.push_back({ 7 + r, 101 + r, 102 + r, 8 + r });
+    return f;
+}
+
+// Its height at x: on the wall's line either side's.
+bool OnSlopeBelowAWall(double x, double z, double tolerance)
+{
+    const bool west = x <= 20 + tolerance && std::fabs(10 + 0.05 * x - z) <= tolerance;
+    const bool east = x >= 20 - tolerance && std::fabs(11.5 + 0.05 * x - z) <= tolerance;
+    return west || east;
 }
 
 class SurfaceIsItsFacesTest : public LandXmlSurfaceFixture {
@@ -187,6 +272,16 @@ protected:
         loaded = s->UpdateDisplay(0);
         return s;
     }
+    // Surface L of the file last loaded, loaded into the library.
+    CSurface* Second()
+    {
+        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Set"));
+        CSurface* s = set != nullptr ? set->GetSurfaceMap().Find("L") : nullptr;
+        if (s == nullptr)
+            return nullptr;
+        s->SetMode(CSurface::kModeSolid, true);
+        return s->UpdateDisplay(0) == 1 ? s : nullptr;
+    }
     std::string Messages() const
     {
         std::string all;
@@ -199,44 +294,128 @@ protected:
 } // namespace kw_surface_is_its_faces_test
 using namespace kw_surface_is_its_faces_test;
 
-TEST_F(SurfaceIsItsFacesTest, EachFileGivesTheIntegralOfItsFacesOrSaysWhyNot)
+TEST_F(SurfaceIsItsFacesTest, EachFileGivesTheIntegralOfItsFaces)
 {
-    for (const Fixture& f : { Wall(), Kerbs(), PointTwice(), Grid(), BentGrid() }) {
+    for (const Fixture& f : { Wall(), Kerbs(), PointTwice(), Grid(), BentGrid(), GridWithWall(), SlopeBelowAWall() }) {
         SCOPED_TRACE(f.what);
         messages.clear();
         int loaded = 0;
         CSurface* s = Load(f, loaded);
         ASSERT_NE(s, nullptr);
-        double positive = 0, negative = 0, net = 0, thickness = 0, area = 0;
-        const int answer = loaded == 1
-            ? lf_volume_surfaces(s->GetName(), "", f.datum, &positive, &negative, &net, &thickness, &area)
-            : 0;
-        if (f.refused != nullptr) {
-            EXPECT_EQ(answer, 0) << positive << " " << negative << " over " << area;
-            EXPECT_NE(Messages().find(f.refused), std::string::npos) << Messages();
-            continue;
-        }
+        ASSERT_EQ(loaded, 1) << Messages();
         const Exact exact = ExactOf(f);
-        ASSERT_EQ(answer, 1) << Messages();
-        EXPECT_NEAR(area, exact.area, 1e-6 * exact.area);
-        EXPECT_NEAR(positive, exact.positive, 1e-6 * std::max(1.0, std::fabs(exact.positive)));
-        EXPECT_NEAR(negative, exact.negative, 1e-6 * std::max(1.0, std::fabs(exact.negative)));
-        // Nothing was left out: every point is named by a face.
+        // Against the datum (the difference surface), and against a level
+        // surface at the datum (the overlay of the two surfaces' faces).
+        CSurface* level = Second();
+        ASSERT_NE(level, nullptr);
+        for (const std::string& against : { std::string(), std::string(level->GetName()) }) {
+            SCOPED_TRACE(against.empty() ? "datum" : "level surface");
+            double positive = 0, negative = 0, net = 0, thickness = 0, area = 0;
+            ASSERT_EQ(lf_volume_surfaces(s->GetName(), against.c_str(), f.datum, &positive, &negative, &net,
+                          &thickness, &area),
+                1)
+                << Messages();
+            const double tolerance = 1e-9 * std::max<double>(1.0, static_cast<double>(exact.area));
+            EXPECT_NEAR(area, static_cast<double>(exact.area), tolerance);
+            EXPECT_NEAR(positive, static_cast<double>(exact.positive), tolerance);
+            EXPECT_NEAR(negative, static_cast<double>(exact.negative), tolerance);
+            EXPECT_NEAR(net, static_cast<double>(exact.positive + exact.negative), tolerance);
+        }
+        // Nothing was left out: every point is named by a face, and a
+        // vertical face is no fault.
         EXPECT_EQ(Messages().find("left out"), std::string::npos) << Messages();
     }
 }
 
-TEST_F(SurfaceIsItsFacesTest, TheRefusalNamesThePointsAndTheirHeights)
+TEST_F(SurfaceIsItsFacesTest, APadBehindAWallHasTheVolumeWorkedByHand)
+{
+    // 600 m2 half a metre above the datum and 600 m2 a metre below it.
+    int loaded = 0;
+    CSurface* s = Load(Wall(), loaded);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(loaded, 1) << Messages();
+    double positive = 0, negative = 0, net = 0, thickness = 0, area = 0;
+    ASSERT_EQ(lf_volume_surfaces(s->GetName(), "", 11, &positive, &negative, &net, &thickness, &area), 1);
+    EXPECT_NEAR(positive, 300, 1e-9);
+    EXPECT_NEAR(negative, -600, 1e-9);
+    EXPECT_NEAR(net, -300, 1e-9);
+    EXPECT_NEAR(area, 1200, 1e-9);
+}
+
+TEST_F(SurfaceIsItsFacesTest, OnAWallsLineTheElevationIsTheHigherSidesAndTheInformationSaysSo)
+{
+    struct Case {
+        double x, y, z;
+    };
+    int loaded = 0;
+    CSurface* s = Load(SlopeBelowAWall(), loaded);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(loaded, 1) << Messages();
+    for (const Case& c : { Case { 20, 0, 12.5 }, Case { 20, 7, 12.5 }, Case { 20, 15, 12.5 }, Case { 20, 30, 12.5 },
+             Case { 19.5, 7, 10.975 }, Case { 20.5, 7, 12.525 }, Case { 5, 20, 10.25 }, Case { 35, 20, 13.25 } }) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        double z = 0;
+        ASSERT_EQ(lf_elevation_at(s->GetName(), c.x, c.y, &z), 1);
+        EXPECT_NEAR(z, c.z, 1e-9);
+    }
+    const std::string info = static_cast<const char*>(s->GetInformationReport());
+    EXPECT_NE(info.find("Two heights at one place: 3"), std::string::npos) << info;
+    EXPECT_NE(info.find("Points 7 and 101 at 20, 0: heights 11 and 12.5."), std::string::npos) << info;
+    EXPECT_NE(info.find("on such a line the elevation is the higher side's"), std::string::npos) << info;
+
+    // A point stored twice names both points and both heights.
+    s = Load(PointTwice(), loaded);
+    ASSERT_EQ(loaded, 1) << Messages();
+    const std::string twice = static_cast<const char*>(s->GetInformationReport());
+    EXPECT_NE(twice.find("Points 2 and 7 at 10, 0: heights 100 and 100.3."), std::string::npos) << twice;
+    EXPECT_NE(twice.find("Points 5 and 8 at 10, 10: heights 100 and 100.3."), std::string::npos) << twice;
+    double z = 0;
+    ASSERT_EQ(lf_elevation_at(s->GetName(), 10, 5, &z), 1);
+    EXPECT_NEAR(z, 100.3, 1e-9);
+    ASSERT_EQ(lf_elevation_at(s->GetName(), 5, 5, &z), 1);
+    EXPECT_NEAR(z, 100, 1e-9);
+}
+
+TEST_F(SurfaceIsItsFacesTest, ContoursEndAtAWallAndNeverRunAlongIt)
 {
     int loaded = 0;
-    CSurface* s = Load(PointTwice(), loaded);
+    CSurface* s = Load(SlopeBelowAWall(), loaded);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(loaded, 0);
-    const std::string text = Messages();
-    EXPECT_NE(text.find("Points 2 and 7 at 10, 0: heights 100 and 100.3."), std::string::npos) << text;
-    EXPECT_NE(text.find("Points 5 and 8 at 10, 10: heights 100 and 100.3."), std::string::npos) << text;
-    double z = 0;
-    EXPECT_EQ(lf_elevation_at(s->GetName(), 5, 5, &z), 0);
+    ASSERT_EQ(loaded, 1) << Messages();
+    ASSERT_EQ(surf_set_current(s->GetLibraryName(), 0), 0);
+    lf_state.pen.mode = 2;
+    lf_state.pen.output = 1;
+    lf_state.pen.dxf_head = kContourHead;
+    lf_state.pen.dxf_vertex = kContourVertex;
+    lf_state.pen.dxf_end = kContourEnd;
+    lf_state.pen.dxf.clear();
+    lf_opt.interval = 0.3;
+    contour_output(0, 0);
+    const std::vector<ContourLine> lines = ParseContourLines(lf_state.pen.dxf);
+    // Levels 10.2 to 10.8 west of the wall, 12.6 to 13.5 east of it: one
+    // straight line across the plot each, and none between the wall's foot
+    // and its top.
+    std::vector<double> levels;
+    for (const ContourLine& line : lines) {
+        SCOPED_TRACE(testing::Message() << "level " << line.level);
+        levels.push_back(line.level);
+        EXPECT_FALSE(line.level > 11 && line.level < 12.5);
+        for (size_t k = 0; k < line.points.size(); ++k) {
+            const lf_point& p = line.points[k];
+            EXPECT_TRUE(OnSlopeBelowAWall(p.x, line.level, 1e-9)) << p.x << " " << p.y;
+            if (k > 0) {
+                EXPECT_FALSE(std::fabs(p.x - 20) < 1e-9 && std::fabs(line.points[k - 1].x - 20) < 1e-9)
+                    << "along the wall at " << p.y;
+            }
+        }
+        ASSERT_FALSE(line.points.empty());
+        EXPECT_NEAR(std::fabs(line.points.back().y - line.points.front().y), 30, 1e-9);
+    }
+    std::sort(levels.begin(), levels.end());
+    ASSERT_EQ(levels.size(), 7u);
+    const double expected[7] = { 10.2, 10.5, 10.8, 12.6, 12.9, 13.2, 13.5 };
+    for (size_t k = 0; k < 7; ++k)
+        EXPECT_NEAR(levels[k], expected[k], 1e-9);
 }
 
 TEST_F(SurfaceIsItsFacesTest, APointNoFaceNamesDoesNotTakeTheHeightOfANamedOneAtItsPlace)
