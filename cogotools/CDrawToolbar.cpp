@@ -5,6 +5,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_values.h"
 #include "foundation/cogo_obs.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
@@ -275,7 +276,7 @@ int CDrawToolbar::UseExistingPoint(cogo_point_rec* record, const CString& questi
     cogo_point_init(&existing);
     near->ToCogoPoint(&existing);
     double dz = 0.0;
-    if (existing.elevation != cogo_no_value && record->elevation != cogo_no_value)
+    if (cogo_is_valid(existing.elevation) && cogo_is_valid(record->elevation))
         dz = existing.elevation - record->elevation;
     if (std::hypot(DrawHorizontal(existing, *record), dz) > tolerance)
         return 0;

@@ -186,7 +186,7 @@ void CLTParamDlg::Transform(double* east, double* north, double* elevation, doub
         double phi = -p.rotation * kPi / 180.0;
         e = (std::cos(phi) * dE - std::sin(phi) * dN) * p.scale + p.translation_east;
         n = (std::sin(phi) * dE + std::cos(phi) * dN) * p.scale + p.translation_north;
-        if (z != cogo_no_value)
+        if (cogo_is_valid(z))
             z = z + p.vertical_constant + p.slope_east * dE + p.slope_north * dN;
     }
     if (outEast != nullptr && outNorth != nullptr && outElevation != nullptr) {

@@ -173,6 +173,11 @@ bool HasLettersBesides(CString text, std::initializer_list<const char*> words)
 
 double CUnitsSettings::ConvertDistance(double value, int from, int to) const
 {
+    // No value is no distance in any unit: the mark converted would be a
+    // number (-30479999.7 in metres of a feet project) that every later
+    // test takes for a height.
+    if (!cogo_is_valid(value))
+        return value;
     if (from == 0)
         from = m_distanceUnit[0];
     if (to == 0)

@@ -172,6 +172,8 @@ public:
 
     // --- Conversion and parsing -------------------------------------------
 
+    // A value that holds none (`cogo_is_valid` 0, the no-value mark above
+    // all) comes back unchanged.
     double ConvertDistance(double value, int from, int to) const;
     double ConvertAngle(double value, int from, int to) const;
     double ConvertArea(double value, int from, int to) const;

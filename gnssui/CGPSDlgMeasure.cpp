@@ -346,7 +346,7 @@ void CGPSDlgMeasure::OnOK()
         cogo_point_by_bearing(&m_point, m_offsetDirection, m_offsetHorizontal, &moved);
         m_point.north = moved.north;
         m_point.east = moved.east;
-        if (moved.elevation != cogo_no_value)
+        if (cogo_is_valid(moved.elevation))
             m_point.elevation = moved.elevation + m_offsetVertical;
     }
     const int result = m_controller->GetAutoStartStore() == 1 ? AutoStorePoint() : StoreMeasuredPoint();

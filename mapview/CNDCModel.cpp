@@ -27,7 +27,7 @@ InkState g_ink;
 // hold NaN, which must neither fix the origin nor reach the scene).
 bool hasValue(double v)
 {
-    return v != cogo_no_value && std::isfinite(v);
+    return cogo_is_valid(v) != 0;
 }
 
 } // namespace
@@ -191,14 +191,18 @@ SceneKey CNDCModel::InsertLineBetween(const cogo_point_rec* first, const cogo_po
 SceneKey CNDCModel::InsertLineBetweenCoords(
     double x1, double y1, double z1, double x2, double y2, double z2, int toLocal)
 {
-    if (m_collectMode)
+    if (m_collectMode) {
+        // Collected lines (a surface's breaklines) keep a missing height
+        // missing: the collector leaves such a vertex out, where a drawn
+        // line lies at 0.
         m_newLine = 1;
-    else
+    } else {
         RestartInk();
-    if (!hasValue(z1))
-        z1 = 0.0;
-    if (!hasValue(z2))
-        z2 = 0.0;
+        if (!hasValue(z1))
+            z1 = 0.0;
+        if (!hasValue(z2))
+            z2 = 0.0;
+    }
     const SceneKey key = InkPoint(x1, y1, z1, toLocal);
     const SceneKey second = InkPoint(x2, y2, z2, toLocal);
     return key != kSceneNoKey ? key : second;

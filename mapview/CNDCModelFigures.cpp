@@ -139,7 +139,7 @@ SceneKey CNDCModel::InsertThreePointArc(const FigureNode* node, int* direction)
     }
     cogo_point_rec local[3] = { start, middle, end };
     for (cogo_point_rec& p : local) {
-        if (p.elevation == cogo_no_value)
+        if (!cogo_is_valid(p.elevation))
             p.elevation = 0.0;
         ToLocalPoint(&p);
         p.east = static_cast<float>(p.east);

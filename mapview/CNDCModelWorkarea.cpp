@@ -59,7 +59,7 @@ void closeSegments(int count)
 
 double workareaMeanElevation(const cogo_point_rec& a, const cogo_point_rec& b)
 {
-    if (a.elevation == cogo_no_value || b.elevation == cogo_no_value)
+    if (!cogo_is_valid(a.elevation) || !cogo_is_valid(b.elevation))
         return cogo_no_value;
     return (a.elevation + b.elevation) / 2.0;
 }
@@ -129,7 +129,7 @@ void CNDCModel::AddImageMarker(
         scene_open_segment(idName);
         InsertRgbImage(record, cache.rgb.data(), cache.width, cache.height, toLocal);
         cogo_point_rec at = *record;
-        if (at.elevation == cogo_no_value)
+        if (!cogo_is_valid(at.elevation))
             at.elevation = 0.0;
         ToLocalPoint(&at);
         if (showId == 1) {

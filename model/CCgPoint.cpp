@@ -195,7 +195,7 @@ void CCgPoint::MoveBySlope(double slopeDistance, double azimuth, double zenith, 
     double vertical = std::cos(zen) * slopeDistance;
     double north = GetY() + std::cos(az) * horizontal;
     double east = GetX() + std::sin(az) * horizontal;
-    double elevation = GetZ() + vertical;
+    double elevation = HasElevation() ? GetZ() + vertical : cogo_no_value;
     CCgPoint* moved = target != nullptr ? target : this;
     if (target != nullptr)
         target->CopyFrom(*this);

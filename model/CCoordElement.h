@@ -3,11 +3,12 @@
 // -99999999.0 when it has no value.
 #pragma once
 
+#include "foundation/cogo_values.h"
 #include "model/CLandXmlElement.h"
 
 class CCoordElement : public CLandXmlElement {
 public:
-    static constexpr double kNoValue = -99999999.0;
+    static constexpr double kNoValue = cogo_no_value;
 
     CCoordElement();
 
@@ -15,10 +16,11 @@ public:
     // order, each as "%.8lf " (element content).
     virtual void WriteCoordinates(CLandXmlWriter& writer);
 
-    // Set means strictly greater than the no-value mark.
-    bool HasNorthing() const { return m_northing > kNoValue; }
-    bool HasEasting() const { return m_easting > kNoValue; }
-    bool HasElevation() const { return m_elevation > kNoValue; }
+    // Set by the program's one no-value test (`cogo_is_valid`): the mark,
+    // a value within 0.1 above it and anything from 99999999 up are unset.
+    bool HasNorthing() const { return cogo_is_valid(m_northing) != 0; }
+    bool HasEasting() const { return cogo_is_valid(m_easting) != 0; }
+    bool HasElevation() const { return cogo_is_valid(m_elevation) != 0; }
 
     // The stored values, without following any point reference.
     double GetRawNorthing() const { return m_northing; }

@@ -699,13 +699,15 @@ int CRawFile::WriteStakeDelta(const cogo_point_rec* design, const cogo_point_rec
 {
     cogo_point_rec d = CopyOrEmpty(design);
     cogo_point_rec a = CopyOrEmpty(asBuilt);
-    double deltaNorth = cogo_no_value;
-    double deltaEast = cogo_no_value;
-    if (cogo_is_valid(d.north) || cogo_is_valid(d.east)) {
-        deltaNorth = d.north - a.north;
-        deltaEast = d.east - a.east;
-    }
-    double deltaElevation = cogo_is_valid(d.elevation) ? d.elevation - a.elevation : 0.0;
+    // A difference is taken only between two values: one side without a
+    // value gives the no-value mark, never a number worked from the mark
+    // (a design without an elevation keeps the record's LD 0).
+    auto delta = [](double design, double built) {
+        return cogo_is_valid(design) && cogo_is_valid(built) ? design - built : cogo_no_value;
+    };
+    double deltaNorth = delta(d.north, a.north);
+    double deltaEast = delta(d.east, a.east);
+    double deltaElevation = cogo_is_valid(d.elevation) ? delta(d.elevation, a.elevation) : 0.0;
     return WriteRecord("SD,ND%.3f,ED%.3f,LD%.3f", cogo_shown_value(deltaNorth, 3),
         cogo_shown_value(deltaEast, 3), cogo_shown_value(deltaElevation, 3));
 }

@@ -43,6 +43,39 @@ CString CutFillWord(double hingeHeight, UINT firstId)
     return LoadStr(firstId + 2, "Grade");
 }
 
+// One row of the report, its columns joined by commas. A value the record
+// holds as the no-value mark (older files wrote it into offsets and deltas)
+// is an empty column, never a number.
+struct RowText {
+    CString line;
+    bool first = true;
+
+    RowText& Text(const CString& text)
+    {
+        if (!first)
+            line += ',';
+        first = false;
+        line += text;
+        return *this;
+    }
+    RowText& Number(double value)
+    {
+        CString text;
+        // A value that rounds to zero is written 0.0000, never -0.0000.
+        if (cogo_is_valid(value))
+            text.Format("%.4f", cogo_shown_value(value, 4));
+        return Text(text);
+    }
+    // A slope as run over rise, "1.50:1".
+    RowText& Slope(double value)
+    {
+        CString text;
+        if (cogo_is_valid(value))
+            text.Format("%.2f:1", value);
+        return Text(text);
+    }
+};
+
 } // namespace
 
 void CRawFile::WriteStakeReport(const cogo_job_rec* job)
@@ -90,41 +123,45 @@ void CRawFile::WriteStakeReport(const cogo_job_rec* job)
             *comma = '\0';
         return copy;
     };
-    // A value that rounds to zero is written 0.0000, never -0.0000.
-    auto shown = [](double value) { return cogo_shown_value(value, 4); };
     const cogo_point_rec design = forRow(s.design_point);
     const cogo_point_rec built = forRow(s.as_built_point);
+    // A cut or fill stands only beside both heights it was taken from: a
+    // record of an older file holds one taken from a missing height.
+    const double pointCutFill = cogo_is_valid(design.elevation) ? s.cut_fill : cogo_no_value;
+    const double lineCutFill = cogo_is_valid(s.grade) && cogo_is_valid(s.elevation) ? s.cut_fill : cogo_no_value;
+    RowText row;
     int kind = s.block_kind;
     if (m_reportKind == kPointStake && kind == cogo_stake_point) {
-        line.Format("%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", design.id, built.id, shown(s.cut_fill),
-            shown(design.north), shown(design.east), shown(design.elevation), shown(s.delta_north),
-            shown(s.delta_east), design.code, built.code);
+        row.Text(design.id).Text(built.id).Number(pointCutFill).Number(design.north).Number(design.east);
+        row.Number(design.elevation).Number(s.delta_north).Number(s.delta_east).Text(design.code).Text(built.code);
     } else if (m_reportKind == kOffsetStake && kind == cogo_stake_offset) {
-        line.Format("%.4f,%s,%.4f,%.4f,%.4f,%.4f,%s\n", shown(s.station),
-            OffsetWord(s.offset_direction, 25732).c_str(), shown(s.offset_length), shown(s.cut_fill),
-            shown(s.elevation), shown(s.grade), built.code);
+        row.Number(s.station).Text(OffsetWord(s.offset_direction, 25732)).Number(s.offset_length);
+        row.Number(lineCutFill).Number(s.elevation).Number(s.grade).Text(built.code);
     } else if (m_reportKind == kPointAndOffsetStake && kind == cogo_stake_point) {
-        line.Format(",,,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", design.id, built.id,
-            shown(design.north), shown(design.east), shown(design.elevation), shown(s.elevation),
-            shown(s.cut_fill), shown(s.delta_north), shown(s.delta_east), design.code, built.code);
+        row.Text("").Text("").Text("").Text(design.id).Text(built.id).Number(design.north).Number(design.east);
+        row.Number(design.elevation).Number(s.elevation).Number(pointCutFill).Number(s.delta_north);
+        row.Number(s.delta_east).Text(design.code).Text(built.code);
     } else if (m_reportKind == kPointAndOffsetStake && kind == cogo_stake_offset) {
-        line.Format("%.4f,%s,%.4f,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", shown(s.station),
-            OffsetWord(s.offset_direction, 25747).c_str(), shown(s.offset_length), design.id, built.id,
-            shown(design.north), shown(design.east), shown(design.elevation), shown(s.elevation),
-            shown(s.cut_fill), shown(s.delta_north), shown(s.delta_east), design.code, built.code);
+        row.Number(s.station).Text(OffsetWord(s.offset_direction, 25747)).Number(s.offset_length);
+        row.Text(design.id).Text(built.id).Number(design.north).Number(design.east).Number(design.elevation);
+        row.Number(s.elevation).Number(lineCutFill).Number(s.delta_north).Number(s.delta_east);
+        row.Text(design.code).Text(built.code);
     } else if (m_reportKind == kSlopeStake
         && (kind == cogo_stake_slope || kind == cogo_stake_slope_setback)) {
         bool setback = kind == cogo_stake_slope_setback;
-        CString offsetLength("N/A");
+        row.Number(s.station).Text(OffsetWord(s.offset_direction, setback ? 25741 : 25735));
+        row.Text(cogo_is_valid(s.hinge_height) ? CutFillWord(s.hinge_height, setback ? 25744 : 25738) : CString());
+        row.Slope(s.design_slope);
         if (setback)
-            offsetLength.Format("%.4f", shown(s.offset_length));
-        line.Format("%.4f,%s,%s,%.2f:1,%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.2f:1,%s\n",
-            shown(s.station), OffsetWord(s.offset_direction, setback ? 25741 : 25735).c_str(),
-            CutFillWord(s.hinge_height, setback ? 25744 : 25738).c_str(), s.design_slope,
-            offsetLength.c_str(), built.id, shown(s.elevation), shown(s.grade), shown(s.ahead_on_station),
-            shown(s.hinge_distance), shown(s.hinge_height), shown(s.centre_line_distance),
-            shown(s.centre_line_height), s.observed_slope, built.code);
+            row.Number(s.offset_length);
+        else
+            row.Text("N/A");
+        row.Text(built.id).Number(s.elevation).Number(s.grade).Number(s.ahead_on_station).Number(s.hinge_distance);
+        row.Number(s.hinge_height).Number(s.centre_line_distance).Number(s.centre_line_height);
+        row.Slope(s.observed_slope).Text(built.code);
     }
+    if (!row.line.IsEmpty())
+        line = row.line + "\n";
     if (!line.IsEmpty())
         ExportLine(line);
 }

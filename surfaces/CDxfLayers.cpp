@@ -134,9 +134,12 @@ CCgPoint* CDxfAttach::MakePointFromMarker(int32_t key) const
     point->SetDesc(LoadStr(27820, "DXF"));
     point->SetCode(m_layerName);
     // Unset coordinates stay unset.
-    point->SetX(x == cogo_no_value || model == nullptr ? x : x + model->GetOriginX());
-    point->SetY(y == cogo_no_value || model == nullptr ? y : y + model->GetOriginY());
-    point->SetZ(z == cogo_no_value || model == nullptr ? z : z + model->GetOriginZ());
+    auto shifted = [model](double value, double origin) {
+        return !cogo_is_valid(value) ? cogo_no_value : model == nullptr ? value : value + origin;
+    };
+    point->SetX(shifted(x, model != nullptr ? model->GetOriginX() : 0.0));
+    point->SetY(shifted(y, model != nullptr ? model->GetOriginY() : 0.0));
+    point->SetZ(shifted(z, model != nullptr ? model->GetOriginZ() : 0.0));
     return point;
 }
 

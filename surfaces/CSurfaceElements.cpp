@@ -3,6 +3,7 @@
 #include "surfaces/CSurfaces.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_values.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlValueWriters.h"
@@ -186,7 +187,7 @@ void CPnts::LookupSlot(uint32_t slot, double& northing, double& easting, double&
     const Position& position = m_positions[slot];
     northing = position.northing;
     easting = position.easting;
-    hasElevation = position.elevation > CCoordElement::kNoValue;
+    hasElevation = cogo_is_valid(position.elevation) != 0;
     if (hasElevation)
         elevation = position.elevation;
 }
@@ -228,7 +229,7 @@ bool CPnts::ReadPoint(const char* idText, std::string_view content)
 
 void CPnts::ScaleCoordinates(double factor)
 {
-    auto scaled = [factor](double value) { return value > CCoordElement::kNoValue ? value * factor : value; };
+    auto scaled = [factor](double value) { return cogo_is_valid(value) ? value * factor : value; };
     for (Position& position : m_positions) {
         position.northing = scaled(position.northing);
         position.easting = scaled(position.easting);

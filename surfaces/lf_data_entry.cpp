@@ -1,5 +1,6 @@
 #include "surfaces/lf_data_entry.h"
 
+#include "foundation/cogo_values.h"
 #include "platform/base/WinTypes.h"
 #include "surfaces/CSurfaceManager.h"
 #include "surfaces/engine/contour.h"
@@ -89,14 +90,38 @@ bool EntryOpen(std::vector<Record>& records, size_t capacity, const char* what)
     return true;
 }
 
+// A height the surface can take: the no-value mark (and what the program's
+// no-value test refuses with it) is no height, and would pull the surface
+// down to -99999999.
+bool EntryHasHeight(double z)
+{
+    return cogo_is_valid(z) != 0;
+}
+
+void EntryReportWithoutHeight(size_t count, const std::string& name, const char* what, const char* after)
+{
+    if (count == 0)
+        return;
+    const std::string text = lf_format("%ld %s for surface %s have no elevation and were left out%s.",
+        static_cast<long>(count), what, name, after);
+    lf_message_box(text.c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void EntryHandPoints()
 {
     std::vector<lf_point>& records = point_block.records;
     size_t kept = 0;
-    for (const lf_point& p : records)
-        if (EntryUsable(p.x, p.y, p.z))
+    size_t without_height = 0;
+    for (const lf_point& p : records) {
+        if (!EntryUsable(p.x, p.y, p.z))
+            continue;
+        if (!EntryHasHeight(p.z))
+            ++without_height;
+        else
             records[kept++] = p;
-    EntryReportLeftOut(records.size() - kept, point_block.destination, "points");
+    }
+    EntryReportLeftOut(records.size() - kept - without_height, point_block.destination, "points");
+    EntryReportWithoutHeight(without_height, point_block.destination, "points", "");
     if (kept > 0)
         lf_add_points(point_block.destination.c_str(), 0, 1, static_cast<long>(kept), records.data());
     records.clear();
@@ -104,29 +129,61 @@ void EntryHandPoints()
 
 // Hands over the first `count` breakline records; a vertex that is not a
 // number is left out, and when it started its breakline the next vertex
-// starts it.
+// starts it. A vertex without a height is left out and its breakline breaks
+// there: the next vertex starts a breakline, so that no edge is forced past
+// the point with a height it was never given; a piece of one vertex that
+// the break leaves is no line and is dropped.
 void EntryHandBreaklines(size_t count)
 {
     std::vector<lf_brk_record> handed;
     handed.reserve(count);
     bool start_pending = false;
     size_t left_out = 0;
+    size_t without_height = 0;
+    // Where the breakline being handed starts, and whether a vertex without
+    // a height ends or starts it.
+    size_t piece_start = 0;
+    bool piece_at_gap = false;
+    bool after_gap = false;
+    auto close_piece = [&]() {
+        if (piece_at_gap && handed.size() - piece_start == 1)
+            handed.pop_back();
+        piece_start = handed.size();
+        piece_at_gap = false;
+    };
     for (size_t i = 0; i < count; ++i) {
         lf_brk_record r = breakline_block.records[i];
-        if (r.code == 1)
+        if (r.code == 1) {
             start_pending = false;
+            after_gap = false;
+        }
         if (!EntryUsable(r.x, r.y, r.z)) {
             ++left_out;
             start_pending = start_pending || r.code == 1;
+            continue;
+        }
+        if (!EntryHasHeight(r.z)) {
+            ++without_height;
+            start_pending = true;
+            piece_at_gap = true;
+            after_gap = true;
             continue;
         }
         if (start_pending) {
             r.code = 1;
             start_pending = false;
         }
+        if (r.code == 1) {
+            close_piece();
+            piece_at_gap = after_gap;
+            after_gap = false;
+        }
         handed.push_back(r);
     }
+    close_piece();
     EntryReportLeftOut(left_out, breakline_block.destination, "breakline vertices");
+    EntryReportWithoutHeight(
+        without_height, breakline_block.destination, "breakline vertices", ", their breaklines broken there");
     if (!handed.empty())
         lf_add_breaklines(breakline_block.destination.c_str(), 0, 1, static_cast<long>(handed.size()), handed.data());
     breakline_block.records.erase(breakline_block.records.begin(), breakline_block.records.begin() + count);

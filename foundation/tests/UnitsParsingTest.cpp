@@ -50,6 +50,25 @@ TEST_F(UnitsTest, ConvertDistanceTable)
     EXPECT_NEAR(units->ConvertDistance(3.048, 1, 0), 10.0, kTight);
 }
 
+// No value is no distance in any unit: the mark converted would be a number
+// that every later test takes for a height (-30479999.7 from feet).
+TEST_F(UnitsTest, ConvertDistanceLeavesNoValueAsItIs)
+{
+    const int pairs[][2] = { { 2, 1 }, { 1, 2 }, { 4, 1 }, { 1, 5 }, { 23, 1 }, { 1, 23 } };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(testing::Message() << pair[0] << " -> " << pair[1]);
+        EXPECT_EQ(units->ConvertDistance(cogo_no_value, pair[0], pair[1]), cogo_no_value);
+        EXPECT_EQ(units->ConvertDistance(cogo_no_value + 0.05, pair[0], pair[1]), cogo_no_value + 0.05);
+        EXPECT_TRUE(std::isnan(units->ConvertDistance(std::nan(""), pair[0], pair[1])));
+    }
+    // A feet project's point without an elevation, to metres and back.
+    units->SetDistanceUnits(2, 0);
+    const double metres = units->ConvertDistance(cogo_no_value, 0, 1);
+    EXPECT_EQ(cogo_is_valid(metres), 0) << metres;
+    EXPECT_EQ(units->ConvertDistance(metres, 1, 0), cogo_no_value);
+    EXPECT_STREQ(units->FormatDistance(metres, 0, 1, 0, 3), "");
+}
+
 TEST_F(UnitsTest, ConvertAngleTable)
 {
     const ConversionCase cases[] = {

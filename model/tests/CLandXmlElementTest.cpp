@@ -149,12 +149,15 @@ TEST(CCoordElement, WritesOnlyTheSetCoordinates)
     EXPECT_EQ(CoordinatesOf(element), "");
     element.SetRawElevation(12.25);
     EXPECT_EQ(CoordinatesOf(element), "12.25000000 ");
-    element.SetRawNorthing(-99999998.9);
+    // Within 0.1 above the mark is no value, as the program's no-value test
+    // has it; just beyond that is a coordinate.
+    element.SetRawNorthing(-99999998.95);
+    EXPECT_FALSE(element.HasNorthing());
+    element.SetRawNorthing(-99999998.8);
     EXPECT_TRUE(element.HasNorthing());
     element.SetRawEasting(-99999999.0);
     EXPECT_FALSE(element.HasEasting());
-    // -99999998.9 is held as the double just below it.
-    EXPECT_EQ(CoordinatesOf(element), "-99999998.90000001 12.25000000 ");
+    EXPECT_EQ(CoordinatesOf(element), "-99999998.80000000 12.25000000 ");
     element.ClearElevation();
     element.ClearNorthing();
     EXPECT_EQ(CoordinatesOf(element), "");

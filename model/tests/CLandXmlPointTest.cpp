@@ -3,6 +3,7 @@
 #include "LandXmlTestSupport.h"
 
 #include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlPoint.h"
 #include "model/LandXmlEnums.h"
@@ -62,6 +63,25 @@ TEST(CLandXmlPoint, NewPointHasNothing)
     EXPECT_EQ(point.GetEasting(), -99999999.0);
     EXPECT_EQ(point.GetFlags(), 0x805u);
     EXPECT_EQ(XmlOf(point), ">");
+}
+
+// Whether a coordinate is set is the program's one no-value test: a value a
+// hair above the mark, or from 99999999 up, is as unset as the mark.
+TEST(CLandXmlPoint, ACoordinateIsSetByTheOneNoValueTest)
+{
+    const double values[]
+        = { cogo_no_value, cogo_no_value + 0.05, cogo_no_value + 0.2, -5.0, 0.0, 99999998.5, 99999999.0, 1e12 };
+    for (double value : values) {
+        SCOPED_TRACE(value);
+        CLandXmlPoint point;
+        point.SetRawNorthing(value);
+        point.SetRawEasting(value);
+        point.SetRawElevation(value);
+        const bool set = cogo_is_valid(value) != 0;
+        EXPECT_EQ(point.HasNorthing(), set);
+        EXPECT_EQ(point.HasEasting(), set);
+        EXPECT_EQ(point.HasElevation(), set);
+    }
 }
 
 TEST(CLandXmlPoint, SetterRules)

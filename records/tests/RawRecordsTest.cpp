@@ -304,6 +304,33 @@ TEST_F(RawRecords, SlopeStakeWithoutOffsetWritesOnlyItsRecord)
         }));
 }
 
+// A difference of the stake delta record is worked only between two values:
+// a side without one gives the no-value mark, never a number worked from it.
+TEST_F(RawRecords, StakeDeltaTakesNoDifferenceFromAMissingValue)
+{
+    struct Case {
+        cogo_point_rec design, built;
+        const char* record;
+    };
+    const Case cases[] = {
+        { Point("D1", 5050.0, 1050.0, 100.5), Point("1", 5050.012, 1049.988, 100.432), "SD,ND-0.012,ED0.012,LD0.068" },
+        { Point("D1", 5050.0, cogo_no_value, 100.5), Point("1", 5050.012, 1049.988, 100.432),
+            "SD,ND-0.012,ED-99999999.000,LD0.068" },
+        { Point("D1", 5050.0, 1050.0, 100.5), Point("1", 5050.012, 1049.988, cogo_no_value),
+            "SD,ND-0.012,ED0.012,LD-99999999.000" },
+        { Point("D1", 5050.0, 1050.0, cogo_no_value), Point("1", 5050.012, 1049.988, -2.5),
+            "SD,ND-0.012,ED0.012,LD0.000" },
+        { Point("", cogo_no_value, cogo_no_value, 101.25), Point("1", 5050.0, 1050.0, 101.0),
+            "SD,ND-99999999.000,ED-99999999.000,LD0.250" },
+    };
+    for (const Case& c : cases)
+        raw->WriteStakeDelta(&c.design, &c.built);
+    Lines_t expected;
+    for (const Case& c : cases)
+        expected.push_back(c.record);
+    EXPECT_EQ(Written(), expected);
+}
+
 // A shot that lands on the design point (or a hair off, within the field's
 // last decimal) writes its differences as 0, never "-0.000", whichever side
 // the hair is on; so do the stake records' other computed values.

@@ -359,6 +359,59 @@ TEST_F(Sdr33, CutSheetRowsByFormat)
         EXPECT_EQ(Export(StakeRecords(), CRawFile::kModeCutSheet, c.kind), c.lines) << c.kind;
 }
 
+// Stake records of files written before a missing station, offset or height
+// was left out hold the no-value mark, or a cut taken from it: the report
+// leaves those columns empty and states no cut or fill from them.
+TEST_F(Sdr33, CutSheetLeavesTheNoValueMarkOfOlderStakeRecordsEmpty)
+{
+    const std::vector<std::string> records = {
+        // An offset stake no element covered.
+        "CF,ST-99999999.000,OD2,OL-99999999.000,EL100.4321,GD100.5000",
+        "OE,ST-99999999.000,OE-99999999.000",
+        "DE,PND1,N 5050.000,E 1050.000,EL100.500,--DESIGN",
+        "SD,ND-0.012,ED0.012,LD0.068",
+        "SK,OP1,FP302,AR30.00000,ZE90.00000,SD5.0000,--OFFSET",
+        // A point staked at a design without an elevation: the cut is the
+        // mark less the shot's height of -2.5.
+        "CF,EL-2.5000,GD-99999999.0000",
+        "DE,PND2,N 5050.000,E 1050.000,EL-99999999.000,--NOZ",
+        "SD,ND-0.012,ED0.012,LD-99999996.500",
+        "SK,OP1,FP305,AR30.00000,ZE90.00000,SD5.0000,--LOW",
+        // A constant height staked: the design has no position.
+        "CF,EL101.0000,GD101.2500",
+        "DE,PN,N -99999999.000,E -99999999.000,EL101.250,--HEIGHT",
+        "SD,ND-99999999.000,ED-99999999.000,LD0.250",
+        "SK,OP1,FP306,AR30.00000,ZE90.00000,SD5.0000,--LEVEL",
+        // A slope stake whose hinge and slopes were never found.
+        "SL,ST40.000,OD1,EL5.000,GD-99999999.000,AS-99999999.000,HH-99999999.000,VH-99999999.000,"
+        "HC12.000,VC0.300,CF1,DS-99999999.000000,OB-99999999.000000",
+        "SK,OP1,FP303,AR30.00000,ZE90.00000,SD5.0000,--SLOPE",
+    };
+    struct Case {
+        int kind;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        { 1,
+            { "D2,305,,5050.0000,1050.0000,,-0.0120,0.0120,NOZ,LOW",
+                ",306,0.2500,,,101.2500,,,HEIGHT,LEVEL" } },
+        { 2, { ",Left,,0.0680,100.4321,100.5000,OFFSET" } },
+        { 3,
+            { ",Left,,D1,302,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,DESIGN,OFFSET",
+                ",,,D2,305,5050.0000,1050.0000,,-2.5000,,-0.0120,0.0120,NOZ,LOW",
+                ",,,,306,,,101.2500,101.0000,0.2500,,,HEIGHT,LEVEL" } },
+        { 12, { "40.0000,Right,,,N/A,303,5.0000,,,,,12.0000,0.3000,,SLOPE" } },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = Export(records, CRawFile::kModeCutSheet, c.kind);
+        ASSERT_FALSE(lines.empty()) << c.kind;
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, c.rows) << c.kind;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("9999"), std::string::npos) << line;
+    }
+}
+
 // A report or an export of the raw file while the crew is staking: the
 // stake the crew is on (a slope stake whose setback is staked next, from
 // the same block) is the one the next stake records carry, not the last

@@ -3,11 +3,13 @@
 // DXF output.
 #include "SurfaceEngineFixture.h"
 
+#include "foundation/cogo_values.h"
 #include "surfaces/CSurfaceManager.h"
 #include "surfaces/engine/surf_input.h"
 #include "surfaces/engine/tin_retin.h"
 #include "surfaces/lf_data_entry.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,6 +51,25 @@ protected:
         lf_end_points();
         ASSERT_EQ(retin(), 0);
     }
+    // The slope z = x + y over a 3 x 3 lattice in the surface `name`, and
+    // the points `extra` after it.
+    static void SlopeWith(const char* name, std::initializer_list<std::array<double, 3>> extra)
+    {
+        lf_begin_points(name);
+        for (int r = 0; r <= 3; ++r)
+            for (int c = 0; c <= 3; ++c)
+                lf_add_point(c, r, c + r);
+        for (const auto& p : extra)
+            lf_add_point(p[0], p[1], p[2]);
+        lf_end_points();
+    }
+    // The surface's height at (x, y), which must lie on it.
+    static double HeightAt(const char* name, double x, double y)
+    {
+        double z = 0;
+        EXPECT_EQ(lf_elevation_at(name, x, y, &z), 1) << name << " " << x << " " << y;
+        return z;
+    }
     int kept_points = 0, kept_breaklines = 0;
 };
 
@@ -86,26 +107,79 @@ TEST_F(EntryPointsTest, PointsThatAreNotNumbersAreLeftOutWithTheirCount)
     EXPECT_EQ(std::string(boxes.shown[0].text).rfind("2 points for surface nan", 0), 0u) << boxes.shown[0].text;
 }
 
+// A point without an elevation holds the no-value mark: fed as a height it
+// would pull the surface down to -99999999. It is left out and said.
+TEST_F(EntryPointsTest, PointsWithoutElevationAreLeftOutAndSaid)
+{
+    SlopeWith("noz", { { 1.5, 1.5, cogo_no_value }, { 2.5, 0.5, cogo_no_value + 0.05 } });
+    EXPECT_EQ(Points("NOZ"), 16u);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(std::string(boxes.shown[0].text), "2 points for surface noz have no elevation and were left out.");
+    ASSERT_EQ(retin(), 0);
+    // The height of the slope, not one pulled down toward the mark.
+    EXPECT_NEAR(HeightAt("noz", 1.5, 1.5), 3, 1e-12);
+}
+
+// A breakline vertex without an elevation is left out and its breakline
+// breaks there, so that no edge is forced past it; a piece of one vertex
+// left by the break is dropped.
+TEST_F(EntryPointsTest, ABreaklineBreaksAtAVertexWithoutElevation)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> heights; // one breakline along y = 1.5, x = 0.5, 1.5, ...
+        std::vector<uint32_t> lengths; // the breaklines the surface holds
+        uint32_t without;
+    };
+    const double none = cogo_no_value;
+    const Case cases[] = {
+        { "in the middle", { 1, 2, none, 4, 5 }, { 2, 2 }, 1 },
+        { "at the start", { none, 2, 3, 4 }, { 3 }, 1 },
+        { "at the end", { 1, 2, 3, none }, { 3 }, 1 },
+        { "leaving a single vertex", { 1, none, 3, none, 5, 6 }, { 2 }, 2 },
+        { "every vertex", { none, none }, {}, 2 },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        const std::string name = "GAP" + std::to_string(index++);
+        lf_begin_points(name.c_str());
+        for (int r = -1; r <= 11; r += 4)
+            for (int x = -1; x <= 11; x += 4)
+                lf_add_point(x, r, 0);
+        lf_end_points();
+        lf_begin_breaklines(name.c_str());
+        for (size_t v = 0; v < c.heights.size(); ++v)
+            lf_add_breakline_vertex(v == 0 ? 1 : 0, 0.5 + v, 1.5, c.heights[v]);
+        lf_end_breaklines();
+        const surf* s = surf_find(name.c_str());
+        ASSERT_NE(s, nullptr);
+        std::vector<uint32_t> lengths;
+        for (uint32_t b = 0; b < s->nb; ++b)
+            lengths.push_back((b + 1 < s->nb ? s->blinex[b + 1] : s->nbp) - s->blinex[b]);
+        EXPECT_EQ(lengths, c.lengths);
+        for (uint32_t i = 0; i < s->np; ++i)
+            EXPECT_GT(s->point[i].z, -1.0) << "a point at " << s->point[i].x << " took the no-value mark";
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(std::string(boxes.shown[0].text),
+            std::to_string(c.without) + " breakline vertices for surface " + name
+                + " have no elevation and were left out, their breaklines broken there.");
+    }
+}
+
 TEST_F(EntryPointsTest, APointFarBeyondAnySurveyIsRefusedAndTheRestTriangulated)
 {
     // One coordinate of 1e300 (a typing slip, a corrupt file) among good
     // points: that point is left out with a message, the surface keeps the
     // others and its TIN.
-    lf_begin_points("far");
-    for (int r = 0; r <= 3; ++r)
-        for (int c = 0; c <= 3; ++c)
-            lf_add_point(c, r, c + r);
-    lf_add_point(1e300, 2, 5);
-    lf_add_point(2.5, 2.5, -2e9);
-    lf_end_points();
+    SlopeWith("far", { { 1e300, 2, 5 }, { 2.5, 2.5, -2e9 } });
     EXPECT_EQ(Points("FAR"), 16u);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(std::string(boxes.shown[0].text),
         "2 points for surface far had a coordinate that is not a number or lies beyond 1e9 m and were left out.");
     ASSERT_EQ(retin(), 0);
-    double z = 0;
-    EXPECT_EQ(lf_elevation_at("far", 1.5, 2.5, &z), 1);
-    EXPECT_NEAR(z, 4, 1e-12);
+    EXPECT_NEAR(HeightAt("far", 1.5, 2.5), 4, 1e-12);
 }
 
 TEST_F(EntryPointsTest, ABreaklineIsNeverSplitBetweenBlocks)

@@ -5,6 +5,7 @@
 #include "LandXmlSurfaceFixture.h"
 
 #include "foundation/cogo_fcf.h"
+#include "foundation/cogo_values.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -51,6 +52,59 @@ protected:
             + extraPoint + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface>"
                            "</Surfaces></LandXML>";
         return ReadText(xml);
+    }
+    // A figure of the nodes (east, north, elevation), each of its type
+    // (straight when none is given).
+    static void AddFigure(CFigureDatabase& figures, fcf_feature_rec* code,
+        std::initializer_list<std::array<double, 3>> nodes, std::vector<FigureNodeType> types = {})
+    {
+        FigureRecord* figure = figures.NewFigure();
+        ASSERT_NE(figure, nullptr);
+        figure->code = code;
+        FigureNode* last = nullptr;
+        size_t i = 0;
+        for (const auto& xyz : nodes) {
+            cogo_point_rec record {};
+            record.east = xyz[0];
+            record.north = xyz[1];
+            record.elevation = xyz[2];
+            FigureNode* node = CFigureDatabase::NewNode(&record, i < types.size() ? types[i] : FigureNodeStraight);
+            ++i;
+            node->figure = figure;
+            node->previous = last;
+            if (last != nullptr)
+                last->next = node;
+            else
+                figure->first_node = node;
+            last = node;
+        }
+        figures.AddFigure(figure, false);
+    }
+    // The project's points at the corners of the square (0, 0)-(20, 20),
+    // heights 1 to 4.
+    static void CornerPoints(CCgPoints& project)
+    {
+        const double corners[4][3] = { { 0, 0, 1 }, { 20, 0, 2 }, { 20, 20, 3 }, { 0, 20, 4 } };
+        for (int i = 0; i < 4; ++i) {
+            auto* point = new CCgPoint(&project);
+            const CString id(std::to_string(i + 1).c_str());
+            point->SetName(id);
+            point->SetEasting(corners[i][0]);
+            point->SetNorthing(corners[i][1]);
+            point->SetElevation(corners[i][2]);
+            project.GetPointMap().SetAt(id, point);
+        }
+        theLandXmlDocument.SetProjectPoints(&project);
+    }
+    // The point database surface loaded from the project's points and the
+    // figures; null when it did not load.
+    const surf* LoadWithFigures(CFigureDatabase& figures)
+    {
+        app.SetFigureDatabase(&figures);
+        CSurface* database = app.GetCurrentSurface();
+        if (database == nullptr || database->LoadPointsAndBreaklines() != 1)
+            return nullptr;
+        return surf_find("POINTDATABASE");
     }
     static double ElevationAt(const char* name, double east, double north)
     {
@@ -460,51 +514,15 @@ TEST_F(SurfaceDisplayTest, InformationReportOfALoadedAndAnUnloadedSurface)
 TEST_F(SurfaceDisplayTest, FiguresBecomeBreaklinesUnlessTheirCodeKeepsThemOutOfTheDtm)
 {
     CCgPoints project(&theLandXmlDocument);
-    const double corners[4][3] = { { 0, 0, 1 }, { 20, 0, 2 }, { 20, 20, 3 }, { 0, 20, 4 } };
-    for (int i = 0; i < 4; ++i) {
-        auto* point = new CCgPoint(&project);
-        const CString id(std::to_string(i + 1).c_str());
-        point->SetName(id);
-        point->SetEasting(corners[i][0]);
-        point->SetNorthing(corners[i][1]);
-        point->SetElevation(corners[i][2]);
-        project.GetPointMap().SetAt(id, point);
-    }
-    theLandXmlDocument.SetProjectPoints(&project);
+    CornerPoints(project);
 
     fcf_feature_rec keepOut {};
     keepOut.no_dtm = 1;
     fcf_feature_rec kerb {};
     CFigureDatabase figures;
-    auto addFigure = [&](fcf_feature_rec* code, std::initializer_list<std::array<double, 3>> nodes) {
-        FigureRecord* figure = figures.NewFigure();
-        ASSERT_NE(figure, nullptr);
-        figure->code = code;
-        FigureNode* last = nullptr;
-        for (const auto& xyz : nodes) {
-            cogo_point_rec record {};
-            record.east = xyz[0];
-            record.north = xyz[1];
-            record.elevation = xyz[2];
-            FigureNode* node = CFigureDatabase::NewNode(&record, FigureNodeStraight);
-            node->figure = figure;
-            node->previous = last;
-            if (last != nullptr)
-                last->next = node;
-            else
-                figure->first_node = node;
-            last = node;
-        }
-        figures.AddFigure(figure, false);
-    };
-    addFigure(&kerb, { { 5, 5, 2 }, { 15, 5, 2 }, { 15, 15, 3 } });
-    addFigure(&keepOut, { { 5, 15, 9 }, { 15, 12, 9 } });
-    app.SetFigureDatabase(&figures);
-
-    CSurface* database = app.GetCurrentSurface();
-    ASSERT_NE(database, nullptr);
-    ASSERT_EQ(database->LoadPointsAndBreaklines(), 1);
-    const surf* held = surf_find("POINTDATABASE");
+    AddFigure(figures, &kerb, { { 5, 5, 2 }, { 15, 5, 2 }, { 15, 15, 3 } });
+    AddFigure(figures, &keepOut, { { 5, 15, 9 }, { 15, 12, 9 } });
+    const surf* held = LoadWithFigures(figures);
     ASSERT_NE(held, nullptr);
     // The kerb alone, each of its two segments a breakline of its own.
     EXPECT_EQ(held->nb, 2u);
@@ -556,5 +574,31 @@ TEST_F(SurfaceDisplayTest, PointDatabaseSurfaceNamesThePointsItLeavesOutAtAPlace
     EXPECT_EQ(info.find("Point 8"), std::string::npos) << info;
     database->SetMode(CSurface::kModeSolid, false);
     database->UpdateDisplay(0);
+    theLandXmlDocument.SetProjectPoints(nullptr);
+}
+
+// A figure through a point without an elevation lends the surface no height
+// there: its line and arc pieces next to that point are no breaklines (a
+// line drawn on the map lies at 0 there, a breakline must not), and no
+// vertex of the surface holds 0 or the no-value mark.
+TEST_F(SurfaceDisplayTest, AFigureThroughAPointWithoutElevationLendsTheSurfaceNoHeightThere)
+{
+    CCgPoints project(&theLandXmlDocument);
+    CornerPoints(project);
+    fcf_feature_rec kerb {};
+    CFigureDatabase figures;
+    const double none = cogo_no_value;
+    AddFigure(figures, &kerb, { { 5, 5, 2 }, { 15, 5, none }, { 15, 15, 3 }, { 5, 15, 3.5 } });
+    AddFigure(figures, &kerb, { { 4, 8, 2.5 }, { 10, 10, none }, { 16, 8, 2.5 } },
+        { FigureNodeStraight, FigureNodeOnArc, FigureNodeStraight });
+    const surf* held = LoadWithFigures(figures);
+    ASSERT_NE(held, nullptr);
+    // The kerb's one whole segment, (15, 15) to (5, 15), is the breakline.
+    EXPECT_EQ(held->nb, 1u);
+    EXPECT_EQ(held->nbp, 2u);
+    for (uint32_t i = 0; i < held->np; ++i)
+        EXPECT_GT(held->point[i].z, 0.5) << held->point[i].x << " " << held->point[i].y;
+    EXPECT_NEAR(ElevationAt("POINTDATABASE", 10, 15), 3.25, 1e-9);
+    app.SetFigureDatabase(nullptr);
     theLandXmlDocument.SetProjectPoints(nullptr);
 }
