@@ -298,13 +298,16 @@ private:
         GetCursorPos(&cur);
         int w = r.right - r.left + 8;
         int h = r.bottom - r.top + 4;
-        SIZE screen { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
-        int x = std::min(static_cast<int>(cur.x), static_cast<int>(screen.cx - w));
+        // Below the pointer, or above it where the room below runs out, in
+        // the area the tip's owner lets it stand (the program's window):
+        // a tip pushed in there afterwards would lie under the pointer.
+        const RECT area = AreaForWindowsOwnedBy(Node(GetWindow(m_hwnd, GW_OWNER)));
+        int x = std::min(static_cast<int>(cur.x), static_cast<int>(area.right - w));
         int y = cur.y + 20;
-        if (y + h > screen.cy)
+        if (y + h > area.bottom)
             y = cur.y - h - 2;
-        SetWindowPos(
-            m_hwnd, HWND_TOPMOST, std::max(0, x), std::max(0, y), w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        SetWindowPos(m_hwnd, HWND_TOPMOST, std::max(static_cast<int>(area.left), x),
+            std::max(static_cast<int>(area.top), y), w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
         InvalidateRect(m_hwnd, nullptr, TRUE);
         SetTimer(m_hwnd, kHideTimer, static_cast<UINT>(m_autopop), nullptr);
     }
