@@ -212,10 +212,10 @@ void CGradeSurface::DrawSection(double station, double verticalScale, int mode)
     }
 }
 
-CTemplateSection CGradeSurface::BuildCrossSection(double station, bool addToAlignment)
+CTemplateSection CGradeSurface::BuildCrossSection(double station, bool addToAlignment, CAlignment* road)
 {
     CTemplateSection result;
-    CAlignment* alignment = FindAlignment();
+    CAlignment* alignment = road != nullptr ? road : FindAlignment();
     if (alignment == nullptr)
         return result;
     CCrossSects* sections = alignment->GetCrossSects();

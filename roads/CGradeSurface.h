@@ -115,9 +115,11 @@ public:
     // Without `addToAlignment` (staking, the template editor) the surface
     // lies in a cross section of its own that the answer owns; with it, the
     // surface joins the alignment's section at the station (made and
-    // listed when there is none). An empty answer when the alignment is not
-    // found.
-    CTemplateSection BuildCrossSection(double station, bool addToAlignment);
+    // listed when there is none). The section is the road's given (the one
+    // staked or edited: another set may hold a road of the template's road
+    // name), else the alignment the template names. An empty answer when
+    // there is none.
+    CTemplateSection BuildCrossSection(double station, bool addToAlignment, CAlignment* road = nullptr);
 
 private:
     double m_minOffset = kNoExtent;

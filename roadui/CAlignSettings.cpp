@@ -111,6 +111,17 @@ CString ComboText(CComboBox* box)
     return text;
 }
 
+// The text an entry is listed under: `text`, or "text (2)", "text (3)"...
+// when the list already holds it, so that two of one name (two grade
+// models' templates, two profiles' vertical alignments) stay two choices.
+CString ListedApart(CComboBox* box, const CString& text)
+{
+    CString listed = text;
+    for (int n = 2; box->FindStringExact(-1, listed) >= 0; ++n)
+        listed.Format("%s (%d)", static_cast<const char*>(text), n);
+    return listed;
+}
+
 void SelectByData(CComboBox* box, const void* data)
 {
     if (box == nullptr)
@@ -121,6 +132,16 @@ void SelectByData(CComboBox* box, const void* data)
             return;
         }
     box->SetCurSel(-1);
+}
+
+// The entry of the element chosen, or else the one listed under the
+// chosen name: names alone cannot tell two of one name apart.
+void SelectChosen(CComboBox* box, const void* data, const CString& name)
+{
+    if (data != nullptr)
+        SelectByData(box, data);
+    else if (!name.IsEmpty())
+        box->SetCurSel(box->FindStringExact(-1, name));
 }
 
 // The start point of the first line, curve or spiral.
@@ -426,6 +447,7 @@ void CAlignSettings::FillProfileList()
                 text = profile->GetName();
             if (text.IsEmpty())
                 text = LoadStr(20209, "Unnamed Profile");
+            text = ListedApart(m_profileList.get(), text);
             const int index = m_profileList->AddString(text);
             m_profileList->SetItemDataPtr(index, align);
             if (settings.profile == nullptr) {
@@ -451,6 +473,7 @@ void CAlignSettings::FillTemplateList()
         if (text.IsEmpty())
             text = LoadStr(20216, "Unnamed Template");
         found.surface->SetName(text);
+        text = ListedApart(m_templateList.get(), text);
         if (settings.gradeSurface == nullptr) {
             settings.gradeSurface = found.surface;
             settings.templateName = text;
@@ -499,10 +522,8 @@ void CAlignSettings::RefreshFields()
     m_pointIdEdit->SetWindowText(m_startPointId);
     m_lengthEdit->SetWindowText(road_editor::Distance(m_length));
     const CAlignment::RoadSettings& settings = m_road->GetRoadSettings();
-    if (!settings.profileName.IsEmpty())
-        m_profileList->SetCurSel(m_profileList->FindStringExact(-1, settings.profileName));
-    if (!settings.templateName.IsEmpty())
-        m_templateList->SetCurSel(m_templateList->FindStringExact(-1, settings.templateName));
+    SelectChosen(m_profileList.get(), settings.profile, settings.profileName);
+    SelectChosen(m_templateList.get(), settings.gradeSurface, settings.templateName);
     if (!settings.surfaceLabel.IsEmpty())
         m_crossSectionList->SetCurSel(m_crossSectionList->FindStringExact(-1, settings.surfaceLabel));
     UpdateControls();

@@ -377,7 +377,7 @@ void CAlignStakeDlg::SelectSection()
     } else if (settings.useTemplate) {
         // Built for this station only; never added to the road.
         if (auto* grade = dynamic_cast<CGradeSurface*>(settings.gradeSurface)) {
-            m_builtSection = grade->BuildCrossSection(m_station, false);
+            m_builtSection = grade->BuildCrossSection(m_station, false, m_road);
             m_surface = m_builtSection.GetSurface();
         }
     }

@@ -268,7 +268,8 @@ void CGradeModelEditorDlg::SetTemplate(CAlignment* road, CAlignSettings* roadEdi
         else if (zones->GetSide() == CZones::kSideRight)
             m_rightZones = zones;
     }
-    m_alignment = m_template->FindAlignment();
+    // The road the template was opened for, not the first of its name.
+    m_alignment = road;
     if (m_alignment != nullptr) {
         m_station = m_alignment->GetStaStart();
         if (m_slider != nullptr)
@@ -921,7 +922,7 @@ void CGradeModelEditorDlg::DrawTemplateSection()
             model->AddConstructionLine(&from, &to, 1, 8, 99);
         }
     }
-    CTemplateSection section = m_template->BuildCrossSection(m_station, false);
+    CTemplateSection section = m_template->BuildCrossSection(m_station, false, m_alignment);
     if (section && scene_open_segment_by_key(view->GetSceneKey()) != kSceneNoKey) {
         if (scene_open_segment("workarea/xsect") != kSceneNoKey) {
             dp_flush_contents(".", "everything");

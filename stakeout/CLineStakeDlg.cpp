@@ -13,6 +13,7 @@
 #include "roads/CCoordGeom.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageDlg.h"
 #include "stakeout/CStakeController.h"
 #include "ui/ToolButton.h"
 
@@ -349,8 +350,13 @@ void CLineStakeDlg::OnOK()
     // ground, the typed one) and offsets (grid), so it is handed those of
     // the design point.
     double station = cogo_no_value, offset = cogo_no_value;
-    if (m_alignment->StationOffsetAtPoint(&station, &offset, &design, 0) != 1)
+    if (m_alignment->StationOffsetAtPoint(&station, &offset, &design, 0) != 1) {
+        // Beyond a line that ends on an arc the point has no station to
+        // stake against: the crew is told rather than left at a dead button.
+        CMessageDlg(GetCaption(), this)
+            .ShowOk(LoadStr(0, "No part of the line covers the station: nothing is staked."));
         return;
+    }
     HideModeless();
     if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowStakeBar(1, &design, m_alignment.get(), 0, 1, station, offset);

@@ -199,3 +199,56 @@ TEST_F(RoadLoadChecksTest, ElementsThatDisagreeWithThemselvesAreNamedWithTheSize
         }
     }
 }
+
+// Design files as other programs write them (clothoids, a spiral between
+// two curves, vertical curves, US survey feet, a subdivision's many lines
+// and curves) agree with themselves: their load questions nothing.
+TEST_F(RoadLoadChecksTest, OtherProgramsFilesAreNotQuestioned)
+{
+    for (const char* name : { "roads/clothoid_road_metric.xml", "roads/compound_spiral_metric.xml",
+             "roads/civil3d_main_road_feet.xml", "roads/design_export_us_feet.xml", "subdivision-2.0.xml" }) {
+        SCOPED_TRACE(name);
+        ResetDocument();
+        messages.clear();
+        ASSERT_EQ(Read(landxml_test::TestData(name)), 1) << errorText;
+        EXPECT_EQ(Said("disagree"), "");
+    }
+}
+
+// A curve whose length or radius is not its points', and vertical curves
+// that reach over each other: each named with its size.
+TEST_F(RoadLoadChecksTest, CurvesThatDisagreeWithThemselvesAreNamedWithTheSize)
+{
+    const std::string good = kDesignRoad.Xml("Rail", "Axis", 0.0);
+    // The curve of radius 300 and length 150 has its points; one 10 longer
+    // reaches 10 along the circle beyond its End.
+    const integrated_road::Place end = kDesignRoad.At(530.0);
+    const Road longer(10000.0, 20000.0, 62.0,
+        { { "Line", 300.0, 0.0, 0.0 }, { "Spiral", 80.0, 0.0, 1.0 / 300.0 }, { "Curve", 160.0, 1.0 / 300.0, 1.0 / 300.0 } });
+    const integrated_road::Place reached = longer.At(540.0);
+    const double curveMiss = std::hypot(reached.east - end.east, reached.north - end.north);
+    char miss[32];
+    std::snprintf(miss, sizeof miss, "%.3f", curveMiss);
+    const std::string profile = "<Profile name=\"P\"><ProfAlign name=\"FG\"><PVI>0 100</PVI>"
+                                "<ParaCurve length=\"300\">1000 110</ParaCurve><ParaCurve length=\"200\">1200 104</ParaCurve>"
+                                "<PVI>2000 108</PVI></ProfAlign></Profile>";
+    struct Case {
+        std::string xml;
+        std::string said;
+    } cases[] = {
+        { std::regex_replace(good, std::regex("length=\"150.000000000\""), "length=\"160.000000000\"",
+              std::regex_constants::format_first_only),
+            std::string("Alignment Axis, element 3 (Curve): its End lies ") + miss + " from where its radius and length place it" },
+        { std::regex_replace(good, std::regex("</CoordGeom></Alignment>"), "</CoordGeom>" + profile + "</Alignment>"),
+            "Alignment Axis, ProfAlign FG: its stations are out of order: the curves at stations 1000.000 and "
+            "1200.000 overlap by 50.000" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        ResetDocument();
+        messages.clear();
+        ASSERT_EQ(ReadText(c.xml), 1) << errorText;
+        const std::string said = Said("disagree with themselves");
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+}

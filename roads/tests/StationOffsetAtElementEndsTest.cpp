@@ -100,3 +100,96 @@ TEST_F(StationOffsetAtElementEndsTest, ACurvesStartRadialIsItsStartEitherWayRoun
             }
     }
 }
+
+// Roads of every element kind the file names (lines, curves, spirals in and
+// out of a curve, spirals between two curves of one turn), turning either
+// way, with sharp and gentle curves, in metres and in US survey feet: the
+// start and end radials of each element and a few millimetres either side
+// have the station and offset the test's own walk gives, and the point at
+// that station is the position. The first and last lines run on beyond the
+// road's ends; any other position before or beyond it has no station.
+TEST_F(StationOffsetAtElementEndsTest, EveryElementKindEitherWayRoundInMetresAndFeet)
+{
+    struct Case {
+        const char* name;
+        bool usFeet;
+        Road road;
+        std::vector<double> offsets;
+    };
+    const auto sharp = [](double side) {
+        return Road(2000.0, 3000.0, 35.0,
+            {
+                { "Line", 40.0, 0.0, 0.0 },
+                { "Spiral", 60.0, 0.0, side / 30.0 },
+                { "Curve", 25.0, side / 30.0, side / 30.0 },
+                { "Spiral", 60.0, side / 30.0, 0.0 },
+                { "Line", 40.0, 0.0, 0.0 },
+            });
+    };
+    const auto compound = [](double side) {
+        return Road(501234.5, 201234.5, 300.0,
+            {
+                { "Curve", 80.0, side / 900.0, side / 900.0 },
+                { "Spiral", 70.0, side / 900.0, side / 250.0 },
+                { "Curve", 60.0, side / 250.0, side / 250.0 },
+                { "Spiral", 70.0, side / 250.0, side / 900.0 },
+                { "Line", 50.0, 0.0, 0.0 },
+            });
+    };
+    const Case cases[] = {
+        { "sharp right", false, sharp(1.0), { -12.0, 0.0, 4.0, 20.0 } },
+        { "sharp left", false, sharp(-1.0), { -20.0, -4.0, 0.0, 12.0 } },
+        { "compound right", false, compound(1.0), { -30.0, 0.0, 15.0 } },
+        { "compound left", false, compound(-1.0), { -15.0, 0.0, 30.0 } },
+        { "feet right", true,
+            Road(1640420.0, 984252.0, 12.5,
+                { { "Line", 300.0, 0.0, 0.0 }, { "Spiral", 250.0, 0.0, 1.0 / 1200.0 },
+                    { "Curve", 400.0, 1.0 / 1200.0, 1.0 / 1200.0 }, { "Spiral", 250.0, 1.0 / 1200.0, 0.0 },
+                    { "Line", 300.0, 0.0, 0.0 } }),
+            { -40.0, 0.0, 25.0 } },
+        { "feet left on a small curve", true,
+            Road(1640420.0, 984252.0, 212.5,
+                { { "Line", 100.0, 0.0, 0.0 }, { "Curve", 120.0, -1.0 / 95.0, -1.0 / 95.0 },
+                    { "Line", 100.0, 0.0, 0.0 } }),
+            { -60.0, 0.0, 30.0 } },
+    };
+    const double deltas[] = { -0.004, -0.0005, 0.0, 0.0005, 0.004 };
+    for (const Case& c : cases) {
+        ResetDocument();
+        ASSERT_EQ(ReadText(c.road.Xml("Rail", "Axis", 500.0, c.usFeet)), 1) << errorText;
+        auto* set = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find("Rail"));
+        CAlignment* road = set != nullptr ? set->Find("Axis") : nullptr;
+        ASSERT_NE(road, nullptr) << c.name;
+        // A file in feet is read into the project's metres.
+        const double k = road->GetLength() / c.road.Length();
+        const std::vector<Piece>& pieces = c.road.Pieces();
+        const double total = c.road.Length();
+        for (size_t i = 0; i < pieces.size(); ++i)
+            for (double end : { c.road.StartOf(i), c.road.StartOf(i) + pieces[i].length })
+                for (double delta : deltas)
+                    for (double offset : c.offsets) {
+                        const double d = end + delta;
+                        SCOPED_TRACE(std::string(c.name) + ": " + pieces[i].kind + " " + std::to_string(i) + " at "
+                            + std::to_string(d) + " offset " + std::to_string(offset));
+                        const integrated_road::Place place = c.road.Beside(d, offset);
+                        cogo_point_rec p = CogoPointAt(place.east * k, place.north * k);
+                        double station = 0.0, across = 0.0;
+                        const int found = road->StationOffsetAtPoint(&station, &across, &p, 0);
+                        const bool covered = (d >= 0.0 && d <= total) || (d < 0.0 && pieces.front().kind == "Line")
+                            || (d > total && pieces.back().kind == "Line");
+                        if (!covered) {
+                            EXPECT_EQ(found, 0);
+                            continue;
+                        }
+                        ASSERT_EQ(found, 1);
+                        EXPECT_NEAR(station, (500.0 + d) * k, 1e-3);
+                        EXPECT_NEAR(across, offset * k, 1e-3);
+                        cogo_point_rec at = CogoPointAt(0.0, 0.0);
+                        // Beyond the road's ends only the running-on lines place a point.
+                        const int strict = d >= 0.0 && d <= total ? 1 : 0;
+                        ASSERT_EQ(road->PointAtStation(&at, (500.0 + d) * k, offset * k, strict), 1);
+                        EXPECT_NEAR(at.east, place.east * k, 1e-3);
+                        EXPECT_NEAR(at.north, place.north * k, 1e-3);
+                    }
+    }
+}

@@ -489,6 +489,49 @@ TEST_F(RoadTemplateListTest, TheRoadsTemplatesAreListedByNameAndOthersHidden)
     EXPECT_TRUE(editor->GetButton3()->IsWindowEnabled());
 }
 
+// Two templates of one name for the road (from two grade models), and two
+// vertical alignments of one name in two profiles: each list keeps them
+// apart as "Typical (2)", the templates keep their own names, and the one
+// the crew chose is the one shown chosen when the road is opened again.
+TEST_F(RoadTemplateListTest, OnesOfOneNameAreListedApartAndTheChosenOneStaysChosen)
+{
+    CAlignment* road = LineRoad("Main St");
+    AddProfile(road, "Design", "FG");
+    CProfAlign* secondProfile = AddProfile(road, "Office", "FG");
+    CGradeSurface* first = Template(Model("Urban"), "Template 1", "Typical", "Main St");
+    CGradeSurface* second = Template(Model("Rural"), "Template 1", "Typical", "Main St");
+    CAlignSettings* editor = Open(road);
+    struct List {
+        UINT id;
+        const void* second;
+        std::vector<std::string> entries;
+    } lists[] = {
+        { CAlignSettings::IdProfileList, secondProfile, { "FG", "FG (2)" } },
+        { CAlignSettings::IdTemplateList, second, { "Typical", "Typical (2)" } },
+    };
+    for (const List& l : lists) {
+        CComboBox* list = editor->GetList(l.id);
+        EXPECT_EQ(Entries(list), l.entries);
+        // The crew picks the second entry.
+        list->SetCurSel(1);
+        editor->SendMessage(WM_COMMAND, MAKEWPARAM(l.id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
+    EXPECT_EQ(road->GetRoadSettings().profile, secondProfile);
+    EXPECT_EQ(road->GetRoadSettings().gradeSurface, second);
+    EXPECT_EQ(first->GetName(), CString("Typical"));
+    EXPECT_EQ(second->GetName(), CString("Typical"));
+    editor->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
+    editor = Open(road);
+    for (const List& l : lists) {
+        SCOPED_TRACE(l.entries.back());
+        CComboBox* list = editor->GetList(l.id);
+        EXPECT_EQ(list->GetCurSel(), 1);
+        EXPECT_EQ(list->GetCurSel() >= 0 ? list->GetItemDataPtr(list->GetCurSel()) : nullptr, l.second);
+    }
+}
+
 TEST_F(RoadTemplateListTest, NewTemplateProposesTheFirstFreeNameAndRefusesOneInUse)
 {
     CAlignment* road = LineRoad("Main St");

@@ -434,13 +434,13 @@ protected:
     }
 
     // Road "R" read from LandXML, the same two-zone road with its template
-    // "Main" and the 2 % profile chosen.
-    CAlignment* LoadTemplateRoad()
+    // "Main" and the 2 % profile chosen; `before` stands ahead of its set.
+    CAlignment* LoadTemplateRoad(const std::string& before = "")
     {
         using namespace template_test;
         const std::string zones = ZoneXml(1, 3.5, -2.0, "", 200.0) + ZoneXml(2, 1.5, -4.0, "", 200.0);
         const std::string xml
-            = "<LandXML><Alignments name=\"S\"><Alignment name=\"R\" length=\"200\" staStart=\"0\">"
+            = "<LandXML>" + before + "<Alignments name=\"S\"><Alignment name=\"R\" length=\"200\" staStart=\"0\">"
               "<CoordGeom><Line><Start>5000 1000</Start><End>5200 1000</End></Line></CoordGeom>"
               "<Profile name=\"P\"><ProfAlign name=\"Grade\"><PVI>0 100</PVI><PVI>200 104</PVI>"
               "</ProfAlign></Profile></Alignment></Alignments>"
@@ -541,6 +541,29 @@ TEST_F(AlignStakeBarTest, ATemplateGivesTheSameDesignPointsAndNoSectionPilesUp)
     EXPECT_EQ(settings.crossSectionSurface, dialog->GetSectionSurface());
     dialog.reset();
     settings.crossSectionSurface = nullptr;
+    theLandXmlDocument.ClearLandXmlData();
+}
+
+// Another set has a road of the template's road name, elsewhere and on
+// another profile: staking this road on the template builds its sections
+// on this road, its points and elevations this road's.
+TEST_F(AlignStakeBarTest, ATemplateStakesTheRoadStakedNotAnotherSetsRoadOfItsName)
+{
+    CAlignment* loaded = LoadTemplateRoad(
+        "<Alignments name=\"Earlier\"><Alignment name=\"R\" length=\"300\" staStart=\"0\">"
+        "<CoordGeom><Line><Start>8000 3000</Start><End>8000 3300</End></Line></CoordGeom>"
+        "<Profile name=\"P\"><ProfAlign name=\"Grade\"><PVI>0 40</PVI><PVI>300 46</PVI></ProfAlign></Profile>"
+        "</Alignment></Alignments>");
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(theLandXmlDocument.FindAlignment("R"), loaded);
+    dialog = std::make_unique<CAlignStakeDlg>();
+    dialog->ShowModeless(1);
+    UiPumpUntilIdle();
+    dialog->SetRoad(loaded, 1);
+    UiPumpUntilIdle();
+    StakeTwentyCases(*dialog, false);
+    dialog.reset();
+    loaded->GetRoadSettings().crossSectionSurface = nullptr;
     theLandXmlDocument.ClearLandXmlData();
 }
 

@@ -11,6 +11,7 @@
 #include "roads/CCoordGeom.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
+#include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
 #include "roadui/CRoadsManagerDlg.h"
 #include "mapview/CCloseViewBar.h"
@@ -298,4 +299,42 @@ TEST_F(RoadsManagerDlgTest, ADoubleClickedRoadOpensInTheRoadEditor)
     controller->GetRoadEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
     UiPumpUntilIdle();
     EXPECT_TRUE(manager->IsWindowVisible());
+}
+
+// A road whose alignment was opened in the Alignment editor (its element
+// chosen), then deleted in the manager: the next road opens in the Road
+// Editor and the Alignment editor with its own elements only.
+TEST_F(RoadsManagerDlgTest, ARoadDeletedAfterItsAlignmentWasEditedLeavesTheEditorsToTheNext)
+{
+    CAlignments* set = RoadSet("Site", { "Main St", "Side St" });
+    CRoadsManagerDlg* manager = Show();
+    CAlignment* gone = set->Find("Main St");
+    CAlignment* next = set->Find("Side St");
+    auto openInEditor = [&](int row) {
+        CRect rect;
+        ASSERT_TRUE(grid->GetCellRect(row, 0, &rect));
+        UiDoubleClick(grid->GetSafeHwnd(), rect.CenterPoint().x, rect.CenterPoint().y);
+        UiPumpUntilIdle();
+        CAlignSettings* editor = controller->GetRoadEditor();
+        PickMenuEntry(editor->GetToolButton(CAlignSettings::IdAlignment), 0); // Edit
+        CAlignEditorDlg* align = editor->GetAlignEditor();
+        ASSERT_TRUE(align->IsWindowVisible());
+        Tap(align->GetGrid(), 1, 0);
+        UiClickCenter(align->GetButton1()->GetSafeHwnd());
+        UiPumpUntilIdle();
+        editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        UiPumpUntilIdle();
+    };
+    openInEditor(1);
+    ASSERT_TRUE(manager->IsWindowVisible());
+    Tap(grid, 1, 0);
+    ASSERT_EQ(manager->GetSelectedRoad(), gone);
+    scripted.answers = { IDYES };
+    UiClickCenter(manager->GetToolButton(CRoadsManagerDlg::IdDeleteRoad)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_EQ(set->Find("Main St"), nullptr);
+    EXPECT_EQ(controller->GetRoadEditor()->GetAlignEditor()->GetRoad(), nullptr);
+    openInEditor(1);
+    EXPECT_EQ(controller->GetRoadEditor()->GetRoad(), next);
+    EXPECT_EQ(controller->GetRoadEditor()->GetAlignEditor()->GetRoad(), next);
 }

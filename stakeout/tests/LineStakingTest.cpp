@@ -711,3 +711,28 @@ TEST_F(LineStakingTest, StakingTheLineReadsGroundStationsToItsEnd)
         ASSERT_TRUE(dlg()->IsWindowVisible());
     }
 }
+
+// The line ends on its arc (100 + 78.54): a station beyond it, or an
+// offset past the arc's centre, is on no part of the line. Stake Point
+// says so and stays in the dialog; it never stakes a point with no station.
+TEST_F(LineStakingTest, AStationNoPartOfTheLineCoversIsSaidAndNotStaked)
+{
+    struct Case {
+        const char* station;
+        const char* offset;
+    } cases[] = { { "200", "0" }, { "179", "0" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        Open(line, 0);
+        ASSERT_TRUE(dlg()->IsWindowVisible());
+        Type(CLineStakeDlg::IdStartStation, "0");
+        Type(CLineStakeDlg::IdStakeStation, c.station);
+        Type(CLineStakeDlg::IdStakeOffset, c.offset);
+        const size_t boxes = scripted.shown.size();
+        StakePointHere();
+        EXPECT_TRUE(dlg()->IsWindowVisible());
+        ASSERT_EQ(scripted.shown.size(), boxes + 1);
+        EXPECT_EQ(std::string(scripted.shown.back().text), "No part of the line covers the station: nothing is staked.");
+        EXPECT_EQ(app->GetMainFrame()->GetStakeBar()->GetKind(), CStakeBar::StakingNone);
+    }
+}
