@@ -224,9 +224,10 @@ int InputNamed(const char* name, int replace, int make_current, Input run)
 {
     if (name == nullptr || name[0] == '\0')
         return 1;
-    char kept[32];
-    std::snprintf(kept, sizeof kept, "%s", name);
-    std::string upper = kept;
+    // The name whole: cut to the library's 31 characters it could be
+    // another surface's, whose content this input would replace. A name
+    // the library cannot hold is refused when the input is stored.
+    std::string upper = name;
     for (char& c : upper)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');

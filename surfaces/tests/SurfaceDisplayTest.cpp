@@ -309,6 +309,44 @@ TEST_F(SurfaceDisplayTest, ASurfaceTheLibraryCannotHoldFailsToLoad)
     EXPECT_EQ(surface->GetInformationReport(), "");
 }
 
+TEST_F(SurfaceDisplayTest, ANameTooLongForTheLibraryLeavesTheSurfaceOfItsFirst31CharactersAsItWas)
+{
+    // The first name has the library's 31 characters; the second is the
+    // first with two more. Loading the second must not put its heights
+    // under the first one's library name.
+    const std::string first = "GROUND SURVEY OF THE NORTH FIELD 2024";
+    ASSERT_EQ(CSurface::LibraryNameOf(CString(first.c_str())).GetLength(), 31);
+    const std::string second = first + "XY";
+    // The second's triangle lies inside the first's.
+    const auto surface = [](const std::string& name, double low, double high, double z) {
+        const std::string h = " " + std::to_string(z) + "</P>";
+        return "<Surface name=\"" + name + "\"><Definition surfType=\"TIN\"><Pnts><P id=\"1\">" + std::to_string(low)
+            + " " + std::to_string(low) + h + "<P id=\"2\">" + std::to_string(low) + " " + std::to_string(high) + h
+            + "<P id=\"3\">" + std::to_string(high) + " " + std::to_string(low) + h
+            + "</Pnts><Faces><F>1 2 3</F></Faces></Definition></Surface>";
+    };
+    ASSERT_EQ(ReadText("<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\">" + surface(first, 0, 20, 10)
+                  + surface(second, 1, 15, 20) + "</Surfaces></LandXML>"),
+        1)
+        << errorText;
+    app.SetSurfacePreserveTin(1);
+    CSurface* kept = Surface("Set", first.c_str());
+    CSurface* longer = Surface("Set", second.c_str());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(longer, nullptr);
+    kept->SetMode(CSurface::kModeSolid, true);
+    ASSERT_EQ(kept->UpdateDisplay(0), 1);
+    longer->SetMode(CSurface::kModeSolid, true);
+    longer->UpdateDisplay(0);
+    double z = 0;
+    ASSERT_EQ(lf_elevation_at(kept->GetLibraryName(), 5, 5, &z), 1);
+    EXPECT_DOUBLE_EQ(z, 10.0);
+    if (longer->IsLoaded() == 1) {
+        ASSERT_EQ(lf_elevation_at(longer->GetLibraryName(), 5, 5, &z), 1);
+        EXPECT_DOUBLE_EQ(z, 20.0);
+    }
+}
+
 TEST_F(SurfaceDisplayTest, ADroppedDefinitionIsReadAgainFromTheLandXmlLayerForTheLoadOnly)
 {
     // Two surfaces in the layer's file; one has its Definition dropped.

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,16 +111,47 @@ void AddTriangle(Exact& e, const Pt& a, const Pt& b, const Pt& c, double datum)
     e.negative += area * (d0 + d1 + d2) / 3 - positive;
 }
 
+// The surface the faces draw: each face once however often the file
+// writes it, in whichever turn or from whichever corner, a face naming a point the file lacks none,
+// and a four-point face as its two triangles split along the diagonal
+// inside it (the first and third points' when both are).
 Exact ExactOf(const Fixture& f)
 {
     std::map<int, Pt> byId;
     for (const Pt& p : f.points)
         byId[p.id] = p;
+    const auto side = [](const Pt& a, const Pt& b, const Pt& c) {
+        return (static_cast<long double>(b.x) - a.x) * (static_cast<long double>(c.y) - a.y)
+            - (static_cast<long double>(b.y) - a.y) * (static_cast<long double>(c.x) - a.x);
+    };
+    std::set<std::vector<int>> drawn;
     Exact e;
+    const auto add = [&](int a, int b, int c) {
+        std::vector<int> key { a, b, c };
+        std::sort(key.begin(), key.end());
+        if (drawn.insert(key).second)
+            AddTriangle(e, byId[a], byId[b], byId[c], f.datum);
+    };
+    std::set<std::vector<int>> written;
     for (const auto& face : f.faces) {
-        AddTriangle(e, byId[face[0]], byId[face[1]], byId[face[2]], f.datum);
-        if (face.size() == 4)
-            AddTriangle(e, byId[face[0]], byId[face[2]], byId[face[3]], f.datum);
+        if (std::any_of(face.begin(), face.end(), [&](int id) { return byId.count(id) == 0; }))
+            continue;
+        std::vector<int> points = face;
+        std::sort(points.begin(), points.end());
+        if (!written.insert(points).second)
+            continue;
+        if (face.size() == 3) {
+            add(face[0], face[1], face[2]);
+            continue;
+        }
+        const Pt &a = byId[face[0]], &b = byId[face[1]], &c = byId[face[2]], &d = byId[face[3]];
+        if (side(a, c, b) * side(a, c, d) < 0) {
+            add(face[0], face[1], face[2]);
+            add(face[0], face[2], face[3]);
+        } else {
+            add(face[0], face[1], face[3]);
+            add(face[1], face[2], face[3]);
+        }
     }
     return e;
 }
@@ -250,6 +282,48 @@ bool OnSlopeBelowAWall(double x, double z, double tolerance)
     return west || east;
 }
 
+// Four-point faces that are not convex: a dart whose first and third
+// points' diagonal runs outside it, beside a convex one, neither plane.
+Fixture Darts()
+{
+    return { "non-convex four-point faces",
+        { { 1, 0, 0, 10 }, { 2, 20, 10, 11 }, { 3, 0, 20, 12.5 }, { 4, 8, 10, 9 }, { 5, 30, 0, 10.5 },
+            { 6, 30, 20, 11.7 } },
+        { { 1, 2, 3, 4 }, { 1, 5, 6, 2 }, { 2, 6, 3 } }, 10.8 };
+}
+
+// The pad behind a wall with every face written clockwise.
+Fixture ClockwiseWall()
+{
+    Fixture f = Wall();
+    f.what = "a pad behind a wall, its faces clockwise";
+    for (auto& face : f.faces)
+        std::reverse(face.begin(), face.end());
+    return f;
+}
+
+// The grid with some faces written twice, once in the other turn.
+Fixture RepeatedFaces()
+{
+    Fixture f = BentGrid();
+    f.what = "a grid with faces written twice";
+    f.faces.push_back(f.faces[0]);
+    std::vector<int> turned = f.faces[5];
+    std::reverse(turned.begin(), turned.end());
+    f.faces.push_back(turned);
+    f.faces.push_back({ 1, 2, 7 });
+    return f;
+}
+
+// The pad behind a wall with a face naming a point the file lacks.
+Fixture UnknownPoint()
+{
+    Fixture f = Wall();
+    f.what = "a face naming a point the file lacks";
+    f.faces.push_back({ 4, 3, 99 });
+    return f;
+}
+
 class SurfaceIsItsFacesTest : public LandXmlSurfaceFixture {
 protected:
     CSurface* Load(const Fixture& f, int& loaded)
@@ -296,7 +370,15 @@ using namespace kw_surface_is_its_faces_test;
 
 TEST_F(SurfaceIsItsFacesTest, EachFileGivesTheIntegralOfItsFaces)
 {
-    for (const Fixture& f : { Wall(), Kerbs(), PointTwice(), Grid(), BentGrid(), GridWithWall(), SlopeBelowAWall() }) {
+    const struct {
+        Fixture f;
+        // False where the file names a point it lacks or writes a face
+        // twice: the load says so.
+        bool clean;
+    } cases[] = { { Wall(), true }, { Kerbs(), true }, { PointTwice(), true }, { Grid(), true },
+        { BentGrid(), true }, { GridWithWall(), true }, { SlopeBelowAWall(), true }, { Darts(), true },
+        { ClockwiseWall(), true }, { RepeatedFaces(), false }, { UnknownPoint(), false } };
+    for (const auto& [f, clean] : cases) {
         SCOPED_TRACE(f.what);
         messages.clear();
         int loaded = 0;
@@ -323,8 +405,27 @@ TEST_F(SurfaceIsItsFacesTest, EachFileGivesTheIntegralOfItsFaces)
         }
         // Nothing was left out: every point is named by a face, and a
         // vertical face is no fault.
-        EXPECT_EQ(Messages().find("left out"), std::string::npos) << Messages();
+        if (clean) {
+            EXPECT_EQ(Messages().find("left out"), std::string::npos) << Messages();
+        }
     }
+}
+
+TEST_F(SurfaceIsItsFacesTest, ANonConvexFourPointFaceHasNoHeightInItsNotch)
+{
+    // The dart's notch lies inside the points' hull but on no face; inside
+    // the dart the height is the plane of the half the point lies in.
+    int loaded = 0;
+    CSurface* s = Load(Darts(), loaded);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(loaded, 1) << Messages();
+    double z = 0;
+    EXPECT_EQ(lf_elevation_at(s->GetLibraryName(), 3, 10, &z), 0) << z;
+    // Halves (1, 2, 4) and (2, 3, 4): at each one's centroid its corners' mean.
+    ASSERT_EQ(lf_elevation_at(s->GetLibraryName(), 28 / 3.0, 20 / 3.0, &z), 1);
+    EXPECT_NEAR(z, (10 + 11 + 9) / 3.0, 1e-9);
+    ASSERT_EQ(lf_elevation_at(s->GetLibraryName(), 28 / 3.0, 40 / 3.0, &z), 1);
+    EXPECT_NEAR(z, (11 + 12.5 + 9) / 3.0, 1e-9);
 }
 
 TEST_F(SurfaceIsItsFacesTest, APadBehindAWallHasTheVolumeWorkedByHand)

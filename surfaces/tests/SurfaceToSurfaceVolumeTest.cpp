@@ -379,7 +379,7 @@ TEST_F(SurfaceToSurfaceVolumeTest, WhereTheSurfacesCoincideTheyDifferByNothingAt
     // lift at its corners: its integral is each face's area times its
     // corners' mean lift, and the plan area that of the faces with a lift.
     constexpr int kCells = 16;
-    constexpr double kStep = 2.5, kLift = 1.5;
+    constexpr double kStep = 2.5;
     auto lifted = [](int c, int r) { return c >= 6 && c <= 10 && r >= 5 && r <= 11; };
     const struct {
         const char* what;
@@ -397,9 +397,12 @@ TEST_F(SurfaceToSurfaceVolumeTest, WhereTheSurfacesCoincideTheyDifferByNothingAt
     } origins[] = { { 1250, 2500 }, { 512345.5, 6400012.25 }, { 10000000, 10000000 } };
     lf_settings_reset();
     app.SetSurfacePreserveTin(1);
+    // A pad lifted by only a millimetre is no coinciding surface either.
+    for (const double kLift : { 1.5, 0.001 })
     for (const auto& kind : kinds)
         for (const auto& origin : origins) {
-            SCOPED_TRACE(std::string(kind.what) + " at " + std::to_string(origin.east));
+            SCOPED_TRACE(std::string(kind.what) + " at " + std::to_string(origin.east) + " lifted "
+                + std::to_string(kLift));
             ResetLibrary();
             ResetDocument();
             theSurfaceManager.RemoveAll();
