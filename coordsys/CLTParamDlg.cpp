@@ -114,6 +114,15 @@ void CLTParamDlg::StoreParameters(const LTParameters& values)
     *m_parameters = values;
 }
 
+void CLTParamDlg::BeginChange()
+{
+    if (m_changed == 0 && GetParameters() != nullptr) {
+        std::lock_guard lock(m_lock);
+        m_recorded = *m_parameters;
+    }
+    m_changed = 1;
+}
+
 void CLTParamDlg::Reset()
 {
     m_pairs.clear();
@@ -256,8 +265,8 @@ CLTParamDlg* CLTParamDlg::SolveParameters(int noScale, int noSlopes)
         LTParameters identity = kIdentity;
         identity.origin_east = p.origin_east;
         identity.origin_north = p.origin_north;
+        BeginChange();
         StoreParameters(identity);
-        m_changed = 1;
         return this;
     }
 
@@ -377,8 +386,8 @@ CLTParamDlg* CLTParamDlg::SolveParameters(int noScale, int noSlopes)
         p.translation_east = tE;
         p.translation_north = tN;
     }
+    BeginChange();
     StoreParameters(p);
-    m_changed = 1;
     return this;
 }
 
@@ -399,6 +408,7 @@ CString CLTParamDlg::ComputeScaleFactors(double latitude, double longitude, doub
             static_cast<const char*>(converter->GetLastMessage()));
         return text;
     }
+    BeginChange();
     {
         std::lock_guard lock(m_lock);
         m_parameters->scale = elevationFactor * projectionFactor;

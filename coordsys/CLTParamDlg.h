@@ -12,6 +12,7 @@
 // outside the engine).
 #pragma once
 
+#include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
 #include "ui/XGDialog.h"
@@ -20,7 +21,6 @@
 #include <mutex>
 #include <vector>
 
-struct LTParameters;
 class CGridCtrl;
 class CToolButton;
 
@@ -93,6 +93,14 @@ public:
     // 1 when the parameters changed and are not yet in the raw file.
     int IsChanged() const { return m_changed; }
     void SetChanged(int changed) { m_changed = changed; }
+    // Writes the HA and VA records of the parameters in force (after the
+    // scale-factor note waiting for them), all or none. Processing rebuilds
+    // the transformation from those records, so parameters the raw file
+    // cannot take do not stay in force: the ones it last took (those in
+    // force before the first unrecorded change) come back and the crew is
+    // told. 1 when recorded, 0 when refused; the changed flag clears
+    // either way.
+    int RecordParameters();
 
     // The bound parameter block (binding to the current project's on first
     // use), or null without an application.
@@ -112,6 +120,7 @@ public:
     // The scale-factor text waiting to go into the raw file with the next
     // parameter records.
     const CString& GetPendingNote() const { return m_pendingNote; }
+    void SetPendingNote(const CString& note) { m_pendingNote = note; }
     CGridCtrl* GetGrid() const { return m_grid.get(); }
     CToolButton* GetToolButton(UINT id) const;
 
@@ -125,9 +134,9 @@ protected:
 
 private:
     void StoreParameters(const LTParameters& values);
-    // The HA and VA records of the current parameters; clears the changed
-    // flag.
-    void RecordParameters();
+    // Before a change of the parameters: the first change since they were
+    // last recorded keeps the recorded ones, and marks them changed.
+    void BeginChange();
     void LayOut();
 
     std::unique_ptr<CGridCtrl> m_grid;
@@ -139,6 +148,8 @@ private:
     LTParameters* m_parameters = nullptr;
     std::vector<std::unique_ptr<LTControlPair>> m_pairs;
     int m_changed = 0;
+    // The parameters the raw file holds while m_changed is 1.
+    LTParameters m_recorded {};
     CString m_solveMessage;
     mutable std::mutex m_lock;
 };

@@ -13,6 +13,7 @@
 #include "platform/grid/GridCtrl.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
+#include "records/RecordedSettingChange.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Setup.h"
@@ -177,11 +178,11 @@ void CLTParamDlg::OnEndEdit(NMHDR* header, LRESULT* result)
     const CString& text = info->item.strText;
     const double value = kRows[row].shown == Shown::Angle ? GetApp()->GetUnitsSettings()->ParseAngle(text, 0, 0)
                                                           : CUnitsSettings::ParseLeadingNumber(text);
+    BeginChange();
     {
         std::lock_guard lock(m_lock);
         m_parameters->*kRows[row].value = value;
     }
-    m_changed = 1;
     FillList();
 }
 
@@ -208,13 +209,28 @@ void CLTParamDlg::OnCalcScale()
     CMessageDlg(GetCaption(), this).ShowOk(LoadStr(23032, "Invalid GPS position. Check GPS solution status."));
 }
 
-void CLTParamDlg::RecordParameters()
+int CLTParamDlg::RecordParameters()
 {
     CKestrelwickApp* app = GetApp();
-    CRawFile* raw = app->GetRawFile();
-    raw->WriteHorizontalTransform(app->GetJobSettings());
-    raw->WriteVerticalTransform(app->GetJobSettings(), app->GetVerticalSystem());
+    if (app == nullptr || GetParameters() == nullptr)
+        return 0;
+    const CString note = m_pendingNote;
+    m_pendingNote.Empty();
+    const int recorded = ApplyRecordedSettingChange(GetCaption(), "Local transformation",
+        [&](CRawFile* raw) {
+            if (!note.IsEmpty())
+                raw->WriteNote(note);
+            raw->WriteHorizontalTransform(app->GetJobSettings());
+            raw->WriteVerticalTransform(app->GetJobSettings(), app->GetVerticalSystem());
+        },
+        nullptr);
+    if (recorded != 1 && m_changed == 1) {
+        StoreParameters(m_recorded);
+        if (GetSafeHwnd() != nullptr)
+            FillList();
+    }
     m_changed = 0;
+    return recorded;
 }
 
 void CLTParamDlg::OnAdjustPoints()
@@ -226,8 +242,9 @@ void CLTParamDlg::OnAdjustPoints()
         != 1)
         return;
     CKestrelwickApp* app = GetApp();
-    if (m_changed == 1)
-        RecordParameters();
+    // Points are adjusted with parameters the raw file holds, or not at all.
+    if (m_changed == 1 && RecordParameters() != 1)
+        return;
     CRawFile* raw = app->GetRawFile();
     raw->WriteNote(LoadStr(23034, "GPS Position Adjustment"));
     raw->Process(4, CString(), 1);
@@ -255,13 +272,8 @@ void CLTParamDlg::OnOK()
 
 void CLTParamDlg::OnCancel()
 {
-    if (m_changed == 1) {
-        if (!m_pendingNote.IsEmpty()) {
-            GetApp()->GetRawFile()->WriteNote(m_pendingNote);
-            m_pendingNote.Empty();
-        }
+    if (m_changed == 1)
         RecordParameters();
-    }
     HideModeless();
     if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
         main->PostMessage(WM_COMMAND, kMainMenuCommand, 0);

@@ -422,9 +422,9 @@ int CImportCoordsDlg::ReadCoordinateFile()
             // never lets a plain store record replace an observed or
             // adjusted point.
             CCgPoint* replaced = m_overwrite == 1 ? database->FindPoint(record.id) : nullptr;
-            CPointStoreUndo kept;
-            if (m_writeRaw == 1)
-                kept = CPointStoreUndo(*database, record.id);
+            // Kept also without raw records: a batch the table refuses to
+            // commit is taken back out of the project.
+            CPointStoreUndo kept(*database, record.id);
             if (database->StorePoint(&record, m_overwrite == 1 ? 1 : 0, 0, m_role, 1, 0, 0, 0, 0, 0) != 1) {
                 CString reason, hint, detail;
                 database->GetLastError(reason, hint, detail);
@@ -466,18 +466,16 @@ int CImportCoordsDlg::ReadCoordinateFile()
             ++stored;
             if (outside)
                 ++m_outsideRange;
-            if (m_writeRaw == 1) {
-                batch.push_back(std::move(kept));
-                if (static_cast<int>(batch.size()) >= kRawBatchPoints) {
-                    const int taken = static_cast<int>(batch.size());
-                    if (!CommitRawBatch(raw, collection, autoFlush, &batch, &tableProblem, &standing)) {
-                        stored -= taken - static_cast<int>(standing.size());
-                        rawFailed = true;
-                        stop = true;
-                        break;
-                    }
-                    batchFirstLine = lineNumber + 1;
+            batch.push_back(std::move(kept));
+            if (static_cast<int>(batch.size()) >= kRawBatchPoints) {
+                const int taken = static_cast<int>(batch.size());
+                if (!CommitRawBatch(raw, collection, autoFlush, &batch, &tableProblem, &standing)) {
+                    stored -= taken - static_cast<int>(standing.size());
+                    rawFailed = true;
+                    stop = true;
+                    break;
                 }
+                batchFirstLine = lineNumber + 1;
             }
             if (sinceUpdate > interval) {
                 sinceUpdate = 0;
@@ -493,8 +491,9 @@ int CImportCoordsDlg::ReadCoordinateFile()
     }
     reader.Close();
     raw->SetTimeStamp(timeStamp);
-    // The last batch's records before the table's commit of its points.
-    if (!rawFailed && m_writeRaw == 1) {
+    // The last batch's records before the table's commit of its points (the
+    // commit's result counts without raw records too).
+    if (!rawFailed) {
         const int taken = static_cast<int>(batch.size());
         if (!CommitRawBatch(raw, collection, autoFlush, &batch, &tableProblem, &standing)) {
             stored -= taken - static_cast<int>(standing.size());

@@ -370,11 +370,10 @@ void CGPSDlgRefAverage::OnOK()
         CLTParamDlg* transformation = app->GetLTParamDlg();
         transformation->SolveParameters(0, 0);
         const CString factors = transformation->ComputeScaleFactors(m_meanLatitude, m_meanLongitude, m_meanHeight);
-        if (raw != nullptr) {
-            raw->WriteNote(factors);
-            raw->WriteHorizontalTransform(app->GetJobSettings());
-            raw->WriteVerticalTransform(app->GetJobSettings(), app->GetVerticalSystem());
-        }
+        // Parameters the raw file cannot take give way to the ones it holds
+        // (the crew is told); the receiver is set up either way.
+        transformation->SetPendingNote(factors);
+        transformation->RecordParameters();
         ShowStatus(LoadStr(26942, "Configuring GPS receiver."));
     } else {
         m_controller->EnableAverageUpdates(0);

@@ -180,6 +180,12 @@ BOOL CRawFile::IsOpen() const
     return m_fd >= 0 ? TRUE : FALSE;
 }
 
+bool CRawFile::TakesRecords() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_projectOpening || !m_path.IsEmpty();
+}
+
 void CRawFile::Close()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -174,7 +174,15 @@ public:
     // made), anything else starts it anew. True at once when it is open
     // already; false without a path or when it cannot be opened.
     BOOL Open(int append);
+    // Whether the file is held open now: only while a writer or processing
+    // works on it (each append opens and closes it).
     BOOL IsOpen() const;
+    // Whether a record written now reaches a project's raw file: a project
+    // is open (its file named), or one is opening and the record waits for
+    // its file. Writers of records nobody asked for (an instrument's notes)
+    // write only then, so that no failure is reported for a project that
+    // is not there.
+    bool TakesRecords() const;
     void Close();
     // The project is closed: the file is closed and its path forgotten, so
     // that no record reaches it until the next project's file is opened (a

@@ -26,12 +26,13 @@ namespace {
 using t2reply::kUnset;
 constexpr DWORD kTrackMutexWaitMs = 500;
 
-// The project's raw file while one is open: notes go nowhere without it.
+// The project's raw file while there is a project (or one is opening):
+// notes go nowhere without it.
 CRawFile* RawFile()
 {
     CKestrelwickApp* app = GetApp();
     CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
-    return raw != nullptr && raw->IsOpen() ? raw : nullptr;
+    return raw != nullptr && raw->TakesRecords() ? raw : nullptr;
 }
 
 } // namespace
@@ -138,10 +139,13 @@ void CT2Instrument::ApplyEdmMode()
     ZeroPrismConstant(0);
     SendEdmModeCommand();
     int mode = m_currentProfile.EDMMode;
+    // The mode counts as noted once its note is in a project's raw file: a
+    // shot without a project, or one whose note was refused, leaves it to
+    // the next shot.
     if (mode >= 0 && mode < 10 && m_edmModeName != CString(m_model.EdmModes[mode].longName)) {
-        m_edmModeName = m_model.EdmModes[mode].longName;
-        if (CRawFile* raw = RawFile())
-            raw->WriteNote(CString("EDM Mode: ") + m_edmModeName);
+        const CString name = m_model.EdmModes[mode].longName;
+        if (CRawFile* raw = RawFile(); raw != nullptr && raw->WriteNote(CString("EDM Mode: ") + name) == 1)
+            m_edmModeName = name;
     }
     if (m_model.DistancePrepare.length != 0)
         SendSlot(m_model.DistancePrepare, 0, 0);

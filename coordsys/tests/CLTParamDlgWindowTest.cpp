@@ -1,11 +1,13 @@
 // The local transformation parameters dialog: the grid and its typing
-// rules, the raw records on Close, "Calc Scale (GPS)" and "Adjust Points".
+// rules, the raw records on Close (the parameters hold only once those are
+// on the disk), "Calc Scale (GPS)" and "Adjust Points".
 #include "CoordSysDialogFixture.h"
 
 #include "coordsys/CLTPairsDlg.h"
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
+#include "platform/base/tests/FullDisk.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/ToolButton.h"
 #include "ui/tests/ScreenFit.h"
@@ -141,6 +143,78 @@ TEST_F(LTParamDlgWindowTest, CloseRecordsChangedParametersOnce)
             "VA,PV3,N 0.0000,E 0.0000,LZ0.0000,SO0.00000,SA0.00000,GN",
         }));
     EXPECT_EQ(dialog->IsChanged(), 0);
+}
+
+// Processing rebuilds the transformation from its HA and VA records:
+// parameters the raw file refuses give way to the recorded ones, so a later
+// shot goes where every adjustment or rebuild from the raw file puts it.
+TEST_F(LTParamDlgWindowTest, ParametersTheRawFileRefusesGiveWayToTheRecordedOnes)
+{
+    Edit(2, 1, "5.0");
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_EQ(Written().size(), 2u);
+    const LTParameters recorded = *p;
+    // Where the transformation in force puts a measured grid position.
+    auto shot = [&](double* east, double* north, double* elevation) {
+        *east = 1000.0;
+        *north = 2000.0;
+        *elevation = 100.0;
+        dialog->Transform(east, north, elevation, nullptr, nullptr, nullptr);
+    };
+    struct Case {
+        const char* action;
+        void (*record)(CLTParamDlg*);
+    };
+    const Case cases[] = {
+        { "Close", [](CLTParamDlg* d) { d->SendMessage(WM_COMMAND, IDCANCEL, 0); } },
+        { "Adjust Points", [](CLTParamDlg* d) { d->OnAdjustPoints(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        dialog->ShowModeless(1);
+        dialog->Refresh();
+        // A rotation and a scale the crew typed.
+        Edit(4, 1, "30.0");
+        Edit(5, 1, "1.002");
+        ASSERT_EQ(p->scale, 1.002);
+        const size_t before = Written().size();
+        MessageBoxRecorder yes(IDYES);
+        {
+            FullDiskOnWrite full(1, "job.raw");
+            c.record(dialog);
+            EXPECT_TRUE(full.Fired());
+        }
+        std::string told;
+        for (const RecordedBox& box : yes.boxes)
+            told += std::string(box.text) + "\n";
+        EXPECT_EQ(Written().size(), before) << "no record of the refused parameters";
+        EXPECT_NE(told.find("Local transformation not changed: the raw file "), std::string::npos) << told;
+        EXPECT_NE(told.find("No space left on device"), std::string::npos) << told;
+        EXPECT_EQ(dialog->IsChanged(), 0);
+        EXPECT_EQ(p->rotation, recorded.rotation);
+        EXPECT_EQ(p->scale, recorded.scale);
+        EXPECT_EQ(p->translation_north, recorded.translation_north);
+        EXPECT_EQ(Cell(5), "1.0000000000");
+        double east = 0, north = 0, elevation = 0;
+        shot(&east, &north, &elevation);
+        EXPECT_EQ(east, 1000.0);
+        EXPECT_EQ(north, 2005.0);
+        // The project rebuilt from its raw file has the same transformation.
+        dialog->Reset();
+        ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecompute));
+        double rebuiltEast = 0, rebuiltNorth = 0, rebuiltElevation = 0;
+        shot(&rebuiltEast, &rebuiltNorth, &rebuiltElevation);
+        EXPECT_EQ(rebuiltEast, east);
+        EXPECT_EQ(rebuiltNorth, north);
+        EXPECT_EQ(rebuiltElevation, elevation);
+    }
+    // With room again the change is recorded and holds.
+    dialog->ShowModeless(1);
+    dialog->Refresh();
+    Edit(5, 1, "1.002");
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(p->scale, 1.002);
+    EXPECT_EQ(Written().back().substr(0, 3), "VA,");
 }
 
 TEST_F(LTParamDlgWindowTest, CalcScaleIsOffWithoutAReceiver)

@@ -25,6 +25,23 @@ TEST_F(RawFile, ARecordWrittenWhileClosedIsOnTheDiskAndTheFileStaysClosed)
     EXPECT_EQ(Content(path), "--first\r\n");
 }
 
+// Notes nobody asked for (an instrument's EDM mode and prism constant) are
+// written whenever a project's file takes records, open on the disk or not,
+// and wait for the file of a project that is opening.
+TEST_F(RawFile, AProjectsFileTakesRecordsWhileClosedAndWhileItsProjectOpens)
+{
+    raw->ForgetFile();
+    EXPECT_FALSE(raw->TakesRecords());
+    raw->BeginProjectOpen();
+    EXPECT_TRUE(raw->TakesRecords());
+    EXPECT_EQ(raw->WriteNote("EDM Mode: Fine"), 1);
+    const CString path = UseRawFile("survey.raw");
+    EXPECT_EQ(raw->EndProjectOpen(true), 1);
+    EXPECT_FALSE(raw->IsOpen());
+    EXPECT_TRUE(raw->TakesRecords());
+    EXPECT_EQ(Content(path), "--EDM Mode: Fine\r\n");
+}
+
 TEST_F(RawFile, OpenOnAnOpenFileNeitherReopensNorTruncates)
 {
     CString path = UseRawFile("survey.raw");

@@ -100,9 +100,10 @@ protected:
         return point != nullptr && Points().DeletePointWithRecord(point, "Points Database");
     }
 
-    // Imports the points with their raw records; the points it reports
-    // stored go to `kept`, and true when it stored them all.
-    bool Import(const PointMap& points, PointMap& kept)
+    // Imports the points, with their raw records unless `withRecords` is
+    // false; the points it reports stored go to `kept`, and true when it
+    // stored them all.
+    bool Import(const PointMap& points, PointMap& kept, bool withRecords = true)
     {
         std::string text;
         for (const auto& [id, north] : points)
@@ -112,7 +113,7 @@ protected:
         dialog.SetInputPath((folder + "in.csv").c_str());
         dialog.SetLayout(AsciiCoordinateFormat::kStandard);
         dialog.SetDelimiter(',');
-        dialog.SetWriteRawRecords(1);
+        dialog.SetWriteRawRecords(withRecords ? 1 : 0);
         const int stored = dialog.ReadCoordinateFile();
         stopReason = dialog.GetStopReason().str();
         int held = 0;
@@ -314,6 +315,39 @@ TEST_F(StoreActionsUnderFileFaults, EachFileOperationFailingLeavesBothFilesAgree
             }
         }
     }
+}
+
+// Without raw records the import's points stand on the point table's
+// commit alone: a commit the table refuses takes them back out and the
+// import says so, counting none of them imported.
+TEST_F(StoreActionsUnderFileFaults, AnImportWithoutRawRecordsWhoseTableCommitFailsStoresNothingAndSaysSo)
+{
+    PointMap kept;
+    ASSERT_TRUE(Store("1", 1000.0)) << BoxTexts();
+    kept["1"] = 1000.0;
+    // The commit is the table's last write of an import.
+    int writes = 0;
+    {
+        FailingFileOp counting = FailingFileOp::Counting("Site.dbf");
+        ASSERT_TRUE(Import({ { "10", 2.0 }, { "11", 2.5 } }, kept, false)) << stopReason;
+        writes = counting.Count(FileOp::Write);
+    }
+    ASSERT_GE(writes, 1);
+    const PointMap file { { "20", 3.0 }, { "21", 4.0 } };
+    {
+        FailingFileOp fault(FileOp::Write, writes, FailingFileOp::Mode::Once, ENOSPC, "Site.dbf");
+        PointMap imported;
+        EXPECT_FALSE(Import(file, imported, false));
+        EXPECT_TRUE(fault.Fired());
+        EXPECT_TRUE(imported.empty());
+    }
+    EXPECT_NE(stopReason.find("the point table could not be written"), std::string::npos) << stopReason;
+    EXPECT_NE(stopReason.find("No space left on device"), std::string::npos) << stopReason;
+    ExpectProjectHolds(kept);
+    // With room again the import goes through.
+    PointMap imported;
+    EXPECT_TRUE(Import(file, imported, false)) << stopReason;
+    EXPECT_EQ(imported, file);
 }
 
 } // namespace kw_store_actions_under_file_faults_test
