@@ -200,6 +200,42 @@ TEST_F(AutomapDialogs, TheApplicationRunsItsOneDialogAgainForEveryChoice)
     EXPECT_EQ(std::string(description), "FENCE"); // kept on Cancel
 }
 
+// Keys alone: the code the dialog opens on, or the one typing completes, is
+// the grid's highlighted row; Tab reaches the grid, the arrows go on from
+// that row and Enter takes the row they reach.
+TEST_F(AutomapDialogs, KeysGoOnFromTheHighlightedCodeAndEnterTakesIt)
+{
+    const struct {
+        const char* start;
+        const char* typed;
+        UINT key;
+        const char* taken;
+    } cases[] = {
+        { "FN", "", VK_DOWN, "TREE" },
+        { "", "B", VK_DOWN, "FENCE" },
+        { "", "T", VK_UP, "FN" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + "/" + c.typed);
+        CString description = c.start;
+        HWND focus = nullptr;
+        RunSteps({
+            [&] {
+                UiTypeText(c.typed);
+                UiKeyChord(VK_SHIFT, VK_TAB);
+            },
+            [&] {
+                focus = ::GetFocus();
+                UiKeyPress(c.key);
+                UiKeyPress(VK_RETURN);
+            },
+        });
+        EXPECT_EQ(app->ChooseDescriptionCode(description), IDOK);
+        EXPECT_EQ(focus, app->GetAutomapListDlg()->GetGrid().GetSafeHwnd());
+        EXPECT_EQ(std::string(description), c.taken);
+    }
+}
+
 TEST_F(AutomapDialogs, LowerCaseCodesAreNeverCompleted)
 {
     CDlgAutomapList dlg;
