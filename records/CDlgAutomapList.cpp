@@ -247,7 +247,8 @@ BOOL CDlgAutomapList::PreTranslateMessage(MSG* msg)
             m_confirm = 0;
         }
     } else if (msg->message == WM_KEYUP) {
-        if (m_confirm == 1)
+        // Enter confirms the description; Tab only moves on (to the codes).
+        if (m_confirm == 1 && msg->wParam == VK_RETURN)
             PostMessage(WM_CLOSE);
         if ((msg->wParam == VK_UP || msg->wParam == VK_DOWN) && m_grid.GetSafeHwnd() != nullptr
             && ::GetFocus() == m_grid.GetSafeHwnd()) {

@@ -200,9 +200,10 @@ TEST_F(AutomapDialogs, TheApplicationRunsItsOneDialogAgainForEveryChoice)
     EXPECT_EQ(std::string(description), "FENCE"); // kept on Cancel
 }
 
-// Keys alone: the code the dialog opens on, or the one typing completes, is
-// the grid's highlighted row; Tab reaches the grid, the arrows go on from
-// that row and Enter takes the row they reach.
+// Keys alone: Tab from the description box reaches the codes (it does not
+// close the dialog); the code the dialog opens on, or the one typing
+// completes, is the grid's highlighted row, the arrows go on from it and
+// Enter takes the row they reach.
 TEST_F(AutomapDialogs, KeysGoOnFromTheHighlightedCodeAndEnterTakesIt)
 {
     const struct {
@@ -218,20 +219,20 @@ TEST_F(AutomapDialogs, KeysGoOnFromTheHighlightedCodeAndEnterTakesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.start) + "/" + c.typed);
         CString description = c.start;
-        HWND focus = nullptr;
+        bool inGrid = false;
         RunSteps({
             [&] {
                 UiTypeText(c.typed);
                 UiKeyChord(VK_SHIFT, VK_TAB);
             },
             [&] {
-                focus = ::GetFocus();
+                inGrid = ::GetFocus() == app->GetAutomapListDlg()->GetGrid().GetSafeHwnd();
                 UiKeyPress(c.key);
                 UiKeyPress(VK_RETURN);
             },
         });
         EXPECT_EQ(app->ChooseDescriptionCode(description), IDOK);
-        EXPECT_EQ(focus, app->GetAutomapListDlg()->GetGrid().GetSafeHwnd());
+        EXPECT_TRUE(inGrid);
         EXPECT_EQ(std::string(description), c.taken);
     }
 }

@@ -88,6 +88,7 @@ public:
     afx_msg void OnEnter() { heard.push_back("enter command"); }
     DECLARE_MESSAGE_MAP()
 
+public:
     CListCtrl list;
     CGridCtrl grid;
     std::vector<std::string> heard;
