@@ -377,21 +377,6 @@ void CFeatureListDlg::OnAttributeGridDblClick(NMHDR*, LRESULT* result)
     OnEditAttribute();
 }
 
-BOOL CFeatureListDlg::PreTranslateMessage(MSG* msg)
-{
-    const BOOL handled = CQuorrinDialog::PreTranslateMessage(msg);
-    // The grids move their focus row with the arrow keys; the other grid
-    // and the buttons follow once the key is released.
-    if (msg->message == WM_KEYUP && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
-        const HWND focus = ::GetFocus();
-        if (focus != nullptr && focus == m_featureGrid.GetSafeHwnd())
-            RefreshGrids(-1, true);
-        else if (focus != nullptr && focus == m_attributeGrid.GetSafeHwnd())
-            RefreshGrids(GetCurrentAttribute(), false);
-    }
-    return handled;
-}
-
 // ---- files ------------------------------------------------------------------------------------
 
 void CFeatureListDlg::SetCaptionFile(const CString& path)

@@ -2,6 +2,7 @@
 
 #include "platform/base/PathUtil.h"
 #include "platform/grid/GridCtrl.h"
+#include "platform/win/PickListKeys.h"
 #include "platform/win/SystemCalls.h"
 
 #include <cctype>
@@ -128,6 +129,13 @@ void OpenQuorrinHelp(CWnd* owner, UINT topic)
 BEGIN_MESSAGE_MAP(CQuorrinDialog, CDialog)
 ON_WM_HELPINFO()
 END_MESSAGE_MAP()
+
+BOOL CQuorrinDialog::PreTranslateMessage(MSG* msg)
+{
+    if (HandlePickListKey(msg))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
 
 BOOL CQuorrinDialog::OnHelpInfo(HELPINFO* info)
 {

@@ -36,13 +36,16 @@ int GetFocusDataRow(const CGridCtrl& grid);
 void SelectDataRow(CGridCtrl& grid, int dataRow);
 
 // A dialog whose F1 opens the help at the topic of the control that has
-// the focus.
+// the focus, and whose lists follow the keys: the highlighted row is the
+// chosen one and Enter takes it.
 class CQuorrinDialog : public CDialog {
 public:
     CQuorrinDialog(UINT templateId, CWnd* parent)
         : CDialog(templateId, parent)
     {
     }
+
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     afx_msg BOOL OnHelpInfo(HELPINFO* info);

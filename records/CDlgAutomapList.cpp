@@ -215,6 +215,9 @@ void CDlgAutomapList::SelectDescription(const CString& typed)
             if (code.Left(length) != text)
                 continue;
             m_matchCount = 1;
+            // The highlighted code is the grid's focus row: the arrows go on
+            // from it and Enter in the grid takes it.
+            m_grid.SetFocusCell(row, 0);
             m_grid.SetSelectedRange(row, 0, row, 2, TRUE);
             m_grid.EnsureVisible(row, 0);
             m_matchedRow = row + 1;
@@ -227,6 +230,7 @@ void CDlgAutomapList::SelectDescription(const CString& typed)
     m_description = text;
     ShowDescription();
     m_descriptionBox.SetSel(text.GetLength(), text.GetLength());
+    m_grid.SetFocusCell(-1, -1);
     m_grid.ResetSelectedRange();
     m_grid.Invalidate();
 }
@@ -243,7 +247,8 @@ BOOL CDlgAutomapList::PreTranslateMessage(MSG* msg)
             m_confirm = 0;
         }
     } else if (msg->message == WM_KEYUP) {
-        if (m_confirm == 1)
+        // Enter confirms the description; Tab only moves on (to the codes).
+        if (m_confirm == 1 && msg->wParam == VK_RETURN)
             PostMessage(WM_CLOSE);
         if ((msg->wParam == VK_UP || msg->wParam == VK_DOWN) && m_grid.GetSafeHwnd() != nullptr
             && ::GetFocus() == m_grid.GetSafeHwnd()) {

@@ -10,6 +10,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/ImageList.h"
+#include "platform/win/PickListKeys.h"
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
 #include "roadui/RoadEditorSupport.h"
@@ -18,7 +19,6 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "stakeout/CStakeController.h"
-#include "ui/PickListKeys.h"
 #include "ui/ToolButton.h"
 
 namespace {

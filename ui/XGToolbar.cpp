@@ -1,5 +1,6 @@
 #include "ui/XGToolbar.h"
 
+#include "platform/win/PickListKeys.h"
 #include "ui/EnterMovesOn.h"
 #include "ui/LabelText.h"
 #include "ui/OpenList.h"
@@ -53,6 +54,9 @@ bool FocusTakesEnter(MSG* msg)
 
 BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
 {
+    // A bar's list to pick from follows the keys as a dialog's does.
+    if (HandlePickListKey(msg))
+        return TRUE;
     // Return and Escape on an open list pick or close it and do no more.
     if (m_keyboardHandling == 1 && !IsKeyForOpenList(msg)) {
         if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {

@@ -62,13 +62,6 @@ protected:
                 enabled.push_back(id);
         return enabled;
     }
-    static std::vector<std::string> Column(CGridCtrl& grid, int col)
-    {
-        std::vector<std::string> texts;
-        for (int row = 1; row < grid.GetRowCount(); ++row)
-            texts.push_back(std::string(grid.GetItemText(row, col)));
-        return texts;
-    }
     static bool AnyRowSelected(CGridCtrl& grid) { return grid.GetSelectedCount() > 0; }
 
     QuorrinTempFolder folder;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A folder made for one test and removed with everything in it.
 class QuorrinTempFolder {
@@ -35,6 +36,15 @@ public:
 private:
     std::string m_path;
 };
+
+// The texts of a list grid's column, first data row to last.
+template <class Grid> std::vector<std::string> Column(Grid& grid, int col)
+{
+    std::vector<std::string> texts;
+    for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
+        texts.push_back(std::string(grid.GetItemText(row, col)));
+    return texts;
+}
 
 class QuorrinWindowTest : public ::testing::Test {
 protected:

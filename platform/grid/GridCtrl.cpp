@@ -1567,6 +1567,15 @@ void CGridCtrl::OnEndInPlaceEdit(GV_DISPINFO* info, LRESULT* result)
 
 // ---- notifications --------------------------------------------------------------------------
 
+bool CGridCtrl::GetHighlightedEntry(int& row, int& column) const
+{
+    if (!m_idCurrentCell.IsValid() || m_idCurrentCell.row < m_nFixedRows)
+        return false;
+    row = m_idCurrentCell.row;
+    column = m_idCurrentCell.col;
+    return true;
+}
+
 LRESULT CGridCtrl::SendNotify(UINT code, int row, int col)
 {
     if (m_hWnd == nullptr)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/grid/GridCell.h"
+#include "platform/win/PickListKeys.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@ class CImageList;
 
 constexpr LPCSTR GRIDCTRL_CLASSNAME = "MFCGridCtrl";
 
-class CGridCtrl : public CWnd {
+class CGridCtrl : public CWnd, public CPickListControl {
     DECLARE_DYNAMIC(CGridCtrl)
 public:
     CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
@@ -164,6 +165,11 @@ public:
     CCellID SetFocusCell(CCellID cell);
     CCellID SetFocusCell(int row, int col) { return SetFocusCell(CCellID(row, col)); }
     CCellID GetFocusCell() const { return m_idCurrentCell; }
+    // A grid that takes no typing is a list to pick from; its highlighted
+    // entry is the focus cell below the heading rows.
+    bool IsPickList() const override { return m_bEditable == FALSE; }
+    bool GetHighlightedEntry(int& row, int& column) const override;
+    void NotifyOwnerOfEntry(UINT code, int row, int column) override { SendNotify(code, row, column); }
     CCellRange GetSelectedCellRange() const;
     void SetSelectedRange(const CCellRange& range, BOOL forceRepaint = FALSE);
     void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, BOOL forceRepaint = FALSE);

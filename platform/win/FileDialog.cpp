@@ -2,6 +2,7 @@
 
 #include "platform/base/PathUtil.h"
 #include "platform/win/Controls.h"
+#include "platform/win/DialogTemplate.h"
 #include "platform/win/FileListing.h"
 #include "platform/win/MessageMap.h"
 

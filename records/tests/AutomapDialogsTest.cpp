@@ -200,6 +200,43 @@ TEST_F(AutomapDialogs, TheApplicationRunsItsOneDialogAgainForEveryChoice)
     EXPECT_EQ(std::string(description), "FENCE"); // kept on Cancel
 }
 
+// Keys alone: Tab from the description box reaches the codes (it does not
+// close the dialog); the code the dialog opens on, or the one typing
+// completes, is the grid's highlighted row, the arrows go on from it and
+// Enter takes the row they reach.
+TEST_F(AutomapDialogs, KeysGoOnFromTheHighlightedCodeAndEnterTakesIt)
+{
+    const struct {
+        const char* start;
+        const char* typed;
+        UINT key;
+        const char* taken;
+    } cases[] = {
+        { "FN", "", VK_DOWN, "TREE" },
+        { "", "B", VK_DOWN, "FENCE" },
+        { "", "T", VK_UP, "FN" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + "/" + c.typed);
+        CString description = c.start;
+        bool inGrid = false;
+        RunSteps({
+            [&] {
+                UiTypeText(c.typed);
+                UiKeyChord(VK_SHIFT, VK_TAB);
+            },
+            [&] {
+                inGrid = ::GetFocus() == app->GetAutomapListDlg()->GetGrid().GetSafeHwnd();
+                UiKeyPress(c.key);
+                UiKeyPress(VK_RETURN);
+            },
+        });
+        EXPECT_EQ(app->ChooseDescriptionCode(description), IDOK);
+        EXPECT_TRUE(inGrid);
+        EXPECT_EQ(std::string(description), c.taken);
+    }
+}
+
 TEST_F(AutomapDialogs, LowerCaseCodesAreNeverCompleted)
 {
     CDlgAutomapList dlg;

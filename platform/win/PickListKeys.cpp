@@ -1,6 +1,4 @@
-#include "ui/PickListKeys.h"
-
-#include "platform/grid/GridCtrl.h"
+#include "platform/win/PickListKeys.h"
 
 #include <strings.h>
 
@@ -10,13 +8,18 @@ enum class ListKind { None, ListView, ListBox, Tree, Grid };
 
 thread_local int t_pickByKey = 0;
 
+CPickListControl* PickListControlOf(HWND hwnd)
+{
+    return dynamic_cast<CPickListControl*>(CWnd::FromHandlePermanent(hwnd));
+}
+
 ListKind KindOf(HWND hwnd)
 {
     if (hwnd == nullptr)
         return ListKind::None;
-    if (auto* grid = dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(hwnd)))
+    if (const auto* control = PickListControlOf(hwnd))
         // A grid that takes typing is a table of values, not a list to pick from.
-        return grid->IsEditable() ? ListKind::None : ListKind::Grid;
+        return control->IsPickList() ? ListKind::Grid : ListKind::None;
     char name[32] = "";
     if (::GetClassName(hwnd, name, sizeof name) <= 0)
         return ListKind::None;
@@ -57,15 +60,10 @@ Entry Highlighted(HWND list, ListKind kind)
     case ListKind::Tree:
         entry.item = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_CARET, 0));
         break;
-    case ListKind::Grid: {
-        const auto* grid = static_cast<CGridCtrl*>(CWnd::FromHandlePermanent(list));
-        const CCellID cell = grid->GetFocusCell();
-        if (cell.IsValid() && cell.row >= grid->GetFixedRowCount()) {
-            entry.row = cell.row;
-            entry.column = cell.col;
-        }
+    case ListKind::Grid:
+        if (!PickListControlOf(list)->GetHighlightedEntry(entry.row, entry.column))
+            entry = Entry {};
         break;
-    }
     case ListKind::None:
         break;
     }
@@ -111,16 +109,9 @@ void NotifyOwner(HWND list, ListKind kind, UINT code, const Entry& entry)
         ::SendMessage(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
         break;
     }
-    case ListKind::Grid: {
-        NM_GRIDVIEW nm;
-        nm.hdr.hwndFrom = list;
-        nm.hdr.idFrom = id;
-        nm.hdr.code = code;
-        nm.iRow = entry.row;
-        nm.iColumn = entry.column;
-        ::SendMessage(owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
+    case ListKind::Grid:
+        PickListControlOf(list)->NotifyOwnerOfEntry(code, entry.row, entry.column);
         break;
-    }
     case ListKind::Tree: {
         NMHDR nm {};
         nm.hwndFrom = list;

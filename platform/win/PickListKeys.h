@@ -1,6 +1,8 @@
 // Keys in a list a crew picks from: a list view, a list box, a tree view, or
 // a grid that takes no typing. The entry the keys highlight is the chosen
-// one, as a tap on it would choose it, and Enter takes it.
+// one, as a tap on it would choose it, and Enter takes it. Both programs'
+// dialog bases and the field program's tool bars hand every message to
+// HandlePickListKey before their own keys.
 //
 // Dialogs learn of a choice from the tap on an entry (NM_CLICK), while the
 // controls report a highlight moved by a key only as a selection change; a
@@ -15,6 +17,20 @@
 #pragma once
 
 #include "platform/win/WinLayer.h"
+
+// A control of a layer above this one that can be a list to pick from (the
+// grid): it says whether it is one now, which entry it highlights, and tells
+// its owner of a tap or double click on an entry as it does for the stylus.
+class CPickListControl {
+public:
+    virtual ~CPickListControl() = default;
+    // False while the control is a table of values that takes typing.
+    virtual bool IsPickList() const = 0;
+    // The highlighted entry's row and column; false when none is.
+    virtual bool GetHighlightedEntry(int& row, int& column) const = 0;
+    // Sends the owner the notification `code` (NM_CLICK, NM_DBLCLK) for the entry.
+    virtual void NotifyOwnerOfEntry(UINT code, int row, int column) = 0;
+};
 
 // Handles `msg` when it is a key for a pick list and the list's owner acts
 // on what it means; true when nothing more is to be done with it.
