@@ -8,6 +8,7 @@
 #include "model/CCgPoint.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
+#include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 #include "totalstation/SightReduction.h"
 #include "ui/ToolButton.h"
@@ -137,10 +138,16 @@ void CDlgCheckBs::OnUpdateBacksight()
     // its circle reading as the reference.
     cogo_obs_rec o = *m_observation;
     cogo_obs_to_face_one(&o);
+    const CT2Setup former = *setup;
     setup->SetReferences(o);
-    if (CKestrelwickApp* app = GetApp())
-        if (CRawFile* raw = app->GetRawFile())
-            raw->WriteSetupRecords();
+    // The backsight processing rebuilds is the one the raw file holds: a
+    // refused update leaves the former one in force (the crew is told).
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr
+        && app->GetSetupManager()->RecordSetupChange(GetCaption(), former, app->GetInstrument()->GetObservation(4),
+               [](CRawFile* raw) { raw->WriteSetupRecords(); })
+            != 1)
+        return;
     m_updateButton.SetWindowText(LoadStr(21155, "Backsight Updated"));
     m_updateButton.EnableWindow(FALSE);
     m_updated = 1;

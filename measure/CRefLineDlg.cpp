@@ -449,6 +449,8 @@ void CRefLineDlg::OnOK()
     cogo_obs_to_face_one(&backsight);
     CSetupManager* manager = app->GetSetupManager();
     CT2Setup* current = manager->GetCurrentSetup();
+    const CT2Setup former = *current;
+    const double formerHeight = app->GetInstrument()->GetObservation(4);
     current->Clear();
     current->SetBacksightAzimuth(backsight.horizontal_angle);
     current->SetReferences(backsight);
@@ -460,8 +462,12 @@ void CRefLineDlg::OnOK()
     app->GetInstrument()->SetObservation(
         units->ConvertDistance(m_input.instrumentHeight, 0, CUnitsSettings::kUnitMetre), 4);
     current->IsComplete(1);
-    app->GetRawFile()->WriteSetupRecords();
-    manager->DrawSetup(nullptr);
+    // The points stand either way; the setup over them only once its records
+    // are on the disk (otherwise the former one stays, and the crew is told).
+    if (manager->RecordSetupChange(GetCaption(), former, formerHeight,
+            [](CRawFile* raw) { raw->WriteSetupRecords(); })
+        == 1)
+        manager->DrawSetup(nullptr);
     OnCancel();
 }
 

@@ -83,6 +83,14 @@ public:
     // or a dotted ray along the backsight azimuth when there is no backsight
     // point. The earlier drawing of a setup goes first.
     void DrawSetup(CT2Setup* setup = nullptr);
+    // A change of the station setup made in place (the current setup, and
+    // the instrument height in metres): processing rebuilds the setup from
+    // its records, so the change stands only once `records` (those of the
+    // setup in force) are on the disk, all or none. When they are refused
+    // the setup and height taken before the change come back and the crew
+    // is told. 1 when the change stands.
+    int RecordSetupChange(const CString& caption, const CT2Setup& former, double formerHeightMetres,
+        const std::function<void(CRawFile*)>& records);
     // The construction group of that drawing in the map's work area.
     enum { kSetupLineGroup = 97 };
     // Map pictures of the occupied and the backsight point.

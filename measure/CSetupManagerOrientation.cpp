@@ -19,6 +19,7 @@
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
+#include "records/RecordedSettingChange.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -349,6 +350,18 @@ void CSetupManager::PrepareBacksightObservation()
     instrument->SetLock(0);
 }
 
+int CSetupManager::RecordSetupChange(const CString& caption, const CT2Setup& former, double formerHeightMetres,
+    const std::function<void(CRawFile*)>& records)
+{
+    if (ApplyRecordedSettingChange(caption, LoadStr(0, "Station setup"), records, nullptr) == 1)
+        return 1;
+    *m_currentSetup = former;
+    if (CKestrelwickApp* app = GetApp())
+        app->GetInstrument()->SetObservation(formerHeightMetres, 4);
+    DrawSetup(nullptr);
+    return 0;
+}
+
 int CSetupManager::ApplyOrientation()
 {
     CKestrelwickApp* app = GetApp();
@@ -410,18 +423,32 @@ int CSetupManager::ApplyOrientation()
         working.setup.SetReferences(o);
     }
     CT2Setup& s = working.setup;
+    CT2Setup* current = m_currentSetup.get();
+    const CT2Setup formerSetup = *current;
+    const double formerHeight = instrument->GetObservation(4);
+    const cogo_obs_rec formerLatest = app->GetJobSettings()->latest_observation;
     instrument->SetObservation(units->ConvertDistance(s.GetInstrumentHeight(), 0, CUnitsSettings::kUnitMetre), 4);
     app->GetJobSettings()->latest_observation = o;
-    CT2Setup* current = m_currentSetup.get();
     current->Clear();
     current->SetStationPoint(s.GetStationPoint() != nullptr ? s.GetStationPoint()->GetName() : "");
     current->SetBacksightPoint(s.GetBacksightPoint() != nullptr ? s.GetBacksightPoint()->GetName() : "");
     current->SetBacksightAzimuth(s.GetBacksightAzimuth());
     current->SetReferences(o);
     current->SetInstrumentHeight(s.GetInstrumentHeight());
+    // The setup processing rebuilds is the one whose records the raw file
+    // holds: a refused orientation leaves the former one in force.
+    if (RecordSetupChange(OrientationTitle(), formerSetup, formerHeight,
+            [](CRawFile* records) {
+                records->WriteNoteText("Orientation");
+                records->WriteSetupRecords();
+            })
+        != 1) {
+        app->GetJobSettings()->latest_observation = formerLatest;
+        if (m_trackingWasOn)
+            instrument->Search(1, nullptr);
+        return finish(0);
+    }
     CRawFile* raw = app->GetRawFile();
-    raw->WriteNoteText("Orientation");
-    raw->WriteSetupRecords();
 
     int storedBacksight = 0;
     if (working.backsightKind == 1 && HasValue(o.slope_distance)) {

@@ -95,12 +95,7 @@ int CPointStoreAction::WriteRecords(const std::function<void(CRawFile*)>& record
     const bool undoable = !action.IsEmpty() && !raw->GetPath().IsEmpty();
     // One append for all the records: a torn one is cut off, so the file
     // holds all of them or none.
-    raw->HoldFailureMessage(undoable);
-    raw->BeginBatch();
-    if (records)
-        records(raw);
-    const int written = raw->EndBatch();
-    raw->HoldFailureMessage(false);
+    const int written = raw->WriteTogether(records, undoable);
     // An action nothing can put back stands (the raw file said why its
     // records are missing).
     if (written == 1 || !undoable)

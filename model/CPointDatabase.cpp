@@ -845,13 +845,7 @@ bool CPointDatabase::DeletePointWithRecord(CCgPoint* point, const CString& capti
         return true;
     }
     // This routine says in its own message what a failed write cost.
-    auto quietly = [raw](const std::function<int()>& write) {
-        raw->HoldFailureMessage(true);
-        const int written = write();
-        raw->HoldFailureMessage(false);
-        return written;
-    };
-    if (quietly([&] { return raw->WriteDeletePoint(id); }) != 1) {
+    if (raw->WriteTogether([&](CRawFile* records) { records->WriteDeletePoint(id); }, true) != 1) {
         CMessageDlg box(caption);
         box.ShowOk("Point " + id + " is not deleted: " + raw->DescribeWriteFailure() + ". The point is kept.");
         return false;
@@ -869,7 +863,7 @@ bool CPointDatabase::DeletePointWithRecord(CCgPoint* point, const CString& capti
     const CCgPoint* kept = FindPoint(id);
     if (kept == nullptr)
         return false;
-    if (quietly([&] { return raw->WriteEditedPoint(kept); }) != 1) {
+    if (raw->WriteTogether([&](CRawFile* records) { records->WriteEditedPoint(kept); }, true) != 1) {
         CMessageDlg box(caption);
         box.ShowOk("Point " + id + " is kept, but its deletion is recorded in the raw file and the point could not be "
                    "recorded again: " + raw->DescribeWriteFailure()

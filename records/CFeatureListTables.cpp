@@ -527,18 +527,28 @@ int CFeatureList::TakeBackPointAttributes()
     m_lastWrite = AttributeWrite();
     QuietEngine quiet(Engine());
     const int count = GetFeatureCount();
-    bool done = true;
-    m_tableProblem.Empty();
-    const FeatureDef* refused = nullptr;
+    // What each table that refused its part now holds, with the reason: the
+    // message opens with it, so the crew knows what to check.
+    std::vector<CString> held;
+    auto hold = [&](const FeatureDef& feature, const CString& what) {
+        const CString path = GetTablePath(feature).IsEmpty() ? feature.tableName : GetTablePath(feature);
+        CString text = "The attribute table " + path + " " + what;
+        // The engine names the file in front of its reason; the text names
+        // it already.
+        CString reason = Engine().errorText().c_str();
+        if (reason.Find(path + ": ") == 0)
+            reason = reason.Mid(path.GetLength() + 2);
+        if (!reason.IsEmpty())
+            text += " (" + reason + ")";
+        held.push_back(text);
+    };
     if (last.addedFeature >= 0 && last.addedFeature < count) {
         FeatureDef& feature = m_features[static_cast<size_t>(last.addedFeature)];
         const bool taken = OpenFeatureTable(feature) && feature.table.go(last.addedRecord) == r4success
             && feature.table.deleteRec() >= 0 && feature.table.pack() >= 0 && feature.table.flush() >= 0;
-        if (!taken) {
-            done = false;
-            refused = &feature;
-            m_tableProblem = Engine().errorText().c_str();
-        }
+        if (!taken)
+            hold(feature, "still holds the attributes of point " + last.pointId + " just stored: they could not be "
+                          "taken back");
         CloseFeatureTable(feature);
     }
     if (last.formerFeature >= 0 && last.formerFeature < count) {
@@ -558,22 +568,21 @@ int CFeatureList::TakeBackPointAttributes()
                 restored = feature.table.append() >= 0 && feature.table.flush() >= 0;
             }
         }
-        if (!restored) {
-            done = false;
-            refused = &feature;
-            m_tableProblem = Engine().errorText().c_str();
-        }
+        if (!restored && last.formerRecord > 0)
+            hold(feature, "holds the new attributes of point " + last.pointId + ", not the earlier ones: those "
+                          "could not be put back");
+        else if (!restored)
+            hold(feature, "no longer holds the earlier attributes of point " + last.pointId + ": they could not be "
+                          "put back");
         CloseFeatureTable(feature);
     }
-    if (!done && refused != nullptr) {
-        CString path = GetTablePath(*refused);
-        CString text = "The attribute table " + (path.IsEmpty() ? refused->tableName : path)
-            + " could not be put back as it was";
-        if (!m_tableProblem.IsEmpty())
-            text += " (" + m_tableProblem + ")";
-        text += "; check the attributes of point " + last.pointId + ".";
-        CMessageDlg box(CString("Feature List"));
-        box.ShowOk(text);
-    }
-    return done ? 1 : 0;
+    if (held.empty())
+        return 1;
+    CString text;
+    for (const CString& sentence : held)
+        text += (text.IsEmpty() ? "" : " ") + sentence + ".";
+    text += " Check the attributes of point " + last.pointId + ".";
+    CMessageDlg box(CString("Feature List"));
+    box.ShowOk(text);
+    return 0;
 }

@@ -376,6 +376,22 @@ int CRawFile::EndBatch()
     return written == 1 && !partFailed ? 1 : 0;
 }
 
+int CRawFile::WriteTogether(const std::function<void(CRawFile*)>& records, bool quiet)
+{
+    bool held = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        held = m_holdFailureMessage;
+        m_holdFailureMessage = held || quiet;
+    }
+    BeginBatch();
+    if (records)
+        records(this);
+    const int written = EndBatch();
+    HoldFailureMessage(held);
+    return written;
+}
+
 void CRawFile::DropBatch()
 {
     WriteScope scope(this);

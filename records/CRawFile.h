@@ -38,6 +38,7 @@
 #include "records/CRawFileReader.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -214,6 +215,12 @@ public:
     // Ends the batch as EndBatch does, but the outermost one's records kept
     // so far are dropped unwritten (what they belonged to was refused).
     void DropBatch();
+    // The records `records` writes, as one batch (one append: the file
+    // holds all of them or none). With `quiet` the raw file does not report
+    // a failure itself: the caller says what the refusal cost (a change not
+    // made, a store put back), using DescribeWriteFailure. 1 when on the
+    // disk.
+    int WriteTogether(const std::function<void(CRawFile*)>& records, bool quiet);
 
     // Reads the next record and hands it on: to the raw file editor, the
     // SDR33 export or InterpretRecord with `job`. `position` gets where the

@@ -18,13 +18,7 @@ int ApplyRecordedSettingChange(const CString& caption, const CString& setting,
     }
     // One append for the records of the change, so that the file holds all
     // of them or none; this routine says itself what a refusal cost.
-    raw->HoldFailureMessage(true);
-    raw->BeginBatch();
-    if (writeRecords)
-        writeRecords(raw);
-    const int written = raw->EndBatch();
-    raw->HoldFailureMessage(false);
-    if (written != 1) {
+    if (raw->WriteTogether(writeRecords, true) != 1) {
         CMessageDlg box(caption);
         box.ShowOk(setting + " not changed: " + raw->DescribeWriteFailure()
             + ". The values in force are kept; try again once the disk has room.");

@@ -130,14 +130,30 @@ void CZeroPlateDlg::OnZeroPlate()
         circle = 0.0;
     if (instrument->SetHorizontalAngle(circle) != 1)
         return;
-    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    CSetupManager* manager = app->GetSetupManager();
+    CT2Setup* setup = manager->GetCurrentSetup();
+    const CT2Setup former = *setup;
     cogo_obs_rec backsight = setup->GetReferences();
     backsight.horizontal_angle
         = cogo_normalize_azimuth(circle - measured.horizontal_angle + backsight.horizontal_angle);
     setup->SetReferences(backsight);
-    app->GetRawFile()->WriteOccupyBacksight(setup->GetStationCoords(), setup->GetBacksightCoords(),
-        setup->GetBacksightAzimuth(), backsight.horizontal_angle, backsight.zenith_angle, backsight.slope_distance,
-        backsight.target_height, 1);
+    // The backsight processing rebuilds is the one the raw file holds: when
+    // its record is refused the former setup stays, and the circle goes back
+    // to the reading that setup was made for.
+    if (manager->RecordSetupChange(caption, former, instrument->GetObservation(4),
+            [&](CRawFile* raw) {
+                raw->WriteOccupyBacksight(setup->GetStationCoords(), setup->GetBacksightCoords(),
+                    setup->GetBacksightAzimuth(), backsight.horizontal_angle, backsight.zenith_angle,
+                    backsight.slope_distance, backsight.target_height, 1);
+            })
+        != 1) {
+        if (instrument->SetHorizontalAngle(measured.horizontal_angle) != 1) {
+            CMessageDlg box(caption);
+            box.ShowOk(LoadStr(0, "The plate circle could not be set back: orient the instrument again before "
+                                  "measuring."));
+        }
+        return;
+    }
     // The instrument now reads 0 toward the design point.
     m_turn.horizontal_angle = 0.0;
     ShowValues();

@@ -3,6 +3,7 @@
 // with GDAL's ogrinfo.
 #include "records/CFeatureList.h"
 
+#include "platform/base/tests/FileFaults.h"
 #include "platform/dbf/Field4.h"
 #include "records/tests/FigureFixture.h"
 #include "shell/DbfContext.h"
@@ -240,6 +241,78 @@ TEST_F(FeatureListFixture, AttributesThatCannotBeStoredAreNamedAndNoFileIsReplac
         }
     }
     app->SetProjectFolder(CString((folder + "/").c_str()));
+}
+
+// A store taken back (its point's raw record was refused) whose attribute
+// table refuses the take-back too: the message opens with what the table
+// now holds, and that is what it holds.
+TEST_F(FeatureListFixture, ATakeBackTheTableRefusesSaysWhatTheTableHolds)
+{
+    const std::string table = PathOf("TREES.dbf");
+    auto store = [](CFeatureList& list, int feature, const char* species) {
+        list.EditPointAttributes(1, "10", "tree");
+        if (feature == 0) {
+            FeatureDef tree;
+            list.GetFeature(tree, 0);
+            (*tree.attributes)[0].textOptions->front().value = species;
+        }
+        list.SetSelectedFeature(feature);
+        list.StorePointAttributes("10");
+    };
+    struct Case {
+        const char* name;
+        // The stores before the one taken back, and that one.
+        std::function<void(CFeatureList&)> earlier, last;
+        std::string told;
+        // The feature and species the tables hold for point 10 afterwards
+        // (feature -1: none).
+        int feature;
+        const char* species;
+    };
+    const Case cases[] = {
+        { "first attributes", [](CFeatureList&) {}, [&](CFeatureList& l) { store(l, 0, "Beech"); },
+            "The attribute table " + table + " still holds the attributes of point 10 just stored: they could not "
+                "be taken back",
+            0, "Beech" },
+        { "changed attributes", [&](CFeatureList& l) { store(l, 0, "Beech"); },
+            [&](CFeatureList& l) { store(l, 0, "Ash"); },
+            "The attribute table " + table + " holds the new attributes of point 10, not the earlier ones: those "
+                "could not be put back",
+            0, "Ash" },
+        { "moved to another feature", [&](CFeatureList& l) { store(l, 0, "Beech"); },
+            [&](CFeatureList& l) { store(l, 2, ""); },
+            "The attribute table " + table + " no longer holds the earlier attributes of point 10: they could not "
+                "be put back",
+            -1, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(table);
+        CFeatureList list;
+        ASSERT_EQ(list.Parse(ListFixture("trees.fea").c_str()), 1);
+        c.earlier(list);
+        c.last(list);
+        boxes.boxes.clear();
+        {
+            FailingFileOp refuse(FileOp::Write, 1, FailingFileOp::Mode::Sticky, ENOSPC, "TREES");
+            EXPECT_EQ(list.TakeBackPointAttributes(), 0);
+            EXPECT_TRUE(refuse.Fired());
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const std::string told(boxes.boxes[0].text);
+        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+        EXPECT_NE(told.find("No space left on device"), std::string::npos) << told;
+        EXPECT_EQ(told.substr(told.size() - 33), "Check the attributes of point 10.") << told;
+        if (c.feature < 0) {
+            EXPECT_EQ(list.FindPointRecord("10"), 0);
+        } else {
+            ASSERT_EQ(list.FindPointRecord("10"), 1);
+            EXPECT_EQ(list.GetCurrentFeature(), c.feature);
+            FeatureDef tree;
+            list.GetFeature(tree, 0);
+            EXPECT_EQ((*tree.attributes)[0].textOptions->front().value, c.species);
+        }
+    }
 }
 
 TEST_F(FeatureListFixture, ArcPiecesFollowTheSweptAngle)

@@ -3,6 +3,7 @@
 // staking dialog.
 #include "stakeout/tests/StakeTestSupport.h"
 
+#include "platform/base/tests/FullDisk.h"
 #include "stakeout/CElevStakeDlg.h"
 #include "totalstation/CT2LevelDlg.h"
 #include "totalstation/tests/T2FakeInstrument.h"
@@ -161,6 +162,30 @@ TEST_F(ZeroPlateTest, NothingChangesWithoutANewCircle)
         EXPECT_TRUE(Backsights().empty());
         EXPECT_DOUBLE_EQ(turnAfter.horizontal_angle, 45.0);
     }
+}
+
+// A backsight record the raw file refuses: the former setup stays in force,
+// the circle goes back to the reading it was made for (45, the measured
+// one) and the crew is told.
+TEST_F(ZeroPlateTest, ARefusedBacksightRecordKeepsTheSetupAndPutsTheCircleBack)
+{
+    Connect(45.0);
+    scripted.answers.push_back(IDYES);
+    {
+        FullDiskOnWrite full(1, "zero.raw");
+        ZeroPlate();
+        EXPECT_TRUE(full.Fired());
+    }
+    const std::string sent = t2test::GeoComAsTabled(device->Received());
+    const std::string zero = "%R1Q,2113,2113:" + SentRadians(0.0) + "\r\n";
+    const size_t zeroed = sent.find(zero);
+    ASSERT_NE(zeroed, std::string::npos);
+    EXPECT_NE(sent.find("%R1Q,2113,2113:" + SentRadians(45.0) + "\r\n", zeroed), std::string::npos) << sent;
+    EXPECT_DOUBLE_EQ(setup->GetCurrentSetup()->GetReferences().horizontal_angle, 0.0);
+    EXPECT_TRUE(Backsights().empty());
+    EXPECT_DOUBLE_EQ(turnAfter.horizontal_angle, 45.0);
+    const std::string told(scripted.shown.back().text);
+    EXPECT_EQ(told.rfind("Station setup not changed: the raw file ", 0), 0u) << told;
 }
 
 // Continue with Auto Rotate: to the design's own zenith with Turn3D on; with
