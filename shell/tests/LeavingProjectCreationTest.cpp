@@ -4,11 +4,18 @@
 #include "ProjectFixture.h"
 
 #include "platform/win/UiDriver.h"
+#include "platform/win/tests/XDisplayDriver.h"
 #include "shell/DlgNewProj.h"
 #include "shell/DlgStart.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <thread>
+
+// kw-on-screen: LeavingProjectCreationTest.ClosingTheProgramsWindowInTheNewProjectsReviewLeavesNothing -- the desktop's close box pressed on the program's window while the review is open
 
 namespace kw_leaving_project_creation_test {
 
@@ -22,6 +29,19 @@ protected:
         doc.reset();
         CommandLine({ "kestrelwick", "-desktop" });
         return app->InitInstance() != FALSE;
+    }
+
+    // Types the name in the new project's window that the manager's New
+    // Project opens next.
+    static void NameTheNewProject(const char* name)
+    {
+        UiQueueIdleAction([name] {
+            if (auto* ask = dynamic_cast<CDlgNewProj*>(CWnd::FromHandlePermanent(::GetActiveWindow()))) {
+                ask->GetNameBox().SetFocus();
+                UiTypeText(name);
+                UiKeyPress(VK_RETURN);
+            }
+        });
     }
 };
 
@@ -45,13 +65,7 @@ TEST_F(LeavingProjectCreationTest, EscapeInTheNewProjectsReviewLeavesNothing)
                 afterEscape = Snapshot(data);
                 listed = manager->GetListedNames();
             }
-            UiQueueIdleAction([] {
-                if (auto* ask = dynamic_cast<CDlgNewProj*>(CWnd::FromHandlePermanent(::GetActiveWindow()))) {
-                    ask->GetNameBox().SetFocus();
-                    UiTypeText("North Lot");
-                    UiKeyPress(VK_RETURN);
-                }
-            });
+            NameTheNewProject("North Lot");
             manager->OnNewProject();
         } else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active)) {
             if (++reviews == 1)
@@ -74,6 +88,79 @@ TEST_F(LeavingProjectCreationTest, EscapeInTheNewProjectsReviewLeavesNothing)
     EXPECT_EQ(BoxTexts().find("error"), std::string::npos) << BoxTexts();
     EXPECT_TRUE(Exists(data + "North Lot/North Lot.ini"));
     app->ExitInstance();
+}
+
+// The program's window closed at the desktop while the new project's
+// review is open: the close is the review's Cancel. The project's document
+// stays (the creation still runs on it), nothing is said, no folder is
+// left, and the manager comes back; closed again there, the program ends.
+TEST_F(LeavingProjectCreationTest, ClosingTheProgramsWindowInTheNewProjectsReviewLeavesNothing)
+{
+    const std::string whyNot = xdisplay::UseScreenOrSayWhyNot();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(StartProgram());
+    std::map<std::string, std::string> before;
+    std::map<std::string, std::string> afterClose;
+    std::vector<CString> listed;
+    int managers = 0;
+    size_t boxesAtReturn = 0;
+    CKestrelwickDoc* const document = app->GetProjectDoc();
+    CKestrelwickDoc* documentAtReturn = nullptr;
+    HWND review = nullptr;
+    std::atomic<bool> closeSent { false };
+    std::thread person;
+    // Looks at the window in front whenever the program waits, until the
+    // manager came back or the time is up.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [&, step] {
+        CWnd* active = CWnd::FromHandlePermanent(::GetActiveWindow());
+        if (auto* manager = dynamic_cast<CDlgStart*>(active)) {
+            if (++managers == 1) {
+                before = Snapshot(data);
+                NameTheNewProject("North Lot");
+                manager->OnNewProject();
+            } else {
+                boxesAtReturn = boxes->boxes.size();
+                afterClose = Snapshot(data);
+                listed = manager->GetListedNames();
+                documentAtReturn = app->GetProjectDoc();
+                manager->EndDialog(IDCANCEL);
+                *step = nullptr;
+                return;
+            }
+        } else if (dynamic_cast<CProjectReviewDlg*>(active) != nullptr && review == nullptr) {
+            review = active->GetSafeHwnd();
+            person = std::thread([&closeSent] { closeSent = xdisplay::CloseDesktopWindow(); });
+        } else if (dynamic_cast<CProjectReviewDlg*>(active) != nullptr) {
+            // The desktop's close is on its way through the X server.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
+            dialog->EndDialog(IDCANCEL);
+        }
+        if (std::chrono::steady_clock::now() < end) {
+            UiQueueIdleAction(*step);
+        } else {
+            if (::IsWindow(review))
+                ::PostMessage(review, WM_COMMAND, IDCANCEL, 0);
+            *step = nullptr;
+        }
+    };
+    UiQueueIdleAction(*step);
+    UiPumpUntilIdle();
+    if (person.joinable())
+        person.join();
+    EXPECT_TRUE(closeSent) << "the close could not be sent to the display";
+    ASSERT_EQ(managers, 2) << "the manager did not come back";
+    EXPECT_EQ(documentAtReturn, document);
+    EXPECT_EQ(boxesAtReturn, 0u) << BoxTexts();
+    EXPECT_EQ(afterClose, before);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), CString("North Lot")), listed.end());
+    UiDestroyAllWindows();
+    UiPumpUntilIdle();
+    UiTakeQuit();
+    UiUseHeadless(1024, 768);
 }
 
 } // namespace kw_leaving_project_creation_test

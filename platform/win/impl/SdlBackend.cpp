@@ -337,10 +337,13 @@ private:
 
     void Handle(ThreadState& ts, const SDL_Event& e)
     {
-        (void)ts;
         switch (e.type) {
         case SDL_QUIT: {
             // Closing the desktop window closes the main window (which may ask).
+            // While a modal window is over it (the main window disabled),
+            // the close is that window's Cancel, as Escape there: closing
+            // the main window would take the documents away from under the
+            // handler still running the modal window.
             bool sent = false;
             std::vector<WindowNode*> tops;
             {
@@ -350,7 +353,14 @@ private:
             for (WindowNode* n : tops)
                 if (!n->destroyed && (n->style & WS_VISIBLE) && n->owner == nullptr
                     && !(n->style & WS_CHILD)) {
-                    PostMessage(n->hwnd, WM_CLOSE, 0, 0);
+                    HWND target = n->hwnd;
+                    if (n->style & WS_DISABLED) {
+                        const HWND active = ts.active;
+                        target = IsWindow(active) && IsWindowEnabled(active) && IsWindowVisible(active) ? active
+                                                                                                       : nullptr;
+                    }
+                    if (target != nullptr)
+                        PostMessage(target, WM_CLOSE, 0, 0);
                     sent = true;
                     break;
                 }
