@@ -6,7 +6,8 @@
 // screen in view, its frame cut where the program's window is smaller, and
 // the dialogs over that screen cover what is seen of it: a dialog past the
 // window's edge is not drawn, and a modal one then holds the program with
-// nothing to click.
+// nothing to click. The main page, laid out small, keeps its entries drawn
+// and at hand when the window grows again.
 #include "ProjectFixture.h"
 
 #include "platform/win/tests/XDisplayDriver.h"
@@ -28,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 // kw-on-screen: DialogsInsideTheMainWindow.OnTheDisplayTheMenuOfASmallWindowIsDrawnAndTakesATap -- a small program window on the display, its menu drawn inside and tapped
 // kw-on-screen: DialogsInsideTheMainWindow.OnTheDisplayThePortraitDeviceInASmallWindowShowsItsMenuWhole -- the portrait device in a program window lower than its screen, its menu's bottom buttons drawn and tapped
@@ -51,11 +53,35 @@ public:
     static CWnd* Active() { return CWnd::FromHandle(::GetActiveWindow()); }
     static CMenuDlg* Page() { return dynamic_cast<CMenuDlg*>(Active()); }
     // A click on a button of the open dialog, when there is one (a script
-    // gone astray then stalls and says so rather than crashing).
+    // gone astray then stalls and says so rather than crashing), where it
+    // is seen on the screen: one drawn elsewhere, or not at all, is missed.
     static void Click(CWnd* button)
     {
-        if (button != nullptr && button->GetSafeHwnd() != nullptr)
-            UiClickCenter(button->GetSafeHwnd());
+        if (button == nullptr || button->GetSafeHwnd() == nullptr)
+            return;
+        CRect r;
+        button->GetWindowRect(&r);
+        const CPoint at = r.CenterPoint();
+        UiMouseDown(nullptr, at.x, at.y);
+        UiMouseUp(nullptr, at.x, at.y);
+    }
+    // The page's caption: the pages are told apart by it.
+    static std::string Title(CXGDialog* page) { return page != nullptr ? std::string(page->GetCaption()) : ""; }
+    // Whether the button is drawn: its face, frame and text show more than
+    // the one colour of what lies under an undrawn one.
+    static bool Drawn(CWnd* button)
+    {
+        if (button == nullptr || button->GetSafeHwnd() == nullptr)
+            return false;
+        CRect r;
+        button->GetClientRect(&r);
+        std::vector<COLORREF> seen;
+        for (int y = r.top + 1; y < r.bottom - 1 && seen.size() < 3; ++y)
+            for (int x = r.left + 1; x < r.right - 1 && seen.size() < 3; ++x)
+                if (const COLORREF c = UiRenderedPixel(button->GetSafeHwnd(), x, y);
+                    std::find(seen.begin(), seen.end(), c) == seen.end())
+                    seen.push_back(c);
+        return seen.size() >= 3;
     }
     static CWnd* Entry(int listIndex) { return Page() != nullptr ? Page()->GetEntryButton(listIndex) : nullptr; }
     static CWnd* Bottom(int which)
@@ -125,7 +151,9 @@ TEST_P(DialogsInsideAResizedWindow, MenuQuestionAndFormStayInside)
     auto previous = SetMessageBoxHandler(nullptr);
     auto presenter = SetMessageBoxPresenter(nullptr);
     InstallMessageDlgPresenter();
-    std::string menuOpen, menuResized, screenInView, question, menuAgain, settings, form;
+    std::string menuOpen, menuResized, screenInView, question, menuAgain, settings, form, grown;
+    std::string mainPage;
+    bool grownEntryDrawn = false;
     bool questionAsked = false;
     IdleScript script;
     script.Run({
@@ -164,7 +192,19 @@ TEST_P(DialogsInsideAResizedWindow, MenuQuestionAndFormStayInside)
             form = dialog != nullptr && Page() == nullptr ? PlaceOf(dialog) : "no form dialog";
             Click(Bottom(2));
         },
-        [&] { Click(Bottom(2)); },
+        [&] {
+            // The main page, laid out in this size, follows the window back
+            // to a large one: its entries are there to pick.
+            mainPage = Title(Page());
+            UiResizeScreen(1024, 768);
+            UiPumpUntilIdle();
+            grownEntryDrawn = Drawn(Entry(1));
+            Click(Entry(1)); // Settings
+        },
+        [&] {
+            grown = Page() != nullptr && Title(Page()) != mainPage ? PlaceOf(Page()) : "the Settings entry missed";
+            Click(Bottom(2));
+        },
         [&] { Click(Bottom(1)); }, // Map View
     });
     app->GetMainMenu()->Open();
@@ -179,6 +219,8 @@ TEST_P(DialogsInsideAResizedWindow, MenuQuestionAndFormStayInside)
     EXPECT_EQ(menuAgain, "inside") << "the main menu after No";
     EXPECT_EQ(settings, "inside") << "the Settings page";
     EXPECT_EQ(form, "inside") << "Units and Scale";
+    EXPECT_TRUE(grownEntryDrawn) << "the main page's Settings entry drawn after the window grew again";
+    EXPECT_EQ(grown, "inside") << "the Settings page picked after the window grew again";
     app->ExitInstance();
 }
 
