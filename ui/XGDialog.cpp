@@ -337,11 +337,13 @@ void CXGDialog::PlaceWindow()
     if (IsDesktop()) {
         const int emulatedWidth = app ? app->GetEmulatedScreenWidth() : 320;
         const int emulatedHeight = app ? app->GetEmulatedScreenHeight() : 240;
-        // No larger than what is seen of the main window, its bottom
-        // buttons there to use.
-        const int width = std::min<int>(emulatedWidth + 2 * ::GetSystemMetrics(SM_CXDLGFRAME), main.Width());
+        // No larger than the program's window, its bottom buttons there to
+        // use.
+        const int width = std::min<int>(
+            emulatedWidth + 2 * ::GetSystemMetrics(SM_CXDLGFRAME), ::GetSystemMetrics(SM_CXSCREEN));
         const int height = std::min<int>(
-            emulatedHeight + ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYDLGFRAME), main.Height());
+            emulatedHeight + ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYDLGFRAME),
+            ::GetSystemMetrics(SM_CYSCREEN));
         int x = -1;
         int y = -1;
         if (app)
