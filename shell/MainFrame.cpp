@@ -47,6 +47,7 @@
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "ui/PointIdEdit.h"
+#include "ui/SkinFrameDlg.h"
 #include "ui/XGDialog.h"
 #include "ui/XGToolbar.h"
 
@@ -114,6 +115,7 @@ ON_WM_SIZING()
 ON_WM_TIMER()
 ON_WM_PAINT()
 ON_WM_HELPINFO()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 ON_COMMAND(CMainFrame::CmdReopenMenu, OnReopenMenu)
 ON_COMMAND(CMainFrame::CmdPointDatabase, OnPointDatabase)
 ON_COMMAND(CMainFrame::CmdRoadsManager, OnRoadsManager)
@@ -260,6 +262,21 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     SetForegroundHook(1);
     CreateToolBars(this);
     SetForegroundWindow();
+    // A program's window smaller than the device's place keeps its screen.
+    if (app != nullptr && !app->IsDesktopLayout())
+        KeepHandHeldScreenInView(this, app->GetSkinFrame());
+    return 0;
+}
+
+LRESULT CMainFrame::OnDisplayChange(WPARAM, LPARAM)
+{
+    // The program's window changed size: the device keeps its screen in
+    // view, the desktop layout's window fills it as maximized.
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && !app->IsDesktopLayout())
+        KeepHandHeldScreenInView(this, app->GetSkinFrame());
+    else
+        CXGDialog::FitOpenDialogsToMainWindow();
     return 0;
 }
 

@@ -323,6 +323,7 @@ protected:
     afx_msg void OnSizing(UINT side, LPRECT rect);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnPaint();
+    afx_msg LRESULT OnDisplayChange(WPARAM, LPARAM);
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
     afx_msg void OnPopupItem(UINT id);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -29,6 +29,7 @@ constexpr DWORD kThumbGraceMs = 120;
 
 BEGIN_MESSAGE_MAP(CMenuButtonPane, CDialog)
 ON_WM_PAINT()
+ON_WM_SIZE()
 ON_WM_VSCROLL()
 ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
@@ -172,6 +173,14 @@ void CMenuButtonPane::OnPaint()
     if (m_layoutNeeded == 1)
         LayOutButtons();
     Default();
+}
+
+void CMenuButtonPane::OnSize(UINT, int, int)
+{
+    // The page follows the program's window to another size: the entries
+    // are laid out again for it at the next paint.
+    Default();
+    m_layoutNeeded = 1;
 }
 
 void CMenuButtonPane::OnVScroll(UINT code, UINT position, CScrollBar* bar)

@@ -47,6 +47,7 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     DECLARE_MESSAGE_MAP()
 

@@ -138,6 +138,7 @@ void CMenuDlg::OnPaint()
         r.bottom -= 1;
         m_pane->SetWindowPos(nullptr, r.left + 3, r.top + 2, r.Width() - 6, r.Height() - 4,
             SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        m_pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         m_rearrange = 0;
     }
     Default();

@@ -4,6 +4,8 @@
 #include "ui/BitmapHandling.h"
 #include "ui/XGDialog.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CSkinFrameDlg, CDialog)
 
 namespace {
@@ -35,7 +37,47 @@ struct SkinChoice {
 };
 const SkinChoice kSkins[] = { { 1151, 2804, 96, 320 }, { 1814, 2803, 122, 104 }, { 1816, 2802, 87, 155 } };
 
+// One axis of KeepHandHeldScreenInView: how far the device moves.
+int ShiftIntoView(int deviceLo, int deviceSize, int screenLo, int screenSize, int viewSize)
+{
+    if (deviceSize <= viewSize)
+        return std::clamp(deviceLo, 0, viewSize - deviceSize) - deviceLo;
+    if (screenSize > viewSize)
+        return -screenLo;
+    // The decoration is cut evenly where the device's layout allows.
+    const int screenAt = screenLo + (viewSize - deviceSize) / 2 - deviceLo;
+    return std::clamp(screenAt, 0, viewSize - screenSize) - screenLo;
+}
+
 } // namespace
+
+void KeepHandHeldScreenInView(CWnd* main, CSkinFrameDlg* skin)
+{
+    if (main == nullptr || !main->GetSafeHwnd() || main->IsIconic())
+        return;
+    if (skin != nullptr && !skin->GetSafeHwnd())
+        skin = nullptr;
+    CRect screen;
+    main->GetClientRect(&screen);
+    main->ClientToScreen(&screen);
+    CRect device;
+    (skin != nullptr ? static_cast<CWnd*>(skin) : main)->GetWindowRect(&device);
+    const CSize view(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    const CSize shift(ShiftIntoView(device.left, device.Width(), screen.left, screen.Width(), view.cx),
+        ShiftIntoView(device.top, device.Height(), screen.top, screen.Height(), view.cy));
+    device.OffsetRect(shift);
+    const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    if (skin != nullptr) {
+        // The main window and the dialogs over it follow the skin.
+        if (shift != CSize(0, 0))
+            skin->SetWindowPos(nullptr, device.left, device.top, 0, 0, flags);
+        skin->FollowSkin();
+        return;
+    }
+    if (shift != CSize(0, 0))
+        main->SetWindowPos(nullptr, device.left, device.top, 0, 0, flags);
+    CXGDialog::FitOpenDialogsToMainWindow();
+}
 
 BEGIN_MESSAGE_MAP(CSkinFrameDlg, CDialog)
 ON_WM_ERASEBKGND()
@@ -135,6 +177,7 @@ BOOL CSkinFrameDlg::OnInitDialog()
             SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     }
     PlaceAroundMainWindow(4);
+    KeepHandHeldScreenInView(AfxGetMainWnd(), this);
     return TRUE;
 }
 
@@ -170,10 +213,11 @@ void CSkinFrameDlg::FollowSkin()
     main->MoveWindow(&target, TRUE);
     main->SetWindowPos(
         &CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    const CRect shown = CXGDialog::MainClientInView();
     for (CXGDialog* dialog : m_dialogs) {
         if (!dialog || !dialog->GetSafeHwnd() || !dialog->IsWindowVisible())
             continue;
-        dialog->MoveWindow(&target, TRUE);
+        dialog->MoveWindow(&shown, TRUE);
         dialog->RequestArrange();
         dialog->SetWindowPos(
             &CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
@@ -185,6 +229,10 @@ LRESULT CSkinFrameDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_EXITSIZEMOVE || message == WM_CTLCOLORSTATIC)
         FollowSkin();
+    // A device dragged past the program's window's edge comes back far
+    // enough for its screen to be seen.
+    if (message == WM_EXITSIZEMOVE)
+        KeepHandHeldScreenInView(AfxGetMainWnd(), this);
     return CDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -10,6 +10,15 @@
 #include "platform/win/WinLayer.h"
 
 class CXGDialog;
+class CSkinFrameDlg;
+
+// Keeps the device's screen, the client area of the main window `main`, in
+// view on the program's window: the whole device (the skin, or without one
+// the main window's own frame) lies inside when it fits; otherwise its
+// decoration is cut and the screen kept wholly inside; a program's window
+// smaller even than the screen shows the screen from its top-left corner.
+// The main window, the skin and the dialogs over the screen move together.
+void KeepHandHeldScreenInView(CWnd* main, CSkinFrameDlg* skin);
 
 class CSkinFrameDlg : public CDialog {
     DECLARE_DYNAMIC(CSkinFrameDlg)

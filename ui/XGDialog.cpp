@@ -14,6 +14,9 @@
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const char kDefaultHelpTopic[] = "File_Not_Found.htm";
@@ -22,24 +25,6 @@ bool IsDesktop()
 {
     CKestrelwickApp* app = GetApp();
     return app == nullptr || app->IsDesktopLayout();
-}
-
-// The main window's client rectangle in screen coordinates; without a main
-// window, the emulated screen at the screen's corner.
-CRect MainClientOnScreen()
-{
-    CRect rect;
-    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd()) {
-        main->GetClientRect(&rect);
-        main->ClientToScreen(&rect);
-        return rect;
-    }
-    CKestrelwickApp* app = GetApp();
-    const int width = app ? app->GetEmulatedScreenWidth() : 320;
-    const int height = app ? app->GetEmulatedScreenHeight() : 240;
-    if (IsDesktop())
-        return CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-    return CRect(0, 0, width, height);
 }
 
 // The skin frame in the hand-held layouts, when it exists.
@@ -55,6 +40,51 @@ CSkinFrameDlg* HandHeldSkin()
 } // namespace
 
 IMPLEMENT_DYNCREATE(CXGDialog, CDialog)
+
+// Without a main window, the emulated screen at the screen's corner.
+CRect CXGDialog::MainClientInView()
+{
+    CRect rect;
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd()) {
+        main->GetClientRect(&rect);
+        main->ClientToScreen(&rect);
+        CRect shown;
+        if (shown.IntersectRect(
+                &rect, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))))
+            return shown;
+        return rect;
+    }
+    CKestrelwickApp* app = GetApp();
+    const int width = app ? app->GetEmulatedScreenWidth() : 320;
+    const int height = app ? app->GetEmulatedScreenHeight() : 240;
+    if (IsDesktop())
+        return CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    return CRect(0, 0, width, height);
+}
+
+void CXGDialog::FitOpenDialogsToMainWindow()
+{
+    const CRect shown = MainClientInView();
+    std::vector<CXGDialog*> dialogs;
+    if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd())
+        for (HWND w = ::GetWindow(main->GetSafeHwnd(), GW_HWNDFIRST); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT))
+            if (auto* dialog = dynamic_cast<CXGDialog*>(CWnd::FromHandlePermanent(w));
+                dialog != nullptr && dialog->IsWindowVisible())
+                dialogs.push_back(dialog);
+    for (CXGDialog* dialog : dialogs) {
+        CRect place = shown;
+        if (IsDesktop()) {
+            dialog->GetWindowRect(&place);
+            if (place.Width() <= shown.Width() && place.Height() <= shown.Height())
+                continue;
+            // The window layer takes it inside once it fits.
+            place.right = place.left + std::min(place.Width(), shown.Width());
+            place.bottom = place.top + std::min(place.Height(), shown.Height());
+        }
+        dialog->MoveWindow(&place, TRUE);
+        dialog->RequestArrange();
+    }
+}
 
 BEGIN_MESSAGE_MAP(CXGDialog, CDialog)
 ON_WM_NCLBUTTONDOWN()
@@ -302,14 +332,18 @@ BOOL CXGDialog::OnInitDialog()
 
 void CXGDialog::PlaceWindow()
 {
-    const CRect main = MainClientOnScreen();
+    const CRect main = MainClientInView();
     CKestrelwickApp* app = GetApp();
     if (IsDesktop()) {
         const int emulatedWidth = app ? app->GetEmulatedScreenWidth() : 320;
         const int emulatedHeight = app ? app->GetEmulatedScreenHeight() : 240;
-        const int width = emulatedWidth + 2 * ::GetSystemMetrics(SM_CXDLGFRAME);
-        const int height
-            = emulatedHeight + ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYDLGFRAME);
+        // No larger than the program's window, its bottom buttons there to
+        // use.
+        const int width = std::min<int>(
+            emulatedWidth + 2 * ::GetSystemMetrics(SM_CXDLGFRAME), ::GetSystemMetrics(SM_CXSCREEN));
+        const int height = std::min<int>(
+            emulatedHeight + ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYDLGFRAME),
+            ::GetSystemMetrics(SM_CYSCREEN));
         int x = -1;
         int y = -1;
         if (app)
@@ -672,7 +706,7 @@ int CXGDialog::ShowModeless(int show)
 {
     if (m_modelessCreated && GetSafeHwnd()) {
         if (!IsDesktop())
-            MoveWindow(MainClientOnScreen(), TRUE);
+            MoveWindow(MainClientInView(), TRUE);
         m_rearrange = 1;
         if (show == 1) {
             ShowWindow(SW_SHOW);

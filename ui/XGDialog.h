@@ -96,6 +96,15 @@ public:
 
     static int GetCaptionHeight() { return 20; }
     static int GetButtonBarHeight() { return 32; }
+    // The part of the main window's client area the program's window shows,
+    // on the screen: on a hand-held layout the place of every dialog, which
+    // covers the device's screen as far as it can be seen, its buttons
+    // along the bottom there to use.
+    static CRect MainClientInView();
+    // The main window moved or what is seen of it changed: every open
+    // dialog of the thread is kept no larger than that part, and on a
+    // hand-held layout covers it.
+    static void FitOpenDialogsToMainWindow();
 
     // Places the caption strip and the bottom buttons in `client` and
     // shrinks it to the free body area.

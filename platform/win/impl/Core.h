@@ -225,8 +225,10 @@ void MarkNodeDestroyed(WindowNode* n);
 std::vector<WindowNode*>& TopLevels();
 // The screen changed size: every maximized top-level window of the calling
 // thread takes the whole new screen (and lays out its contents again on its
-// WM_SIZE), as a window of the desktop follows the desktop.
-void FitMaximizedWindowsToScreen();
+// WM_SIZE), as a window of the desktop follows the desktop; then every
+// top-level window of the thread that no other owns is told the new size
+// (WM_DISPLAYCHANGE), for one of a size of its own to keep itself in view.
+void FollowScreenSize();
 // Where a maximized top-level window stands on the screen as it is now.
 RECT MaximizedRect(WindowNode* n);
 // The area the windows owned by `owner` (or by its top-level window) stay

@@ -373,7 +373,7 @@ private:
                 const SIZE size { e.window.data1, e.window.data2 };
                 if (size.cx != m_size.cx || size.cy != m_size.cy) {
                     m_size = size;
-                    FitMaximizedWindowsToScreen();
+                    FollowScreenSize();
                 }
             }
             m_dirty = true;

@@ -401,7 +401,7 @@ bool UiResizeScreen(int width, int height)
 {
     if (width <= 0 || height <= 0 || !CurrentBackend().ResizeScreen(SIZE { width, height }))
         return false;
-    FitMaximizedWindowsToScreen();
+    FollowScreenSize();
     return true;
 }
 

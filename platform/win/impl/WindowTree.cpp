@@ -356,15 +356,20 @@ RECT MaximizedRect(WindowNode* n)
     return RECT { -f, -f, screen.cx + f, screen.cy + f };
 }
 
-void FitMaximizedWindowsToScreen()
+void FollowScreenSize()
 {
     ThreadState& ts = CurrentThread();
-    std::vector<HWND> maximized;
+    std::vector<HWND> maximized, unowned;
     {
         std::lock_guard<std::recursive_mutex> lock(TreeMutex());
-        for (WindowNode* w : TopLevels())
-            if (w->thread.get() == &ts && w->maximized && !w->destroyed)
+        for (WindowNode* w : TopLevels()) {
+            if (w->thread.get() != &ts || w->destroyed)
+                continue;
+            if (w->maximized)
                 maximized.push_back(w->hwnd);
+            if (w->owner == nullptr)
+                unowned.push_back(w->hwnd);
+        }
     }
     for (HWND hwnd : maximized) {
         WindowNode* n = Node(hwnd);
@@ -374,6 +379,10 @@ void FitMaximizedWindowsToScreen()
         ::SetWindowPos(hwnd, nullptr, whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
             SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
+    const SIZE screen = CurrentBackend().ScreenSize();
+    for (HWND hwnd : unowned)
+        if (WindowNode* n = Node(hwnd); n != nullptr && !n->destroyed)
+            ::SendMessage(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.cx, screen.cy));
 }
 
 } // namespace winimpl
