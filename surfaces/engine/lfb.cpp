@@ -4,6 +4,7 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_prompt.h"
+#include "surfaces/engine/tin_face_heights.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -257,6 +258,8 @@ void LfbFaceHeights(const LfbReader& in, surf* s, uint32_t at)
     in.Need(from, 8 * count, "the triangles' own heights");
     s->face_z = LfbAlloc<double>(count);
     in.Values(s->face_z, from, count, 8, "the triangles' own heights");
+    // The height range read with the points reaches over the faces' too.
+    tin_face_heights_extents(s);
 }
 
 void LfbReadParts(const LfbReader& in, surf* s, const LfbImage& h, uint32_t version, uint32_t start,
