@@ -211,16 +211,21 @@ bool EntrySelect(const char* name, const char* tag)
     return theSurfaceManager.SelectSurface(name, tag, true) != 0;
 }
 
+// The surface's nodes, then the corners the drawing gave heights of their
+// own (beside a wall), which the face list numbers after the nodes.
 void EntryFillVertices(const surf* s)
 {
-    lf_reserve_huge(shell_arrays.vertices, static_cast<size_t>(s->np) * 3 + 15);
-    shell_arrays.vertices.assign(static_cast<size_t>(s->np) * 3 + 15, 0.0f);
-    for (uint32_t i = 0; i < s->np; ++i) {
-        shell_arrays.vertices[i * 3] = static_cast<float>(s->point[i].x);
-        shell_arrays.vertices[i * 3 + 1] = static_cast<float>(s->point[i].y);
-        shell_arrays.vertices[i * 3 + 2] = static_cast<float>(s->point[i].z);
+    const std::vector<lf_point>& own = tin_face_vertices();
+    const size_t count = static_cast<size_t>(s->np) + own.size();
+    lf_reserve_huge(shell_arrays.vertices, count * 3 + 15);
+    shell_arrays.vertices.assign(count * 3 + 15, 0.0f);
+    for (size_t i = 0; i < count; ++i) {
+        const lf_point& p = i < s->np ? s->point[i] : own[i - s->np];
+        shell_arrays.vertices[i * 3] = static_cast<float>(p.x);
+        shell_arrays.vertices[i * 3 + 1] = static_cast<float>(p.y);
+        shell_arrays.vertices[i * 3 + 2] = static_cast<float>(p.z);
     }
-    shell_arrays.vertex_count = static_cast<int>(s->np);
+    shell_arrays.vertex_count = static_cast<int>(count);
 }
 
 int EntryBuildShell(bool gridded)
@@ -245,6 +250,7 @@ int EntryBuildShell(bool gridded)
     faces.entries.assign(static_cast<size_t>(s->np) + 1, 0);
     colours.entries.assign(static_cast<size_t>(s->np) + 1, 0);
     faces.used = colours.used = 0;
+    tin_face_vertices().clear();
     // The display parts are dropped so that the shell is built afresh.
     const int kept_mode = tin_draw_mode();
     tin_draw_mode_set(2);

@@ -213,11 +213,16 @@ void grid_build()
                 reached = std::max(reached, r);
                 for (int col = c0; col <= c1; ++col) {
                     float& node = s->grid[size_t(r) * (nc + 1) + col];
-                    if (node != NODATA_F)
+                    // On a wall's line a node takes the higher side, as
+                    // every elevation there does.
+                    const bool sampled = node != NODATA_F;
+                    if (sampled && s->face_z == nullptr)
                         continue;
                     const lf_point q { (*xs)[col], (*ys)[r], 0 };
-                    if (tin_point_in_triangle(d, k, &q))
-                        node = static_cast<float>(tin_triangle_interp());
+                    if (tin_point_in_triangle(d, k, &q)) {
+                        const float z = static_cast<float>(tin_triangle_interp());
+                        node = sampled ? std::max(node, z) : z;
+                    }
                 }
             }
         }

@@ -109,7 +109,8 @@ struct surf {
     // Where stored faces give a plan position more than one height (a
     // wall, a kerb, a point stored twice): each triangle record's own
     // corner heights, three a record (its apex, then the two nodes of its
-    // pair); null otherwise. Held in memory only, after the file form.
+    // pair); null otherwise. A surface file keeps them in a block of its
+    // own that older readers pass over.
     double* face_z;
 };
 

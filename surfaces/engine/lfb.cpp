@@ -4,6 +4,7 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_prompt.h"
+#include "surfaces/engine/tin_face_heights.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,7 +31,14 @@ enum LfbField : uint32_t {
     LfbCellcntY = 144, LfbPoint = 148, LfbSeq = 152, LfbLinex = 156, LfbLine = 160, LfbBmap = 164,
     LfbNbp = 168, LfbBline = 172, LfbNb = 176, LfbBlinex = 180, LfbDer = 184, LfbGrid = 188,
     LfbStat = 192, LfbOption = 196, LfbOwn = 200, LfbOwner = 204, LfbTgrid = 208, LfbNxtprt = 212,
+    LfbFaceZ = 216,
 };
+
+// The triangles' own corner heights (a surface with walls) lie in a block
+// named by the header's last word, which older writers leave 0 and older
+// readers never look at: the tag, the count of heights, then the heights.
+// A word there without the tag is another writer's and is passed over.
+constexpr char kLfbFaceZTag[4] = { 'F', 'Z', '6', '4' };
 
 constexpr uint32_t kLfbFlagsNotStored = SURF_CHANGED | SURF_SAVE_MARKS;
 constexpr size_t kLfbNameRead = 40;
@@ -234,6 +242,26 @@ void LfbGridExtents(surf* s)
 
 int LfbReadBlock(const LfbReader& in, surf* s, uint32_t version, uint32_t offset, int depth);
 
+// Reads the triangles' own heights from the block at `at` when it is one.
+void LfbFaceHeights(const LfbReader& in, surf* s, uint32_t at)
+{
+    char tag[sizeof kLfbFaceZTag];
+    if (!in.Fits(at, sizeof tag + 4))
+        return;
+    in.Bytes(tag, at, sizeof tag, "the triangles' own heights");
+    if (std::memcmp(tag, kLfbFaceZTag, sizeof tag) != 0)
+        return;
+    const uint64_t count = in.U32(at + uint64_t(sizeof tag));
+    if (count != 3ull * s->nt)
+        throw LfbBad { "its triangles' own heights do not match its triangles" };
+    const uint64_t from = at + uint64_t(sizeof tag) + 4;
+    in.Need(from, 8 * count, "the triangles' own heights");
+    s->face_z = LfbAlloc<double>(count);
+    in.Values(s->face_z, from, count, 8, "the triangles' own heights");
+    // The height range read with the points reaches over the faces' too.
+    tin_face_heights_extents(s);
+}
+
 void LfbReadParts(const LfbReader& in, surf* s, const LfbImage& h, uint32_t version, uint32_t start,
     uint32_t header_size, int depth)
 {
@@ -340,6 +368,8 @@ void LfbReadParts(const LfbReader& in, surf* s, const LfbImage& h, uint32_t vers
                 s->own[i].flag = lfb_swap32(s->own[i].flag);
             }
     }
+    if (const uint32_t at = s->own != nullptr ? h.U32(LfbFaceZ) : 0)
+        LfbFaceHeights(in, s, at);
     if (h.U32(LfbOption) != 0)
         cad_printf("WARNING: Option Data not supported\n");
     if (h.U32(LfbOwner) != 0)
@@ -651,6 +681,13 @@ void lfb_write_surface(std::string& file, surf* s, const char* stored)
     LfbPutPart(file, header, LfbGrid, s->grid, 4 * surf_grid_nodes(s));
     LfbPutPart(file, header, LfbStat, s->stat, 48);
     LfbPutPart(file, header, LfbOwn, s->own, 12ull * s->nt);
+    if (s->face_z != nullptr && s->own != nullptr && s->nt > 0) {
+        LfbSet(file, header + LfbFaceZ, static_cast<uint32_t>(file.size()));
+        LfbPut(file, kLfbFaceZTag, sizeof kLfbFaceZTag);
+        const uint32_t count = 3 * s->nt;
+        LfbPut(file, &count, 4);
+        LfbPut(file, s->face_z, 8ull * count);
+    }
     if (s->tgrid != nullptr) {
         LfbSet(file, header + LfbTgrid, static_cast<uint32_t>(file.size()));
         lfb_write_surface(file, s->tgrid, nullptr);

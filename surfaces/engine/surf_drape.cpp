@@ -230,9 +230,13 @@ int drape_segment(const lf_point& start, const lf_point& end, bool collect, long
     if ((!drape_g.only_on_surface || on) && drape_emit(first, collect, count) != 0)
         return 1;
     if (drape_on_tin()) {
+        // Triangles with heights of their own are the file's planes, read
+        // linearly whatever the order: every edge is a break (a wall's a
+        // step), so the line goes by the edges.
+        const bool planes = csrf->face_z != nullptr;
         if (csrf->nb > 0)
-            return drape_by_edges(first, end, collect, count, keep_all, on, lf_opt.dorder != 0);
-        if (lf_opt.dorder == 0)
+            return drape_by_edges(first, end, collect, count, keep_all, on, lf_opt.dorder != 0 && !planes);
+        if (lf_opt.dorder == 0 || planes)
             return drape_by_edges(first, end, collect, count, keep_all, on, false);
     }
     return drape_sample(first, end, on, collect, count, keep_all);
@@ -267,8 +271,14 @@ int drape_by_edges(const lf_point& start, const lf_point& end, bool collect, lon
             }
         }
     }
-    std::vector<lf_point> crossings;
-    auto keep = [&](const lf_point& p) {
+    // Each crossing with the edge it crosses inside the segment (none for
+    // an end of the segment or of a stretch along an edge).
+    struct crossing_at {
+        lf_point p;
+        uint32_t a = UINT32_MAX, b = UINT32_MAX;
+    };
+    std::vector<crossing_at> crossings;
+    auto keep = [&](const crossing_at& p) {
         try {
             crossings.push_back(p);
             return true;
@@ -289,11 +299,14 @@ int drape_by_edges(const lf_point& start, const lf_point& end, bool collect, lon
             const lf_seg_hit hit = seg_edge_intersect(start, end, s->point[r], s->point[v]);
             bool kept = true;
             if (hit.kind == 9 || hit.kind == 10 || hit.kind == 11) {
-                kept = keep({ hit.x.x, hit.x.y, hit.edge_z });
+                // Only a crossing inside the segment has a side before it
+                // and one after it.
+                kept = hit.kind == 11 ? keep({ { hit.x.x, hit.x.y, hit.edge_z }, r, v })
+                                      : keep({ { hit.x.x, hit.x.y, hit.edge_z } });
             } else if (hit.kind == 5 || hit.kind == 6) {
                 for (const lf_point& p : { hit.x, hit.y })
                     if (!drape_same_place(p, start) && !drape_same_place(p, end))
-                        kept = kept && keep(p);
+                        kept = kept && keep({ p });
             }
             if (!kept) {
                 lf_no_memory();
@@ -302,20 +315,30 @@ int drape_by_edges(const lf_point& start, const lf_point& end, bool collect, lon
         }
     }
     const bool upward = end.y > start.y || (end.y == start.y && end.x > start.x);
-    std::sort(crossings.begin(), crossings.end(), [upward](const lf_point& a, const lf_point& b) {
-        const int order = pt_compare_yx(&a, &b);
+    std::sort(crossings.begin(), crossings.end(), [upward](const crossing_at& a, const crossing_at& b) {
+        const int order = pt_compare_yx(&a.p, &b.p);
         return upward ? order < 0 : order > 0;
     });
+    const bool walls = s->face_z != nullptr;
     lf_point previous = start;
     bool previous_on = start_on_surface;
-    for (const lf_point& crossing : crossings) {
-        if (drape_same_place(crossing, previous))
+    for (const crossing_at& crossing : crossings) {
+        if (drape_same_place(crossing.p, previous))
             continue;
-        if (breaklines_only && drape_sample(previous, crossing, previous_on, collect, count, keep_all) != 0)
+        if (breaklines_only && drape_sample(previous, crossing.p, previous_on, collect, count, keep_all) != 0)
             return 1;
-        lf_point p = crossing;
+        lf_point p = crossing.p;
         if (!surf_elev_at(&p))
-            p.z = crossing.z;
+            p.z = crossing.p.z;
+        // Across a wall the line steps where it crosses: the height of the
+        // side it comes from, then the side it goes on to.
+        double before = 0, after = 0;
+        if (walls && crossing.a != UINT32_MAX && tin_edge_sides(crossing.a, crossing.b, p, start, &before, &after)
+            && before != after) {
+            if (drape_emit({ p.x, p.y, before }, collect, count) != 0)
+                return 1;
+            p.z = after;
+        }
         if (drape_emit(p, collect, count) != 0)
             return 1;
         previous = p;

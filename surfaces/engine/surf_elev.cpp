@@ -245,6 +245,44 @@ bool drapetin(lf_point* point)
     return found;
 }
 
+bool tin_edge_sides(uint32_t a, uint32_t b, const lf_point& x, const lf_point& from, double* before, double* after)
+{
+    const surf* s = csrf;
+    if (s->linex == nullptr || s->line == nullptr || s->point == nullptr || a >= s->np || b >= s->np)
+        return false;
+    const lf_point& pa = s->point[a];
+    const lf_point& pb = s->point[b];
+    const int from_side = tin_orient(pa, pb, from);
+    const double full = std::hypot(pb.x - pa.x, pb.y - pa.y);
+    if (from_side == 0 || !(full > 0))
+        return false;
+    const double f = std::min(1.0, std::hypot(x.x - pa.x, x.y - pa.y) / full);
+    if (!lookup_index.built_for(s))
+        lookup_index.build(s, true);
+    bool got_before = false, got_after = false;
+    // Both triangles of the edge are filed in the cells its box meets.
+    lookup_index.in_box(std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::max(pa.x, pb.x), std::max(pa.y, pb.y),
+        [&](const tin_triangle_ref& t) {
+            const uint32_t v[3] = { t.apex, s->line[t.position - 1], s->line[t.position] };
+            int ia = -1, ib = -1, iw = -1;
+            for (int j = 0; j < 3; ++j)
+                (v[j] == a ? ia : v[j] == b ? ib : iw) = j;
+            if (ia < 0 || ib < 0 || iw < 0)
+                return;
+            lf_point corner[3];
+            tin_triangle_corners(s, t.apex, t.position, corner);
+            const double z = corner[ia].z + f * (corner[ib].z - corner[ia].z);
+            if (tin_orient(pa, pb, s->point[v[iw]]) == from_side) {
+                *before = z;
+                got_before = true;
+            } else {
+                *after = z;
+                got_after = true;
+            }
+        });
+    return got_before && got_after;
+}
+
 bool grid_elev_at(lf_point* point)
 {
     const surf* s = csrf;

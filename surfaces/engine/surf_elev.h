@@ -12,6 +12,11 @@
 bool surf_elev_at(lf_point* point);
 bool drapetin(lf_point* point);
 bool grid_elev_at(lf_point* point);
+// The heights at `x`, a position on the edge a-b of csrf's TIN, of the two
+// shown triangles beside the edge: `before` the one on the side of `from`,
+// `after` the other's (at a wall they differ). False unless both sides
+// have one.
+bool tin_edge_sides(uint32_t a, uint32_t b, const lf_point& x, const lf_point& from, double* before, double* after);
 // Whether `query` lies in triangle (apex, line[position - 1],
 // line[position]) of csrf, edges included; the triangle is kept for
 // tin_triangle_interp.

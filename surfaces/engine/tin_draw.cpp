@@ -5,17 +5,21 @@
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_prompt.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_face_heights.h"
 #include "surfaces/engine/tin_retin.h"
 #include "surfaces/engine/tri_colour.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <utility>
 
 namespace {
 
 lf_int_list face_list;
 lf_int_list colour_list;
+std::vector<lf_point> face_vertices;
 int draw_mode = 1;
 uint32_t hidden_mask = kTinHiddenBySurface;
 // Set while the program itself asks for the drawing.
@@ -79,6 +83,40 @@ void DrawWalk(const surf* s, Visit visit)
     }
 }
 
+// Numbers a triangle's corners as drawn: a node's number where the corner
+// has the node's height, else that of a vertex of the node's place at the
+// corner's height, one for every face that has it, numbered on from
+// `first` and added to `extra`.
+class DrawCornerNumbers {
+public:
+    DrawCornerNumbers(const surf* s, std::vector<lf_point>& extra, int32_t first)
+        : m_s(s), m_extra(extra), m_next(first)
+    {
+    }
+    // The corners' numbers (0-based) and heights of triangle `t`.
+    void Of(uint32_t apex, uint32_t position, const uint32_t node[3], int32_t number[3], lf_point corner[3])
+    {
+        tin_triangle_corners(m_s, apex, position, corner);
+        for (int j = 0; j < 3; ++j) {
+            number[j] = static_cast<int32_t>(node[j]);
+            if (m_s->face_z == nullptr || corner[j].z == m_s->point[node[j]].z)
+                continue;
+            const auto [at, added] = m_own.try_emplace({ node[j], corner[j].z }, m_next);
+            if (added) {
+                m_extra.push_back(corner[j]);
+                ++m_next;
+            }
+            number[j] = at->second;
+        }
+    }
+
+private:
+    const surf* m_s;
+    std::vector<lf_point>& m_extra;
+    int32_t m_next;
+    std::map<std::pair<uint32_t, double>, int32_t> m_own;
+};
+
 // One bit per entry of `line`: the edge from a node to that neighbour.
 struct DrawMarks {
     std::vector<uint8_t> bits;
@@ -133,6 +171,7 @@ char DrawLetter(const char* text) { return static_cast<char>(std::toupper(static
 
 lf_int_list& tin_face_list() { return face_list; }
 lf_int_list& tin_colour_list() { return colour_list; }
+std::vector<lf_point>& tin_face_vertices() { return face_vertices; }
 void tin_draw_mode_set(int mode) { draw_mode = mode; }
 int tin_draw_mode() { return draw_mode; }
 void tin_hidden_mask_set(uint32_t mask) { hidden_mask = mask; }
@@ -175,23 +214,43 @@ lf_polyface tin_polyface(const char* edge_text)
     DrawMarks marks;
     if (!DrawMarksFor(s, edge, false, marks))
         return mesh;
+    // Vertices past the nodes are the corners at heights of their own.
+    std::vector<lf_point> extra;
+    DrawCornerNumbers corners(s, extra, static_cast<int32_t>(s->np));
     std::vector<int32_t> number(s->np, 0);
-    std::vector<DrawTriangle> shown;
+    struct Shown {
+        DrawTriangle t;
+        int32_t vertex[3];
+    };
+    std::vector<Shown> shown;
     DrawWalk(s, [&](const DrawTriangle& t) {
         if (tri_colour(t.node[0], t.position) == 0)
             return true;
-        shown.push_back(t);
-        for (uint32_t n : t.node)
-            number[n] = 1;
+        Shown drawn { t, {} };
+        lf_point corner[3];
+        corners.Of(t.node[0], t.position, t.node, drawn.vertex, corner);
+        shown.push_back(drawn);
+        for (const int32_t n : drawn.vertex)
+            if (n < static_cast<int32_t>(s->np))
+                number[static_cast<size_t>(n)] = 1;
         return true;
     });
+    number.resize(s->np + extra.size(), 1);
     int32_t next = 0;
-    for (uint32_t n = 0; n < s->np; ++n)
+    for (size_t n = 0; n < number.size(); ++n)
         if (number[n] != 0) {
             number[n] = ++next;
-            mesh.vertices.push_back(s->point[n]);
+            mesh.vertices.push_back(n < s->np ? s->point[n] : extra[n - s->np]);
         }
-    for (const DrawTriangle& t : shown) {
+    for (const Shown& drawn : shown) {
+        const DrawTriangle& t = drawn.t;
+        // The same face's corners by vertex: node j of the walk is vertex j.
+        auto vertex = [&](uint32_t node) {
+            for (int j = 0; j < 3; ++j)
+                if (t.node[j] == node)
+                    return number[static_cast<size_t>(drawn.vertex[j])];
+            return 0;
+        };
         // Face edge j runs from vertex j to vertex j + 1: i-a, a-b, b-i.
         const uint32_t pair[3][2] = { { t.node[0], t.node[1] }, { t.node[1], t.node[2] }, { t.node[2], t.node[0] } };
         const uint32_t position[3] = { t.edge[0], t.edge[2], t.edge[1] };
@@ -207,7 +266,7 @@ lf_polyface tin_polyface(const char* edge_text)
                 if (marks.Has() && edge != 'I')
                     marks.Set(position[j]);
             }
-            face[j] = hidden ? -number[pair[j][0]] : number[pair[j][0]];
+            face[j] = hidden ? -vertex(pair[j][0]) : vertex(pair[j][0]);
         }
         mesh.faces.push_back(face);
     }
@@ -272,6 +331,8 @@ int tin_draw(const char* kind_text, const char* edge_text)
     DrawMarks marks;
     if (!DrawMarksFor(s, edge, draw_mode == 1, marks))
         return finish();
+    DrawCornerNumbers corners(
+        s, face_vertices, static_cast<int32_t>(s->np + face_vertices.size()));
     int last_colour = 0;
     DrawWalk(s, [&](const DrawTriangle& t) {
         const int colour = tri_colour(t.node[0], t.position);
@@ -281,14 +342,18 @@ int tin_draw(const char* kind_text, const char* edge_text)
         }
         if (colour == 0)
             return true;
-        const uint32_t ends[3][2] = { { t.node[0], t.node[1] }, { t.node[0], t.node[2] }, { t.node[1], t.node[2] } };
+        // Each triangle is drawn at its own corner heights (a face beside
+        // a wall at its side's).
+        int32_t vertex[3];
+        lf_point corner[3];
+        corners.Of(t.node[0], t.position, t.node, vertex, corner);
+        const int ends[3][2] = { { 0, 1 }, { 0, 2 }, { 1, 2 } };
         if (draw_mode == 2 && (kind == '3' || kind == 'F')) {
             for (uint32_t k : t.edge)
                 if (marks.Has())
                     marks.Set(k);
-            if (!DrawAppend(face_list, 3) || !DrawAppend(face_list, static_cast<int32_t>(t.node[0]))
-                || !DrawAppend(face_list, static_cast<int32_t>(t.node[1]))
-                || !DrawAppend(face_list, static_cast<int32_t>(t.node[2]))) {
+            if (!DrawAppend(face_list, 3) || !DrawAppend(face_list, vertex[0]) || !DrawAppend(face_list, vertex[1])
+                || !DrawAppend(face_list, vertex[2])) {
                 lf_message_box("Error 233RPJN, unable to get enough memory for building facelist",
                     MB_OK | MB_ICONWARNING);
                 return false;
@@ -309,8 +374,8 @@ int tin_draw(const char* kind_text, const char* edge_text)
                     continue;
                 marks.Set(t.edge[j]);
             }
-            const lf_point& a = s->point[ends[j][0]];
-            const lf_point& b = s->point[ends[j][1]];
+            const lf_point& a = corner[ends[j][0]];
+            const lf_point& b = corner[ends[j][1]];
             if (draw_mode == 2) {
                 lf_line(&a, &b);
             } else {
@@ -333,6 +398,7 @@ void tin_draw_current(const char* kind, const char* edge)
         return;
     face_list.used = 0;
     colour_list.used = 0;
+    face_vertices.clear();
     tin_draw(kind, edge);
 }
 

@@ -21,6 +21,10 @@ struct lf_int_list {
 // list (one colour per face) of the last build.
 lf_int_list& tin_face_list();
 lf_int_list& tin_colour_list();
+// The vertices the face list numbers past the surface's nodes: where a
+// triangle's own height at a corner is not its node's (beside a wall), the
+// corner is a vertex of its own, numbered from the node count on.
+std::vector<lf_point>& tin_face_vertices();
 
 // Drawing mode: 1 temporary vectors, 2 entities (and the face lists).
 void tin_draw_mode_set(int mode);
@@ -53,8 +57,9 @@ int brk_edge_free(uint32_t a, uint32_t b);
 int set_colour(int colour);
 
 // The polyface mesh of the current surface as `tin_draw` hands it to the
-// host: the vertices used by visible triangles, then per face the three
-// vertex numbers (from 1), negative for an edge drawn hidden.
+// host: the vertices used by visible triangles (a corner at a height of
+// its own one more), then per face the three vertex numbers (from 1),
+// negative for an edge drawn hidden.
 struct lf_polyface {
     std::vector<lf_point> vertices;
     std::vector<std::array<int32_t, 3>> faces;

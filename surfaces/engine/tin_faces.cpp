@@ -573,6 +573,8 @@ struct NumberedFaces {
     // Vertical faces: a wall's or kerb's, naming one plan position at two
     // heights. They have no plan area and are no fault.
     size_t vertical = 0;
+    // The surface's number of each place of the table.
+    std::vector<uint32_t> number;
 };
 
 // Whether a face without plan area is vertical: two of its corners are
@@ -600,7 +602,8 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
     for (uint32_t i = 0; i < s->np; ++i)
         if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
             return false;
-    const std::vector<uint32_t> number = places_numbers(s, places);
+    out.number = places_numbers(s, places);
+    const std::vector<uint32_t>& number = out.number;
     // The faces are numbered in runs on the machine's threads (a few faces
     // keep to one), each run filing the faces it keeps where its own faces
     // start; the runs are then closed up in the file's order.
@@ -1148,6 +1151,9 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
     std::vector<unsigned char> marks;
     bool as_mesh = false;
     auto is_hidden = [&](size_t f) { return hidden != nullptr && hidden[f] != 0; };
+    // The surface's number of each place, once the points are in their
+    // final order (numbering a large table is a pass of its own).
+    std::vector<uint32_t> place_number;
     lf_state.merged_heights = 0;
     try {
         out.unnamed = faces_drop_unnamed_points(s, places, faces, count);
@@ -1159,6 +1165,7 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
         // Delaunay triangulation of the points one by one.
         NumberedFaces numbered;
         if (faces_numbered(s, places, faces, count, numbered)) {
+            place_number = numbered.number;
             out.no_point = numbered.no_point;
             // The faces' sides, filed once for both ways.
             FaceSides sides;
@@ -1199,7 +1206,8 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
             }
             if (!mesh.Build(s))
                 return 1;
-            const std::vector<uint32_t> number = places_numbers(s, places);
+            place_number = places_numbers(s, places);
+            const std::vector<uint32_t>& number = place_number;
             for (size_t f = 0; f < count; ++f) {
                 std::array<uint32_t, 3> corner {};
                 if (!face_corner_numbers(number, faces + f * 3, corner)) {
@@ -1299,7 +1307,8 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
     // face keeps the heights its own corners name.
     if (places.HasZ()) {
         try {
-            const std::vector<uint32_t> number = places_numbers(s, places);
+            const std::vector<uint32_t> number
+                = place_number.size() == places.count ? std::move(place_number) : places_numbers(s, places);
             bool two_heights = false;
             for (size_t k = 0; k < number.size() && !two_heights; ++k)
                 two_heights = number[k] != kNoPoint && places.Z(k) != s->point[number[k]].z;

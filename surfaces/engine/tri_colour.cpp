@@ -5,6 +5,7 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_face_heights.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,9 +116,13 @@ int tri_colour(uint32_t node, uint32_t position)
     const surf* s = csrf;
     if (s == nullptr || s->point == nullptr || s->line == nullptr || position == 0)
         return 0;
-    const lf_point& p1 = s->point[node];
-    const lf_point& p2 = s->point[s->line[position - 1]];
-    const lf_point& p3 = s->point[s->line[position]];
+    // The triangle's own heights: a face beside a wall is coloured as the
+    // face it is.
+    lf_point corner[3];
+    tin_triangle_corners(s, node, position, corner);
+    const lf_point& p1 = corner[0];
+    const lf_point& p2 = corner[1];
+    const lf_point& p3 = corner[2];
     const double ax = p2.x - p1.x, ay = p2.y - p1.y, az = p2.z - p1.z;
     const double bx = p3.x - p1.x, by = p3.y - p1.y, bz = p3.z - p1.z;
     const double n[3] = { ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx };

@@ -448,3 +448,46 @@ TEST_F(SurfaceFileTest, FileShrinkingWhileReadFailsCleanly)
 
 } // namespace kw_surface_file_test
 using namespace kw_surface_file_test;
+
+TEST_F(SurfaceFileTest, TrianglesOwnHeightsAreKeptAndAWordWithoutTheirTagIsPassedOver)
+{
+    // Three heights a triangle record, the second triangle raised at its
+    // first corner (a wall's top).
+    const std::vector<double> heights = { 10, 10, 11, 12.75, 10, 12.5 };
+    surf* alpha = LfbTestAdd("ALPHA", false);
+    alpha->face_z = LfbTestArray<double>({ 10, 10, 11, 12.75, 10, 12.5 });
+    const std::string good = WriteAll("z.lfb");
+    const uint32_t block = Word(good, 12);
+    const uint32_t at = Word(good, block + 216);
+    ASSERT_NE(at, 0u);
+    surf_registry_reset();
+    ASSERT_EQ(lfb_read_named(Path("z.lfb").c_str(), "ALPHA"), 1);
+    const surf* read = surf_find("ALPHA");
+    ASSERT_NE(read->face_z, nullptr);
+    EXPECT_EQ(std::vector<double>(read->face_z, read->face_z + 6), heights);
+    EXPECT_EQ(read->max.z, 12.75);
+    EXPECT_EQ(WriteAll("again.lfb"), good);
+
+    // A surface without heights of its own writes the word as 0.
+    surf_registry_reset();
+    LfbTestAdd("BETA", false);
+    const std::string plain = WriteAll("plain.lfb");
+    EXPECT_EQ(Word(plain, Word(plain, 12) + 216), 0u);
+
+    // Another writer's word there, without the tag: the surface is read
+    // without heights of its own; the tag with a count that is not three a
+    // triangle is damage.
+    std::string other = good;
+    other[at] = 'X';
+    std::string miscounted = good;
+    SetWord(miscounted, at + 4, 5);
+    surf_registry_reset();
+    Put("other.lfb", other);
+    ASSERT_EQ(lfb_read_named(Path("other.lfb").c_str(), "ALPHA"), 1);
+    EXPECT_EQ(surf_find("ALPHA")->face_z, nullptr);
+    surf_registry_reset();
+    Put("miscounted.lfb", miscounted);
+    EXPECT_EQ(lfb_read_named(Path("miscounted.lfb").c_str(), "ALPHA"), 0);
+    EXPECT_EQ(Registry(), "0");
+    EXPECT_NE(Printed().find("own heights do not match its triangles"), std::string::npos) << Printed();
+}

@@ -3,17 +3,23 @@
 // reference is the prism sum of its faces, worked here in long double from
 // the points each face names (a four-point face as its two triangles, a
 // face without plan area, such as a wall's, adding nothing). Where faces
-// give one plan position two heights, contours end at the wall and an
-// elevation on its line is the higher side's.
+// give one plan position two heights, contours end at the wall, an
+// elevation on its line is the higher side's, a profile steps there, and a
+// surface file keeps every face's heights.
 #include "ContourLines.h"
 #include "LandXmlSurfaceFixture.h"
 
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
 #include "surfaces/engine/contour.h"
+#include "surfaces/engine/grid_build.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_settings.h"
+#include "surfaces/engine/lfb.h"
+#include "surfaces/engine/surf_drape.h"
+#include "surfaces/engine/surf_volume.h"
 #include "surfaces/lf_data_entry.h"
+#include "surfaces/lf_library.h"
 #include "surfaces/lf_settings_volume.h"
 
 #include <algorithm>
@@ -346,6 +352,23 @@ protected:
         loaded = s->UpdateDisplay(0);
         return s;
     }
+    // The fixture loaded; null (after a failure) when it does not load.
+    CSurface* Loaded(const Fixture& f)
+    {
+        int loaded = 0;
+        CSurface* s = Load(f, loaded);
+        EXPECT_EQ(loaded, 1) << Messages();
+        return loaded == 1 ? s : nullptr;
+    }
+    // The same made the library's current surface.
+    CSurface* Current(const Fixture& f)
+    {
+        CSurface* s = Loaded(f);
+        if (s != nullptr) {
+            EXPECT_EQ(surf_set_current(s->GetLibraryName(), 0), 0);
+        }
+        return s;
+    }
     // Surface L of the file last loaded, loaded into the library.
     CSurface* Second()
     {
@@ -571,4 +594,130 @@ TEST_F(SurfaceIsItsFacesTest, BreaklinesCrossingAtDifferentHeightsAreNamed)
             c.named)
             << Messages();
     }
+}
+
+TEST_F(SurfaceIsItsFacesTest, ASurfaceFileKeepsEachFacesHeights)
+{
+    for (const Fixture& f : { Wall(), Kerbs(), PointTwice(), GridWithWall(), SlopeBelowAWall() }) {
+        SCOPED_TRACE(f.what);
+        messages.clear();
+        CSurface* s = Loaded(f);
+        ASSERT_NE(s, nullptr);
+        const std::string path = PathIn("walls.lfb");
+        ASSERT_EQ(lf_write_lfb(s->GetLibraryName(), path.c_str(), "SAVED"), 1) << Messages();
+        // Read back into a registry that holds nothing of the surface.
+        surf_registry_reset();
+        ASSERT_EQ(lfb_read_named(path.c_str(), "SAVED"), 1);
+        const Exact exact = ExactOf(f);
+        double positive = 0, negative = 0, net = 0, thickness = 0, area = 0;
+        ASSERT_EQ(vol_surface("SAVED", "", f.datum, &positive, &negative, &net, &thickness, &area), 1) << vol_failure();
+        const double tolerance = 1e-9 * std::max<double>(1.0, static_cast<double>(exact.area));
+        EXPECT_NEAR(area, static_cast<double>(exact.area), tolerance);
+        EXPECT_NEAR(positive, static_cast<double>(exact.positive), tolerance);
+        EXPECT_NEAR(negative, static_cast<double>(exact.negative), tolerance);
+    }
+}
+
+TEST_F(SurfaceIsItsFacesTest, AProfileAcrossAWallStepsWhereItCrosses)
+{
+    struct Case {
+        const char* what;
+        double from, to;
+        int order;
+    };
+    CSurface* s = Current(SlopeBelowAWall());
+    ASSERT_NE(s, nullptr);
+    for (const Case& c : { Case { "eastward, linear", 5, 35, 0 }, Case { "westward, linear", 35, 5, 0 },
+             Case { "eastward, by slopes", 5, 35, 1 }, Case { "westward, by slopes", 35, 5, 2 } }) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(surf_set_current(s->GetLibraryName(), 0), 0);
+        lf_opt.dorder = static_cast<int16_t>(c.order);
+        std::vector<lf_point> profile;
+        drape_set_target(&profile);
+        long count = 0;
+        ASSERT_EQ(drape_segment({ c.from, 7, 0 }, { c.to, 7, 0 }, true, &count, false), 0);
+        drape_set_target(nullptr);
+        ASSERT_GE(profile.size(), 2u);
+        // Every vertex is on its side's plane, in order along the line, and
+        // the line between two vertices is the surface there: the only
+        // vertical piece is the wall's, from the side it comes from.
+        std::vector<double> atWall;
+        for (size_t k = 0; k < profile.size(); ++k) {
+            const lf_point& p = profile[k];
+            EXPECT_TRUE(OnSlopeBelowAWall(p.x, p.z, 1e-9)) << p.x << " " << p.z;
+            if (std::fabs(p.x - 20) < 1e-9)
+                atWall.push_back(p.z);
+            if (k == 0)
+                continue;
+            const lf_point& q = profile[k - 1];
+            EXPECT_GE((p.x - q.x) * (c.to - c.from), 0.0);
+            if (std::fabs(p.x - q.x) < 1e-9)
+                continue;
+            const double mx = (p.x + q.x) / 2, mz = (p.z + q.z) / 2;
+            EXPECT_TRUE(OnSlopeBelowAWall(mx, mz, 1e-9)) << "between " << q.x << " and " << p.x << ": " << mz;
+        }
+        const std::vector<double> expected = c.from < c.to ? std::vector<double> { 11, 12.5 }
+                                                            : std::vector<double> { 12.5, 11 };
+        ASSERT_EQ(atWall.size(), 2u);
+        EXPECT_NEAR(atWall[0], expected[0], 1e-9);
+        EXPECT_NEAR(atWall[1], expected[1], 1e-9);
+    }
+}
+
+TEST_F(SurfaceIsItsFacesTest, TheMapDrawsEachFaceAtItsOwnHeights)
+{
+    CSurface* s = Current(SlopeBelowAWall());
+    ASSERT_NE(s, nullptr);
+    // Coloured by slope in classes of 0.1: every face slopes at 5 %.
+    lf_state.colour_method = 2;
+    lf_opt.usecrange = 1;
+    lf_opt.cminv = 0;
+    lf_opt.cmaxv = 1;
+    lf_opt.ncolors = 10;
+    lf_opt.startcol = 1;
+    ASSERT_EQ(lf_build_tin_shell(s->GetLibraryName()), 1);
+    int colours = 0;
+    const int* colour = nullptr;
+    lf_get_face_colours(&colours, &colour);
+    ASSERT_EQ(colours, 16);
+    const std::vector<int> colour_of(colour, colour + colours);
+    std::vector<float> vertices;
+    std::vector<int32_t> faces;
+    lf_take_shell_arrays(vertices, faces);
+    const int count = static_cast<int>(vertices.size() / 3), length = static_cast<int>(faces.size());
+    ASSERT_EQ(length, 4 * 16);
+    for (int f = 0; f < length; f += 4) {
+        ASSERT_EQ(faces[f], 3);
+        double centre = 0;
+        for (int j = 1; j <= 3; ++j) {
+            ASSERT_TRUE(faces[f + j] >= 0 && faces[f + j] < count);
+            centre += vertices[3 * faces[f + j]] / 3.0;
+        }
+        // Each corner on its face's side of the wall.
+        const double raised = centre > 20 ? 1.5 : 0;
+        for (int j = 1; j <= 3; ++j) {
+            const float* v = vertices.data() + 3 * faces[f + j];
+            EXPECT_NEAR(v[2], 10 + 0.05 * v[0] + raised, 1e-4) << "face " << f / 4 << " at " << v[0] << ", " << v[1];
+        }
+        EXPECT_EQ(colour_of[size_t(f / 4)], colour_of[0]) << "face " << f / 4;
+    }
+}
+
+TEST_F(SurfaceIsItsFacesTest, AGridFromTheFacesTakesTheHigherSideOnAWallsLine)
+{
+    CSurface* s = Current(SlopeBelowAWall());
+    ASSERT_NE(s, nullptr);
+    // Nodes every 10 m across and 15 m up: a column of them on the wall.
+    lf_opt.cellcnt[0] = 4;
+    lf_opt.cellcnt[1] = 2;
+    grid_build();
+    ASSERT_NE(csrf->grid, nullptr);
+    ASSERT_EQ(csrf->cellcnt.x, 4);
+    ASSERT_EQ(csrf->cellcnt.y, 2);
+    for (int r = 0; r <= 2; ++r)
+        for (int c = 0; c <= 4; ++c) {
+            const double x = c * 10.0;
+            const double z = x < 20 ? 10 + 0.05 * x : 11.5 + 0.05 * x;
+            EXPECT_NEAR(csrf->grid[r * 5 + c], z, 1e-4) << x << ", " << r * 15;
+        }
 }
