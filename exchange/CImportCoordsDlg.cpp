@@ -244,7 +244,7 @@ bool CImportCoordsDlg::AskToContinue(int lineNumber, const CString& reason)
     return box.AskYesNo(text) == 1;
 }
 
-bool CImportCoordsDlg::CommitRawBatch(CRawFile* raw, CCgPoints* collection, int autoFlush,
+bool CImportCoordsDlg::CommitRawBatch(CRawFile* raw, bool rawRecords, CCgPoints* collection, int autoFlush,
     std::vector<CPointStoreUndo>* batch, CString* tableProblem, std::vector<CString>* standing)
 {
     // The table's commit first: a batch it cannot commit is off the table
@@ -255,9 +255,11 @@ bool CImportCoordsDlg::CommitRawBatch(CRawFile* raw, CCgPoints* collection, int 
     const bool committed = !ours || collection->SetAutoFlush(1) == 1;
     if (!committed && tableProblem != nullptr)
         *tableProblem = collection->GetPointTable().GetWriteProblem();
+    // Without raw records the batch holds at most the import's note, whose
+    // refusal the raw file reports itself: the table's commit decides.
     bool written = false;
     if (committed)
-        written = raw->EndBatch() == 1;
+        written = raw->EndBatch() == 1 || !rawRecords;
     else
         raw->DropBatch();
     CPointDatabase* database = GetAppPointDatabase();
@@ -308,7 +310,7 @@ int CImportCoordsDlg::ReadCoordinateFile()
     CString tableProblem;
     // Points of a refused batch that the table could not take back either.
     std::vector<CString> standing;
-    bool rawFailed = m_writeRaw == 1 && !CommitRawBatch(raw, collection, autoFlush, nullptr, &tableProblem);
+    bool rawFailed = m_writeRaw == 1 && !CommitRawBatch(raw, m_writeRaw == 1, collection, autoFlush, nullptr, &tableProblem);
     // The points of the batch not yet committed, and the line it began at.
     std::vector<CPointStoreUndo> batch;
     int batchFirstLine = 1;
@@ -469,7 +471,7 @@ int CImportCoordsDlg::ReadCoordinateFile()
             batch.push_back(std::move(kept));
             if (static_cast<int>(batch.size()) >= kRawBatchPoints) {
                 const int taken = static_cast<int>(batch.size());
-                if (!CommitRawBatch(raw, collection, autoFlush, &batch, &tableProblem, &standing)) {
+                if (!CommitRawBatch(raw, m_writeRaw == 1, collection, autoFlush, &batch, &tableProblem, &standing)) {
                     stored -= taken - static_cast<int>(standing.size());
                     rawFailed = true;
                     stop = true;
@@ -495,7 +497,7 @@ int CImportCoordsDlg::ReadCoordinateFile()
     // commit's result counts without raw records too).
     if (!rawFailed) {
         const int taken = static_cast<int>(batch.size());
-        if (!CommitRawBatch(raw, collection, autoFlush, &batch, &tableProblem, &standing)) {
+        if (!CommitRawBatch(raw, m_writeRaw == 1, collection, autoFlush, &batch, &tableProblem, &standing)) {
             stored -= taken - static_cast<int>(standing.size());
             rawFailed = true;
         }

@@ -69,7 +69,7 @@ public:
     // the one file holds no point the other lacks. `tableProblem` gets why
     // the table refused (empty when the raw file did); `standing` the IDs
     // of the points the table refused to take back as well.
-    static bool CommitRawBatch(CRawFile* raw, CCgPoints* collection, int autoFlush,
+    static bool CommitRawBatch(CRawFile* raw, bool rawRecords, CCgPoints* collection, int autoFlush,
         std::vector<CPointStoreUndo>* batch = nullptr, CString* tableProblem = nullptr,
         std::vector<CString>* standing = nullptr);
     // Points stored between two such commits.
