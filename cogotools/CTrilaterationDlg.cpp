@@ -285,10 +285,8 @@ void CTrilaterationDlg::FillGrid()
         if (&o == m_current)
             currentRow = row;
     }
-    if (currentRow > 0) {
-        m_grid.SetFocusCell(currentRow, 0);
-        m_grid.SetSelectedRange(currentRow, 0, currentRow, 4, FALSE);
-    }
+    if (currentRow > 0)
+        m_grid.HighlightRow(currentRow);
     m_grid.Invalidate();
 }
 

@@ -82,9 +82,7 @@ void SelectDataRow(CGridCtrl& grid, int dataRow)
     const int row = dataRow + grid.GetFixedRowCount();
     if (row >= grid.GetRowCount() || grid.GetColumnCount() == 0)
         return;
-    grid.SetFocusCell(row, 0);
-    grid.EnsureVisible(row, 0);
-    grid.SetSelectedRange(row, 0, row, grid.GetColumnCount() - 1);
+    grid.HighlightRow(row);
     grid.Invalidate();
 }
 

@@ -329,9 +329,7 @@ void CAttributeEntryDlg::RefuseRow(int row, const CString& title, const CString&
 {
     CMessageDlg box(title, this);
     box.ShowOk(message);
-    m_grid.EnsureVisible(row, 1);
-    m_grid.SetFocusCell(row, 1);
-    m_grid.SetSelectedRange(row, 0, row, 1, TRUE);
+    m_grid.HighlightRow(row, 1, TRUE);
     m_grid.SetFocus();
 }
 

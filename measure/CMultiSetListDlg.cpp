@@ -217,8 +217,7 @@ void CMultiSetListDlg::ShowRow(int row)
 {
     if (row < 1 || m_grid.GetSafeHwnd() == nullptr)
         return;
-    m_grid.SetSelectedRange(row, 0, row, 4);
-    m_grid.SetFocusCell(row, 0);
+    m_grid.HighlightRow(row);
     m_rowToShow = row;
 }
 

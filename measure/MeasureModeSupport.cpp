@@ -207,7 +207,7 @@ void FitAndSelect(CGridCtrl& grid, int slot)
         }
     }
     if (slot >= 0 && slot + 1 < grid.GetRowCount())
-        grid.SetSelectedRange(slot + 1, 0, slot + 1, grid.GetColumnCount() - 1, TRUE);
+        grid.HighlightRow(slot + 1, 0, TRUE);
 }
 
 int ClickedSlot(const NMHDR* notify, int slotCount, int current)

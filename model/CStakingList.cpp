@@ -298,9 +298,7 @@ void CStakingList::MoveRow(CGridCtrl* grid, int selectedRow, int up)
     }
     FillRow(grid, selectedRow, neighbour);
     FillRow(grid, other, moving);
-    grid->SetSelectedRange(other, 0, other, 3);
-    if (!grid->IsCellVisible(other, 0))
-        grid->EnsureVisible(other, 0);
+    grid->HighlightRow(other);
 }
 
 void CStakingList::StepTo(cogo_point_rec* rec, bool up)

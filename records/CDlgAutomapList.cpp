@@ -215,11 +215,7 @@ void CDlgAutomapList::SelectDescription(const CString& typed)
             if (code.Left(length) != text)
                 continue;
             m_matchCount = 1;
-            // The highlighted code is the grid's focus row: the arrows go on
-            // from it and Enter in the grid takes it.
-            m_grid.SetFocusCell(row, 0);
-            m_grid.SetSelectedRange(row, 0, row, 2, TRUE);
-            m_grid.EnsureVisible(row, 0);
+            m_grid.HighlightRow(row, 0, TRUE);
             m_matchedRow = row + 1;
             m_description = code;
             ShowDescription();

@@ -167,9 +167,7 @@ void CFigureListDlg::FillList(bool selectCurrent)
     if (selectCurrent && figures != nullptr) {
         const int row = FindRow(figures->GetCurrentFigure());
         if (row > 0) {
-            m_grid.SetSelectedRange(row, 0, row, m_grid.GetColumnCount() - 1);
-            m_grid.SetFocusCell(row, 0);
-            m_grid.EnsureVisible(row, 0);
+            m_grid.HighlightRow(row);
         }
     }
 

@@ -189,7 +189,7 @@ void CRawFileEditorDlg::ConfigureGrid()
     m_grid.SetSingleRowSelection(TRUE);
     m_grid.SetListMode(TRUE);
     m_grid.SetEditable(FALSE);
-    m_grid.SetSelectedRange(0, 0, 0, 0, FALSE);
+    m_grid.ResetSelectedRange();
     m_grid.EnableSelection(TRUE);
     m_grid.SetColumnWidth(0, IsDesktop() ? 1600 : 1024);
 }
@@ -201,12 +201,9 @@ void CRawFileEditorDlg::ShowLinesInGrid(bool selectLast)
     m_grid.SetRowCount(GetLineCount());
     if (selectLast && GetLineCount() > 0) {
         const int last = GetLineCount() - 1;
-        m_grid.SetFocusCell(last, 0);
-        m_grid.SetSelectedRange(last, 0, last, 0, FALSE);
-        m_grid.EnsureVisible(last, 0);
+        m_grid.HighlightRow(last);
     } else if (m_selectedRow >= 0) {
-        m_grid.SetFocusCell(m_selectedRow, 0);
-        m_grid.SetSelectedRange(m_selectedRow, 0, m_selectedRow, 0, FALSE);
+        m_grid.HighlightRow(m_selectedRow);
     } else {
         m_grid.ResetSelectedRange();
     }

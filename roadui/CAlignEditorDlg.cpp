@@ -311,7 +311,7 @@ void CAlignEditorDlg::FillElementGrid()
             selectedRow = row;
     }
     if (selectedRow > 0) {
-        m_grid->SetSelectedRange(selectedRow, 0, selectedRow, 2);
+        m_grid->HighlightRow(selectedRow);
         m_selectedIndex = selectedRow - 1;
     }
     CKestrelwickApp* app = GetApp();

@@ -691,9 +691,7 @@ void CProfileEditorDlg::OnOK()
     FillElementGrid();
     for (int row = 1; m_grid != nullptr && row < m_grid->GetRowCount(); ++row)
         if (reinterpret_cast<CLandXmlElement*>(m_grid->GetItemData(row, 0)) == conflict) {
-            m_grid->SetFocusCell(row, ColStation);
-            m_grid->SetSelectedRange(row, 0, row, m_grid->GetColumnCount() - 1);
-            m_grid->EnsureVisible(row, ColStation);
+            m_grid->HighlightRow(row, ColStation);
             m_selected = conflict;
         }
     UpdateControls();

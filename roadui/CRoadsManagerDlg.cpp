@@ -197,7 +197,7 @@ void CRoadsManagerDlg::FillRoadList()
         }
     }
     if (selectedRow >= 0)
-        m_grid->SetSelectedRange(selectedRow, 0, selectedRow, 0);
+        m_grid->HighlightRow(selectedRow);
     UpdateData(FALSE);
     RequestArrange();
     if (GetSafeHwnd() != nullptr)

@@ -311,9 +311,7 @@ bool CDlgStart::SelectProject(const CString& name)
             continue;
         m_selectedRow = row;
         m_selectedName = name;
-        m_grid.SetSelectedRange(row, 0, row, m_grid.GetColumnCount() - 1);
-        m_grid.SetFocusCell(row, 0);
-        m_grid.EnsureVisible(row, 0);
+        m_grid.HighlightRow(row);
         return true;
     }
     return false;
@@ -471,7 +469,7 @@ void CDlgStart::OnListDblClick(NMHDR* header, LRESULT* result)
     *result = 0;
     if (view->iRow < m_grid.GetFixedRowCount())
         return;
-    m_grid.SetSelectedRange(view->iRow, 0, view->iRow, m_grid.GetColumnCount() - 1);
+    m_grid.HighlightRow(view->iRow);
     OnOpen();
 }
 

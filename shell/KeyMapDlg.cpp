@@ -137,8 +137,7 @@ void CKeyMap::FillGrid()
     MarkUserButtonRow();
     m_grid->AutoSizeColumns();
     m_grid->ExpandColumnsToFit();
-    m_grid->SetSelectedRange(1, 0, 1, 1);
-    m_grid->SetFocusCell(1, 0);
+    m_grid->HighlightRow(1);
     m_grid->SetRedraw(TRUE);
 }
 

@@ -60,10 +60,7 @@ BOOL CSmartMenu::OnInitDialog()
     if (m_stretchColumns == 1)
         m_grid->ExpandColumnsToFit(TRUE);
     if (m_preselectedRow >= 0 && m_preselectedRow < m_grid->GetRowCount()) {
-        const int lastColumn = m_grid->GetColumnCount() - 1;
-        m_grid->SetSelectedRange(m_preselectedRow, 0, m_preselectedRow, lastColumn);
-        m_grid->SetFocusCell(m_preselectedRow, 0);
-        m_grid->EnsureVisible(m_preselectedRow, 0);
+        m_grid->HighlightRow(m_preselectedRow);
     }
     m_grid->SetFocus();
     return FALSE;

@@ -1142,6 +1142,21 @@ void CGridCtrl::SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol,
     SetSelectedRange(CCellRange(minRow, minCol, maxRow, maxCol), forceRepaint);
 }
 
+void CGridCtrl::HighlightRow(int row, int focusColumn, BOOL forceRepaint)
+{
+    const int last = GetColumnCount() - 1;
+    if (row < 0 || row >= m_nRows || last < 0) {
+        SetFocusCell(CCellID());
+        ResetSelectedRange();
+        return;
+    }
+    const CCellID focus(row, std::clamp(focusColumn, 0, last));
+    SetFocusCell(focus);
+    m_idSelectAnchor = focus;
+    SetSelectedRange(row, 0, row, last, forceRepaint);
+    EnsureVisible(focus);
+}
+
 void CGridCtrl::ResetSelectedRange()
 {
     m_selection = CCellRange();

@@ -173,6 +173,11 @@ public:
     CCellRange GetSelectedCellRange() const;
     void SetSelectedRange(const CCellRange& range, BOOL forceRepaint = FALSE);
     void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, BOOL forceRepaint = FALSE);
+    // Highlights the whole of `row` as the chosen entry: it becomes the focus
+    // row too (at `focusColumn`), so the arrow keys go on from it and Enter
+    // takes it, and it is scrolled into view. A row outside the grid
+    // highlights nothing.
+    void HighlightRow(int row, int focusColumn = 0, BOOL forceRepaint = FALSE);
     // Selects nothing (stored selected states included).
     void ResetSelectedRange();
     int GetSelectedCount() const;

@@ -19,6 +19,9 @@
 #include "stakeout/CStakeController.h"
 #include "ui/ToolButton.h"
 
+#include <string>
+#include <vector>
+
 namespace kw_roads_manager_dlg_test {
 
 class RoadsManagerDlgTest : public RoadEditorFixture {
@@ -40,7 +43,7 @@ protected:
 
     // A road set of the project with roads of these names, each a line
     // of 100 north from (1000, 5000).
-    CAlignments* RoadSet(const char* name, std::initializer_list<const char*> roads)
+    CAlignments* RoadSet(const char* name, const std::vector<const char*>& roads)
     {
         CAlignmentsCollection* collection = theLandXmlDocument.GetAlignmentCollection();
         auto* set = new CAlignments(collection);
@@ -338,3 +341,54 @@ TEST_F(RoadsManagerDlgTest, ARoadDeletedAfterItsAlignmentWasEditedLeavesTheEdito
     EXPECT_EQ(controller->GetRoadEditor()->GetRoad(), next);
     EXPECT_EQ(controller->GetRoadEditor()->GetAlignEditor()->GetRoad(), next);
 }
+
+// The highlighted road is the chosen one whether a tap or the list itself
+// highlighted it: the arrows go on from it and Enter opens the road it
+// lands on in the Road Editor.
+struct HighlightedRoadCase {
+    const char* name;
+    std::vector<const char*> roads;
+    std::vector<int> taps; // rows tapped before the keys (none: the keyboard just enters the list)
+    std::vector<UINT> keys;
+    const char* opened;
+};
+
+void PrintTo(const HighlightedRoadCase& c, std::ostream* out) { *out << c.name; }
+
+class RoadsListKeysTest : public RoadsManagerDlgTest, public ::testing::WithParamInterface<HighlightedRoadCase> {};
+
+TEST_P(RoadsListKeysTest, TheArrowsGoOnFromTheHighlightedRoadAndEnterOpensIt)
+{
+    const HighlightedRoadCase& c = GetParam();
+    CAlignments* set = RoadSet("Site", c.roads);
+    CRoadsManagerDlg* manager = Show();
+    if (c.taps.empty())
+        grid->SetFocus();
+    for (int row : c.taps) {
+        Tap(grid, row, 0);
+        UiAdvanceClock(1000); // the next tap is a tap, not a double tap
+    }
+    UiPumpUntilIdle();
+    for (UINT key : c.keys) {
+        UiKeyPress(key);
+        UiPumpUntilIdle();
+    }
+    CAlignment* expected = set->Find(c.opened);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(manager->GetSelectedRoad(), expected);
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(manager->IsWindowVisible());
+    EXPECT_EQ(controller->GetRoadEditor()->GetRoad(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadsList, RoadsListKeysTest,
+    ::testing::Values(
+        // The only road is highlighted when the list opens.
+        HighlightedRoadCase { "OnlyRoad", { "Main St" }, {}, {}, "Main St" },
+        HighlightedRoadCase { "OnlyRoadUpAndDown", { "Main St" }, {}, { VK_UP, VK_DOWN }, "Main St" },
+        // Folding and unfolding the set highlights the chosen road again.
+        HighlightedRoadCase { "RefoldedThenEnter", { "a", "b", "c" }, { 2, 0, 0 }, {}, "b" },
+        HighlightedRoadCase { "RefoldedThenDown", { "a", "b", "c" }, { 2, 0, 0 }, { VK_DOWN }, "c" },
+        HighlightedRoadCase { "RefoldedThenUp", { "a", "b", "c" }, { 2, 0, 0 }, { VK_UP }, "a" }),
+    [](const ::testing::TestParamInfo<HighlightedRoadCase>& info) { return std::string(info.param.name); });

@@ -142,6 +142,47 @@ TEST_F(StakingListDlgTest, MoveUpSwapsTheOrdersAndKeepsThePointSelected)
     EXPECT_EQ(Rows(), (std::vector<std::string> { "20:1", "22:2", "21:3" }));
 }
 
+// After a move the moved point is the highlighted one: the arrows go on
+// from it, so the next move takes the point the arrow landed on.
+TEST_F(StakingListDlgTest, TheArrowsGoOnFromTheMovedPoint)
+{
+    struct Case {
+        int clicked;
+        UINT move;
+        UINT key;
+        const char* landed;
+        std::vector<std::string> afterMovingDown;
+    };
+    const Case cases[] = {
+        { 3, CStakingListDlg::IdMoveUp, VK_DOWN, "21", { "20:1", "22:2", "23:3", "21:4" } },
+        { 3, CStakingListDlg::IdMoveUp, VK_UP, "20", { "22:1", "20:2", "21:3", "23:4" } },
+        { 2, CStakingListDlg::IdMoveDown, VK_UP, "22", { "20:1", "21:2", "22:3", "23:4" } },
+        { 1, CStakingListDlg::IdMoveDown, VK_DOWN, "22", { "21:1", "20:2", "23:3", "22:4" } },
+    };
+    for (const char* id : { "20", "21", "22", "23" })
+        Add(id, 0.0, 0.0);
+    OpenList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.clicked << ", move " << c.move << ", key " << c.key);
+        Press(CStakingListDlg::IdSortById);
+        ASSERT_EQ(Rows(), (std::vector<std::string> { "20:1", "21:2", "22:3", "23:4" }));
+        ClickRow(c.clicked);
+        Press(c.move);
+        // The keyboard comes back to the list.
+        grid().SetFocus();
+        UiPumpUntilIdle();
+        UiKeyPress(c.key);
+        UiPumpUntilIdle();
+        const CCellRange range = grid().GetSelectedCellRange();
+        ASSERT_TRUE(range.IsValid());
+        ASSERT_EQ(range.GetMinRow(), range.GetMaxRow());
+        EXPECT_EQ(grid().GetFocusCell().row, range.GetMinRow());
+        EXPECT_EQ(std::string(grid().GetItemText(range.GetMinRow(), 0).c_str()), c.landed);
+        Press(CStakingListDlg::IdMoveDown);
+        EXPECT_EQ(Rows(), c.afterMovingDown);
+    }
+}
+
 // The path as a surveyor would walk it: from the chosen point always to
 // the nearest point left, the earlier row winning a tie.
 std::vector<std::string> NearestNeighbourWalk(std::vector<std::pair<std::string, std::pair<double, double>>> rows,

@@ -160,6 +160,52 @@ TEST_F(GridTest, KeyboardMovesLikeAList)
     EXPECT_EQ(grid.GetTopRow() + page, 99);
 }
 
+// A row the program highlights is the focus row, in view and selected
+// across, so the keys go on from it as from a tapped row.
+TEST_F(GridTest, KeysGoOnFromARowTheProgramHighlights)
+{
+    MakeGrid(100, 3, 1, 0);
+    grid.SetListMode(TRUE);
+    grid.SetFocus();
+    struct Case {
+        int highlighted;
+        UINT key;
+        int row;
+    };
+    const Case cases[] = {
+        { 60, VK_DOWN, 61 },
+        { 60, VK_UP, 59 },
+        { 1, VK_UP, 1 },
+        { 99, VK_DOWN, 99 },
+    };
+    for (const Case& c : cases) {
+        grid.SetFocusCell(5, 2); // where a tap left the keys
+        grid.HighlightRow(c.highlighted);
+        EXPECT_EQ(grid.GetFocusCell().row, c.highlighted);
+        EXPECT_TRUE(grid.IsCellVisible(c.highlighted, 0)) << c.highlighted;
+        for (int col = 0; col < 3; ++col)
+            EXPECT_TRUE(grid.IsCellSelected(c.highlighted, col)) << c.highlighted;
+        UiKeyPress(c.key);
+        UiPumpUntilIdle();
+        EXPECT_EQ(grid.GetFocusCell().row, c.row) << c.highlighted << " key " << c.key;
+        EXPECT_TRUE(grid.IsCellSelected(c.row, 2));
+        EXPECT_EQ(grid.GetSelectedCount(), 3);
+    }
+    // Shift and an arrow extend from the highlighted row.
+    grid.HighlightRow(40);
+    UiKeyDown(VK_SHIFT);
+    UiKeyPress(VK_DOWN);
+    UiKeyUp(VK_SHIFT);
+    UiPumpUntilIdle();
+    const CCellRange extended = grid.GetSelectedCellRange();
+    EXPECT_EQ(extended.GetMinRow(), 40);
+    EXPECT_EQ(extended.GetMaxRow(), 41);
+    // A row the grid lacks highlights nothing.
+    grid.HighlightRow(100);
+    EXPECT_FALSE(grid.GetFocusCell().IsValid());
+    EXPECT_EQ(grid.GetSelectedCount(), 0);
+}
+
 TEST_F(GridTest, ArrowsMoveBetweenColumnsOutsideListMode)
 {
     MakeGrid(5, 4, 1, 1);
