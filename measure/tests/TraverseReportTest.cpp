@@ -375,9 +375,11 @@ TEST_F(TraverseReportTest, AMissingElevationGivesNoVerticalComparison)
         EXPECT_EQ(opened[CTraverseReportDlg::IdVerticalError], "No Comparison");
         EXPECT_EQ(opened[CTraverseReportDlg::IdVerticalPrecision], "No Comparison");
         EXPECT_EQ(opened[CTraverseReportDlg::IdHorizontalPrecision], "No Error");
-        for (const std::string& line : Lines(rawPath))
-            if (line.rfind("SP,", 0) != 0)
+        for (const std::string& line : Lines(rawPath)) {
+            if (line.rfind("SP,", 0) != 0) {
                 EXPECT_EQ(line.find("9999"), std::string::npos) << line;
+            }
+        }
     }
 }
 
