@@ -4,6 +4,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_matrix.h"
+#include "foundation/cogo_values.h"
 #include "gnss/CGnssController.h"
 #include "gnss/CGnssData.h"
 #include "platform/base/DateTime.h"
@@ -263,8 +264,12 @@ int CCoordSysConverter::GeodeticToGrid(
             return kFailed;
         }
     }
-    const double input[3] = { longitude, latitude, height };
-    double xyz[3] = { longitude, latitude, height };
+    // A position without a height converts on the ellipsoid and has no
+    // elevation: the no-value mark is never taken for a height.
+    const bool hasHeight = cogo_is_valid(height) != 0;
+    const double h = hasHeight ? height : 0.0;
+    const double input[3] = { longitude, latitude, h };
+    double xyz[3] = { longitude, latitude, h };
     if (CsConvert(kGeographicKey, m_horizontalKey, xyz) != 0) {
         SetMessage(InvalidSystemText(CsLastError()));
         return kFailed;
@@ -274,7 +279,7 @@ int CCoordSysConverter::GeodeticToGrid(
     if (east != nullptr)
         *east = xyz[0];
     if (elevation != nullptr)
-        *elevation = height - separation;
+        *elevation = hasHeight ? height - separation : cogo_no_value;
     // Outside the range is said as such; a position inside it that does
     // not convert back has a warning of its own.
     if (CsGridOutsideRange(m_horizontalKey, xyz[0], xyz[1])) {
@@ -313,8 +318,11 @@ int CCoordSysConverter::GridToGeodetic(
     NamedMutexLock lock(m_convertMutex.get(), kLockWait);
     if (!lock.IsHeld())
         return Busy();
-    const double input[3] = { east, north, elevation };
-    double xyz[3] = { east, north, elevation };
+    // A grid position without an elevation has no height either.
+    const bool hasElevation = cogo_is_valid(elevation) != 0;
+    const double z = hasElevation ? elevation : 0.0;
+    const double input[3] = { east, north, z };
+    double xyz[3] = { east, north, z };
     // Tested before converting: the transformation remembers its bounds.
     const bool outsideGrid = CsGridOutsideRange(m_horizontalKey, east, north);
     if (CsConvert(m_horizontalKey, kGeographicKey, xyz) != 0) {
@@ -343,7 +351,7 @@ int CCoordSysConverter::GridToGeodetic(
     if (longitude != nullptr)
         *longitude = xyz[0];
     if (height != nullptr)
-        *height = elevation + separation;
+        *height = hasElevation ? elevation + separation : cogo_no_value;
     if (result != kConverted)
         return result;
     if (outsideGrid || CsGeographicOutsideRange(m_horizontalKey, xyz[0], xyz[1])) {

@@ -231,7 +231,12 @@ int COccupyRoomDlg::ComputeStation(const cogo_point_rec& origin, const cogo_obs_
     cogo_point_init(station);
     cogo_point_by_bearing(&origin, cogo_reverse_azimuth(o0.horizontal_angle) + j, hd0, station);
     const double vertical = SightHeightDifference(o0);
-    station->elevation = origin.elevation + o0.target_height - vertical - instrumentHeight;
+    // The station's height comes from the origin's through both heights and
+    // the sight; without any of them the station has none.
+    station->elevation = measuremode::HasValue(origin.elevation) && measuremode::HasValue(o0.target_height)
+            && measuremode::HasValue(vertical) && measuremode::HasValue(instrumentHeight)
+        ? origin.elevation + o0.target_height - vertical - instrumentHeight
+        : cogo_no_value;
     // The rotation is a direction like any other: within [0, 360).
     if (rotation != nullptr)
         *rotation = cogo_normalize_azimuth(j);

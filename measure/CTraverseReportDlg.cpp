@@ -245,9 +245,14 @@ void CTraverseReportDlg::ComputeClosure()
         else
             m_horizontalPrecisionText = LoadStr(25865, "No Error");
 
-        const double vertical = m_control->elevation - m_measured->elevation;
-        m_verticalErrorText = TraverseDistanceText(vertical);
-        if (vertical != 0.0 && TraverseDistanceText(std::fabs(vertical)) != zero)
+        // A control or closing point without an elevation has no vertical
+        // error to show.
+        const bool heights = cogo_is_valid(m_control->elevation) && cogo_is_valid(m_measured->elevation);
+        const double vertical = heights ? m_control->elevation - m_measured->elevation : 0.0;
+        m_verticalErrorText = heights ? TraverseDistanceText(vertical) : LoadStr(25864, "No Comparison");
+        if (!heights)
+            m_verticalPrecisionText = LoadStr(25864, "No Comparison");
+        else if (vertical != 0.0 && TraverseDistanceText(std::fabs(vertical)) != zero)
             m_verticalPrecisionText.Format("1:%.0f", m_totalLength / std::fabs(vertical));
         else
             m_verticalPrecisionText = LoadStr(25868, "No Error");

@@ -5,6 +5,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "platform/win/WinLayer.h"
@@ -55,7 +56,10 @@ CString CCgPoints::GetStatisticsText()
 
     CWaitCursor wait;
     int count = 0;
-    double minNorth = 0.0, maxNorth = 0.0, minEast = 0.0, maxEast = 0.0, minElevation = 0.0, maxElevation = 0.0;
+    double minNorth = 0.0, maxNorth = 0.0, minEast = 0.0, maxEast = 0.0;
+    // Only points with an elevation bound the heights; with none the bounds
+    // show no height.
+    double minElevation = cogo_no_value, maxElevation = cogo_no_value;
     CString inUse;
     CString free;
     bool haveNumeric = false;
@@ -72,10 +76,15 @@ CString CCgPoints::GetStatisticsText()
         const double north = point->GetY();
         const double east = point->GetX();
         const double elevation = point->GetZ();
+        if (cogo_is_valid(elevation)) {
+            if (!cogo_is_valid(minElevation) || elevation < minElevation)
+                minElevation = elevation;
+            if (!cogo_is_valid(maxElevation) || elevation > maxElevation)
+                maxElevation = elevation;
+        }
         if (count == 0) {
             minNorth = maxNorth = north;
             minEast = maxEast = east;
-            minElevation = maxElevation = elevation;
         } else {
             if (north < minNorth)
                 minNorth = north;
@@ -85,10 +94,6 @@ CString CCgPoints::GetStatisticsText()
                 minEast = east;
             if (east > maxEast)
                 maxEast = east;
-            if (elevation < minElevation)
-                minElevation = elevation;
-            if (elevation > maxElevation)
-                maxElevation = elevation;
         }
         ++count;
 

@@ -729,7 +729,10 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double vertical = slope * std::cos(z);
             double elevation = m_gnssPoint.elevation;
             cogo_point_by_bearing(&m_gnssPoint, AngleToDegrees(azimuth), horizontal, &m_gnssPoint);
-            m_gnssPoint.elevation = elevation + deviceHeight - targetHeight + vertical;
+            // Without both heights the offset point's elevation is unknown.
+            m_gnssPoint.elevation = cogo_is_valid(deviceHeight) && cogo_is_valid(targetHeight)
+                ? elevation + deviceHeight - targetHeight + vertical
+                : cogo_no_value;
         }
         return 1;
     }

@@ -391,6 +391,11 @@ CString CStakeBar::BuildStakingResults(CString* title)
     CString line;
     title->Empty();
     const double staked = stake.as_built_point.elevation;
+    // A sum or difference of the block's values: none when either has none
+    // (a shot beyond the line, or an older file's no-value mark).
+    auto combined = [](double a, double b) { return cogo_is_valid(a) && cogo_is_valid(b) ? a + b : cogo_no_value; };
+    const double observedStation = combined(stake.station, stake.ahead_on_station);
+    auto size = [](double value) { return cogo_is_valid(value) ? std::fabs(value) : cogo_no_value; };
     switch (job->observation_kind) {
     case 2011:
         *title = LoadStr(0, "Point Staking Results");
@@ -431,9 +436,12 @@ CString CStakeBar::BuildStakingResults(CString* title)
         *title = LoadStr(0, "Offset Staking Results");
         text += LoadStr(0, "Station\r\n");
         text += LoadStr(0, "  Design      ") + Station(stake.station) + "\r\n";
-        text += LoadStr(0, "  Observed    ") + Station(stake.station + stake.ahead_on_station) + "\r\n";
+        text += LoadStr(0, "  Observed    ") + Station(observedStation) + "\r\n";
         text += LoadStr(0, "Offset\r\n");
-        text += LoadStr(0, "  Design      ") + Distance(stake.offset_length - stake.offset_elevation) + "\r\n";
+        text += LoadStr(0, "  Design      ")
+            + Distance(combined(stake.offset_length, cogo_is_valid(stake.offset_elevation) ? -stake.offset_elevation
+                                                                                          : cogo_no_value))
+            + "\r\n";
         text += LoadStr(0, "  Observed    ") + Distance(stake.offset_length) + "\r\n";
         const char* side = stake.offset_direction == 1 ? "Right" : stake.offset_direction == 2 ? "Left" : "Center";
         text += LoadStr(0, "  Direction   ") + LoadStr(0, side) + "\r\n";
@@ -441,26 +449,31 @@ CString CStakeBar::BuildStakingResults(CString* title)
             ? m_ptDesign.elevation - staked
             : cogo_no_value;
         text += (cogo_is_valid(g) && g >= 0.0 ? LoadStr(0, "  Fill        ") : LoadStr(0, "  Cut         "))
-            + Distance(cogo_is_valid(g) ? std::fabs(g) : cogo_no_value) + "\r\n";
+            + Distance(size(g)) + "\r\n";
         break;
     }
     case 2014: {
         *title = LoadStr(0, "Slope Staking Results");
         const CString w = stake.cut_fill_flag != 0 ? LoadStr(0, "Fill") : LoadStr(0, "Cut");
         text += w + LoadStr(0, " Slope\r\n");
-        line.Format("%.4f", cogo_shown_value(stake.design_slope, 4));
-        text += LoadStr(0, "  Design      ") + line + "\r\n";
-        line.Format("%.4f", cogo_shown_value(stake.observed_slope, 4));
-        text += LoadStr(0, "  Observed    ") + line + "\r\n";
+        // A slope never found stays empty.
+        auto slope = [](double value) {
+            CString shown;
+            if (cogo_is_valid(value))
+                shown.Format("%.4f", cogo_shown_value(value, 4));
+            return shown;
+        };
+        text += LoadStr(0, "  Design      ") + slope(stake.design_slope) + "\r\n";
+        text += LoadStr(0, "  Observed    ") + slope(stake.observed_slope) + "\r\n";
         text += LoadStr(0, "Station\r\n");
         text += LoadStr(0, "  Design      ") + Station(stake.station) + "\r\n";
-        text += LoadStr(0, "  Observed    ") + Station(stake.station + stake.ahead_on_station) + "\r\n";
+        text += LoadStr(0, "  Observed    ") + Station(observedStation) + "\r\n";
         text += LoadStr(0, "Hinge Point\r\n");
         text += LoadStr(0, "  HD          ") + Distance(stake.hinge_distance) + "\r\n";
-        text += "  " + w + "        " + Distance(std::fabs(stake.hinge_height)) + "\r\n";
+        text += "  " + w + "        " + Distance(size(stake.hinge_height)) + "\r\n";
         text += LoadStr(0, "Center Line\r\n");
         text += LoadStr(0, "  HD          ") + Distance(stake.centre_line_distance) + "\r\n";
-        text += "  " + w + "        " + Distance(std::fabs(stake.centre_line_height)) + "\r\n";
+        text += "  " + w + "        " + Distance(size(stake.centre_line_height)) + "\r\n";
         break;
     }
     default:

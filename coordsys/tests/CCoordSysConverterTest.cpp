@@ -96,6 +96,29 @@ TEST_F(ConverterTest, AGeoidGivesOrthometricElevations)
     EXPECT_EQ(converter->GetVerticalName(), CString("egm96_15.gtx"));
 }
 
+// A position without a height (a receiver or an older raw file that gives
+// none) converts its plan position and has no elevation, in both directions
+// and with either vertical system: never the mark less a geoid separation.
+TEST_F(ConverterTest, APositionWithoutAHeightHasNoElevation)
+{
+    for (const char* vertical : { "Ellipsoidal", "egm96_15.gtx" }) {
+        SCOPED_TRACE(vertical);
+        UseSystems("EPSG:32633", vertical);
+        double north = 0, east = 0, elevation = 0;
+        ASSERT_EQ(converter->GeodeticToGrid(52.5, 13.4, cogo_no_value, &north, &east, &elevation),
+            CCoordSysConverter::kConverted);
+        EXPECT_NEAR(north, 5817855.241, 0.0005);
+        EXPECT_NEAR(east, 391390.731, 0.0005);
+        EXPECT_FALSE(cogo_is_valid(elevation)) << elevation;
+        double lat = 0, lon = 0, h = 0;
+        ASSERT_EQ(converter->GridToGeodetic(north, east, cogo_no_value, &lat, &lon, &h),
+            CCoordSysConverter::kConverted);
+        EXPECT_NEAR(lat, 52.5, 1e-9);
+        EXPECT_NEAR(lon, 13.4, 1e-9);
+        EXPECT_FALSE(cogo_is_valid(h)) << h;
+    }
+}
+
 TEST_F(ConverterTest, TheProjectsSystemsComeFromTheApplication)
 {
     ASSERT_EQ(converter->Open("Test"), 1);

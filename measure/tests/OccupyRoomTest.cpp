@@ -75,6 +75,37 @@ TEST(OccupyRoomSolution, StationElevationAndFaceTwoAndDegenerateBaselines)
     EXPECT_EQ(COccupyRoomDlg::ComputeStation(origin, back, onOrigin, 0, 1.5, &again, nullptr, nullptr), 0);
 }
 
+// An origin, a target height or an instrument height without a value leaves
+// the station without an elevation; its position still solves.
+TEST(OccupyRoomSolution, AMissingHeightLeavesTheStationWithoutAnElevation)
+{
+    struct Case {
+        const char* name;
+        double originElevation;
+        double targetHeight;
+        double instrumentHeight;
+    } const cases[] = {
+        { "origin without elevation", cogo_no_value, 1.5, 1.6 },
+        { "no target height", 10.0, cogo_no_value, 1.6 },
+        { "no instrument height", 10.0, 1.5, cogo_no_value },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cogo_point_rec origin;
+        cogo_point_init(&origin);
+        origin.north = origin.east = 0.0;
+        origin.elevation = c.originElevation;
+        const cogo_obs_rec toOrigin { 30.0, 90.0, 5.0, c.targetHeight };
+        const cogo_obs_rec toBaseline { 120.0, 90.0, 5.0, 1.5 };
+        cogo_point_rec station;
+        ASSERT_EQ(COccupyRoomDlg::ComputeStation(
+                      origin, toOrigin, toBaseline, 0, c.instrumentHeight, &station, nullptr, nullptr),
+            1);
+        EXPECT_NEAR(station.north, 3.5355, 1e-4);
+        EXPECT_FALSE(cogo_is_valid(station.elevation)) << station.elevation;
+    }
+}
+
 class OccupyRoom : public MeasureFixture, protected LocalSetupDriving {
 protected:
     void SetUp() override

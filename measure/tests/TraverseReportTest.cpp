@@ -345,6 +345,44 @@ TEST_F(TraverseReportTest, VerticalBalanceSpreadsTheElevationMisclosureByLength)
     EXPECT_EQ(CountLines("--Traverse Vertical Balance"), 1);
 }
 
+// A control or closing point without an elevation gives the report no
+// vertical error: it says so, and neither the texts nor the raw file carry
+// a number worked from the no-value mark.
+TEST_F(TraverseReportTest, AMissingElevationGivesNoVerticalComparison)
+{
+    struct Case {
+        const char* name;
+        double controlElevation;
+        double closingElevation;
+    } const cases[] = {
+        { "control without", cogo_no_value, 103.2 },
+        { "closing shot without", 103.0, cogo_no_value },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenProject({
+            Point("1", 1000.0, 1000.0, 100.0),
+            Point("2", 1000.0, 1100.0, 101.0),
+            Point("3", 1000.0, 1400.0, 102.0),
+            Point("4", 1000.0, 1500.0, c.closingElevation),
+            Point("8", 1000.0, 1500.0, c.controlElevation),
+        });
+        DefineTraverse(nullptr, { "1", "2", "3" }, "4");
+        job->traverse.foresight_control_point = Record("8");
+        job->traverse.closing_method = 5;
+        std::map<UINT, std::string> opened;
+        RunReport({}, &opened);
+        EXPECT_EQ(opened[CTraverseReportDlg::IdVerticalError], "No Comparison");
+        EXPECT_EQ(opened[CTraverseReportDlg::IdVerticalPrecision], "No Comparison");
+        EXPECT_EQ(opened[CTraverseReportDlg::IdHorizontalPrecision], "No Error");
+        for (const std::string& line : Lines(rawPath)) {
+            if (line.rfind("SP,", 0) != 0) {
+                EXPECT_EQ(line.find("9999"), std::string::npos) << line;
+            }
+        }
+    }
+}
+
 TEST_F(TraverseReportTest, BalancesThatCannotRunWriteNothing)
 {
     // A traverse that never moved: all its points on one spot.

@@ -329,6 +329,37 @@ TEST_F(PointList, StatisticsCountBoundsAndIdRanges)
     EXPECT_EQ(std::string(CCgPoints::GetStatisticsText()), expected);
 }
 
+struct HeightBoundsCase {
+    std::vector<double> elevations;
+    const char* minimum;
+    const char* maximum;
+};
+
+class StatisticsHeightBounds : public PointList, public ::testing::WithParamInterface<HeightBoundsCase> { };
+
+// Only points with an elevation bound the heights; a point without one never
+// lends the bounds the no-value mark.
+TEST_P(StatisticsHeightBounds, OnlyPointsWithAnElevationBoundTheHeights)
+{
+    double north = 0.0;
+    int id = 0;
+    for (double elevation : GetParam().elevations)
+        ASSERT_EQ(Store(std::to_string(++id).c_str(), north += 1.0, 0.0, elevation), 1);
+    const std::string text(CCgPoints::GetStatisticsText());
+    const size_t maximum = text.find("Bounding maximum values.");
+    ASSERT_NE(maximum, std::string::npos) << text;
+    EXPECT_NE(text.substr(0, maximum).find(GetParam().minimum), std::string::npos) << text;
+    EXPECT_NE(text.substr(maximum).find(GetParam().maximum), std::string::npos) << text;
+    EXPECT_EQ(text.find("99999"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(PointList, StatisticsHeightBounds,
+    ::testing::Values(HeightBoundsCase { { 5.0, cogo_no_value, 3.0 }, "  Elevation: 3.000m\r\n",
+                          "  Elevation: 5.000m\r\n" },
+        HeightBoundsCase { { cogo_no_value, -2.5 }, "  Elevation: -2.500m\r\n", "  Elevation: -2.500m\r\n" },
+        // With no height at all the bounds show none.
+        HeightBoundsCase { { cogo_no_value, cogo_no_value }, "  Elevation: \r\n", "  Elevation: \r\n" }));
+
 TEST_F(PointList, StatisticsSkipRecordsWhosePointsAreNotLoaded)
 {
     ASSERT_EQ(Store("1", 10, 50, 5), 1);

@@ -101,6 +101,45 @@ TEST_F(StakeReportTest, OffsetStakingRecordsAndResults)
                        "  Fill        0.100m\r\n");
 }
 
+// The block as an older raw file refills it: a station, offset or slope it
+// had no value for holds the no-value mark. The results leave those lines
+// empty and show nothing worked from the mark.
+TEST_F(StakeReportTest, StakingResultsLeaveMissingValuesEmpty)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const char* observedStation;
+        const char* expectedLine; // a line the results must hold
+    } const cases[] = {
+        { "offset stake beyond the line", 2013, "  Observed    \r\n", "  Design      \r\n" },
+        { "slope stake never found", 2014, "  Observed    \r\n", "  Design      \r\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cogo_stake_rec& stake = job->stake;
+        stake.station = 40.0;
+        stake.ahead_on_station = cogo_no_value;
+        stake.offset_direction = 1;
+        stake.offset_length = cogo_no_value;
+        stake.offset_elevation = cogo_no_value;
+        stake.design_slope = cogo_no_value;
+        stake.observed_slope = cogo_no_value;
+        stake.hinge_distance = cogo_no_value;
+        stake.hinge_height = cogo_no_value;
+        stake.centre_line_distance = cogo_no_value;
+        stake.centre_line_height = cogo_no_value;
+        job->observation_kind = c.kind;
+        CString title;
+        const std::string text(bar.BuildStakingResults(&title));
+        EXPECT_NE(text.find("  Design      0+040.000\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.observedStation), std::string::npos) << text;
+        EXPECT_NE(text.find(c.expectedLine), std::string::npos) << text;
+        EXPECT_EQ(text.find("9999"), std::string::npos) << text;
+        EXPECT_EQ(text.find("0.000m"), std::string::npos) << text;
+    }
+}
+
 // From station 1 (EL 100, instrument 1.5) to D 14.142 away at 45 degrees;
 // with no target height D lies 1.0 below the instrument.
 TEST_F(StakeReportTest, StakingInformationForATotalStation)

@@ -8,6 +8,7 @@
 #include "surfaces/engine/surf_input.h"
 #include "surfaces/engine/tin_retin.h"
 #include "surfaces/lf_data_entry.h"
+#include "surfaces/lf_settings_volume.h"
 
 #include <array>
 #include <cmath>
@@ -118,6 +119,20 @@ TEST_F(EntryPointsTest, PointsWithoutElevationAreLeftOutAndSaid)
     ASSERT_EQ(retin(), 0);
     // The height of the slope, not one pulled down toward the mark.
     EXPECT_NEAR(HeightAt("noz", 1.5, 1.5), 3, 1e-12);
+}
+
+// The volume of a surface made from points some of which have no elevation
+// is the volume of the points that have one: the slope z = x + y over
+// [0, 3] x [0, 3] holds 27 above a datum of 0, and nothing below it.
+TEST_F(EntryPointsTest, AVolumeNeverSeesAPointWithoutElevation)
+{
+    SlopeWith("volz", { { 1.5, 1.5, cogo_no_value }, { 2.5, 2.5, cogo_no_value } });
+    ASSERT_EQ(retin(), 0);
+    double positive = 0, negative = 0, net = 0, thickness = 0, area = 0;
+    ASSERT_EQ(lf_volume_surfaces("volz", "", 0, &positive, &negative, &net, &thickness, &area), 1);
+    EXPECT_NEAR(positive, 27.0, 1e-9);
+    EXPECT_NEAR(negative, 0.0, 1e-9);
+    EXPECT_NEAR(net, 27.0, 1e-9);
 }
 
 // A breakline vertex without an elevation is left out and its breakline
