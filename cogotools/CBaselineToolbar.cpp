@@ -4,6 +4,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_element.h"
+#include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "measure/CDlgEditPnts.h"
@@ -259,7 +260,8 @@ void CBaselineToolbar::OnStore()
         return;
     CString note;
     note.Format("Baseline Offset: PA%s,PB%s,OL%.4f,LR%.4f", cogotool::PointId(m_point1).c_str(),
-        cogotool::PointId(m_point2).c_str(), m_distance, IsLeft() ? -m_offset : m_offset);
+        cogotool::PointId(m_point2).c_str(), cogo_shown_value(m_distance, 4),
+        cogo_shown_value(IsLeft() ? -m_offset : m_offset, 4));
     dialog.WriteStoredRecord(&point, [&](CRawFile* raw) { raw->WriteNote(note); });
     m_distanceBox.SetFocus();
     m_distanceBox.SetSel(0, -1);

@@ -8,6 +8,7 @@
 #include "foundation/cogo_element.h"
 #include "foundation/cogo_ground_grid.h"
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "platform/scene/SceneSegments.h"
@@ -312,7 +313,7 @@ void CInverseToolbar::ReportStraight(InverseNode& node, const cogo_point_rec& a,
             report.AppendFormat("  Vertical Dist   %s\r\n", distance(dz).c_str());
             // Two points one above the other have no grade.
             if (hd != 0.0)
-                report.AppendFormat("  Grade           %.4f%%\r\n", dz / hd * 100.0);
+                report.AppendFormat("  Grade           %.4f%%\r\n", cogo_shown_value(dz / hd * 100.0, 4));
         }
         report.AppendFormat("  Delta North     %s\r\n", distance(b.north - a.north).c_str());
         report.AppendFormat("  Delta East      %s\r\n", distance(b.east - a.east).c_str());

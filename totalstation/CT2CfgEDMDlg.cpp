@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "gnssui/GnssDialogSupport.h"
+#include "platform/base/NumberText.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/T2TypedNumber.h"
@@ -150,9 +151,9 @@ void CT2CfgEDMDlg::Refresh()
     if (m_instrument == nullptr || GetSafeHwnd() == nullptr)
         return;
     CT2Instrument& t2 = *m_instrument;
-    m_foresightText.Format("%.1f", t2.GetPrismOffset(1) * 1000.0);
-    m_backsightText.Format("%.1f", t2.GetPrismOffset(2) * 1000.0);
-    m_rlText.Format("%.1f", t2.GetPrismOffset(3) * 1000.0);
+    m_foresightText = FixedText(t2.GetPrismOffset(1) * 1000.0, 1).c_str();
+    m_backsightText = FixedText(t2.GetPrismOffset(2) * 1000.0, 1).c_str();
+    m_rlText = FixedText(t2.GetPrismOffset(3) * 1000.0, 1).c_str();
 
     m_zero = t2.GetTargetMode() == 1 ? TRUE : FALSE;
     if (t2.CanZeroPrismConstant() == 0) {

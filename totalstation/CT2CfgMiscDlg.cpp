@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "gnssui/GnssDialogSupport.h"
+#include "platform/base/NumberText.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
@@ -163,9 +164,9 @@ void CT2CfgMiscDlg::Refresh(int send)
     const double pressure = pressureUnit == 1 ? m_parameters.pressure * 0.75
         : pressureUnit == 2                   ? m_parameters.pressure * 0.0296
                                               : m_parameters.pressure;
-    m_temperatureText.Format("%.0f", temperature);
-    m_pressureText.Format("%.0f", pressure);
-    m_ppmText.Format("%.0f", m_parameters.third);
+    m_temperatureText = FixedText(temperature, 0).c_str();
+    m_pressureText = FixedText(pressure, 0).c_str();
+    m_ppmText = FixedText(m_parameters.third, 0).c_str();
     m_backlight.SelectValue(m_parameters.p[1], 1);
     m_reticule.SelectValue(m_parameters.p[0], 1);
     m_averageText.Format("%d", m_parameters.p[4]);

@@ -69,6 +69,17 @@ TEST_F(BaselineToolTest, OffsetPointsOnBothSidesWithTheirNotes)
     EXPECT_EQ(RawLines("SP").size(), 2u);
 }
 
+TEST_F(BaselineToolTest, AnOffsetOfZeroToTheLeftIsNotedWithoutASign)
+{
+    Enter("A", "B", "30", "0");
+    Side(CBaselineToolbar::IDC_LEFT);
+    AnswerStore("L0");
+    Bar()->OnStore();
+    ASSERT_NE(points->FindPoint("L0"), nullptr);
+    const std::string raw = ReadAll(PathOf("JOB.raw"));
+    EXPECT_NE(raw.find("Baseline Offset: PAA,PBB,OL30.0000,LR0.0000"), std::string::npos) << raw;
+}
+
 TEST_F(BaselineToolTest, ANumericProjectRefusesALetteredIdAndStoresTheNumberedOne)
 {
     app->SetAlphanumericIds(0);

@@ -76,6 +76,16 @@ TEST_F(InverseToolTest, ATraverseChainMeasuresEachCourseFromTheLast)
     EXPECT_DOUBLE_EQ(Bar()->GetDistance(), 100.0);
 }
 
+TEST_F(InverseToolTest, AGradeThatShowsAsZeroHasNoSign)
+{
+    // A fall of a tenth of a micrometre over 100 m: a grade of -1e-7 %.
+    Point("F", 0, 200, 20 - 1e-7);
+    Open();
+    Enter(0, "B");
+    Enter(1, "F");
+    EXPECT_NE(Report().find("  Grade           0.0000%\r\n"), std::string::npos) << Report();
+}
+
 TEST_F(InverseToolTest, AClosedChainGivesItsAreaAndEachCourseIsRecordedOnce)
 {
     Open();

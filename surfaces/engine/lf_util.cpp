@@ -1,5 +1,6 @@
 #include "surfaces/engine/lf_util.h"
 
+#include "platform/base/NumberText.h"
 #include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,8 +34,10 @@ int lf_clamp_decimals(int decimals)
 
 void lf_fixed_text(char* text, double value, int decimals)
 {
-    if (text != nullptr)
-        std::snprintf(text, kUtilTextSize, "%.*f", lf_clamp_decimals(decimals), value);
+    if (text == nullptr)
+        return;
+    const std::string shown = FixedText(value, lf_clamp_decimals(decimals));
+    std::snprintf(text, kUtilTextSize, "%s", shown.c_str());
 }
 
 void lf_exp_text(char* text, double value, int decimals)

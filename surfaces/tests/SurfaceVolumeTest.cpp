@@ -5,6 +5,7 @@
 #include "CgalReference.h"
 #include "SurfaceOperandFixture.h"
 #include "surfaces/engine/gtin.h"
+#include "surfaces/engine/lf_util.h"
 #include "surfaces/engine/surf_volume.h"
 
 #include <map>
@@ -341,10 +342,22 @@ TEST_F(SurfaceVolumeTest, PrismOperations)
         double value;
         const char* text;
     } formats[]
-        = { { 0, "0.0000" }, { 1234.5, "1234.5000" }, { 0.0005, "5.0000e-04" }, { 2e9, "2.0000e+09" } };
+        = { { 0, "0.0000" }, { -0.0, "0.0000" }, { 1234.5, "1234.5000" }, { 0.0005, "5.0000e-04" },
+              { 2e9, "2.0000e+09" } };
     for (const Format& f : formats) {
         luprec_format(text, f.value);
         EXPECT_STREQ(text, f.text);
+    }
+    // A figure of the report that shows as zero has no sign; one that
+    // rounds away from zero keeps it.
+    struct Fixed {
+        double value;
+        int decimals;
+        const char* text;
+    } fixed[] = { { -0.0004, 3, "0.000" }, { -0.4, 0, "0" }, { -0.006, 2, "-0.01" }, { -0.5001, 0, "-1" } };
+    for (const Fixed& f : fixed) {
+        lf_fixed_text(text, f.value, f.decimals);
+        EXPECT_STREQ(text, f.text) << f.value;
     }
     // One vertex on zero, the other two on opposite sides: two parts.
     const lf_point t[3] = { { 0, 0, 0 }, { 2, 0, 1 }, { 0, 2, -1 } };
