@@ -52,6 +52,18 @@
 
 namespace {
 
+// Whether a key came to a control bar (whose own rules take it) or to a
+// window beside the frame (a modeless window's keys also pass the frame).
+bool KeyCameToABarOrWindow(const CWnd* frame, const MSG* msg)
+{
+    if (msg->hwnd == nullptr || ::GetAncestor(msg->hwnd, GA_ROOT) != frame->GetSafeHwnd())
+        return true;
+    for (HWND hwnd = msg->hwnd; hwnd != nullptr && hwnd != frame->GetSafeHwnd(); hwnd = ::GetParent(hwnd))
+        if (dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(hwnd)) != nullptr)
+            return true;
+    return false;
+}
+
 // The timer that marks the application ready once a project is open.
 constexpr UINT_PTR kReadyTimer = 1;
 // The next-point-ID box of the coding bar: keys typed there are its own.
@@ -339,6 +351,11 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
+    // Escape on the map, or with nothing focused, leaves the tool bar in
+    // front; a bar's own keys it sees first.
+    if (CXGToolbar::IsEscapeDown(msg) && !KeyCameToABarOrWindow(this, msg))
+        if (auto* bar = dynamic_cast<CXGToolbar*>(GetActiveToolbar()); bar != nullptr && bar->TakeEscape())
+            return TRUE;
     const bool keyDown = msg->message == WM_KEYDOWN;
     const bool hotKey = msg->message == WM_HOTKEY && GetSafeHwnd() != nullptr && IsWindowEnabled();
     CKestrelwickApp* app = GetApp();

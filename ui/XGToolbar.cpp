@@ -51,8 +51,35 @@ bool FocusTakesEnter(MSG* msg)
 
 } // namespace
 
+bool CXGToolbar::IsEscapeDown(const MSG* msg)
+{
+    return msg != nullptr && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
+        && msg->wParam == VK_ESCAPE;
+}
+
+bool CXGToolbar::TakeEscape()
+{
+    if (m_keyboardHandling != 1 || GetSafeHwnd() == nullptr || !IsVisible())
+        return false;
+    const HWND self = GetSafeHwnd();
+    SendMessage(WM_COMMAND, m_escapeCommand, 0);
+    if (::IsWindow(self) && IsVisible())
+        return false;
+    // A list the bar left open would stay on the screen over whatever
+    // comes next.
+    for (HWND child = ::GetWindow(self, GW_CHILD); ::IsWindow(self) && child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+        if (IsInOpenList(child))
+            ::SendMessage(child, CB_SHOWDROPDOWN, FALSE, 0);
+    return true;
+}
+
 BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
 {
+    // Escape that leaves the bar goes no further, even from an open list:
+    // the list closes with the bar.
+    if (m_keyboardHandling == 1 && IsEscapeDown(msg) && TakeEscape())
+        return TRUE;
     // Return and Escape on an open list pick or close it and do no more.
     if (m_keyboardHandling == 1 && !IsKeyForOpenList(msg)) {
         if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
@@ -72,9 +99,6 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
                 m_enterMovedOn = 1;
                 return TRUE;
             }
-        } else if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-            // The key goes on as usual after the command.
-            SendMessage(WM_COMMAND, m_escapeCommand, 0);
         } else if (msg->message == WM_KEYUP && msg->wParam == VK_RETURN) {
             if (DefaultControlHasFocus() || m_enterMovedOn == 1) {
                 m_enterMovedOn = 0;
