@@ -59,11 +59,12 @@ bool CXGToolbar::IsEscapeDown(const MSG* msg)
 
 bool CXGToolbar::TakeEscape()
 {
-    if (m_keyboardHandling != 1 || GetSafeHwnd() == nullptr || !IsVisible())
+    if (m_keyboardHandling != 1 || GetSafeHwnd() == nullptr)
         return false;
     const HWND self = GetSafeHwnd();
+    const bool shown = IsVisible() != FALSE;
     SendMessage(WM_COMMAND, m_escapeCommand, 0);
-    if (::IsWindow(self) && IsVisible())
+    if (!shown || (::IsWindow(self) && IsVisible()))
         return false;
     // A list the bar left open would stay on the screen over whatever
     // comes next.
