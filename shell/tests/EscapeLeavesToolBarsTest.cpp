@@ -4,6 +4,7 @@
 // closes, the menu comes back and the key reaches nothing else (no Exit
 // question). A point tool bar opened by a tap on the map leaves the same way,
 // the focus still on the map, and the map stays as it was.
+#include "EscapeDriving.h"
 #include "ProjectFixture.h"
 
 #include "mapview/CNDCView.h"
@@ -12,91 +13,115 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/TopoToolbar1.h"
+#include "surfaces/CVolumeCalcDlg.h"
+#include "ui/FileBrowserDlg.h"
 
 #include "foundation/cogo_point.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 // kw-on-screen: EscapeLeavesToolBarsOnScreen.* -- the bars left by Escape on the display, drop list open
 
 namespace kw_escape_leaves_tool_bars_test {
 
-// Where the focus is when Escape is pressed.
-enum class Focus { AsOpened, Tab, Nothing, Box, List, OpenList, Button };
+using namespace kw_escape_driving;
 
-const char* FocusName(Focus focus)
+// Tabs round the window in front until the focus is on the control the
+// test names, then presses Enter there (a focused button or menu entry is
+// pressed by it); false when Tab never came to it.
+bool TabToAndPress(bool (*wanted)(HWND))
 {
-    switch (focus) {
-    case Focus::AsOpened: return "as opened";
-    case Focus::Tab: return "after Tab";
-    case Focus::Nothing: return "nothing";
-    case Focus::Box: return "box";
-    case Focus::List: return "list";
-    case Focus::OpenList: return "open list";
-    case Focus::Button: return "button";
+    for (int i = 0; i < 60; ++i) {
+        if (::GetFocus() != nullptr && wanted(::GetFocus())) {
+            UiKeyPress(VK_RETURN);
+            return true;
+        }
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
     }
-    return "?";
+    ADD_FAILURE() << "Tab never came to the control";
+    return false;
 }
 
-const Focus kFocusPlaces[]
-    = { Focus::AsOpened, Focus::Tab, Focus::Nothing, Focus::Box, Focus::List, Focus::OpenList, Focus::Button };
+bool HasText(HWND hwnd, const char* text)
+{
+    char got[64] = "";
+    ::GetWindowText(hwnd, got, sizeof got);
+    return strcmp(got, text) == 0;
+}
 
-// A tool bar as a surveyor opens it: the main page's key, then the page's.
+bool IsBaselineOffsetEntry(HWND hwnd) { return HasText(hwnd, "Baseline Offset"); }
+bool IsResectionEntry(HWND hwnd) { return HasText(hwnd, "Resection"); }
+bool IsAddInvertEntry(HWND hwnd) { return HasText(hwnd, "Add Invert"); }
+bool IsOkButton(HWND hwnd) { return ::GetDlgCtrlID(hwnd) == IDOK; }
+bool IsFileList(HWND hwnd) { return ::GetDlgCtrlID(hwnd) == static_cast<int>(CFileBrowserDlg::IdList); }
+
+// In the file chooser: Tab to its file list, the first file by Down and
+// Enter. Where the chooser does not take the highlighted file by Enter, the
+// file is tapped and OK pressed (the chooser's keys are its own tests').
+void ChooseFirstFileByKeys()
+{
+    for (int i = 0; i < 20 && !IsFileList(::GetFocus()); ++i) {
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
+    }
+    ASSERT_TRUE(IsFileList(::GetFocus()));
+    auto* chooser = dynamic_cast<CFileBrowserDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    ASSERT_NE(chooser, nullptr);
+    UiKeyPress(VK_DOWN);
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    if (chooser->GetList().GetItemCount() > 0 && chooser->GetList().GetSafeHwnd() != nullptr
+        && ::IsWindowVisible(chooser->GetSafeHwnd())) {
+        CRect item;
+        chooser->GetList().GetItemRect(0, &item, LVIR_LABEL);
+        UiClick(chooser->GetList().GetSafeHwnd(), item.CenterPoint().x, item.CenterPoint().y);
+        UiPumpUntilIdle();
+        UiClickCenter(chooser->GetDlgItem(IDOK)->GetSafeHwnd());
+    }
+}
+
+// A tool bar as a surveyor opens it: the menu keys from the coding bar's
+// menu button (then keys in the window those open, when there is one), or,
+// for a bar that another window or a tap on the map opens, as that does.
 struct BarCase {
     const char* name;
-    UINT pageKey;
-    UINT entryKey;
+    const char* keys;
+    void (*then)();
+    void (*open)(CMainFrame*);
+    // Whether Escape gives the menu back (a measure mode leaves to the map
+    // as it started there; a bar that another window opened gives that
+    // window back).
+    bool menuAfter = true;
 };
 
 const BarCase kBars[] = {
-    { "Inverse", '5', '1' },
-    { "Traverse/Intersection", '5', '2' },
-    { "Offset Intersection", '5', '3' },
-    { "Station/Offset", '5', '4' },
-    { "Drawing Tool", '4', '2' },
-    { "Bolt Pattern", '4', '8' },
+    { "Inverse", "51", nullptr, nullptr },
+    { "Traverse/Intersection", "52", nullptr, nullptr },
+    { "Offset Intersection", "53", nullptr, nullptr },
+    { "Station/Offset", "54", nullptr, nullptr },
+    { "Drawing Tool", "42", nullptr, nullptr },
+    { "Bolt Pattern", "48", nullptr, nullptr },
+    { "Import Template", "97", ChooseFirstFileByKeys, nullptr },
+    { "Export Template", "98", nullptr, nullptr },
+    { "Area", "57", [] { TabToAndPress(IsOkButton); }, nullptr, false },
+    { "Baseline Offset", "3", [] { TabToAndPress(IsBaselineOffsetEntry); }, nullptr, false },
+    { "Resection", "3", [] { TabToAndPress(IsResectionEntry); }, nullptr, false },
+    { "Add Invert", "3", [] { TabToAndPress(IsAddInvertEntry); }, nullptr, false },
+    { "Parcel", nullptr, nullptr, [](CMainFrame* f) { f->ShowParcelToolbar(1, nullptr); }, false },
+    // As the volume calculation opens it over the map, its own window
+    // stepped aside (the Escape before gave it back).
+    { "Volume surface area", nullptr, nullptr,
+        [](CMainFrame* f) {
+            GetApp()->GetVolumeCalcDlg()->HideModeless();
+            f->SetActiveWindow();
+            f->ShowSurfaceAreaToolbar(1);
+        },
+        false },
 };
-
-struct LayoutCase {
-    const char* name;
-    const char* option;
-};
-
-const LayoutCase kLayouts[] = {
-    { "desktop", "-desktop" },
-    { "landscape", "-landscape" },
-    { "portrait", "-portrait" },
-};
-
-bool IsClass(HWND hwnd, const char* kind)
-{
-    char name[32] = "";
-    return ::GetClassName(hwnd, name, sizeof name) > 0 && strcasecmp(name, kind) == 0;
-}
-
-bool IsPushButton(HWND hwnd)
-{
-    if (!IsClass(hwnd, "Button"))
-        return false;
-    const UINT kind = static_cast<UINT>(::GetWindowLong(hwnd, GWL_STYLE)) & 0x0F;
-    return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW;
-}
-
-// The first shown, enabled child of the bar that the test says fits.
-HWND FirstChild(CWnd* bar, bool (*fits)(HWND))
-{
-    for (HWND child = ::GetWindow(bar->GetSafeHwnd(), GW_CHILD); child != nullptr;
-         child = ::GetWindow(child, GW_HWNDNEXT))
-        if (::IsWindowVisible(child) && ::IsWindowEnabled(child) && fits(child))
-            return child;
-    return nullptr;
-}
-
-bool IsEditBox(HWND hwnd) { return IsClass(hwnd, "Edit"); }
-bool IsDropList(HWND hwnd) { return IsClass(hwnd, "ComboBox"); }
-
 
 class EscapeLeavesToolBars : public ProjectTest {
 protected:
@@ -107,53 +132,23 @@ protected:
         ASSERT_NE(frame, nullptr);
         // The pages' entries answer their number keys.
         app->SetMenuShortcuts(1);
+        // A template for Import Template's chooser to offer.
+        Write(std::string(static_cast<const char*>(app->GetProjectFolder())) + "/corner.tpl",
+            "Points_Start\r\n  Point,1,0,0,0,\r\n  Point,2,10,0,0,\r\nPoints_End\r\n");
     }
 
     static CMenuDlg* Page() { return dynamic_cast<CMenuDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())); }
 
-    // Opens the bar from the coding bar's menu button by the pages' keys;
-    // the bar the frame then shows, or null.
-    CWnd* OpenFromMenu(const BarCase& bar)
+    // Opens the bar as the case says; the bar the frame then shows, or null.
+    CWnd* Open(const BarCase& bar)
     {
-        IdleScript script;
-        script.Run({ [&] { UiKeyPress(bar.pageKey); }, [&] { UiKeyPress(bar.entryKey); } });
-        CWnd* button = app->GetTopoToolbar1()->GetDlgItem(CTopoToolbar1::IdOptions);
-        EXPECT_NE(button, nullptr);
-        if (button == nullptr)
+        if (bar.open != nullptr) {
+            bar.open(frame);
+            UiPumpUntilIdle();
+        } else if (!OpenFromMenu(app.get(), bar.keys, bar.then)) {
             return nullptr;
-        UiClickCenter(button->GetSafeHwnd());
-        UiPumpUntilIdle();
-        EXPECT_TRUE(script.Done()) << bar.name;
+        }
         return frame->GetActiveToolbar();
-    }
-
-    // Puts the focus where the case says; false when the bar has no such
-    // place (the case is then passed over).
-    static bool PlaceFocus(CWnd* bar, Focus focus)
-    {
-        switch (focus) {
-        case Focus::AsOpened: return true;
-        case Focus::Tab: UiKeyPress(VK_TAB); break;
-        case Focus::Nothing: ::SetFocus(nullptr); break;
-        case Focus::Box:
-        case Focus::List:
-        case Focus::OpenList:
-        case Focus::Button: {
-            HWND target = FirstChild(bar,
-                focus == Focus::Box ? IsEditBox : focus == Focus::Button ? IsPushButton : IsDropList);
-            if (target == nullptr)
-                return false;
-            ::SetFocus(target);
-            if (focus == Focus::OpenList) {
-                UiKeyPress(VK_F4);
-                UiPumpUntilIdle();
-                EXPECT_NE(::SendMessage(target, CB_GETDROPPEDSTATE, 0, 0), 0);
-            }
-            break;
-        }
-        }
-        UiPumpUntilIdle();
-        return true;
     }
 
     // Presses Escape once; whether a menu page came up from it (which is
@@ -178,11 +173,11 @@ protected:
     {
         for (Focus focus : kFocusPlaces) {
             SCOPED_TRACE(std::string(c.name) + ", focus " + FocusName(focus));
-            CWnd* bar = OpenFromMenu(c);
+            CWnd* bar = Open(c);
             ASSERT_NE(bar, nullptr);
             ASSERT_TRUE(bar->IsWindowVisible());
             const int mode = frame->GetToolbarMode();
-            if (!PlaceFocus(bar, focus)) {
+            if (!PlaceFocus(bar->GetSafeHwnd(), focus)) {
                 // No such place in this bar: it is left from where it opened.
                 EscapeBringsTheMenu();
                 continue;
@@ -192,9 +187,15 @@ protected:
             const bool menu = EscapeBringsTheMenu();
             EXPECT_FALSE(bar->IsWindowVisible());
             EXPECT_EQ(frame->GetToolbarMode(), 3);
-            EXPECT_TRUE(menu);
+            // A bar the menu opened gives the menu back.
+            EXPECT_EQ(menu, c.menuAfter);
             EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
             EXPECT_FALSE(UiTakeQuit());
+            // The window that opened the bar, back in front, is left too.
+            if (::GetActiveWindow() != frame->GetSafeHwnd()) {
+                UiKeyPress(VK_ESCAPE);
+                UiPumpUntilIdle();
+            }
             if (bar->IsWindowVisible() || frame->GetToolbarMode() != 3)
                 return; // what follows would only repeat it
         }
@@ -255,7 +256,7 @@ TEST_P(EscapeLeavesToolBarsTest, OneEscapeClosesThePointBarATapOpened)
         if (focus == Focus::AsOpened) {
             EXPECT_EQ(::GetFocus(), mapWindow->GetSafeHwnd());
         }
-        ASSERT_TRUE(PlaceFocus(bar, focus));
+        ASSERT_TRUE(PlaceFocus(bar->GetSafeHwnd(), focus));
         const size_t boxesBefore = boxes->boxes.size();
         const bool menu = EscapeBringsTheMenu();
         EXPECT_EQ(frame->IsPointToolbarOpen(), 0);
@@ -268,8 +269,7 @@ TEST_P(EscapeLeavesToolBarsTest, OneEscapeClosesThePointBarATapOpened)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, EscapeLeavesToolBarsTest, ::testing::ValuesIn(kLayouts),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, EscapeLeavesToolBarsTest, ::testing::ValuesIn(kLayouts), LayoutName);
 
 // The same on the screen back end, where the bar was first seen to keep
 // the key: the Station/Offset line chooser on the desktop.
