@@ -1,4 +1,5 @@
 #include "shell/MainFrame.h"
+#include "ui/OpenList.h"
 
 #include "cogotools/CAreaDefineToolbar.h"
 #include "cogotools/CBaselineToolbar.h"
@@ -52,6 +53,39 @@
 #include "ui/XGToolbar.h"
 
 namespace {
+
+// Whether a key came to a control bar (whose own rules take it) or to a
+// window beside the frame (a modeless window's keys also pass the frame).
+bool KeyCameToABarOrWindow(const CWnd* frame, const MSG* msg)
+{
+    if (msg->hwnd == nullptr || ::GetAncestor(msg->hwnd, GA_ROOT) != frame->GetSafeHwnd())
+        return true;
+    for (HWND hwnd = msg->hwnd; hwnd != nullptr && hwnd != frame->GetSafeHwnd(); hwnd = ::GetParent(hwnd))
+        if (dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(hwnd)) != nullptr)
+            return true;
+    return false;
+}
+
+// The shown, enabled tab stops of a bar in their order.
+std::vector<HWND> TabStopsOf(HWND bar)
+{
+    std::vector<HWND> stops;
+    for (HWND child = ::GetWindow(bar, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+        if ((::GetWindowLong(child, GWL_STYLE) & WS_TABSTOP) != 0 && ::IsWindowVisible(child)
+            && ::IsWindowEnabled(child))
+            stops.push_back(child);
+    return stops;
+}
+
+// The bar the focus is in (a control of it, or a combo box's own box), or
+// null.
+CControlBar* BarHolding(const CWnd* frame, HWND focus)
+{
+    for (HWND hwnd = focus; hwnd != nullptr && hwnd != frame->GetSafeHwnd(); hwnd = ::GetParent(hwnd))
+        if (auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(hwnd)))
+            return bar;
+    return nullptr;
+}
 
 // The timer that marks the application ready once a project is open.
 constexpr UINT_PTR kReadyTimer = 1;
@@ -356,6 +390,13 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
+    // Escape on the map, or with nothing focused, leaves the tool bar in
+    // front; a bar's own keys it sees first.
+    if (CXGToolbar::IsEscapeDown(msg) && !KeyCameToABarOrWindow(this, msg))
+        if (auto* bar = dynamic_cast<CXGToolbar*>(GetActiveToolbar()); bar != nullptr && bar->TakeEscape())
+            return TRUE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && TabRound((::GetKeyState(VK_SHIFT) & 0x8000) != 0))
+        return TRUE;
     const bool keyDown = msg->message == WM_KEYDOWN;
     const bool hotKey = msg->message == WM_HOTKEY && GetSafeHwnd() != nullptr && IsWindowEnabled();
     CKestrelwickApp* app = GetApp();
@@ -408,6 +449,42 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
         }
     }
     return CFrameWnd::PreTranslateMessage(msg);
+}
+
+bool CMainFrame::TabRound(bool back)
+{
+    if ((::GetKeyState(VK_CONTROL) & 0x8000) != 0 || (::GetKeyState(VK_MENU) & 0x8000) != 0)
+        return false;
+    CWnd* map = GetProjectView();
+    const ModeBars shown = GetModeBars(m_mode);
+    CWnd* front = shown.bar >= 0 ? m_bars[static_cast<size_t>(shown.bar)] : nullptr;
+    if (map == nullptr || map->GetSafeHwnd() == nullptr || front == nullptr || front->GetSafeHwnd() == nullptr
+        || !front->IsWindowVisible())
+        return false;
+    const HWND focus = ::GetFocus();
+    if (focus == map->GetSafeHwnd()) {
+        // From the map to the bar in front, at its first (or last) stop.
+        const std::vector<HWND> stops = TabStopsOf(front->GetSafeHwnd());
+        if (stops.empty())
+            return false;
+        const HWND target = back ? stops.back() : stops.front();
+        ::SetFocus(target);
+        if (::SendMessage(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            ::SendMessage(target, EM_SETSEL, 0, -1);
+        return true;
+    }
+    // From the last stop of a bar (the first going back) on to the map.
+    CControlBar* bar = BarHolding(this, focus);
+    if (bar == nullptr || IsInOpenList(focus))
+        return false;
+    const std::vector<HWND> stops = TabStopsOf(bar->GetSafeHwnd());
+    HWND at = focus;
+    while (at != nullptr && ::GetParent(at) != bar->GetSafeHwnd())
+        at = ::GetParent(at);
+    if (!stops.empty() && at != (back ? stops.front() : stops.back()))
+        return false;
+    map->SetFocus();
+    return true;
 }
 
 // ---- bars ---------------------------------------------------------------------------------

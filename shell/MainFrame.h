@@ -367,6 +367,10 @@ private:
     // A tool whose bar only starts on open and whose close goes back to the
     // mode its open saved.
     template <class T> void ShowPlainTool(int open, Saved saved, int mode, int slot);
+    // Tab past the last stop of a bar goes on to the map, and from the map
+    // to the bar in front (Shift+Tab the other way round); true when the
+    // key moved the focus so.
+    bool TabRound(bool back);
     CXGToolbar* BarOf(int slot);
 
     std::array<CControlBar*, BarCount> m_bars {};

@@ -13,7 +13,9 @@ DialogTemplate MakePaneTemplate()
     t.id = CMenuButtonPane::IDD;
     t.cx = 186;
     t.cy = 235;
-    t.style = WS_CHILD | WS_CLIPCHILDREN | DS_SETFONT;
+    // Its entries stand in the page's Tab order: a page without number
+    // keys is picked from by Tab and Enter alone.
+    t.style = WS_CHILD | WS_CLIPCHILDREN | DS_SETFONT | DS_CONTROL;
     t.fontFace = "Tahoma";
     t.AddItem("ScrollBar", "", CMenuButtonPane::IDC_SCROLL, 176, 0, 10, 235, SBS_VERT);
     return t;

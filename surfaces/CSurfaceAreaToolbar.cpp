@@ -58,6 +58,9 @@ void CSurfaceAreaToolbar::Start()
             control->ShowWindow(SW_SHOW);
     if (CMainFrame* frame = GetAppMainFrame())
         frame->SetPickListener(3, this);
+    // Escape closes the tool as its Close button does.
+    m_escapeCommand = IdClose;
+    m_keyboardHandling = 1;
     m_layout = 1;
     Invalidate();
 }

@@ -20,6 +20,19 @@ inline bool IsInOpenList(HWND hwnd)
     return false;
 }
 
+// Closes the open list of the combo box the window is, or is the edit field
+// of, on the entry it had.
+inline void CloseOpenList(HWND hwnd)
+{
+    for (int level = 0; level < 2 && hwnd != nullptr; ++level, hwnd = ::GetParent(hwnd)) {
+        char kind[16] = "";
+        if (::GetClassName(hwnd, kind, sizeof kind) > 0 && strcasecmp(kind, "ComboBox") == 0) {
+            ::SendMessage(hwnd, CB_SHOWDROPDOWN, FALSE, 0);
+            return;
+        }
+    }
+}
+
 // Whether the message is a Return or Escape key-down for an open list.
 inline bool IsKeyForOpenList(const MSG* msg)
 {

@@ -479,6 +479,10 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
         return TRUE;
     if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
         if (msg->wParam == VK_ESCAPE) {
+            // A window beside the map is left by one Escape: its open list
+            // closes with it, on the entry it had.
+            if (!m_modal && IsInOpenList(msg->hwnd))
+                CloseOpenList(msg->hwnd);
             // Escape closes an open list (which cancels the choice) or an
             // in-place editor, and otherwise cancels the dialog through its
             // Cancel button; a dialog without one, or whose second button

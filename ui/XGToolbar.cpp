@@ -52,8 +52,36 @@ bool FocusTakesEnter(MSG* msg)
 
 } // namespace
 
+bool CXGToolbar::IsEscapeDown(const MSG* msg)
+{
+    return msg != nullptr && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
+        && msg->wParam == VK_ESCAPE;
+}
+
+bool CXGToolbar::TakeEscape()
+{
+    if (m_keyboardHandling != 1 || GetSafeHwnd() == nullptr)
+        return false;
+    const HWND self = GetSafeHwnd();
+    const bool shown = IsVisible() != FALSE;
+    SendMessage(WM_COMMAND, m_escapeCommand, 0);
+    if (!shown || (::IsWindow(self) && IsVisible()))
+        return false;
+    // A list the bar left open would stay on the screen over whatever
+    // comes next.
+    for (HWND child = ::GetWindow(self, GW_CHILD); ::IsWindow(self) && child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+        if (IsInOpenList(child))
+            ::SendMessage(child, CB_SHOWDROPDOWN, FALSE, 0);
+    return true;
+}
+
 BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
 {
+    // Escape that leaves the bar goes no further, even from an open list:
+    // the list closes with the bar.
+    if (m_keyboardHandling == 1 && IsEscapeDown(msg) && TakeEscape())
+        return TRUE;
     // A bar's list to pick from follows the keys as a dialog's does.
     if (HandlePickListKey(msg))
         return TRUE;
@@ -76,9 +104,6 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
                 m_enterMovedOn = 1;
                 return TRUE;
             }
-        } else if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-            // The key goes on as usual after the command.
-            SendMessage(WM_COMMAND, m_escapeCommand, 0);
         } else if (msg->message == WM_KEYUP && msg->wParam == VK_RETURN) {
             if (DefaultControlHasFocus() || m_enterMovedOn == 1) {
                 m_enterMovedOn = 0;

@@ -2,6 +2,9 @@
 // the main frame docks for the map modes). It adds the keys a dialog bar
 // lacks: Enter moves to the next control or fires the bar's Enter command,
 // Escape fires the bar's Escape command. Derived bars turn the key rules on.
+// A bar that Escape leaves takes the key whole: from its controls, from its
+// open drop list, and (through the frame) from the map or from no focus at
+// all, so that the window that comes up after it never sees the key.
 #pragma once
 
 #include "platform/win/WinLayer.h"
@@ -22,6 +25,15 @@ public:
     // the tab order, past the buttons among the boxes, up to the bar's
     // Enter control; null when there is none.
     HWND NextControlForEnterFrom(HWND from) const;
+
+    // Whether the message is the key-down of Escape; with nothing focused
+    // the key comes to the active window as a system key.
+    static bool IsEscapeDown(const MSG* msg);
+    // Escape for the tool bar in front, which the frame hands on when the
+    // key came to no bar (the map or nothing has the focus): the bar's
+    // Escape command runs. True when the bar left by it (the key is then
+    // used up).
+    bool TakeEscape();
 
     // The open project is closing: a bar that holds its points, figures or
     // roads lets go of them and of what it shows of them (they are freed

@@ -378,28 +378,51 @@ TEST_F(XGDialogTest, EscapeLeavesTheDialogWhoseCancelIsDisabled)
     dlg.CloseModeless();
 }
 
-TEST_F(XGDialogTest, EscapeClosesADroppedListWithoutAChoiceAndThenCancels)
+// Escape on a dropped list: a modal dialog's list closes without a choice
+// and the next Escape cancels; a modeless window is left by the one Escape,
+// its list closing with it on the entry it had.
+TEST_F(XGDialogTest, EscapeOnADroppedListClosesItWithoutAChoice)
 {
-    CTestDialog dlg;
-    Open(dlg, 1);
-    CComboBox combo;
-    ASSERT_TRUE(combo.Create(
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(10, 100, 110, 200), &dlg, 1004));
-    combo.AddString("First");
-    combo.AddString("Second");
-    combo.SetCurSel(0);
-    combo.SetFocus();
-    combo.ShowDropDown(TRUE);
-    UiKeyPress(VK_DOWN);
-    UiKeyPress(VK_ESCAPE);
-    UiPumpUntilIdle();
-    EXPECT_FALSE(combo.GetDroppedState());
-    EXPECT_EQ(combo.GetCurSel(), 0);
-    EXPECT_TRUE(dlg.IsWindowVisible());
-    UiKeyPress(VK_ESCAPE); // closed: now Escape is the dialog's Cancel
-    UiPumpUntilIdle();
-    EXPECT_FALSE(dlg.IsWindowVisible());
-    combo.DestroyWindow();
+    for (const bool modal : { true, false }) {
+        SCOPED_TRACE(modal ? "modal" : "modeless");
+        CTestDialog dlg;
+        CComboBox combo;
+        bool closedFirst = false, openAfterFirst = false, leftByOne = false;
+        int choice = -1;
+        const auto drive = [&] {
+            ASSERT_TRUE(combo.Create(
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(10, 100, 110, 200), &dlg, 1004));
+            combo.AddString("First");
+            combo.AddString("Second");
+            combo.SetCurSel(0);
+            combo.SetFocus();
+            combo.ShowDropDown(TRUE);
+            UiKeyPress(VK_DOWN);
+            UiKeyPress(VK_ESCAPE);
+            UiPumpUntilIdle();
+            closedFirst = !combo.GetDroppedState();
+            choice = combo.GetCurSel();
+            openAfterFirst = dlg.GetSafeHwnd() != nullptr && dlg.IsWindowVisible();
+            if (openAfterFirst) {
+                UiKeyPress(VK_ESCAPE); // closed: now Escape is the dialog's Cancel
+                UiPumpUntilIdle();
+            }
+            leftByOne = !openAfterFirst;
+        };
+        if (modal) {
+            UiQueueIdleAction(drive);
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        } else {
+            Open(dlg, 1);
+            drive();
+            EXPECT_FALSE(dlg.IsWindowVisible());
+            combo.DestroyWindow();
+        }
+        EXPECT_TRUE(closedFirst);
+        EXPECT_EQ(choice, 0);
+        EXPECT_EQ(openAfterFirst, modal);
+        EXPECT_EQ(leftByOne, !modal);
+    }
 }
 
 // An in-place editor that takes every key itself (as a grid's cell editor

@@ -1,0 +1,134 @@
+// What the Escape tests share: the places the focus can be in a window when
+// Escape comes, putting it there by keys and clicks, the three screen
+// layouts, and opening a menu entry by its keys from the coding bar's menu
+// button.
+#pragma once
+
+#include "StartupFixture.h"
+
+#include "shell/KestrelwickApp.h"
+#include "shell/TopoToolbar1.h"
+
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace kw_escape_driving {
+
+// Where the focus is when Escape is pressed.
+enum class Focus { AsOpened, Tab, Nothing, Box, List, OpenList, Button };
+
+inline const char* FocusName(Focus focus)
+{
+    switch (focus) {
+    case Focus::AsOpened: return "as opened";
+    case Focus::Tab: return "after Tab";
+    case Focus::Nothing: return "nothing";
+    case Focus::Box: return "box";
+    case Focus::List: return "list";
+    case Focus::OpenList: return "open list";
+    case Focus::Button: return "button";
+    }
+    return "?";
+}
+
+inline const Focus kFocusPlaces[]
+    = { Focus::AsOpened, Focus::Tab, Focus::Nothing, Focus::Box, Focus::List, Focus::OpenList, Focus::Button };
+
+struct LayoutCase {
+    const char* name;
+    const char* option;
+};
+
+inline const LayoutCase kLayouts[] = {
+    { "desktop", "-desktop" },
+    { "landscape", "-landscape" },
+    { "portrait", "-portrait" },
+};
+
+inline std::string LayoutName(const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; }
+
+inline bool IsClass(HWND hwnd, const char* kind)
+{
+    char name[32] = "";
+    return ::GetClassName(hwnd, name, sizeof name) > 0 && strcasecmp(name, kind) == 0;
+}
+
+inline bool IsPushButton(HWND hwnd)
+{
+    if (!IsClass(hwnd, "Button"))
+        return false;
+    const UINT kind = static_cast<UINT>(::GetWindowLong(hwnd, GWL_STYLE)) & 0x0F;
+    return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW;
+}
+
+inline bool IsEditBox(HWND hwnd) { return IsClass(hwnd, "Edit") && !IsClass(::GetParent(hwnd), "ComboBox"); }
+inline bool IsDropList(HWND hwnd) { return IsClass(hwnd, "ComboBox"); }
+
+// The first shown, enabled window inside `parent` (children before their
+// own children) that the test says fits.
+inline HWND FirstChild(HWND parent, bool (*fits)(HWND))
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child) && ::IsWindowEnabled(child) && fits(child))
+            return child;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child) && !IsDropList(child))
+            if (HWND inner = FirstChild(child, fits))
+                return inner;
+    return nullptr;
+}
+
+// Puts the focus where the case says inside `window`; false when it has no
+// such place (the case is then passed over).
+inline bool PlaceFocus(HWND window, Focus focus)
+{
+    switch (focus) {
+    case Focus::AsOpened: return true;
+    case Focus::Tab: UiKeyPress(VK_TAB); break;
+    case Focus::Nothing: ::SetFocus(nullptr); break;
+    case Focus::Box:
+    case Focus::List:
+    case Focus::OpenList:
+    case Focus::Button: {
+        HWND target = FirstChild(
+            window, focus == Focus::Box ? IsEditBox : focus == Focus::Button ? IsPushButton : IsDropList);
+        if (target == nullptr)
+            return false;
+        ::SetFocus(target);
+        if (focus == Focus::OpenList) {
+            UiKeyPress(VK_F4);
+            UiPumpUntilIdle();
+            EXPECT_NE(::SendMessage(target, CB_GETDROPPEDSTATE, 0, 0), 0);
+        }
+        break;
+    }
+    }
+    UiPumpUntilIdle();
+    return true;
+}
+
+// Presses the keys of a menu path from the coding bar's menu button (the
+// main page's key, then the page's; `then` runs in whatever window comes up
+// after the last key, such as a file chooser). False when a key found no
+// window to take it.
+inline bool OpenFromMenu(CKestrelwickApp* app, const std::string& keys, std::function<void()> then = nullptr)
+{
+    IdleScript script;
+    std::vector<std::function<void()>> steps;
+    for (char key : keys)
+        steps.push_back([key] { UiKeyPress(static_cast<UINT>(key)); });
+    if (then)
+        steps.push_back(then);
+    script.Run(steps);
+    CWnd* button = app->GetTopoToolbar1()->GetDlgItem(CTopoToolbar1::IdOptions);
+    EXPECT_NE(button, nullptr);
+    if (button == nullptr)
+        return false;
+    UiClickCenter(button->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_TRUE(script.Done()) << keys;
+    return script.Done();
+}
+
+} // namespace kw_escape_driving

@@ -1,0 +1,104 @@
+// One Escape leaves each window the menus open beside the map (a modeless
+// window), wherever its focus is: as it opened, in a box, on a list, on an
+// open drop list (which closes with the window, its choice unchanged), on a
+// button. No box comes up and nothing asks to exit.
+#include "EscapeDriving.h"
+#include "ProjectFixture.h"
+
+#include "shell/MainFrame.h"
+#include "shell/MenuDlg.h"
+#include "ui/XGDialog.h"
+
+namespace kw_escape_leaves_modeless_windows_test {
+
+using namespace kw_escape_driving;
+
+// A window as a surveyor opens it: the menu keys from the coding bar's menu
+// button.
+struct WindowCase {
+    const char* name;
+    const char* keys;
+};
+
+const WindowCase kWindows[] = {
+    { "Options", "21" },
+    { "Raw File Viewer", "44" },
+    { "GPS Local Transformation", "47" },
+    { "Rotate/Translate/Scale", "55" },
+    { "Area Calculator", "57" },
+    { "Triangle Calculator", "58" },
+    { "Tape Layout", "5B" },
+    { "Staking List", "64" },
+    { "Point Database", "81" },
+    { "Map Data Layers", "82" },
+    { "Surfaces", "83" },
+    { "Parcels", "84" },
+};
+
+const Focus kPlaces[] = { Focus::AsOpened, Focus::Box, Focus::List, Focus::OpenList, Focus::Button };
+
+// Presses Escape; the menu page that comes back after the window is closed
+// again (it is the menu the window was opened from).
+void EscapeAndCloseTheMenu()
+{
+    UiKeyPress(VK_ESCAPE);
+    UiQueueIdleAction([] {
+        if (auto* page = dynamic_cast<CMenuDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
+            page->EndDialog(IDOK);
+    });
+    UiPumpUntilIdle();
+}
+
+class EscapeLeavesModelessWindowsTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        StartProgramWithProject(GetParam().option);
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        app->SetMenuShortcuts(1);
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_P(EscapeLeavesModelessWindowsTest, OneEscapeLeavesEveryWindowTheMenusOpen)
+{
+    for (const WindowCase& c : kWindows)
+        for (Focus focus : kPlaces) {
+            SCOPED_TRACE(std::string(c.name) + ", focus " + FocusName(focus));
+            ASSERT_TRUE(OpenFromMenu(app.get(), c.keys));
+            auto* window = dynamic_cast<CXGDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(window, nullptr);
+            ASSERT_NE(window->GetSafeHwnd(), frame->GetSafeHwnd());
+            ASSERT_TRUE(window->IsWindowVisible());
+            const HWND hwnd = window->GetSafeHwnd();
+            if (!PlaceFocus(hwnd, focus)) {
+                EscapeAndCloseTheMenu();
+                continue;
+            }
+            const HWND list = focus == Focus::OpenList ? ::GetFocus() : nullptr;
+            const LRESULT choice = list != nullptr ? ::SendMessage(list, CB_GETCURSEL, 0, 0) : 0;
+            const size_t boxesBefore = boxes->boxes.size();
+            EscapeAndCloseTheMenu();
+            const bool left = !::IsWindow(hwnd) || !::IsWindowVisible(hwnd);
+            EXPECT_TRUE(left);
+            EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
+            EXPECT_FALSE(UiTakeQuit());
+            if (list != nullptr && ::IsWindow(list)) {
+                EXPECT_EQ(::SendMessage(list, CB_GETDROPPEDSTATE, 0, 0), 0);
+                EXPECT_EQ(::SendMessage(list, CB_GETCURSEL, 0, 0), choice);
+            }
+            if (!left) {
+                // Out of the way of the next case.
+                window->ShowWindow(SW_HIDE);
+                frame->SetActiveWindow();
+                UiPumpUntilIdle();
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EscapeLeavesModelessWindowsTest, ::testing::ValuesIn(kLayouts), LayoutName);
+
+} // namespace kw_escape_leaves_modeless_windows_test
