@@ -292,10 +292,10 @@ TEST_F(InverseToolTest, TheSketchGrowsWithTheChainAndStartsAgainWithANewOne)
     EXPECT_EQ(CountInWorkarea("sketch/inversetoolbar", "everything"), -1);
 }
 
-// Return and Escape on the bar's open list pick or close the list and do no
-// more: Escape does not close the bar and Return does not move on; with the
-// list closed Escape closes the bar as before.
-TEST_F(InverseToolTest, ReturnAndEscapeOnAnOpenListStayWithTheList)
+// Return on the bar's open list picks the entry and does no more (the focus
+// stays on the list); Escape on the open list leaves the bar at once, the
+// list closing with it on the entry it had.
+TEST_F(InverseToolTest, ReturnOnAnOpenListPicksAndEscapeLeavesTheBar)
 {
     Open();
     CValueCombo& modes = Bar()->GetModeList();
@@ -303,20 +303,19 @@ TEST_F(InverseToolTest, ReturnAndEscapeOnAnOpenListStayWithTheList)
     modes.SetFocus();
     const int before = modes.GetCurSel();
     const int next = before + 1 < modes.GetCount() ? before + 1 : before - 1;
-    for (UINT key : std::initializer_list<UINT> { VK_F4, next > before ? VK_DOWN : VK_UP, VK_ESCAPE })
+    for (UINT key : std::initializer_list<UINT> { VK_F4, next > before ? VK_DOWN : VK_UP, VK_RETURN })
         UiKeyPress(key);
     UiPumpUntilIdle();
     ASSERT_TRUE(Bar()->IsWindowVisible());
     EXPECT_EQ(Frame()->GetToolbarMode(), 18);
     EXPECT_FALSE(modes.GetDroppedState());
-    EXPECT_EQ(modes.GetCurSel(), before);
-    for (UINT key : std::initializer_list<UINT> { VK_F4, next > before ? VK_DOWN : VK_UP, VK_RETURN })
-        UiKeyPress(key);
-    UiPumpUntilIdle();
-    EXPECT_FALSE(modes.GetDroppedState());
     EXPECT_EQ(modes.GetCurSel(), next);
     EXPECT_EQ(::GetFocus(), modes.GetSafeHwnd());
-    UiKeyPress(VK_ESCAPE);
+    for (UINT key : std::initializer_list<UINT> { VK_F4, next > before ? VK_UP : VK_DOWN, VK_ESCAPE })
+        UiKeyPress(key);
     UiPumpUntilIdle();
     EXPECT_NE(Frame()->GetToolbarMode(), 18);
+    EXPECT_FALSE(Bar()->IsWindowVisible());
+    EXPECT_FALSE(modes.GetDroppedState());
+    EXPECT_EQ(modes.GetCurSel(), next);
 }
