@@ -369,6 +369,7 @@ ON_WM_ACTIVATE()
 ON_WM_ERASEBKGND()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_ENTERIDLE, OnEnterIdle)
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 END_MESSAGE_MAP()
 
@@ -702,13 +703,28 @@ BOOL CFrameWnd::OnEraseBkgnd(CDC* dc)
     return CWnd::OnEraseBkgnd(dc);
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+void CFrameWnd::RunPendingLayout()
 {
     if (m_layoutPending) {
         RecalcLayout();
         UpdateWindow();
     }
+}
+
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+{
+    RunPendingLayout();
     OnUpdateFrameTitle(TRUE);
+    return 0;
+}
+
+// A modal window the frame owns keeps the program's idle from coming, so a
+// layout delayed just before it opened (a bar hidden as a dialog comes up)
+// is done when that window's loop goes idle: until then the bar would stay
+// drawn, and the view keep its old size, behind the dialog.
+LRESULT CFrameWnd::OnEnterIdle(WPARAM, LPARAM)
+{
+    RunPendingLayout();
     return 0;
 }
 

@@ -123,12 +123,15 @@ protected:
     afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
+    afx_msg LRESULT OnEnterIdle(WPARAM, LPARAM);
     afx_msg LRESULT OnSetMessageString(WPARAM, LPARAM);
     afx_msg void OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu);
 
     CView* m_pViewActive = nullptr;
     std::vector<CControlBar*> m_bars;
     DWORD m_dwDockStyle = 0;
+    void RunPendingLayout();
+
     bool m_layoutPending = false;
     bool m_inRecalcLayout = false;
     CCreateContext* m_pCreateContext = nullptr;

@@ -152,14 +152,17 @@ protected:
     }
 
     // Presses Escape once; whether a menu page came up from it (which is
-    // closed again). The boxes shown meanwhile are counted by the caller.
-    static bool EscapeBringsTheMenu()
+    // closed again). The boxes shown meanwhile are counted by the caller;
+    // `barUnderMenu` says whether the bar was still shown behind the page.
+    static bool EscapeBringsTheMenu(CWnd* bar = nullptr, bool* barUnderMenu = nullptr)
     {
         bool menu = false;
         UiKeyPress(VK_ESCAPE);
         UiQueueIdleAction([&] {
             if (CMenuDlg* page = Page()) {
                 menu = true;
+                if (barUnderMenu != nullptr)
+                    *barUnderMenu = bar->GetSafeHwnd() != nullptr && bar->IsWindowVisible();
                 page->EndDialog(IDOK);
             }
         });
@@ -184,11 +187,14 @@ protected:
             }
             ASSERT_EQ(frame->GetToolbarMode(), mode);
             const size_t boxesBefore = boxes->boxes.size();
-            const bool menu = EscapeBringsTheMenu();
+            bool barUnderMenu = false;
+            const bool menu = EscapeBringsTheMenu(bar, &barUnderMenu);
             EXPECT_FALSE(bar->IsWindowVisible());
             EXPECT_EQ(frame->GetToolbarMode(), 3);
-            // A bar the menu opened gives the menu back.
+            // A bar the menu opened gives the menu back, the bar gone from
+            // behind it (not left drawn over the map's place).
             EXPECT_EQ(menu, c.menuAfter);
+            EXPECT_FALSE(barUnderMenu);
             EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
             EXPECT_FALSE(UiTakeQuit());
             // The window that opened the bar, back in front, is left too.
