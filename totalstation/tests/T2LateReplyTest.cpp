@@ -81,7 +81,9 @@ TEST_P(T2LateReply, TheShotAtTheNextTargetNeverStoresTheLateAnswer)
     device.SetReply(c.angles, c.anglesAtB);
     cogo_obs_rec atB {};
     const int result = instrument.Measure(&atB, 2);
-    EXPECT_TRUE(device.LateAnswerSent()) << c.name;
+    // The device hears the shot's request on its own thread, maybe after
+    // the shot's wait ran out on the moving clock.
+    EXPECT_TRUE(WaitUntil([&] { return device.LateAnswerSent(); })) << c.name;
     ASSERT_EQ(result, 1) << c.name << " status " << instrument.GetLastError() << " " << Printable(fake.Received());
     EXPECT_NEAR(atB.horizontal_angle, c.horizontalB, 1e-9) << c.name;
     EXPECT_NEAR(atB.zenith_angle, c.zenithB, 1e-9) << c.name;

@@ -192,7 +192,9 @@ TEST_P(T2LateAnswerOnNextShot, TheNextShotNeverStoresTheLateAnswer)
         device.SetReply(rule.first, rule.second);
     cogo_obs_rec atB {};
     const int result = instrument.Measure(&atB, 2);
-    EXPECT_TRUE(device.LateAnswerSent()) << c.name;
+    // The device hears the shot's request on its own thread, maybe after
+    // the shot's wait ran out on the moving clock.
+    EXPECT_TRUE(WaitUntil([&] { return device.LateAnswerSent(); })) << c.name;
     if (result == 1) {
         EXPECT_NEAR(atB.horizontal_angle, 200.0, 1e-9) << c.name << " " << Printable(fake.Received());
         EXPECT_NEAR(atB.zenith_angle, 85.0, 1e-9) << c.name;
