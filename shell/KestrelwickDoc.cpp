@@ -301,6 +301,11 @@ void CKestrelwickDoc::OnCloseDocument()
 
 BOOL CKestrelwickDoc::OnOpenDocument(LPCSTR path)
 {
+    return OpenProjectFolder(path, false);
+}
+
+BOOL CKestrelwickDoc::OpenProjectFolder(LPCSTR path, bool creating)
+{
     m_openCancelled = false;
     if (path == nullptr || *path == '\0')
         return FALSE;
@@ -313,7 +318,14 @@ BOOL CKestrelwickDoc::OnOpenDocument(LPCSTR path)
     CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
     if (raw != nullptr)
         raw->BeginProjectOpen();
-    if (!ReadProjectSettings(0) || !ReviewProjectFiles() || !LoadProject()) {
+    // A new project's settings file is written only once its review is
+    // accepted: a creation that dies while the review is open leaves no
+    // settings file, so its folder is no project and the name is free.
+    // Loading reads the file back for the layers.
+    if (creating)
+        StartNewProjectSettings();
+    if ((!creating && !ReadProjectSettings(0)) || !ReviewProjectFiles() || (creating && !WriteProjectSettings())
+        || !LoadProject()) {
         if (raw != nullptr)
             raw->EndProjectOpen(false);
         ForgetProject();
@@ -352,14 +364,9 @@ int CKestrelwickDoc::CreateProject(const CString& path)
     m_nRawState = kRawNew;
     m_bGeneratePoints = 0;
     m_bOverwritePoints = 0;
-    // What this creation made goes again when the project does not open.
-    if (!WriteProjectSettings()) {
-        ForgetProject();
-        RemoveCreatedProject(folder, madeFolder);
-        return 0;
-    }
     m_filesUnwritten = false;
-    const BOOL opened = OnOpenDocument(WithSlash(folder));
+    // What this creation made goes again when the project does not open.
+    const BOOL opened = OpenProjectFolder(WithSlash(folder), true);
     if (!opened || m_filesUnwritten) {
         // A project whose figures table or automap file could not be
         // written (a full disk) is not reported made: what the surveyor

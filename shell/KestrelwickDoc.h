@@ -54,8 +54,9 @@ public:
     // it before the program's.
     void SetPathName(LPCSTR path, BOOL addToRecent = TRUE) override;
 
-    // Makes the project folder `path` and its settings file, then opens it.
-    // On failure the folder is removed again when it is still empty.
+    // Makes the project folder `path` and opens it as a new project: its
+    // settings file is written once the review is accepted. On failure
+    // what the creation made is removed again.
     virtual int CreateProject(const CString& path);
 
     // ---- names and paths ----
@@ -142,6 +143,14 @@ private:
     // and figures tables closed).
     void ForgetProject();
     void SetOpenPaths(const CString& path);
+    // The open of the project folder `path`; `creating` starts from the
+    // settings of a new project (no file yet) and writes the file once the
+    // review is accepted, before the project's files are loaded.
+    BOOL OpenProjectFolder(LPCSTR path, bool creating);
+    // The files, paths and raw file state of a new project, as its settings
+    // file would give them: the default automap, no feature list, a new raw
+    // file named after the project.
+    void StartNewProjectSettings();
     // Whether the raw file at `path` can be opened for appending (an
     // existing file readable and writable, or a new one creatable).
     static bool CanOpenRawFile(const CString& path);

@@ -213,6 +213,24 @@ BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
     return TRUE;
 }
 
+void CKestrelwickDoc::StartNewProjectSettings()
+{
+    // The default automap is named as the settings file names it: by its
+    // file name, found in the data folder.
+    CKestrelwickApp* app = GetApp();
+    const CString fcf = app != nullptr ? app->GetDefaultAutomap() : m_strAutomapFile;
+    m_strAutomapFile.Empty();
+    if (!fcf.IsEmpty())
+        m_strAutomapFile = (app != nullptr ? app->GetDataPath() : m_strDataFolder) + LastComponent(fcf);
+    m_readFcf = { fcf, m_strAutomapFile };
+    m_strFeatureListFile.Empty();
+    m_readFeatureList = ReadText();
+    m_strRawFile = m_strProjectFolder + m_strProjectName + ".raw";
+    m_nRawState = kRawNew;
+    m_readRaw = { CString(), m_strRawFile };
+    m_outsidePaths.clear();
+}
+
 void CKestrelwickDoc::ReadLayerSettings()
 {
     CString error;

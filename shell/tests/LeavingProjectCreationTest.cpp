@@ -8,12 +8,19 @@
 #include "shell/DlgNewProj.h"
 #include "shell/DlgStart.h"
 
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ini.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 // kw-on-screen: LeavingProjectCreationTest.ClosingTheProgramsWindowInTheNewProjectsReviewLeavesNothing -- the desktop's close box pressed on the program's window while the review is open
 
@@ -161,6 +168,98 @@ TEST_F(LeavingProjectCreationTest, ClosingTheProgramsWindowInTheNewProjectsRevie
     UiPumpUntilIdle();
     UiTakeQuit();
     UiUseHeadless(1024, 768);
+}
+
+// The program ended from outside (SIGTERM, or SIGKILL as a power loss is)
+// while the new project's review is open: the folder holds no settings
+// file, so no project of that name is listed, and a New Project of that
+// name begins afresh there, its review and settings those of a new project,
+// not the dead creation's.
+class KilledInTheNewProjectsReviewTest : public LeavingProjectCreationTest,
+                                         public ::testing::WithParamInterface<int> { };
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledInTheNewProjectsReviewTest, ::testing::Values(SIGTERM, SIGKILL));
+
+TEST_P(KilledInTheNewProjectsReviewTest, LeavesNoProjectAndTheNameBeginsAfresh)
+{
+    const int signal = GetParam();
+    const char* name = signal == SIGTERM ? "Terminated" : "Killed";
+    const std::string folder = data + name + "/";
+    int reviewOpen[2];
+    ASSERT_EQ(::pipe(reviewOpen), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(reviewOpen[0]);
+        if (!StartProgram())
+            ::_exit(1);
+        // The dead creation's project was in feet.
+        app->GetUnitsSettings()->SetDistanceUnits(2, 0);
+        bool told = false;
+        DriveActiveWindow([&](CWnd* active) {
+            if (auto* manager = dynamic_cast<CDlgStart*>(active)) {
+                NameTheNewProject(name);
+                manager->OnNewProject();
+            } else if (dynamic_cast<CProjectReviewDlg*>(active) != nullptr && !told) {
+                told = true;
+                const char open = 'r';
+                [[maybe_unused]] const ssize_t written = ::write(reviewOpen[1], &open, 1);
+            }
+        });
+        UiPumpUntilIdle();
+        ::_exit(1);
+    }
+    ::close(reviewOpen[1]);
+    char said = 0;
+    const ssize_t heard = ::read(reviewOpen[0], &said, 1);
+    ::close(reviewOpen[0]);
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(heard, 1) << "the review did not open";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+
+    EXPECT_FALSE(Exists(folder + name + ".ini"));
+    EXPECT_TRUE(!Exists(folder) || CKestrelwickDoc::IsUnfinishedProjectFolder(folder.c_str(), name));
+
+    // New Project of that name, the program with its default units.
+    ASSERT_TRUE(StartProgram());
+    const int defaultLengthUnit = app->GetUnitsSettings()->GetLengthUnit(1);
+    ASSERT_NE(defaultLengthUnit, 2);
+    int reviews = 0;
+    CString rawShown, featureListShown;
+    int encryptionChoosable = -1;
+    DriveActiveWindow([&](CWnd* active) {
+        if (auto* manager = dynamic_cast<CDlgStart*>(active)) {
+            NameTheNewProject(name);
+            manager->OnNewProject();
+        } else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active)) {
+            if (++reviews == 1) {
+                rawShown = review->GetRawFilePath();
+                featureListShown = review->GetFeatureListPath();
+                encryptionChoosable = review->GetEncryptionChoosable();
+            }
+            review->OnOK();
+        } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
+            dialog->EndDialog(IDCANCEL);
+        }
+    });
+    UiPumpUntilIdle();
+    EXPECT_EQ(reviews, 1);
+    ASSERT_NE(app->GetProjectDoc(), nullptr);
+    EXPECT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), name) << BoxTexts();
+    EXPECT_EQ(std::string(rawShown), folder + name + ".raw");
+    EXPECT_TRUE(featureListShown.IsEmpty()) << featureListShown;
+    EXPECT_EQ(encryptionChoosable, 1);
+    ASSERT_TRUE(Exists(folder + name + ".ini"));
+    {
+        std::lock_guard<std::recursive_mutex> lock(cogo_ini_mutex());
+        cogo_ini_set_file((folder + name + ".ini").c_str());
+        ASSERT_TRUE(cogo_ini_open_read() && cogo_ini_load_section("SETTINGS"));
+        EXPECT_EQ(cogo_ini_get_int("SETTINGS", "LengthUnit"), defaultLengthUnit);
+        cogo_ini_free();
+    }
+    app->ExitInstance();
 }
 
 } // namespace kw_leaving_project_creation_test

@@ -240,6 +240,8 @@ TEST_F(ProjectManagerTest, WhatCannotBeRemovedIsNamed)
 TEST_F(ProjectManagerTest, NewProjectNamesAreChecked)
 {
     Project("Job 1", k2009);
+    // What a creation killed in its review leaves: an empty folder.
+    std::filesystem::create_directories(data + "Left");
     CDlgNewProj dialog;
     dialog.SetDataPath(data.c_str());
     struct Case {
@@ -254,6 +256,8 @@ TEST_F(ProjectManagerTest, NewProjectNamesAreChecked)
         { "a/b", "The project name contains an invalid character." },
         { "COM1", "The project name contains an invalid character." },
         { "Job 2", "" },
+        { "Left", "" },
+        { "LEFT", "Project \"LEFT\" already exists. Enter a different project name." },
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(dialog.CheckName(c.typed)), c.message) << c.typed;
