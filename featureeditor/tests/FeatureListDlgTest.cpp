@@ -13,7 +13,9 @@
 #include "platform/base/PathUtil.h"
 #include "platform/win/FileDialog.h"
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -395,6 +397,58 @@ TEST_F(FeatureListWindow, SavesThroughTheSaveDialogAndOpensThroughTheOpenDialog)
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(saved, bytes));
     EXPECT_EQ(bytes, WriteFeatureListText(ThreeFeatures()));
+}
+
+// Leaving a new file or a new list part way: Cancel in the save dialog (a
+// name already typed) and No to clearing the list are no errors; no file
+// is made, nothing else is said, and the list and its caption stay.
+TEST_F(FeatureListWindow, CancellingSaveOrNewMakesNothingAndChangesNothing)
+{
+    struct Case {
+        const char* what;
+        int button;
+        std::vector<std::string> said;
+    } cases[] = {
+        { "save", Dlg::IdSaveFeatureList, {} },
+        { "new list", Dlg::IdNewFeatureList, { "Delete feature list" } },
+    };
+    auto names = [this] {
+        std::set<std::string> held;
+        for (const auto& entry : std::filesystem::directory_iterator(OsPath(folder.Path())))
+            held.insert(entry.path().filename().string());
+        return held;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.shown.clear();
+        boxes.answers = { IDNO };
+        const std::set<std::string> before = names();
+        Dlg dialog;
+        CString captionBefore, captionAfter;
+        RunSteps({
+            [&] {
+                dialog.OpenFeatureListFile(listPath);
+                dialog.GetWindowText(captionBefore);
+                ClickLast(&dialog, c.button);
+            },
+            [&] {
+                if (CFileDialog* save = ActiveDialog<CFileDialog>()) {
+                    TypeQueued(save, CFileDialog::IdName, (folder.Path() + "/fresh").c_str());
+                    ClickLast(save, IDCANCEL);
+                }
+            },
+            [&] {
+                EXPECT_EQ(ActiveDialog<CFileDialog>(), nullptr);
+                dialog.GetWindowText(captionAfter);
+                EXPECT_EQ(dialog.GetFeatureList(), ThreeFeatures());
+                EXPECT_EQ(BoxTexts(), c.said);
+                dialog.EndDialog(IDCANCEL);
+            },
+        });
+        dialog.DoModal();
+        EXPECT_EQ(captionAfter, captionBefore);
+        EXPECT_EQ(names(), before);
+    }
 }
 
 TEST_F(FeatureListWindow, AFailedSaveSaysSoAndKeepsTheCaption)
