@@ -532,12 +532,13 @@ bool RefuseOneFile(const std::string& path)
     return path.find(g_unwritable) != std::string::npos;
 }
 
-// A full disk when the new project's figures table or automap file is
-// written: the project is not reported made, and nothing of it stays.
-TEST_F(ProjectDocumentTest, ACreationThatCannotWriteItsFiguresOrAutomapFails)
+// A full disk when the new project's settings file (written once the
+// review is accepted), figures table or automap file is written: the
+// project is not reported made, and nothing of it stays.
+TEST_F(ProjectDocumentTest, ACreationThatCannotWriteItsSettingsFiguresOrAutomapFails)
 {
     const auto before = Snapshot(data);
-    for (const char* file : { "_figures.dbf", "_automap.csv" }) {
+    for (const char* file : { "Full.ini", "_figures.dbf", "_automap.csv" }) {
         SCOPED_TRACE(file);
         g_unwritable = file;
         boxes->boxes.clear();
