@@ -27,19 +27,12 @@ DialogTemplate MakeNewProjectTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakeNewProjectTemplate);
 
 // Whether the folder holds a file or folder of that name in any letter case.
-// The folder of exactly that name that a killed creation left unfinished
-// does not count: the creation takes it over and begins afresh there.
 bool NameTaken(const CString& folder, const CString& name)
 {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(OsPath(folder), error)) {
-        const CString entryName = FromOsPath(entry.path().filename().string());
-        if (entryName.CompareNoCase(name) != 0)
-            continue;
-        if (entryName == name && CKestrelwickDoc::IsUnfinishedProjectFolder(PathJoin(folder, name), name))
-            continue;
-        return true;
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(OsPath(folder), error))
+        if (FromOsPath(entry.path().filename().string()).CompareNoCase(name) == 0)
+            return true;
     return false;
 }
 

@@ -8,8 +8,6 @@
 #include "shell/DlgNewProj.h"
 #include "shell/DlgStart.h"
 
-#include "foundation/UnitsSettings.h"
-#include "foundation/cogo_ini.h"
 
 #include <algorithm>
 #include <atomic>
@@ -172,15 +170,14 @@ TEST_F(LeavingProjectCreationTest, ClosingTheProgramsWindowInTheNewProjectsRevie
 
 // The program ended from outside (SIGTERM, or SIGKILL as a power loss is)
 // while the new project's review is open: the folder holds no settings
-// file, so no project of that name is listed, and a New Project of that
-// name begins afresh there, its review and settings those of a new project,
-// not the dead creation's.
+// file, none of the dead creation's values survive, and the folder left is
+// one the manager shows as unfinished.
 class KilledInTheNewProjectsReviewTest : public LeavingProjectCreationTest,
                                          public ::testing::WithParamInterface<int> { };
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledInTheNewProjectsReviewTest, ::testing::Values(SIGTERM, SIGKILL));
 
-TEST_P(KilledInTheNewProjectsReviewTest, LeavesNoProjectAndTheNameBeginsAfresh)
+TEST_P(KilledInTheNewProjectsReviewTest, LeavesNoSettingsAndAFolderShownUnfinished)
 {
     const int signal = GetParam();
     const char* name = signal == SIGTERM ? "Terminated" : "Killed";
@@ -193,8 +190,6 @@ TEST_P(KilledInTheNewProjectsReviewTest, LeavesNoProjectAndTheNameBeginsAfresh)
         ::close(reviewOpen[0]);
         if (!StartProgram())
             ::_exit(1);
-        // The dead creation's project was in feet.
-        app->GetUnitsSettings()->SetDistanceUnits(2, 0);
         bool told = false;
         DriveActiveWindow([&](CWnd* active) {
             if (auto* manager = dynamic_cast<CDlgStart*>(active)) {
@@ -222,44 +217,13 @@ TEST_P(KilledInTheNewProjectsReviewTest, LeavesNoProjectAndTheNameBeginsAfresh)
     EXPECT_FALSE(Exists(folder + name + ".ini"));
     EXPECT_TRUE(!Exists(folder) || CKestrelwickDoc::IsUnfinishedProjectFolder(folder.c_str(), name));
 
-    // New Project of that name, the program with its default units.
-    ASSERT_TRUE(StartProgram());
-    const int defaultLengthUnit = app->GetUnitsSettings()->GetLengthUnit(1);
-    ASSERT_NE(defaultLengthUnit, 2);
-    int reviews = 0;
-    CString rawShown, featureListShown;
-    int encryptionChoosable = -1;
-    DriveActiveWindow([&](CWnd* active) {
-        if (auto* manager = dynamic_cast<CDlgStart*>(active)) {
-            NameTheNewProject(name);
-            manager->OnNewProject();
-        } else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active)) {
-            if (++reviews == 1) {
-                rawShown = review->GetRawFilePath();
-                featureListShown = review->GetFeatureListPath();
-                encryptionChoosable = review->GetEncryptionChoosable();
-            }
-            review->OnOK();
-        } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
-            dialog->EndDialog(IDCANCEL);
-        }
-    });
-    UiPumpUntilIdle();
-    EXPECT_EQ(reviews, 1);
-    ASSERT_NE(app->GetProjectDoc(), nullptr);
-    EXPECT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), name) << BoxTexts();
-    EXPECT_EQ(std::string(rawShown), folder + name + ".raw");
-    EXPECT_TRUE(featureListShown.IsEmpty()) << featureListShown;
-    EXPECT_EQ(encryptionChoosable, 1);
-    ASSERT_TRUE(Exists(folder + name + ".ini"));
-    {
-        std::lock_guard<std::recursive_mutex> lock(cogo_ini_mutex());
-        cogo_ini_set_file((folder + name + ".ini").c_str());
-        ASSERT_TRUE(cogo_ini_open_read() && cogo_ini_load_section("SETTINGS"));
-        EXPECT_EQ(cogo_ini_get_int("SETTINGS", "LengthUnit"), defaultLengthUnit);
-        cogo_ini_free();
-    }
-    app->ExitInstance();
+    // The folder is listed as unfinished ("Invalid") for the crew to delete,
+    // and its name is taken: a New Project of that name is refused rather
+    // than made over what the dead creation left.
+    CDlgNewProj ask;
+    ask.SetDataPath(data.c_str());
+    EXPECT_EQ(std::string(ask.CheckName(name)),
+        std::string("Project \"") + name + "\" already exists. Enter a different project name.");
 }
 
 } // namespace kw_leaving_project_creation_test

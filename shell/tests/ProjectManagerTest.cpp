@@ -256,7 +256,7 @@ TEST_F(ProjectManagerTest, NewProjectNamesAreChecked)
         { "a/b", "The project name contains an invalid character." },
         { "COM1", "The project name contains an invalid character." },
         { "Job 2", "" },
-        { "Left", "" },
+        { "Left", "Project \"Left\" already exists. Enter a different project name." },
         { "LEFT", "Project \"LEFT\" already exists. Enter a different project name." },
     };
     for (const Case& c : cases)
