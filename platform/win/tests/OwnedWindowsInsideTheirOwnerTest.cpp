@@ -142,6 +142,59 @@ TEST_F(OwnedWindowsInside, APopupMenuOpensInsideTheMainWindow)
     EXPECT_EQ(Inside(place, ClientOnScreen(main)), "inside");
 }
 
+// A combo box's list drops where there is room for it inside the main
+// window: below the box, else above it, else on the side with more room
+// and no longer than fits there. It never covers the box it belongs to.
+TEST_F(OwnedWindowsInside, ADropListOpensBesideItsBoxInsideTheMainWindow)
+{
+    const struct {
+        const char* name;
+        SIZE screen;
+        RECT main; // empty: maximized on the screen
+        int boxFromClientBottom; // where the box stands
+        int items;
+    } cases[] = {
+        { "near the bottom of a window smaller than the screen", { 800, 600 }, { 20, 20, 420, 320 }, 30, 8 },
+        { "near the bottom of a small maximized window", { 420, 300 }, {}, 30, 8 },
+        { "in the middle of a low window, room neither below nor above", { 800, 600 }, { 20, 20, 420, 180 }, 80,
+            20 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND main = MainOn(c.screen);
+        if (c.main.right > c.main.left) {
+            ShowWindow(main, SW_RESTORE);
+            MoveWindow(main, c.main.left, c.main.top, c.main.right - c.main.left, c.main.bottom - c.main.top, TRUE);
+            UiPumpUntilIdle();
+        }
+        const RECT client = ClientOnScreen(main);
+        const int boxTop = (client.bottom - client.top) - c.boxFromClientBottom;
+        HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 20,
+            boxTop, 150, 300, main, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < c.items; ++i)
+            SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("Choice " + std::to_string(i)).c_str()));
+        UiClickCenter(combo);
+        UiPumpUntilIdle();
+        HWND list = FindWindow("ComboLBox", nullptr);
+        // Dropped where the tap on the box lands on no entry: the list
+        // stays open and nothing is chosen yet.
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "the tap on the box chose an entry";
+        ASSERT_NE(list, nullptr) << "the list did not stay open";
+        const RECT dropped = WindowRectOf(list);
+        const RECT box = WindowRectOf(combo);
+        EXPECT_EQ(Inside(dropped, client), "inside");
+        RECT overlap {};
+        EXPECT_FALSE(IntersectRect(&overlap, &dropped, &box))
+            << "the list at " << dropped.top << ".." << dropped.bottom << " covers the box at " << box.top << ".."
+            << box.bottom;
+        EXPECT_GE(dropped.bottom - dropped.top, static_cast<LONG>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0)));
+        UiKeyPress(VK_ESCAPE);
+        UiPumpUntilIdle();
+        UiDestroyAllWindows();
+    }
+}
+
 TEST_F(OwnedWindowsInside, AMessageBoxOpensInsideTheMainWindow)
 {
     HWND main = MainOn(SIZE { 420, 300 });
