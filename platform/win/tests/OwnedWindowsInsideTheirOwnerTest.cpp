@@ -3,9 +3,16 @@
 // it when the screen (the program's one desktop window) changes size.
 #include "WinTestSupport.h"
 
+#include "XDisplayDriver.h"
+
 #include "platform/win/MessageBoxWindow.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+
+// kw-on-screen: OwnedWindowsInside.OnTheDisplayATapOnABoxNearTheBottomOpensItsList -- a combo box low in a window smaller than the display, tapped there: its list opens beside it and stays open
 
 namespace kw_owned_windows_inside_test {
 
@@ -193,6 +200,74 @@ TEST_F(OwnedWindowsInside, ADropListOpensBesideItsBoxInsideTheMainWindow)
         UiPumpUntilIdle();
         UiDestroyAllWindows();
     }
+}
+
+// On the display: a tap on a combo box low in a main window smaller than
+// the display opens its list above the box, where the release of the tap
+// chooses nothing; the list stays open for the choice.
+TEST_F(OwnedWindowsInside, OnTheDisplayATapOnABoxNearTheBottomOpensItsList)
+{
+    const std::string whyNot = xdisplay::UseScreenOrSayWhyNot();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    UiSetManualClock(false);
+    WNDCLASS wc {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = "KwOwnerMain";
+    RegisterClass(&wc);
+    HWND main = CreateWindowEx(
+        0, "KwOwnerMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 260, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    const RECT client = ClientOnScreen(main);
+    HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 20,
+        (client.bottom - client.top) - 30, 150, 200, main, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    for (int i = 0; i < 8; ++i)
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("Choice " + std::to_string(i)).c_str()));
+    UpdateWindow(main);
+    const RECT box = xdisplay::PlaceOf(combo);
+
+    std::atomic<bool> done { false };
+    std::atomic<bool> shown { false };
+    std::atomic<bool> tapped { false };
+    std::thread person([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && !shown && std::chrono::steady_clock::now() < end)
+            if (cairo_surface_t* image = xdisplay::Capture()) {
+                shown = xdisplay::ColoursWithin(image, box) >= 3;
+                cairo_surface_destroy(image);
+            }
+        if (shown)
+            tapped = xdisplay::TapCenter(box);
+    });
+    // The window layer's loop runs until the tap was made and a moment
+    // after, for the release to arrive wherever it lands.
+    auto settled = std::chrono::steady_clock::time_point::max();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < std::min(end, settled)) {
+        MSG msg {};
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (tapped && settled == std::chrono::steady_clock::time_point::max())
+            settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    done = true;
+    person.join();
+    const bool open = SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    const LRESULT chosen = SendMessage(combo, CB_GETCURSEL, 0, 0);
+    HWND list = FindWindow("ComboLBox", nullptr);
+    const RECT dropped = list != nullptr ? WindowRectOf(list) : RECT {};
+    DestroyWindow(main);
+    UiUseHeadless(1024, 768);
+    EXPECT_TRUE(shown) << "the display never showed the box";
+    EXPECT_TRUE(tapped);
+    EXPECT_TRUE(open) << "the list did not stay open";
+    EXPECT_EQ(chosen, CB_ERR) << "the tap on the box chose an entry";
+    EXPECT_EQ(Inside(dropped, client), "inside");
 }
 
 TEST_F(OwnedWindowsInside, AMessageBoxOpensInsideTheMainWindow)
