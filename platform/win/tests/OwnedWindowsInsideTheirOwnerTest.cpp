@@ -231,16 +231,7 @@ TEST_F(OwnedWindowsInside, OnTheDisplayATapOnABoxNearTheBottomOpensItsList)
     std::atomic<bool> done { false };
     std::atomic<bool> shown { false };
     std::atomic<bool> tapped { false };
-    std::thread person([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done && !shown && std::chrono::steady_clock::now() < end)
-            if (cairo_surface_t* image = xdisplay::Capture()) {
-                shown = xdisplay::ColoursWithin(image, box) >= 3;
-                cairo_surface_destroy(image);
-            }
-        if (shown)
-            tapped = xdisplay::TapCenter(box);
-    });
+    std::thread person([&] { tapped = xdisplay::TapWhenShown(box, done, shown); });
     // The window layer's loop runs until the tap was made and a moment
     // after, for the release to arrive wherever it lands.
     auto settled = std::chrono::steady_clock::time_point::max();
