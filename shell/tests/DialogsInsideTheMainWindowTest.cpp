@@ -19,6 +19,7 @@
 #include "shell/MenuDlg.h"
 #include "shell/MenuMain.h"
 #include "shell/MessageDlg.h"
+#include "ui/ProgressWindow.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
 
@@ -265,6 +266,30 @@ TEST_P(ModelessWindowsInsideAResizedWindow, ThePointDatabaseFollowsTheResize)
     frame->SendMessage(WM_COMMAND, CMainFrame::CmdPointDatabase, 0);
     UiPumpUntilIdle();
     EXPECT_EQ(PlaceOf(frame->GetPointDatabaseDlg()), "inside") << "opened again after the resize";
+    app->ExitInstance();
+}
+
+// The progress window of a long task (an import, a file loaded) shows
+// inside the main window and follows it when the window is resized while
+// the task runs.
+TEST_P(ModelessWindowsInsideAResizedWindow, AProgressWindowFollowsTheResize)
+{
+    const auto& [option, size] = GetParam();
+    StartProgramWithProject(option);
+    frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    {
+        CProgressWindow progress(nullptr, "Loading Point Database", 0, 1);
+        progress.SetRange(0, 10, 1);
+        progress.StepIt();
+        UiPumpUntilIdle();
+        EXPECT_EQ(PlaceOf(&progress), "inside") << "shown on the large window";
+        EXPECT_TRUE(UiResizeScreen(size.cx, size.cy));
+        progress.StepIt();
+        progress.PumpMessages();
+        UiPumpUntilIdle();
+        EXPECT_EQ(PlaceOf(&progress), "inside") << "after the resize";
+    }
     app->ExitInstance();
 }
 
