@@ -1423,16 +1423,41 @@ BOOL CGridCtrl::SortItems(PFNLVCOMPARE compare, int col, BOOL ascending, LPARAM 
                 return ascending ? c <= 0 : c >= 0;
             });
         }
+        // The highlight goes with its entry: a crew that sorts the list
+        // keeps the entry it chose, and Enter or OK takes that one, not
+        // whichever entry the sort moved into its row. A selection of more
+        // than one row is held in the cells, which travel with their rows.
+        if (m_selection.IsValid() && m_selection.m_nMinRow != m_selection.m_nMaxRow) {
+            const CCellRange held = m_selection;
+            m_selection = CCellRange();
+            for (int r = held.m_nMinRow; r <= held.m_nMaxRow; ++r)
+                for (int c = held.m_nMinCol; c <= held.m_nMaxCol; ++c)
+                    m_cells[static_cast<size_t>(r)][static_cast<size_t>(c)].m_nState |= GVIS_SELECTED;
+        }
+        std::vector<int> newRow(static_cast<size_t>(m_nRows));
+        for (int r = 0; r < m_nRows; ++r)
+            newRow[static_cast<size_t>(r)] = r;
         std::vector<std::vector<CGridCell>> rows(static_cast<size_t>(count));
         std::vector<int> heights(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             const auto row = static_cast<size_t>(order[static_cast<size_t>(i)].row);
+            newRow[row] = first + i;
             rows[static_cast<size_t>(i)] = std::move(m_cells[row]);
             heights[static_cast<size_t>(i)] = m_rowHeights[row];
         }
         for (int i = 0; i < count; ++i) {
             m_cells[static_cast<size_t>(first + i)] = std::move(rows[static_cast<size_t>(i)]);
             m_rowHeights[static_cast<size_t>(first + i)] = heights[static_cast<size_t>(i)];
+        }
+        auto follow = [&](int& row) {
+            if (row >= 0 && row < m_nRows)
+                row = newRow[static_cast<size_t>(row)];
+        };
+        follow(m_idCurrentCell.row);
+        follow(m_idSelectAnchor.row);
+        if (m_selection.IsValid()) {
+            follow(m_selection.m_nMinRow);
+            m_selection.m_nMaxRow = m_selection.m_nMinRow;
         }
     }
     if (m_hWnd && m_bAllowDraw)

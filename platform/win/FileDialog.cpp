@@ -5,6 +5,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/FileListing.h"
 #include "platform/win/MessageMap.h"
+#include "platform/win/PickListKeys.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,6 +134,13 @@ BOOL CFileDialog::OnInitDialog()
     if (CWnd* name = GetDlgItem(IdName))
         GotoDlgCtrl(name);
     return FALSE;
+}
+
+BOOL CFileDialog::PreTranslateMessage(MSG* msg)
+{
+    if (HandlePickListKey(msg))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void CFileDialog::ShowFolder(const CString& folder)

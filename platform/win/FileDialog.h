@@ -43,6 +43,9 @@ public:
     std::vector<CString> GetListedEntries() const;
 
     BOOL OnInitDialog() override;
+    // The keys of the list: Enter takes the highlighted entry as a double
+    // click does (a folder is opened, a file taken).
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     void OnOK() override;

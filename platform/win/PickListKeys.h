@@ -1,8 +1,9 @@
 // Keys in a list a crew picks from: a list view, a list box, a tree view, or
 // a grid that takes no typing. The entry the keys highlight is the chosen
 // one, as a tap on it would choose it, and Enter takes it. Both programs'
-// dialog bases and the field program's tool bars hand every message to
-// HandlePickListKey before their own keys.
+// dialog bases, the field program's tool bars and the standard Open and
+// Save dialogs hand every message to HandlePickListKey before their own
+// keys.
 //
 // Dialogs learn of a choice from the tap on an entry (NM_CLICK), while the
 // controls report a highlight moved by a key only as a selection change; a

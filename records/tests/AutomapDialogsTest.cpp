@@ -237,6 +237,45 @@ TEST_F(AutomapDialogs, KeysGoOnFromTheHighlightedCodeAndEnterTakesIt)
     }
 }
 
+// A sort by a heading keeps the tapped code highlighted, wherever the sort
+// moves its row: Enter takes that code and Delete asks about that code,
+// after one sort and after the reversed one.
+TEST_F(AutomapDialogs, ASortByTheHeadingKeepsTheTappedCodeToTake)
+{
+    for (int sorts : { 1, 2 }) {
+        SCOPED_TRACE(std::to_string(sorts) + " heading clicks");
+        std::vector<std::function<void()>> tapAndSort {
+            [&] {
+                CGridCtrl& grid = app->GetAutomapListDlg()->GetGrid();
+                for (int row = 1; row < grid.GetRowCount(); ++row)
+                    if (std::string(grid.GetItemText(row, 0)) == "TREE")
+                        ClickCell(grid, row, 0);
+            },
+        };
+        for (int i = 0; i < sorts; ++i)
+            tapAndSort.push_back([&] { ClickCell(app->GetAutomapListDlg()->GetGrid(), 0, 0); });
+
+        // Enter in the list.
+        CString description = "FN";
+        std::vector<std::function<void()>> steps = tapAndSort;
+        steps.push_back([&] { UiKeyPress(VK_RETURN); });
+        RunSteps(steps);
+        EXPECT_EQ(app->ChooseDescriptionCode(description), IDOK);
+        EXPECT_EQ(std::string(description), "TREE") << "taken by Enter";
+
+        // Delete, answered No.
+        boxes.shown.clear();
+        boxes.answerYes = false;
+        steps = tapAndSort;
+        steps.push_back([&] { app->GetAutomapListDlg()->GetDlgItem(CDlgAutomapList::IDC_DELETE)->SendMessage(BM_CLICK); });
+        steps.push_back([&] { app->GetAutomapListDlg()->GetButton2()->SendMessage(BM_CLICK); });
+        RunSteps(steps);
+        app->ChooseDescriptionCode(description);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Remove the code 'TREE' from the project automap file?");
+    }
+}
+
 TEST_F(AutomapDialogs, LowerCaseCodesAreNeverCompleted)
 {
     CDlgAutomapList dlg;

@@ -12,12 +12,14 @@
 
 #include "platform/win/tests/XDisplayDriver.h"
 
+#include "exchange/CCgPointDBFDlg.h"
 #include "platform/base/MessageBox.h"
 #include "shell/KestrelwickDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/MenuMain.h"
 #include "shell/MessageDlg.h"
+#include "ui/ProgressWindow.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
 
@@ -234,6 +236,70 @@ INSTANTIATE_TEST_SUITE_P(LayoutsSizesAndPlaces, DialogsInsideAResizedWindow,
         return std::string(std::get<0>(info.param) + 1) + "_" + std::to_string(size.cx) + "x"
             + std::to_string(size.cy)
             + (std::get<2>(info.param).x < 0 ? "_NoRememberedPlace" : "_RememberedFarBottomRight");
+    });
+
+// A modeless window (the Point Database) left open while the program's
+// window is resized stays inside the main window's client area, and opens
+// inside it again at the new size.
+using ModelessCase = std::tuple<const char*, SIZE>;
+
+class ModelessWindowsInsideAResizedWindow : public DialogsInsideTheMainWindow,
+                                            public ::testing::WithParamInterface<ModelessCase> { };
+
+TEST_P(ModelessWindowsInsideAResizedWindow, ThePointDatabaseFollowsTheResize)
+{
+    const auto& [option, size] = GetParam();
+    StartProgramWithProject(option);
+    frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(WM_COMMAND, CMainFrame::CmdPointDatabase, 0);
+    UiPumpUntilIdle();
+    CWnd* points = frame->GetPointDatabaseDlg();
+    ASSERT_NE(points, nullptr);
+    ASSERT_TRUE(points->IsWindowVisible());
+    EXPECT_EQ(PlaceOf(points), "inside") << "opened on the large window";
+    ASSERT_TRUE(UiResizeScreen(size.cx, size.cy));
+    UiPumpUntilIdle();
+    EXPECT_EQ(PlaceOf(points), "inside") << "open across the resize";
+    points->ShowWindow(SW_HIDE);
+    UiPumpUntilIdle();
+    frame->SendMessage(WM_COMMAND, CMainFrame::CmdPointDatabase, 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(PlaceOf(frame->GetPointDatabaseDlg()), "inside") << "opened again after the resize";
+    app->ExitInstance();
+}
+
+// The progress window of a long task (an import, a file loaded) shows
+// inside the main window and follows it when the window is resized while
+// the task runs.
+TEST_P(ModelessWindowsInsideAResizedWindow, AProgressWindowFollowsTheResize)
+{
+    const auto& [option, size] = GetParam();
+    StartProgramWithProject(option);
+    frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    {
+        CProgressWindow progress(nullptr, "Loading Point Database", 0, 1);
+        progress.SetRange(0, 10, 1);
+        progress.StepIt();
+        UiPumpUntilIdle();
+        EXPECT_EQ(PlaceOf(&progress), "inside") << "shown on the large window";
+        EXPECT_TRUE(UiResizeScreen(size.cx, size.cy));
+        progress.StepIt();
+        progress.PumpMessages();
+        UiPumpUntilIdle();
+        EXPECT_EQ(PlaceOf(&progress), "inside") << "after the resize";
+    }
+    app->ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(LayoutsAndSizes, ModelessWindowsInsideAResizedWindow,
+    ::testing::Combine(::testing::Values("-desktop", "-landscape", "-portrait"),
+        ::testing::Values(SIZE { 420, 300 }, SIZE { 800, 600 }, SIZE { 1200, 300 })),
+    [](const ::testing::TestParamInfo<ModelessCase>& info) {
+        const SIZE size = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param) + 1) + "_" + std::to_string(size.cx) + "x"
+            + std::to_string(size.cy);
     });
 
 // What a person at the display met of the main menu: where it stood,

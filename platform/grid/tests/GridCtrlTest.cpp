@@ -264,6 +264,31 @@ TEST_F(GridTest, HeaderClickSortsAndReverses)
     EXPECT_EQ(std::string(grid.GetItemText(4, 0)), "apple");
 }
 
+// The tapped entry stays the highlighted one however a heading click
+// reorders the rows: the focus cell and the selection go with it.
+TEST_F(GridTest, HeaderSortKeepsTheTappedEntryHighlighted)
+{
+    MakeGrid(5, 2, 1, 0, false);
+    const char* names[] = { "pear", "apple", "fig", "banana" };
+    for (int r = 1; r < 5; ++r)
+        grid.SetItemText(r, 0, names[r - 1]);
+    grid.SetListMode(TRUE);
+    grid.SetSingleRowSelection(TRUE);
+    grid.SetHeaderSort(TRUE);
+    UiClick(grid.m_hWnd, CellCentre(2, 1).x, CellCentre(2, 1).y); // apple
+    UiPumpUntilIdle();
+    for (const char* order : { "ascending", "descending" }) {
+        SCOPED_TRACE(order);
+        UiClick(grid.m_hWnd, CellCentre(0, 0).x, CellCentre(0, 0).y);
+        UiPumpUntilIdle();
+        const CCellRange selected = grid.GetSelectedCellRange();
+        EXPECT_EQ(std::string(grid.GetItemText(grid.GetFocusCell().row, 0)), "apple");
+        EXPECT_EQ(selected.GetMinRow(), selected.GetMaxRow());
+        EXPECT_EQ(std::string(grid.GetItemText(selected.GetMinRow(), 0)), "apple");
+        EXPECT_EQ(grid.GetSelectedCount(), 2);
+    }
+}
+
 TEST_F(GridTest, SortToleratesInconsistentComparator)
 {
     // A comparator that answers at random: the sort must still end with

@@ -708,12 +708,26 @@ void ComboBoxControl::DropList()
         1, std::min(m.Count(), (m_droppedHeight - m_closedHeight - 2) / std::max(1, m.itemHeight)));
     if (m.Count() == 0)
         rows = 1;
-    bool scroll = m.Count() > rows;
+    // The list drops where owned windows may stand (the main window's
+    // client area as seen): below the box, else above it, else on the side
+    // with more room, cut to the rows that fit there. Taken inside by the
+    // window layer instead, it would cover the box, and the release of the
+    // tap that opened it would choose the entry under the stylus.
+    const RECT area = AreaForWindowsOwnedBy(Node(hwnd));
+    const int below = area.bottom - w.bottom;
+    const int above = w.top - area.top;
     int height = rows * m.itemHeight + 2;
-    SIZE screen { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
     int top = w.bottom;
-    if (top + height > screen.cy && w.top - height >= 0)
-        top = w.top - height;
+    if (height > below) {
+        if (height <= above) {
+            top = w.top - height;
+        } else {
+            rows = std::max(1, (std::max(below, above) - 2) / std::max(1, m.itemHeight));
+            height = rows * m.itemHeight + 2;
+            top = below >= above ? w.bottom : w.top - height;
+        }
+    }
+    const bool scroll = m.Count() > rows;
     m_origSel = m.current;
     m_hot = m.current;
     m_dropped = true;

@@ -1043,8 +1043,23 @@ private:
     {
         if (compare == nullptr)
             return FALSE;
-        std::stable_sort(m_items.begin(), m_items.end(),
-            [&](const LvItem& a, const LvItem& b) { return compare(a.param, b.param, data) < 0; });
+        // The items carry their states; the selection mark (the entry a
+        // Shift range starts from, and the one a tap marked) goes with its
+        // item too rather than staying on a position.
+        std::vector<size_t> order(m_items.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return compare(m_items[a].param, m_items[b].param, data) < 0; });
+        const int mark = m_mark;
+        std::vector<LvItem> sorted;
+        sorted.reserve(m_items.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            sorted.push_back(std::move(m_items[order[i]]));
+            if (mark >= 0 && order[i] == static_cast<size_t>(mark))
+                m_mark = static_cast<int>(i);
+        }
+        m_items = std::move(sorted);
         Invalidate();
         return TRUE;
     }

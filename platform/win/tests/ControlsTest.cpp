@@ -605,6 +605,22 @@ TEST_F(ListViewTest, SortingAndFindingByDataAndText)
     EXPECT_EQ(report.GetColumnWidth(1), 50);
 }
 
+// A sort moves the tapped item with its highlight and its selection mark:
+// what the owner reads as the tapped entry is the one still highlighted.
+TEST_F(ListViewTest, SortingKeepsTheTappedItemMarked)
+{
+    const POINT p = RowPoint(0);
+    UiClick(report.m_hWnd, p.x, p.y);
+    UiPumpUntilIdle();
+    const std::string tapped(report.GetItemText(0, 0));
+    report.SortItems([](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }, 0);
+    const int selected = report.GetNextItem(-1, LVNI_SELECTED);
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(std::string(report.GetItemText(selected, 0)), tapped);
+    ASSERT_GE(report.GetSelectionMark(), 0);
+    EXPECT_EQ(std::string(report.GetItemText(report.GetSelectionMark(), 0)), tapped);
+}
+
 TEST_F(ListViewTest, IconSpacingSetsTheDistanceBetweenIcons)
 {
     report.ModifyStyle(LVS_TYPEMASK, LVS_ICON);

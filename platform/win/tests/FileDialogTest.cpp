@@ -83,6 +83,58 @@ TEST_F(FileDialogTest, OpensAFileChosenInTheListAfterEnteringAFolder)
     EXPECT_EQ(dialog.GetFileName(), "inner.fea");
 }
 
+// Enter in the list takes the highlighted entry, as a double click does:
+// a highlighted folder is opened, whatever name the box holds, and a
+// highlighted file is the one taken.
+TEST_F(FileDialogTest, EnterInTheListTakesTheHighlightedEntry)
+{
+    const struct {
+        const char* name;
+        BOOL open;
+        int tapped; // the entry tapped in the list, then Enter
+        std::string folderAfter; // the dialog stays open in it; empty: it ended
+        std::string taken;
+    } cases[] = {
+        { "a folder while the box holds a typed name", FALSE, 1, "/sub", "" },
+        { "the parent folder", FALSE, 0, "parent", "" },
+        { "a file", TRUE, 4, "", "/b.fea" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileDialog dialog(c.open, "fea", nullptr, OFN_PATHMUSTEXIST, "Feature List|*.fea||");
+        dialog.SetInitialFolder(CString(folder));
+        std::string shownFolder;
+        std::vector<std::function<void()>> steps {
+            [&] {
+                TypeName(dialog, "typed");
+                CListBox* list = static_cast<CListBox*>(dialog.GetDlgItem(CFileDialog::IdList));
+                RECT r {};
+                list->GetItemRect(c.tapped, &r);
+                UiClick(list->GetSafeHwnd(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                UiKeyPress(VK_RETURN);
+            },
+        };
+        // A dialog still open after Enter shows its folder and is left.
+        if (!c.folderAfter.empty())
+            steps.push_back([&] {
+                shownFolder = std::string(dialog.GetFolder());
+                Press(dialog, IDCANCEL);
+            });
+        RunSteps(steps);
+        const INT_PTR result = dialog.DoModal();
+        if (c.folderAfter.empty()) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(std::string(dialog.GetPathName()), folder + c.taken);
+        } else {
+            EXPECT_EQ(result, IDCANCEL) << "Enter took " << std::string(dialog.GetPathName());
+            const std::string expected = c.folderAfter == "parent"
+                ? std::filesystem::path(folder).parent_path().string()
+                : folder + c.folderAfter;
+            EXPECT_EQ(shownFolder, expected);
+        }
+    }
+}
+
 TEST_F(FileDialogTest, OpenRefusesAMissingFileAndAFolderNameOpensTheFolder)
 {
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "Feature List|*.fea||");

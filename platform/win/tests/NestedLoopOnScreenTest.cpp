@@ -51,20 +51,8 @@ TEST(NestedLoopOnScreen, AWindowOfAPeekingLoopIsShownAndTakesTaps)
     std::atomic<bool> loopDone { false };
     std::atomic<bool> shown { false };
     std::atomic<bool> tapped { false };
-    std::thread person([&] {
-        // Looks at the display until the button is on it, then taps it.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!loopDone && std::chrono::steady_clock::now() < end) {
-            if (cairo_surface_t* image = xdisplay::Capture()) {
-                shown = xdisplay::ColoursWithin(image, place) >= 3;
-                cairo_surface_destroy(image);
-            }
-            if (shown) {
-                tapped = xdisplay::TapCenter(place);
-                return;
-            }
-        }
-    });
+    // Looks at the display until the button is on it, then taps it.
+    std::thread person([&] { tapped = xdisplay::TapWhenShown(place, loopDone, shown); });
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (g_clicks == 0 && std::chrono::steady_clock::now() < end) {
         // A piece of the handler's work, then whatever came meanwhile.

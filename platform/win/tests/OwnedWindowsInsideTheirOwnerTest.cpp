@@ -3,9 +3,16 @@
 // it when the screen (the program's one desktop window) changes size.
 #include "WinTestSupport.h"
 
+#include "XDisplayDriver.h"
+
 #include "platform/win/MessageBoxWindow.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+
+// kw-on-screen: OwnedWindowsInside.OnTheDisplayATapOnABoxNearTheBottomOpensItsList -- a combo box low in a window smaller than the display, tapped there: its list opens beside it and stays open
 
 namespace kw_owned_windows_inside_test {
 
@@ -140,6 +147,118 @@ TEST_F(OwnedWindowsInside, APopupMenuOpensInsideTheMainWindow)
     DestroyMenu(menu);
     ASSERT_GT(place.right, place.left) << "no menu was shown";
     EXPECT_EQ(Inside(place, ClientOnScreen(main)), "inside");
+}
+
+// A combo box's list drops where there is room for it inside the main
+// window: below the box, else above it, else on the side with more room
+// and no longer than fits there. It never covers the box it belongs to.
+TEST_F(OwnedWindowsInside, ADropListOpensBesideItsBoxInsideTheMainWindow)
+{
+    const struct {
+        const char* name;
+        SIZE screen;
+        RECT main; // empty: maximized on the screen
+        int boxFromClientBottom; // where the box stands
+        int items;
+    } cases[] = {
+        { "near the bottom of a window smaller than the screen", { 800, 600 }, { 20, 20, 420, 320 }, 30, 8 },
+        { "near the bottom of a small maximized window", { 420, 300 }, {}, 30, 8 },
+        { "in the middle of a low window, room neither below nor above", { 800, 600 }, { 20, 20, 420, 180 }, 80,
+            20 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND main = MainOn(c.screen);
+        if (c.main.right > c.main.left) {
+            ShowWindow(main, SW_RESTORE);
+            MoveWindow(main, c.main.left, c.main.top, c.main.right - c.main.left, c.main.bottom - c.main.top, TRUE);
+            UiPumpUntilIdle();
+        }
+        const RECT client = ClientOnScreen(main);
+        const int boxTop = (client.bottom - client.top) - c.boxFromClientBottom;
+        HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 20,
+            boxTop, 150, 300, main, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < c.items; ++i)
+            SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("Choice " + std::to_string(i)).c_str()));
+        UiClickCenter(combo);
+        UiPumpUntilIdle();
+        HWND list = FindWindow("ComboLBox", nullptr);
+        // Dropped where the tap on the box lands on no entry: the list
+        // stays open and nothing is chosen yet.
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "the tap on the box chose an entry";
+        ASSERT_NE(list, nullptr) << "the list did not stay open";
+        const RECT dropped = WindowRectOf(list);
+        const RECT box = WindowRectOf(combo);
+        EXPECT_EQ(Inside(dropped, client), "inside");
+        RECT overlap {};
+        EXPECT_FALSE(IntersectRect(&overlap, &dropped, &box))
+            << "the list at " << dropped.top << ".." << dropped.bottom << " covers the box at " << box.top << ".."
+            << box.bottom;
+        EXPECT_GE(dropped.bottom - dropped.top, static_cast<LONG>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0)));
+        UiKeyPress(VK_ESCAPE);
+        UiPumpUntilIdle();
+        UiDestroyAllWindows();
+    }
+}
+
+// On the display: a tap on a combo box low in a main window smaller than
+// the display opens its list above the box, where the release of the tap
+// chooses nothing; the list stays open for the choice.
+TEST_F(OwnedWindowsInside, OnTheDisplayATapOnABoxNearTheBottomOpensItsList)
+{
+    const std::string whyNot = xdisplay::UseScreenOrSayWhyNot();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    UiSetManualClock(false);
+    WNDCLASS wc {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = "KwOwnerMain";
+    RegisterClass(&wc);
+    HWND main = CreateWindowEx(
+        0, "KwOwnerMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 260, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    const RECT client = ClientOnScreen(main);
+    HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 20,
+        (client.bottom - client.top) - 30, 150, 200, main, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    for (int i = 0; i < 8; ++i)
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("Choice " + std::to_string(i)).c_str()));
+    UpdateWindow(main);
+    const RECT box = xdisplay::PlaceOf(combo);
+
+    std::atomic<bool> done { false };
+    std::atomic<bool> shown { false };
+    std::atomic<bool> tapped { false };
+    std::thread person([&] { tapped = xdisplay::TapWhenShown(box, done, shown); });
+    // The window layer's loop runs until the tap was made and a moment
+    // after, for the release to arrive wherever it lands.
+    auto settled = std::chrono::steady_clock::time_point::max();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < std::min(end, settled)) {
+        MSG msg {};
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (tapped && settled == std::chrono::steady_clock::time_point::max())
+            settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    done = true;
+    person.join();
+    const bool open = SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    const LRESULT chosen = SendMessage(combo, CB_GETCURSEL, 0, 0);
+    HWND list = FindWindow("ComboLBox", nullptr);
+    const RECT dropped = list != nullptr ? WindowRectOf(list) : RECT {};
+    DestroyWindow(main);
+    UiUseHeadless(1024, 768);
+    EXPECT_TRUE(shown) << "the display never showed the box";
+    EXPECT_TRUE(tapped);
+    EXPECT_TRUE(open) << "the list did not stay open";
+    EXPECT_EQ(chosen, CB_ERR) << "the tap on the box chose an entry";
+    EXPECT_EQ(Inside(dropped, client), "inside");
 }
 
 TEST_F(OwnedWindowsInside, AMessageBoxOpensInsideTheMainWindow)

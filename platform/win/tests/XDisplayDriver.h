@@ -11,6 +11,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -178,6 +180,21 @@ inline int ColoursWithin(cairo_surface_t* image, const RECT& r, int enough = 3)
                 seen[count++] = c;
         }
     return count;
+}
+
+// A person who looks at the display until a place shows what is drawn
+// there (more than one colour), then taps its middle; gives up when `stop`
+// is set or after ten seconds. `shown` says whether it was seen; the answer
+// whether the tap was made.
+inline bool TapWhenShown(const RECT& place, const std::atomic<bool>& stop, std::atomic<bool>& shown)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stop && !shown && std::chrono::steady_clock::now() < end)
+        if (cairo_surface_t* image = Capture()) {
+            shown = ColoursWithin(image, place) >= 3;
+            cairo_surface_destroy(image);
+        }
+    return shown && TapCenter(place);
 }
 
 // The share of the pixels inside a place that two captures show alike,
