@@ -34,18 +34,23 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// A window of a class of its own whose messages go to `proc`.
+HWND MakeWindow(WNDPROC proc, const char* className, DWORD style)
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClass(&wc);
+    return CreateWindowEx(0, className, className, style, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
 class MessageQueueTest : public WinTest {
 protected:
     void SetUp() override
     {
         WinTest::SetUp();
-        WNDCLASS wc {};
-        wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = "KwRecording";
-        RegisterClass(&wc);
         g_seen = &seen;
-        hwnd = CreateWindowEx(
-            0, "KwRecording", "rec", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        hwnd = MakeWindow(RecordingProc, "KwRecording", WS_OVERLAPPED);
         ASSERT_NE(hwnd, nullptr);
     }
     void TearDown() override
@@ -369,12 +374,7 @@ LRESULT CALLBACK CharRecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 // MapVirtualKey names the one it types alone (a letter's capital).
 TEST_F(MessageQueueTest, KeysTypeTheirUsLayoutCharactersAndMapToTheUnshiftedOne)
 {
-    WNDCLASS wc {};
-    wc.lpfnWndProc = CharRecordingProc;
-    wc.lpszClassName = "KwCharRecording";
-    RegisterClass(&wc);
-    HWND typed = CreateWindowEx(0, "KwCharRecording", "chars", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100,
-        nullptr, nullptr, nullptr, nullptr);
+    HWND typed = MakeWindow(CharRecordingProc, "KwCharRecording", WS_OVERLAPPED | WS_VISIBLE);
     ASSERT_NE(typed, nullptr);
     std::vector<WPARAM> chars;
     g_chars = &chars;
