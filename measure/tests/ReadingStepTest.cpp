@@ -47,6 +47,9 @@ const Day kReadingDays[] = {
         0.99962, true, false, CUnitsSettings::kUnitGons, 1 },
 };
 
+// State-plane sized coordinates in the project's unit.
+const Place kStation { "S", 2000000.456, 6000000.123, 312.4 };
+
 class ReadingStep : public ReadingDayFixture<MeasureFixture> {
 protected:
     void SetUp() override
@@ -76,6 +79,15 @@ protected:
             cogo_no_value, 1.8 });
         ASSERT_EQ(current->IsComplete(1), 1);
     }
+    // Sets the project up for the day and occupies kStation, instrument
+    // 1.55 m up, backsighting B: the instrument height in the project's unit.
+    double OccupyTheStation(const Day& d, double circleOffset)
+    {
+        Use(d);
+        const double ih = 1.55 / d.metres;
+        Occupy(kStation, Along(kStation, "B", 31.0, 300.0, 315.0), ih, circleOffset);
+        return ih;
+    }
     cogo_point_rec Landed(const cogo_obs_rec& o)
     {
         cogo_point_rec p;
@@ -101,9 +113,6 @@ protected:
 
 };
 
-// State-plane sized coordinates in the project's unit.
-const Place kStation { "S", 2000000.456, 6000000.123, 312.4 };
-
 // A perfect reading of a check point 150, 500 and 900 m away: the check
 // shot dialog shows deltas of 0 in every axis and horizontally.
 TEST_F(ReadingStep, ACheckShotOfTheCheckPointShowsNoDelta)
@@ -111,10 +120,7 @@ TEST_F(ReadingStep, ACheckShotOfTheCheckPointShowsNoDelta)
     for (const Day& d : kReadingDays)
         for (const double metres : { 150.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 1.8 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
-            Occupy(kStation, backsight, ih, 47.3);
+            const double ih = OccupyTheStation(d, 47.3), hr = 1.8 / d.metres;
             const Place check = Along(kStation, "77", 223.7, metres / d.metres, kStation.elevation + 12.0);
             const Sighting s = Sight(d, kStation, ih, check, hr, 47.3);
             const cogo_obs_rec o { s.ha, s.za, s.sd, hr };
@@ -150,10 +156,7 @@ TEST_F(ReadingStep, TheObservationBarShowsTheSideshotAsItLands)
     for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 2.0 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
-            Occupy(kStation, backsight, ih, 112.0);
+            const double ih = OccupyTheStation(d, 112.0), hr = 2.0 / d.metres;
             instrument->SetObservation(2.0, 1);
             instrument->SetTargetHeightMode(1);
             const Place target = Along(kStation, "", 318.2, metres / d.metres, kStation.elevation - 7.5);
@@ -181,10 +184,7 @@ TEST_F(ReadingStep, AHorizontalAngleOffsetLandsOnThePole)
     for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 1.7 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
-            Occupy(kStation, backsight, ih, 0.0);
+            const double ih = OccupyTheStation(d, 0.0), hr = 1.7 / d.metres;
             const double azimuth = 137.25;
             const Place pole = Along(kStation, "", azimuth, metres / d.metres, kStation.elevation + 4.0);
             // 1.2 m on the ground to the right of the sight, at the pole.
@@ -219,12 +219,9 @@ TEST_F(ReadingStep, AMultiSetRoundAcrossTheZeroLandsOnTheTarget)
     for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 1.8 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
             const double azimuth = 251.5;
             // The circle reads 0 on the target.
-            Occupy(kStation, backsight, ih, -azimuth);
+            const double ih = OccupyTheStation(d, -azimuth), hr = 1.8 / d.metres;
             const Place target = Along(kStation, "F", azimuth, metres / d.metres, kStation.elevation + 2.25);
             const Sighting one = Sight(d, kStation, ih, target, hr, -azimuth, 1);
             const Sighting two = Sight(d, kStation, ih, target, hr, -azimuth, 2);
@@ -255,10 +252,7 @@ TEST_F(ReadingStep, ATraverseShotLandsOnItsForesight)
     for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 1.8 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
-            Occupy(kStation, backsight, ih, 201.5);
+            const double ih = OccupyTheStation(d, 201.5), hr = 1.8 / d.metres;
             instrument->SetObservation(1.8, 1);
             instrument->SetTargetHeightMode(1);
             const Place target = Along(kStation, "", 97.4, metres / d.metres, kStation.elevation - 3.2);
