@@ -133,7 +133,7 @@ void CLandXmlDocument::SetCrc(int crc)
     m_hasCrc = true;
 }
 
-void CLandXmlDocument::ResetCollections()
+void CLandXmlDocument::RenewLandXmlCollections()
 {
     // The application element belongs to the application collection.
     m_applicationElement = nullptr;
@@ -151,12 +151,17 @@ void CLandXmlDocument::ResetCollections()
     m_planFeatures = std::make_unique<CPlanFeatureMap>();
     m_roadways = NewLoaded<CRoadwaysCollection>();
     m_notKept.clear();
-    m_surfaces = NewLoaded<CSurfacesCollection>();
     // The project's figures are linked, not read: like the project points
     // they stay with the project across the reset.
     CFigureDatabase* figures = m_figures ? m_figures->GetFigureDatabase() : nullptr;
     m_figures = NewLoaded<CFigureCollection>();
     m_figures->SetFigureDatabase(figures);
+}
+
+void CLandXmlDocument::ResetCollections()
+{
+    RenewLandXmlCollections();
+    m_surfaces = NewLoaded<CSurfacesCollection>();
     m_automapLibrary->Unload();
     m_automapLibrary->MarkLoaded();
 }
@@ -186,24 +191,7 @@ void CLandXmlDocument::Unload()
 
 void CLandXmlDocument::ClearLandXmlData()
 {
-    m_applicationElement = nullptr;
-    m_units = NewLoaded<CUnitsCollection>();
-    m_project = NewLoaded<CProjectCollection>();
-    m_application = NewLoaded<CApplicationCollection>();
-    m_alignments = NewLoaded<CAlignmentsCollection>();
-    if (m_cgPoints)
-        m_cgPoints->UnloadAllExceptProject();
-    m_cgPoints = NewLoaded<CCgPointsCollection>();
-    m_gradeModels = NewLoaded<CGradeModelCollection>();
-    m_parcels = NewLoaded<CParcelsCollection>();
-    m_figureGeometry = std::make_unique<CCoordgeomCollection>(this);
-    m_figureGeometry->MarkLoaded();
-    CFigureDatabase* figures = m_figures ? m_figures->GetFigureDatabase() : nullptr;
-    m_figures = NewLoaded<CFigureCollection>();
-    m_figures->SetFigureDatabase(figures);
-    m_roadways = NewLoaded<CRoadwaysCollection>();
-    m_planFeatures = std::make_unique<CPlanFeatureMap>();
-    m_notKept.clear();
+    RenewLandXmlCollections();
     // The surface sets stay: the surface files' and the point database's
     // surfaces are not LandXML content.
     CSurfaces::RemoveLandXmlSurfaces(m_surfaces.get());

@@ -164,6 +164,10 @@ public:
     bool GetWritePart(WritePart part) const { return m_write[part]; }
 
 private:
+    // Makes every collection a LandXML file fills anew, empty and marked
+    // loaded (the project's points and linked figures stay); what
+    // ResetCollections and ClearLandXmlData both drop.
+    void RenewLandXmlCollections();
     // The save's file browser; the chosen file becomes the map's LandXML
     // layer. False when the user cancelled.
     static bool ChooseLandXmlFile(CString& fileName);

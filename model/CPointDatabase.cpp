@@ -381,7 +381,11 @@ void CopyStepped(const CCgPoint& point, cogo_point_rec* record)
 
 } // namespace
 
-int CPointDatabase::GetNextPoint(cogo_point_rec* record) const
+int CPointDatabase::GetNextPoint(cogo_point_rec* record) const { return StepOnePoint(record, true); }
+
+int CPointDatabase::GetPreviousPoint(cogo_point_rec* record) const { return StepOnePoint(record, false); }
+
+int CPointDatabase::StepOnePoint(cogo_point_rec* record, bool up) const
 {
     if (record == nullptr)
         return 0;
@@ -396,22 +400,25 @@ int CPointDatabase::GetNextPoint(cogo_point_rec* record) const
         return 0;
     CCgPoints* points = GetCollection();
     if (points->HasOpenTable()) {
+        // The step as the table's index takes it, the record read back.
         CPointTable& table = points->GetPointTable();
-        if (!table.Seek(record->id) || !table.Next())
+        if (!table.Seek(record->id) || !(up ? table.Next() : table.Previous()))
             return 0;
         CCgPoint scratch;
         table.ReadRecord(&scratch);
         CopyStepped(scratch, record);
         return 1;
     }
-    CCgPoint* next = nullptr;
+    // The nearest ID beyond the record's on the side the step goes.
+    const int beyond = up ? 1 : -1;
+    CCgPoint* nearest = nullptr;
     for (const auto& entry : points->GetPointMap())
-        if (entry.second != nullptr && m_idSeq.CompareIds(entry.first, record->id) > 0
-            && (next == nullptr || m_idSeq.CompareIds(entry.first, next->GetName()) < 0))
-            next = entry.second;
-    if (next == nullptr)
+        if (entry.second != nullptr && m_idSeq.CompareIds(entry.first, record->id) * beyond > 0
+            && (nearest == nullptr || m_idSeq.CompareIds(entry.first, nearest->GetName()) * beyond < 0))
+            nearest = entry.second;
+    if (nearest == nullptr)
         return 0;
-    CopyStepped(*next, record);
+    CopyStepped(*nearest, record);
     return 1;
 }
 
@@ -486,40 +493,6 @@ int CPointDatabase::StepToPoint(
                 return 1;
     }
     return 0;
-}
-
-int CPointDatabase::GetPreviousPoint(cogo_point_rec* record) const
-{
-    if (record == nullptr)
-        return 0;
-    if (record->id[0] == '\0') {
-        CCgPoint* first = GetFirstPoint();
-        if (first == nullptr)
-            return 0;
-        CopyStepped(*first, record);
-        return 1;
-    }
-    if (FindPoint(record->id) == nullptr)
-        return 0;
-    CCgPoints* points = GetCollection();
-    if (points->HasOpenTable()) {
-        CPointTable& table = points->GetPointTable();
-        if (!table.Seek(record->id) || !table.Previous())
-            return 0;
-        CCgPoint scratch;
-        table.ReadRecord(&scratch);
-        CopyStepped(scratch, record);
-        return 1;
-    }
-    CCgPoint* previous = nullptr;
-    for (const auto& entry : points->GetPointMap())
-        if (entry.second != nullptr && m_idSeq.CompareIds(entry.first, record->id) < 0
-            && (previous == nullptr || m_idSeq.CompareIds(entry.first, previous->GetName()) > 0))
-            previous = entry.second;
-    if (previous == nullptr)
-        return 0;
-    CopyStepped(*previous, record);
-    return 1;
 }
 
 CCgPoint* CPointDatabase::FindNearestPoint(double north, double east, int role) const

@@ -196,6 +196,8 @@ public:
     void RefreshSurface() const;
 
 private:
+    // GetNextPoint (up) or GetPreviousPoint.
+    int StepOnePoint(cogo_point_rec* record, bool up) const;
     void DeleteAttachments(const CString& id) const;
     // The project's point-database surface when it is loaded and this is
     // the application's point database with a project collection; else none.

@@ -140,12 +140,6 @@ int CChain::PointAt(cogo_point_rec* point, double distance, double offset)
 int CChain::DistanceOffsetOf(double* distance, double* offset, double easting, double northing)
 {
     const RoadGridGeometry grid;
-    cogo_point_rec position;
-    cogo_point_init(&position);
-    position.east = easting;
-    position.north = northing;
-    if (cogo_point_has_position(&position) == 0)
-        return 0;
     bool found = false;
     double bestDistance = 0.0;
     double bestOffset = 0.0;
@@ -153,13 +147,11 @@ int CChain::DistanceOffsetOf(double* distance, double* offset, double easting, d
     for (const Segment& segment : Walk()) {
         double along = NAN;
         double across = NAN;
-        if (SetUpChainSegment(segment)) {
-            cogo_element_station_offset(&position, &along, &across);
-            if (std::isfinite(along) && std::isfinite(across) && (!found || std::fabs(across) < std::fabs(bestOffset))) {
-                found = true;
-                bestDistance = start + along;
-                bestOffset = across;
-            }
+        if (ElementDistanceOffset(easting, northing, [&] { return SetUpChainSegment(segment); }, &along, &across)
+            && (!found || std::fabs(across) < std::fabs(bestOffset))) {
+            found = true;
+            bestDistance = start + along;
+            bestOffset = across;
         }
         start += segment.length;
     }

@@ -2,6 +2,7 @@
 
 #include "model/LandXmlReadUnits.h"
 
+#include "foundation/cogo_element.h"
 #include "foundation/cogo_point.h"
 #include "mapview/dp_geometry.h"
 #include "model/CLandXmlPoint.h"
@@ -211,6 +212,27 @@ bool GeomPointRecord(const CLandXmlPoint* point, cogo_point_rec* record)
         return false;
     point->GetCogoXyz(record);
     return cogo_point_has_position(record) != 0;
+}
+
+int ElementDistanceOffset(
+    double easting, double northing, const std::function<bool()>& setUp, double* distance, double* offset)
+{
+    cogo_point_rec position;
+    cogo_point_init(&position);
+    position.east = easting;
+    position.north = northing;
+    if (!cogo_point_has_position(&position) || !setUp())
+        return 0;
+    double along = NAN;
+    double across = NAN;
+    cogo_element_station_offset(&position, &along, &across);
+    if (!std::isfinite(along) || !std::isfinite(across))
+        return 0;
+    if (distance != nullptr)
+        *distance = along;
+    if (offset != nullptr)
+        *offset = across;
+    return 1;
 }
 
 void MoveGeomPointTo(CLandXmlPoint* target, const CLandXmlPoint* source, bool takeReference)

@@ -11,6 +11,7 @@
 #include "platform/scene/Scene.h"
 #include "records/CFigureDatabase.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/GeomAttribute.h"
 #include "roads/RoadGridGeometry.h"
 #include "shell/KestrelwickApp.h"
 
@@ -231,22 +232,9 @@ int CCurve::PointAt(cogo_point_rec* point, double distance, double offset)
 int CCurve::DistanceOffsetOf(double* distance, double* offset, double easting, double northing)
 {
     const RoadGridGeometry grid;
-    cogo_point_rec s, c, e, p;
-    cogo_point_init(&p);
-    p.east = easting;
-    p.north = northing;
-    if (!cogo_point_has_position(&p) || !SetUpCogoArc(&s, &c, &e))
-        return 0;
-    double along = NAN;
-    double across = NAN;
-    cogo_element_station_offset(&p, &along, &across);
-    if (!std::isfinite(along) || !std::isfinite(across))
-        return 0;
-    if (distance != nullptr)
-        *distance = along;
-    if (offset != nullptr)
-        *offset = across;
-    return 1;
+    cogo_point_rec s, c, e;
+    return ElementDistanceOffset(
+        easting, northing, [&] { return SetUpCogoArc(&s, &c, &e); }, distance, offset);
 }
 
 int CCurve::IntersectBearing(

@@ -239,24 +239,12 @@ int CLine::PointAt(cogo_point_rec* point, double distance, double offset)
 int CLine::DistanceOffsetOf(double* distance, double* offset, double easting, double northing)
 {
     const RoadGridGeometry grid;
-    cogo_point_rec s, e, p;
+    cogo_point_rec s, e;
     if (!GeomPointRecord(m_start, &s) || !GeomPointRecord(m_end, &e))
         return 0;
-    cogo_point_init(&p);
-    p.east = easting;
-    p.north = northing;
-    if (!cogo_point_has_position(&p) || cogo_element_setup(0, 0, 0.0, &s, nullptr, nullptr, nullptr, &e) == 0)
-        return 0;
-    double along = NAN;
-    double across = NAN;
-    cogo_element_station_offset(&p, &along, &across);
-    if (!std::isfinite(along) || !std::isfinite(across))
-        return 0;
-    if (distance != nullptr)
-        *distance = along;
-    if (offset != nullptr)
-        *offset = across;
-    return 1;
+    return ElementDistanceOffset(
+        easting, northing,
+        [&] { return cogo_element_setup(0, 0, 0.0, &s, nullptr, nullptr, nullptr, &e) != 0; }, distance, offset);
 }
 
 int CLine::IntersectBearing(

@@ -11,6 +11,7 @@
 #include "platform/base/CString.h"
 
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 template <class T> struct GeomValue {
@@ -73,6 +74,12 @@ const char* ReadGeomPlainDecimal(const char* p, const char* end, double* value);
 // The point's resolved easting, northing and elevation in a fresh record;
 // false when the point is missing or has no plan position.
 bool GeomPointRecord(const CLandXmlPoint* point, cogo_point_rec* record);
+// The distance along and offset across of a plan position from the element
+// `setUp` makes the cogo library's current one, into whichever of the two
+// is asked for; 0 when the position is unset, the set-up fails or the
+// position does not project onto the element.
+int ElementDistanceOffset(
+    double easting, double northing, const std::function<bool()>& setUp, double* distance, double* offset);
 // Moves `target` to `source`: its pntRef when it has one (and
 // `takeReference`), else each of its own easting, northing and elevation
 // that is set.

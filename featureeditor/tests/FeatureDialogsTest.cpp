@@ -8,6 +8,7 @@
 #include "featureeditor/NumericAttributeDlg.h"
 #include "featureeditor/TextAttributeDlg.h"
 #include "featureeditor/TrueFalseAttributeDlg.h"
+#include "platform/base/tests/ValuesShownAsZero.h"
 
 namespace quorrin {
 
@@ -180,19 +181,8 @@ TEST_F(FeatureDialogs, DecimalPlacesRoundOnlyTheDisplay)
 // sign, and a true negative with it.
 TEST_F(FeatureDialogs, AValueThatShowsAsZeroHasNoSign)
 {
-    struct Case {
-        int places;
-        double value;
-        const char* shown;
-    } cases[] = {
-        { 2, -0.001, "0.00" },
-        { 0, -0.4, "0" },
-        { 6, -0.0000004, "0.000000" },
-        { 1, -0.0, "0.0" },
-        { 2, -0.006, "-0.01" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
+    for (const ValueAtPlaces& c : ValuesNearZero()) {
+        SCOPED_TRACE(testing::Message() << c.value << " at " << c.places);
         AttributeItem item = NewAttribute(AttributeKind::Numeric, "Depth", "DEPTH");
         item.Numeric() = { c.value, c.value, c.places, c.value };
         CNumericAttributeDlg dialog(item);

@@ -44,13 +44,12 @@ FeatureList ThreeFeatures()
     return list;
 }
 
-class FeatureListWindow : public QuorrinWindowTest {
+class FeatureListWindow : public QuorrinSavedListTest {
 protected:
     void SetUp() override
     {
-        QuorrinWindowTest::SetUp();
-        listPath = folder.File("three.fea");
-        ASSERT_TRUE(SaveFeatureListFile(listPath, ThreeFeatures()));
+        QuorrinSavedListTest::SetUp();
+        SaveList("three.fea", ThreeFeatures());
     }
 
     // The buttons of the window that are enabled, by id.
@@ -65,9 +64,6 @@ protected:
         return enabled;
     }
     static bool AnyRowSelected(CGridCtrl& grid) { return grid.GetSelectedCount() > 0; }
-
-    QuorrinTempFolder folder;
-    CString listPath;
 };
 
 } // namespace kw_feature_list_dlg_test
@@ -78,9 +74,7 @@ TEST_F(FeatureListWindow, StartsEmptyWithOnlyAddFeatureEnabled)
     Dlg dialog;
     RunSteps({ [&] {
         EXPECT_EQ(TextOf(&dialog, 0), "");
-        CString caption;
-        dialog.GetWindowText(caption);
-        EXPECT_EQ(caption, "Bramblecote Quorrin");
+        EXPECT_EQ(Caption(&dialog), "Bramblecote Quorrin");
         EXPECT_EQ(EnabledButtons(dialog), std::vector<int> { Dlg::IdAddFeature });
         EXPECT_EQ(dialog.GetCurrentFeature(), -1);
         EXPECT_EQ(dialog.GetFeatureGrid().GetItemText(0, 1), "Database File");
@@ -118,9 +112,7 @@ TEST_F(FeatureListWindow, OpensAListAndFollowsClicksInBothGrids)
     RunSteps({
         [&] {
             dialog.OpenFeatureListFile(listPath);
-            CString caption;
-            dialog.GetWindowText(caption);
-            EXPECT_EQ(caption, "Bramblecote Quorrin - three.fea");
+            EXPECT_EQ(Caption(&dialog), "Bramblecote Quorrin - three.fea");
             EXPECT_EQ(Column(dialog.GetFeatureGrid(), 0), (std::vector<std::string> { "Manhole", "Tree", "Fence" }));
             EXPECT_EQ(dialog.GetCurrentFeature(), -1);
             ClickCell(dialog.GetFeatureGrid(), 3, 0);
@@ -170,8 +162,7 @@ TEST_F(FeatureListWindow, DeletingTheSecondOfThreeLeavesTheFirstCurrentAndNothin
     Dlg dialog;
     RunSteps({
         [&] {
-            dialog.OpenFeatureListFile(listPath);
-            ClickCell(dialog.GetFeatureGrid(), 2, 0);
+            OpenAndClickFeature(dialog, 2);
         },
         [&] { ClickLast(&dialog, Dlg::IdDeleteFeature); },
         [&] {
@@ -201,8 +192,7 @@ TEST_F(FeatureListWindow, MovesFeaturesWithTheirAttributesAndNotPastTheEnds)
     Dlg dialog;
     RunSteps({
         [&] {
-            dialog.OpenFeatureListFile(listPath);
-            ClickCell(dialog.GetFeatureGrid(), 1, 0);
+            OpenAndClickFeature(dialog, 1);
         },
         [&] {
             EXPECT_FALSE(IsEnabled(&dialog, Dlg::IdFeatureUp));
@@ -273,8 +263,7 @@ TEST_F(FeatureListWindow, CancelledAttributeDialogsStillSelectTheLastAttribute)
         Dlg dialog;
         RunSteps({
             [&] {
-                dialog.OpenFeatureListFile(listPath);
-                ClickCell(dialog.GetFeatureGrid(), 2, 0);
+                OpenAndClickFeature(dialog, 2);
             },
             [&] {
                 ClickCell(dialog.GetAttributeGrid(), 1, 0);
@@ -313,8 +302,7 @@ TEST_F(FeatureListWindow, DeletesAndMovesAttributes)
     Dlg dialog;
     RunSteps({
         [&] {
-            dialog.OpenFeatureListFile(listPath);
-            ClickCell(dialog.GetFeatureGrid(), 3, 0);
+            OpenAndClickFeature(dialog, 3);
         },
         [&] { ClickCell(dialog.GetAttributeGrid(), 1, 0); },
         [&] {
@@ -354,9 +342,7 @@ TEST_F(FeatureListWindow, SavesThroughTheSaveDialogAndOpensThroughTheOpenDialog)
             ClickLast(save, IDOK);
         },
         [&] {
-            CString caption;
-            dialog.GetWindowText(caption);
-            EXPECT_EQ(caption, "Bramblecote Quorrin - saved.fea");
+            EXPECT_EQ(Caption(&dialog), "Bramblecote Quorrin - saved.fea");
             ClickLast(&dialog, Dlg::IdNewFeatureList);
         },
         [&] {
@@ -459,9 +445,7 @@ TEST_F(FeatureListWindow, AFailedSaveSaysSoAndKeepsTheCaption)
         SetFileFaultHook([](const std::string&) { return true; });
         EXPECT_FALSE(dialog.SaveFeatureListTo(folder.File("other.fea")));
         SetFileFaultHook(nullptr);
-        CString caption;
-        dialog.GetWindowText(caption);
-        EXPECT_EQ(caption, "Bramblecote Quorrin - three.fea");
+        EXPECT_EQ(Caption(&dialog), "Bramblecote Quorrin - three.fea");
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_NE(std::string(boxes.shown[0].text).find("could not be saved"), std::string::npos);
         ClickLast(&dialog, IDOK);
@@ -474,9 +458,7 @@ TEST_F(FeatureListWindow, AnUnreadableFileGivesAnEmptyListAndSaysSo)
     Dlg dialog;
     RunSteps({ [&] {
         dialog.OpenFeatureListFile(folder.File("nothing.fea"));
-        CString caption;
-        dialog.GetWindowText(caption);
-        EXPECT_EQ(caption, "Bramblecote Quorrin - nothing.fea");
+        EXPECT_EQ(Caption(&dialog), "Bramblecote Quorrin - nothing.fea");
         EXPECT_TRUE(dialog.GetFeatureList().empty());
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_NE(std::string(boxes.shown[0].text).find("cannot be read"), std::string::npos);

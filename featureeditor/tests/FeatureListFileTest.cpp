@@ -3,6 +3,7 @@
 #include "featureeditor/FeatureListFile.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
+#include "platform/base/tests/ValuesShownAsZero.h"
 #include "QuorrinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,27 +115,17 @@ TEST(FeatureListFile, RoundsANumericValueInTheFileToItsDecimalPlaces)
 // sign; a true negative keeps its sign.
 TEST(FeatureListFile, WritesAValueThatShowsAsZeroWithoutASign)
 {
-    struct Case {
-        int places;
-        double value;
-        const char* written;
-    } cases[] = {
-        { 2, -0.001, "0.00" },
-        { 0, -0.4, "0" },
-        { 6, -0.0000004, "0.000000" },
-        { 3, -0.0, "0.000" },
-        { 2, -0.006, "-0.01" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
+    for (const ValueAtPlaces& c : ValuesNearZero()) {
+        SCOPED_TRACE(testing::Message() << c.value << " at " << c.places);
         FeatureItem feature;
         feature.description = "Pipe";
         feature.databaseFile = "PIPE";
         // The value as maximum, minimum and default alike.
         feature.attributes = { Numeric("Size", "SIZE", c.places, c.value, c.value, c.value) };
         const std::string text = WriteFeatureListText({ feature });
-        const std::string line = "\r\n2,Size," + std::to_string(c.places) + "," + c.written + "," + c.written
-            + "," + c.written + ",-1,\r\n";
+        const std::string written = c.shown;
+        const std::string line = "\r\n2,Size," + std::to_string(c.places) + "," + written + "," + written + ","
+            + written + ",-1,\r\n";
         EXPECT_NE(text.find(line), std::string::npos) << text;
     }
 }

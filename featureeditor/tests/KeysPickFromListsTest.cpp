@@ -38,13 +38,12 @@ FeatureList TwoFeatures()
     return list;
 }
 
-class KeysPickFromLists : public QuorrinWindowTest {
+class KeysPickFromLists : public QuorrinSavedListTest {
 protected:
     void SetUp() override
     {
-        QuorrinWindowTest::SetUp();
-        listPath = folder.File("two.fea");
-        ASSERT_TRUE(SaveFeatureListFile(listPath, TwoFeatures()));
+        QuorrinSavedListTest::SetUp();
+        SaveList("two.fea", TwoFeatures());
     }
 
     // Puts the focus on a control and presses Tab (Shift+Tab with `back`)
@@ -58,8 +57,14 @@ protected:
             UiKeyPress(VK_TAB);
     }
 
-    QuorrinTempFolder folder;
-    CString listPath;
+    // The window has chosen this feature of TwoFeatures() and shows its
+    // attributes.
+    static void ExpectChosenFeature(Dlg& dialog, int feature)
+    {
+        static const std::vector<std::string> attributes[] = { { "Depth" }, { "Height", "Material", "Kind" } };
+        EXPECT_EQ(dialog.GetCurrentFeature(), feature);
+        EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), attributes[feature]);
+    }
 };
 
 } // namespace kw_keys_pick_from_lists_test
@@ -78,32 +83,26 @@ TEST_F(KeysPickFromLists, KeysAloneChooseAndEditTheHighlightedFeatureAttributeAn
         },
         [&] {
             ASSERT_EQ(::GetFocus(), dialog.GetFeatureGrid().GetSafeHwnd());
-            UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_END);
+            Press({ VK_DOWN, VK_END });
         },
         [&] {
-            EXPECT_EQ(dialog.GetCurrentFeature(), 1);
-            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0),
-                (std::vector<std::string> { "Height", "Material", "Kind" }));
-            UiKeyPress(VK_HOME);
+            ExpectChosenFeature(dialog, 1);
+            Press({ VK_HOME });
         },
         [&] {
-            EXPECT_EQ(dialog.GetCurrentFeature(), 0);
-            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), (std::vector<std::string> { "Depth" }));
-            UiKeyPress(VK_NEXT);
+            ExpectChosenFeature(dialog, 0);
+            Press({ VK_NEXT });
         },
         [&] {
-            EXPECT_EQ(dialog.GetCurrentFeature(), 1);
-            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0),
-                (std::vector<std::string> { "Height", "Material", "Kind" }));
-            UiKeyPress(VK_RETURN);
+            ExpectChosenFeature(dialog, 1);
+            Press({ VK_RETURN });
         },
         [&] {
-            CFeatureDlg* edit = ActiveDialog<CFeatureDlg>();
-            ASSERT_NE(edit, nullptr);
-            EXPECT_EQ(TextOf(edit, CFeatureDlg::IdDescription), "Fence");
-            TypeQueued(edit, CFeatureDlg::IdDescription, "Hedge");
-            ClickLast(edit, IDOK);
+            OnActive<CFeatureDlg>([&](CFeatureDlg& edit) {
+                EXPECT_EQ(TextOf(&edit, CFeatureDlg::IdDescription), "Fence");
+                TypeQueued(&edit, CFeatureDlg::IdDescription, "Hedge");
+                ClickLast(&edit, IDOK);
+            });
         },
         [&] {
             EXPECT_EQ(Column(dialog.GetFeatureGrid(), 0), (std::vector<std::string> { "Manhole", "Hedge" }));
@@ -111,48 +110,42 @@ TEST_F(KeysPickFromLists, KeysAloneChooseAndEditTheHighlightedFeatureAttributeAn
         },
         [&] {
             ASSERT_EQ(::GetFocus(), dialog.GetAttributeGrid().GetSafeHwnd());
-            UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_END);
+            Press({ VK_DOWN, VK_END });
         },
         [&] {
             // The buttons follow the highlighted attribute, the last one.
             EXPECT_EQ(dialog.GetCurrentAttribute(), 2);
             EXPECT_TRUE(IsEnabled(&dialog, Dlg::IdAttributeUp));
             EXPECT_FALSE(IsEnabled(&dialog, Dlg::IdAttributeDown));
-            UiKeyPress(VK_RETURN);
+            Press({ VK_RETURN });
         },
         [&] {
-            CMenuAttributeDlg* menu = ActiveDialog<CMenuAttributeDlg>();
-            ASSERT_NE(menu, nullptr);
-            EXPECT_EQ(TextOf(menu, CMenuAttributeDlg::IdDescription), "Kind");
-            TabFrom(menu, CMenuAttributeDlg::IdAddItem, true);
+            OnActive<CMenuAttributeDlg>([&](CMenuAttributeDlg& menu) {
+                EXPECT_EQ(TextOf(&menu, CMenuAttributeDlg::IdDescription), "Kind");
+                TabFrom(&menu, CMenuAttributeDlg::IdAddItem, true);
+            });
         },
         [&] {
-            CMenuAttributeDlg* menu = ActiveDialog<CMenuAttributeDlg>();
-            ASSERT_NE(menu, nullptr);
-            ASSERT_EQ(::GetFocus(), menu->GetItemGrid().GetSafeHwnd());
-            UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_DOWN);
+            OnActive<CMenuAttributeDlg>([&](CMenuAttributeDlg& menu) {
+                ASSERT_EQ(::GetFocus(), menu.GetItemGrid().GetSafeHwnd());
+                Press({ VK_DOWN, VK_DOWN });
+            });
         },
         [&] {
-            CMenuAttributeDlg* menu = ActiveDialog<CMenuAttributeDlg>();
-            ASSERT_NE(menu, nullptr);
-            EXPECT_EQ(menu->GetSelectedItem(), 1);
-            EXPECT_TRUE(IsEnabled(menu, CMenuAttributeDlg::IdEditItem));
-            UiKeyPress(VK_RETURN);
+            OnActive<CMenuAttributeDlg>([&](CMenuAttributeDlg& menu) {
+                EXPECT_EQ(menu.GetSelectedItem(), 1);
+                EXPECT_TRUE(IsEnabled(&menu, CMenuAttributeDlg::IdEditItem));
+                Press({ VK_RETURN });
+            });
         },
         [&] {
-            CMenuItemDlg* item = ActiveDialog<CMenuItemDlg>();
-            ASSERT_NE(item, nullptr);
-            EXPECT_EQ(TextOf(item, CMenuItemDlg::IdText), "Panel");
-            TypeQueued(item, CMenuItemDlg::IdText, "Board");
-            ClickLast(item, IDOK);
+            OnActive<CMenuItemDlg>([&](CMenuItemDlg& item) {
+                EXPECT_EQ(TextOf(&item, CMenuItemDlg::IdText), "Panel");
+                TypeQueued(&item, CMenuItemDlg::IdText, "Board");
+                ClickLast(&item, IDOK);
+            });
         },
-        [&] {
-            CMenuAttributeDlg* menu = ActiveDialog<CMenuAttributeDlg>();
-            ASSERT_NE(menu, nullptr);
-            ClickLast(menu, IDOK);
-        },
+        [&] { OnActive<CMenuAttributeDlg>([&](CMenuAttributeDlg& menu) { ClickLast(&menu, IDOK); }); },
         [&] { ClickLast(&dialog, IDOK); },
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -171,49 +164,30 @@ TEST_F(KeysPickFromLists, ArrowsAfterAClickMoveTheChoiceOn)
 {
     Dlg dialog;
     RunSteps({
+        [&] { OpenAndClickFeature(dialog, 1); },
         [&] {
-            dialog.OpenFeatureListFile(listPath);
-            ClickCell(dialog.GetFeatureGrid(), 1, 0);
+            ExpectChosenFeature(dialog, 0);
+            Press({ VK_END });
         },
         [&] {
-            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), (std::vector<std::string> { "Depth" }));
-            UiKeyPress(VK_END);
-        },
-        [&] {
-            EXPECT_EQ(dialog.GetCurrentFeature(), 1);
-            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0),
-                (std::vector<std::string> { "Height", "Material", "Kind" }));
+            ExpectChosenFeature(dialog, 1);
             ClickCell(dialog.GetAttributeGrid(), 1, 0);
         },
-        [&] {
-            UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_DOWN);
-        },
+        [&] { Press({ VK_DOWN, VK_DOWN }); },
         [&] {
             EXPECT_FALSE(IsEnabled(&dialog, Dlg::IdAttributeDown));
             ClickLast(&dialog, Dlg::IdEditAttribute);
         },
+        [&] { OnActive<CMenuAttributeDlg>([&](CMenuAttributeDlg& menu) { ClickCell(menu.GetItemGrid(), 1, 0); }); },
+        [&] { Press({ VK_DOWN, VK_DOWN }); },
         [&] {
-            CMenuAttributeDlg* menu = ActiveDialog<CMenuAttributeDlg>();
-            ASSERT_NE(menu, nullptr);
-            ClickCell(menu->GetItemGrid(), 1, 0);
+            OnActive<CMenuAttributeDlg>([&](CMenuAttributeDlg& menu) {
+                EXPECT_EQ(menu.GetSelectedItem(), 2);
+                EXPECT_FALSE(IsEnabled(&menu, CMenuAttributeDlg::IdMoveDown));
+                ClickLast(&menu, CMenuAttributeDlg::IdSetDefault);
+            });
         },
-        [&] {
-            UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_DOWN);
-        },
-        [&] {
-            CMenuAttributeDlg* menu = ActiveDialog<CMenuAttributeDlg>();
-            ASSERT_NE(menu, nullptr);
-            EXPECT_EQ(menu->GetSelectedItem(), 2);
-            EXPECT_FALSE(IsEnabled(menu, CMenuAttributeDlg::IdMoveDown));
-            ClickLast(menu, CMenuAttributeDlg::IdSetDefault);
-        },
-        [&] {
-            CMenuAttributeDlg* menu = ActiveDialog<CMenuAttributeDlg>();
-            ASSERT_NE(menu, nullptr);
-            ClickLast(menu, IDOK);
-        },
+        [&] { OnActive<CMenuAttributeDlg>([&](CMenuAttributeDlg& menu) { ClickLast(&menu, IDOK); }); },
         [&] { ClickLast(&dialog, IDOK); },
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -3,6 +3,8 @@
 // act on a dialog as a user does.
 #pragma once
 
+#include "featureeditor/FeatureListDlg.h"
+#include "featureeditor/FeatureListFile.h"
 #include "platform/base/CString.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "platform/base/tests/TestOutputPath.h"
@@ -14,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,19 @@ protected:
     {
         return ::IsWindowEnabled(::GetDlgItem(dialog->GetSafeHwnd(), id)) != FALSE;
     }
+    // A step's actions on the dialog of type D, which must be the active one.
+    template <class D, class Act> static void OnActive(Act act)
+    {
+        D* active = ActiveDialog<D>();
+        ASSERT_NE(active, nullptr);
+        act(*active);
+    }
+    // Presses keys one after another; they are left to the running loop.
+    static void Press(std::initializer_list<UINT> keys)
+    {
+        for (UINT key : keys)
+            UiKeyPress(key);
+    }
     // Renders the active dialog for a person to look at.
     static void Render(CWnd* dialog, const char* name)
     {
@@ -118,4 +134,31 @@ protected:
     }
 
     ScriptedMessageBoxes boxes;
+};
+
+// A window test that starts from a feature list saved in a folder of its
+// own: the fixture's SetUp saves the list, the first step opens it.
+class QuorrinSavedListTest : public QuorrinWindowTest {
+protected:
+    void SaveList(const char* name, const quorrin::FeatureList& list)
+    {
+        listPath = folder.File(name);
+        ASSERT_TRUE(quorrin::SaveFeatureListFile(listPath, list));
+    }
+    // Opens the saved list and clicks a row of the feature grid (row 1 is
+    // the first feature); the click is left to the running loop.
+    void OpenAndClickFeature(CFeatureListDlg& dialog, int row) const
+    {
+        dialog.OpenFeatureListFile(listPath);
+        ClickCell(dialog.GetFeatureGrid(), row, 0);
+    }
+    static std::string Caption(CWnd* window)
+    {
+        CString caption;
+        window->GetWindowText(caption);
+        return std::string(caption);
+    }
+
+    QuorrinTempFolder folder;
+    CString listPath;
 };

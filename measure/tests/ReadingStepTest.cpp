@@ -18,6 +18,7 @@
 #include "measure/CResectionSolver.h"
 #include "measure/MultiSetPointSet.h"
 #include "platform/win/tests/ModalSteps.h"
+#include "ReadingTruth.h"
 
 #include <cmath>
 #include <memory>
@@ -26,31 +27,9 @@
 
 namespace reading_step {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRefraction = 0.14;
-constexpr double kEarthMetres = 6370000.0;
+using namespace reading_truth;
+
 constexpr double kUnset = -99999999.0;
-
-struct Place {
-    const char* id;
-    double north, east, elevation;
-};
-
-struct Sighting {
-    double ha, za, sd;
-};
-
-// The project's units and settings for a day, and how long its unit is.
-struct Day {
-    const char* name;
-    int unit;
-    double metres; // of one project unit
-    double factor;
-    bool curvature;
-    bool face2;
-    int angleUnit;
-    int direction; // 0 north azimuth, 1 south azimuth, 2 bearings
-};
 
 const Day kReadingDays[] = {
     { "feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitFoot,
@@ -68,102 +47,16 @@ const Day kReadingDays[] = {
         0.99962, true, false, CUnitsSettings::kUnitGons, 1 },
 };
 
-// Horizontal distance and height difference of a face-1 zenith (degrees)
-// and slope distance, with the correction when `radius` is above 0.
-void Forward(double zenith, double slope, double radius, double* h, double* v)
-{
-    const double s = std::sin(zenith * kPi / 180.0), c = std::cos(zenith * kPi / 180.0);
-    *h = slope * s;
-    *v = slope * c;
-    if (radius > 0.0) {
-        *h += slope * s * slope * c * (kRefraction - 2.0) / (2.0 * radius);
-        *v += slope * s * slope * s * (1.0 - kRefraction) / (2.0 * radius);
-    }
-}
+// State-plane sized coordinates in the project's unit.
+const Place kStation { "S", 2000000.456, 6000000.123, 312.4 };
 
-// The face-1 zenith and slope distance whose reduction is (h, v): Newton's
-// method with a difference Jacobian.
-void Inverse(double h, double v, double radius, double* zenith, double* slope)
-{
-    double z = std::atan2(h, v) * 180.0 / kPi, s = std::hypot(h, v);
-    for (int i = 0; i < 40; ++i) {
-        double fh = 0, fv = 0;
-        Forward(z, s, radius, &fh, &fv);
-        fh -= h;
-        fv -= v;
-        if (std::fabs(fh) < 1e-12 && std::fabs(fv) < 1e-12)
-            break;
-        const double dz = 1e-7, ds = 1e-6;
-        double zh = 0, zv = 0, sh = 0, sv = 0;
-        Forward(z + dz, s, radius, &zh, &zv);
-        Forward(z, s + ds, radius, &sh, &sv);
-        const double a = (zh - h - fh) / dz, b = (sh - h - fh) / ds;
-        const double c = (zv - v - fv) / dz, d = (sv - v - fv) / ds;
-        const double det = a * d - b * c;
-        z -= (d * fh - b * fv) / det;
-        s -= (a * fv - c * fh) / det;
-    }
-    *zenith = z;
-    *slope = s;
-}
-
-double Azimuth(const Place& from, const Place& to)
-{
-    const double a = std::atan2(to.east - from.east, to.north - from.north) * 180.0 / kPi;
-    return a < 0.0 ? a + 360.0 : a;
-}
-
-double Radius(const Day& d)
-{
-    return d.curvature ? kEarthMetres / d.metres : 0.0;
-}
-
-// What a perfect instrument on `station` (instrument height `ih`) reads to
-// a prism `hr` above `target`, the circle reading the grid azimuth plus
-// `circleOffset`, on the day's face unless `face` says otherwise.
-Sighting Sight(const Day& d, const Place& station, double ih, const Place& target, double hr, double circleOffset,
-    int face = 0)
-{
-    const double ground = std::hypot(target.north - station.north, target.east - station.east) / d.factor;
-    const double rise = target.elevation + hr - station.elevation - ih;
-    Sighting s {};
-    Inverse(ground, rise, Radius(d), &s.za, &s.sd);
-    s.ha = std::fmod(Azimuth(station, target) + circleOffset + 720.0, 360.0);
-    if (face == 2 || (face == 0 && d.face2)) {
-        s.ha = std::fmod(s.ha + 180.0, 360.0);
-        s.za = 360.0 - s.za;
-    }
-    return s;
-}
-
-class ReadingStep : public MeasureFixture {
+class ReadingStep : public ReadingDayFixture<MeasureFixture> {
 protected:
     void SetUp() override
     {
-        MeasureFixture::SetUp();
+        ReadingDayFixture::SetUp();
         SetApplicationFolder(CString(folder.c_str()));
         app->SetPromptNewDesc(0);
-    }
-    void TearDown() override
-    {
-        cogo_set_scale_factor(1.0);
-        cogo_set_scale_factor_option(0);
-        instrument->SetEarthCurvature(0);
-        units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 0);
-        units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 0);
-        units->SetDirectionType(0, 0);
-        MeasureFixture::TearDown();
-    }
-    void Use(const Day& d)
-    {
-        day = d;
-        units->SetDistanceUnits(d.unit, 0);
-        units->SetAngleUnit(d.angleUnit, 0);
-        units->SetDirectionType(d.direction, 0);
-        job->scale_factor = d.factor;
-        cogo_set_scale_factor(d.factor);
-        cogo_set_scale_factor_option(d.factor != 1.0 ? 1 : 0);
-        instrument->SetEarthCurvature(d.curvature ? 1 : 0);
     }
     // The current setup on `station` backsighting `backsight`, instrument
     // height `ih` in the project's unit.
@@ -186,6 +79,15 @@ protected:
             cogo_no_value, 1.8 });
         ASSERT_EQ(current->IsComplete(1), 1);
     }
+    // Sets the project up for the day and occupies kStation, instrument
+    // 1.55 m up, backsighting B: the instrument height in the project's unit.
+    double OccupyTheStation(const Day& d, double circleOffset)
+    {
+        Use(d);
+        const double ih = 1.55 / d.metres;
+        Occupy(kStation, Along(kStation, "B", 31.0, 300.0, 315.0), ih, circleOffset);
+        return ih;
+    }
     cogo_point_rec Landed(const cogo_obs_rec& o)
     {
         cogo_point_rec p;
@@ -195,8 +97,6 @@ protected:
             1);
         return p;
     }
-    // A millimetre in the project's unit.
-    double Mm() const { return 0.001 / day.metres; }
     void ExpectAt(const cogo_point_rec& p, double north, double east, double elevation)
     {
         EXPECT_NEAR(p.north, north, Mm());
@@ -211,17 +111,7 @@ protected:
         return text;
     }
 
-    Day day = kReadingDays[0];
 };
-
-// State-plane sized coordinates in the project's unit.
-const Place kStation { "S", 2000000.456, 6000000.123, 312.4 };
-
-Place Along(const Place& from, const char* id, double azimuth, double length, double elevation)
-{
-    return { id, from.north + length * std::cos(azimuth * kPi / 180.0),
-        from.east + length * std::sin(azimuth * kPi / 180.0), elevation };
-}
 
 // A perfect reading of a check point 150, 500 and 900 m away: the check
 // shot dialog shows deltas of 0 in every axis and horizontally.
@@ -230,10 +120,7 @@ TEST_F(ReadingStep, ACheckShotOfTheCheckPointShowsNoDelta)
     for (const Day& d : kReadingDays)
         for (const double metres : { 150.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 1.8 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
-            Occupy(kStation, backsight, ih, 47.3);
+            const double ih = OccupyTheStation(d, 47.3), hr = 1.8 / d.metres;
             const Place check = Along(kStation, "77", 223.7, metres / d.metres, kStation.elevation + 12.0);
             const Sighting s = Sight(d, kStation, ih, check, hr, 47.3);
             const cogo_obs_rec o { s.ha, s.za, s.sd, hr };
@@ -269,10 +156,7 @@ TEST_F(ReadingStep, TheObservationBarShowsTheSideshotAsItLands)
     for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 2.0 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
-            Occupy(kStation, backsight, ih, 112.0);
+            const double ih = OccupyTheStation(d, 112.0), hr = 2.0 / d.metres;
             instrument->SetObservation(2.0, 1);
             instrument->SetTargetHeightMode(1);
             const Place target = Along(kStation, "", 318.2, metres / d.metres, kStation.elevation - 7.5);
@@ -300,10 +184,7 @@ TEST_F(ReadingStep, AHorizontalAngleOffsetLandsOnThePole)
     for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 1.7 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
-            Occupy(kStation, backsight, ih, 0.0);
+            const double ih = OccupyTheStation(d, 0.0), hr = 1.7 / d.metres;
             const double azimuth = 137.25;
             const Place pole = Along(kStation, "", azimuth, metres / d.metres, kStation.elevation + 4.0);
             // 1.2 m on the ground to the right of the sight, at the pole.
@@ -338,12 +219,9 @@ TEST_F(ReadingStep, AMultiSetRoundAcrossTheZeroLandsOnTheTarget)
     for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 1.8 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
             const double azimuth = 251.5;
             // The circle reads 0 on the target.
-            Occupy(kStation, backsight, ih, -azimuth);
+            const double ih = OccupyTheStation(d, -azimuth), hr = 1.8 / d.metres;
             const Place target = Along(kStation, "F", azimuth, metres / d.metres, kStation.elevation + 2.25);
             const Sighting one = Sight(d, kStation, ih, target, hr, -azimuth, 1);
             const Sighting two = Sight(d, kStation, ih, target, hr, -azimuth, 2);
@@ -374,10 +252,7 @@ TEST_F(ReadingStep, ATraverseShotLandsOnItsForesight)
     for (const Day& d : kReadingDays)
         for (const double metres : { 50.0, 500.0, 900.0 }) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
-            Use(d);
-            const double ih = 1.55 / d.metres, hr = 1.8 / d.metres;
-            const Place backsight = Along(kStation, "B", 31.0, 300.0, 315.0);
-            Occupy(kStation, backsight, ih, 201.5);
+            const double ih = OccupyTheStation(d, 201.5), hr = 1.8 / d.metres;
             instrument->SetObservation(1.8, 1);
             instrument->SetTargetHeightMode(1);
             const Place target = Along(kStation, "", 97.4, metres / d.metres, kStation.elevation - 3.2);

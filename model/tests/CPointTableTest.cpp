@@ -15,6 +15,7 @@
 #include "shell/KestrelwickApp.h"
 
 #include "platform/base/tests/TestFiles.h"
+#include "platform/base/tests/ValuesShownAsZero.h"
 
 #include <gtest/gtest.h>
 
@@ -256,41 +257,36 @@ TEST_F(PointTable, PointsAreStoredRightAlignedAndReadByPythonDbf)
 
 // A level shot's elevation a hair below zero, or minus zero, is stored as
 // zero without a sign, as another reader of the table takes it; a true
-// negative keeps its sign.
+// negative keeps its sign. The coordinates are kept at six places.
 TEST_F(PointTable, CoordinatesThatShowAsZeroAreStoredWithoutASign)
 {
-    const struct {
-        const char* id;
-        double value;
-        const char* read;
-    } cases[] = {
-        { "1", -0.0, "0.0" },
-        { "2", -0.0000004, "0.0" },
-        { "3", -0.0000006, "-1e-06" },
-        { "4", -0.006, "-0.006" },
-    };
+    const std::vector<ValueAtPlaces> cases = ValuesNearZeroAt(6);
     {
         CPointTable table;
         OpenNew(table);
-        for (const auto& c : cases) {
-            CCgPoint point = Point(c.id, c.value, c.value);
-            point.SetElevation(c.value);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            CCgPoint point = Point(std::to_string(i + 1).c_str(), cases[i].value, cases[i].value);
+            point.SetElevation(cases[i].value);
             ASSERT_EQ(table.Append(&point), 1);
         }
         ASSERT_EQ(table.Flush(), 1);
     }
     if (std::system("/usr/bin/python3 -c 'import dbf' 2>/dev/null") != 0)
         GTEST_SKIP() << "Python's dbf module is not installed";
+    // Python shows minus zero with its sign, so a sign stored on a zero
+    // shows in what it prints.
     std::string script = File("signs.py");
     std::ofstream(script) << "import dbf, sys\n"
                              "t = dbf.Table(sys.argv[1]); t.open()\n"
                              "for r in t:\n"
-                             "    print('%s %r %r %r' % (r.name.strip(), r.north, r.east, r.elevation))\n";
+                             "    print('%s %.6f %.6f %.6f' % (r.name.strip(), r.north, r.east, r.elevation))\n";
     std::string out;
     ASSERT_TRUE(RunCommand("/usr/bin/python3 '" + script + "' '" + File("job.dbf") + "' 2>&1", out)) << out;
     std::string expected;
-    for (const auto& c : cases)
-        expected += std::string(c.id) + " " + c.read + " " + c.read + " " + c.read + "\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string shown = cases[i].shown;
+        expected += std::to_string(i + 1) + " " + shown + " " + shown + " " + shown + "\n";
+    }
     EXPECT_EQ(out, expected);
 }
 

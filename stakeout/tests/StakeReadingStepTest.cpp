@@ -7,34 +7,14 @@
 // in the project's unit, k 0.14, inverted by Newton's method.
 #include "stakeout/tests/StakeTestSupport.h"
 
+#include "measure/tests/ReadingTruth.h"
+
 #include <cmath>
 #include <string>
 
 namespace stake_reading_step {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRefraction = 0.14;
-constexpr double kEarthMetres = 6370000.0;
-
-struct Place {
-    const char* id;
-    double north, east, elevation;
-};
-
-struct Sighting {
-    double ha, za, sd;
-};
-
-struct Day {
-    const char* name;
-    int unit;
-    double metres; // of one project unit
-    double factor;
-    bool curvature;
-    bool face2;
-    int angleUnit;
-    int direction; // 0 north azimuth, 1 south azimuth, 2 bearings
-};
+using namespace reading_truth;
 
 const Day kDays[] = {
     { "feet, face 2, curvature, 0.99962", CUnitsSettings::kUnitFoot,
@@ -52,81 +32,13 @@ const Day kDays[] = {
         0.99962, true, false, CUnitsSettings::kUnitGons, 1 },
 };
 
-void Forward(double zenith, double slope, double radius, double* h, double* v)
-{
-    const double s = std::sin(zenith * kPi / 180.0), c = std::cos(zenith * kPi / 180.0);
-    *h = slope * s;
-    *v = slope * c;
-    if (radius > 0.0) {
-        *h += slope * s * slope * c * (kRefraction - 2.0) / (2.0 * radius);
-        *v += slope * s * slope * s * (1.0 - kRefraction) / (2.0 * radius);
-    }
-}
-
-void Inverse(double h, double v, double radius, double* zenith, double* slope)
-{
-    double z = std::atan2(h, v) * 180.0 / kPi, s = std::hypot(h, v);
-    for (int i = 0; i < 40; ++i) {
-        double fh = 0, fv = 0;
-        Forward(z, s, radius, &fh, &fv);
-        fh -= h;
-        fv -= v;
-        if (std::fabs(fh) < 1e-12 && std::fabs(fv) < 1e-12)
-            break;
-        const double dz = 1e-7, ds = 1e-6;
-        double zh = 0, zv = 0, sh = 0, sv = 0;
-        Forward(z + dz, s, radius, &zh, &zv);
-        Forward(z, s + ds, radius, &sh, &sv);
-        const double a = (zh - h - fh) / dz, b = (sh - h - fh) / ds;
-        const double c = (zv - v - fv) / dz, d = (sv - v - fv) / ds;
-        const double det = a * d - b * c;
-        z -= (d * fh - b * fv) / det;
-        s -= (a * fv - c * fh) / det;
-    }
-    *zenith = z;
-    *slope = s;
-}
-
-double Azimuth(const Place& from, const Place& to)
-{
-    const double a = std::atan2(to.east - from.east, to.north - from.north) * 180.0 / kPi;
-    return a < 0.0 ? a + 360.0 : a;
-}
-
-Place Along(const Place& from, double azimuth, double length, double elevation)
-{
-    return { "", from.north + length * std::cos(azimuth * kPi / 180.0),
-        from.east + length * std::sin(azimuth * kPi / 180.0), elevation };
-}
-
-class StakeReadingStep : public StakeFixture {
+class StakeReadingStep : public ReadingDayFixture<StakeFixture> {
 protected:
-    void TearDown() override
-    {
-        cogo_set_scale_factor(1.0);
-        cogo_set_scale_factor_option(0);
-        instrument->SetEarthCurvature(0);
-        units->SetDistanceUnits(CUnitsSettings::kUnitMetre, 0);
-        units->SetAngleUnit(CUnitsSettings::kUnitDegMinSec, 0);
-        units->SetDirectionType(0, 0);
-        StakeFixture::TearDown();
-    }
-    void Use(const Day& d)
-    {
-        day = d;
-        units->SetDistanceUnits(d.unit, 0);
-        units->SetAngleUnit(d.angleUnit, 0);
-        units->SetDirectionType(d.direction, 0);
-        job->scale_factor = d.factor;
-        cogo_set_scale_factor(d.factor);
-        cogo_set_scale_factor_option(d.factor != 1.0 ? 1 : 0);
-        instrument->SetEarthCurvature(d.curvature ? 1 : 0);
-    }
     // The setup on `station` (instrument height 1.55 m, prism 1.8 m), the
     // circle reading the grid azimuth plus `circleOffset`.
     void Occupy(const Place& station, double circleOffset)
     {
-        const Place backsight = Along(station, 31.0, 300.0, station.elevation + 2.0);
+        const Place backsight = Along(station, "", 31.0, 300.0, station.elevation + 2.0);
         // The same places every round: stored once.
         if (database->FindPoint("S") == nullptr)
             Store(Point("S", station.north, station.east, station.elevation), 7);
@@ -148,22 +60,11 @@ protected:
     }
     double Ih() const { return 1.55 / day.metres; }
     double Hr() const { return 1.8 / day.metres; }
-    double Mm() const { return 0.001 / day.metres; }
     // A perfect reading of the prism on `target`, on the day's face unless
     // `face` says otherwise.
     Sighting Sight(const Place& station, const Place& target, double circleOffset, int face = 0) const
     {
-        const double ground = std::hypot(target.north - station.north, target.east - station.east) / day.factor;
-        const double rise = target.elevation + Hr() - station.elevation - Ih();
-        Sighting s {};
-        const double radius = day.curvature ? kEarthMetres / day.metres : 0.0;
-        Inverse(ground, rise, radius, &s.za, &s.sd);
-        s.ha = std::fmod(Azimuth(station, target) + circleOffset + 720.0, 360.0);
-        if (face == 2 || (face == 0 && day.face2)) {
-            s.ha = std::fmod(s.ha + 180.0, 360.0);
-            s.za = 360.0 - s.za;
-        }
-        return s;
+        return reading_truth::Sight(day, station, Ih(), target, Hr(), circleOffset, face);
     }
     // Where the instrument puts the reading: the stake bar's position.
     void Shoot(const Sighting& s)
@@ -175,7 +76,6 @@ protected:
         bar.UpdatePosition(p.north, p.east, p.elevation, 0.0, 0.0);
     }
 
-    Day day = kDays[0];
 };
 
 const Place kStation { "S", 2000000.456, 6000000.123, 312.4 };
@@ -190,7 +90,7 @@ TEST_F(StakeReadingStep, TheTurnValuesAreTheReadingOnTheDesignPoint)
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(metres));
             Use(d);
             Occupy(kStation, 0.0);
-            const Place design = Along(kStation, 37.0, metres / d.metres, kStation.elevation + 6.5);
+            const Place design = Along(kStation, "", 37.0, metres / d.metres, kStation.elevation + 6.5);
             StakePoint(Point("D", design.north, design.east, design.elevation));
             const cogo_obs_rec turn = bar.GetTurnValues();
             const Sighting onDesign = Sight(kStation, design, 0.0, 1);
@@ -213,11 +113,11 @@ TEST_F(StakeReadingStep, AShotRodShowsItsDistanceAndCutFromTheDesignPoint)
             Use(d);
             Occupy(kStation, 0.0);
             const double azimuth = 37.0;
-            const Place design = Along(kStation, azimuth, metres / d.metres, kStation.elevation + 6.5);
+            const Place design = Along(kStation, "", azimuth, metres / d.metres, kStation.elevation + 6.5);
             StakePoint(Point("D", design.north, design.east, design.elevation));
             const double f = d.factor;
-            Place rod = Along(design, azimuth, 0.6 / d.metres * f, design.elevation + 0.4 / d.metres);
-            rod = Along(rod, azimuth + 90.0, 0.3 / d.metres * f, rod.elevation);
+            Place rod = Along(design, "", azimuth, 0.6 / d.metres * f, design.elevation + 0.4 / d.metres);
+            rod = Along(rod, "", azimuth + 90.0, 0.3 / d.metres * f, rod.elevation);
             bar.SelectDisplayMode(CStakeBar::DisplayRadial);
             units->SetAnglePrecision(3, 0);
             Shoot(Sight(kStation, rod, 0.0));
@@ -252,8 +152,8 @@ TEST_F(StakeReadingStep, RodsSquareOffTheStartOfALineFromReadings)
         const Place station = kStation;
         Occupy(station, 23.4);
         const double azimuth = 63.5, length = 300.0 / d.metres;
-        const Place start = Along(station, 151.0, 420.0 / d.metres, station.elevation);
-        const Place end = Along(start, azimuth, length, station.elevation);
+        const Place start = Along(station, "", 151.0, 420.0 / d.metres, station.elevation);
+        const Place end = Along(start, "", azimuth, length, station.elevation);
         CAlignment line;
         AddStraightLine(line, start.east, start.north, end.east, end.north);
         const CString atStart = units->FormatDistance(0.0, 1, 0, 0, -1);
@@ -263,8 +163,8 @@ TEST_F(StakeReadingStep, RodsSquareOffTheStartOfALineFromReadings)
                     SCOPED_TRACE(testing::Message() << "reference " << refMode << ", offset " << offset
                                                     << ", along " << along);
                     app->SetStakeRefMode(refMode);
-                    const Place onLine = Along(start, azimuth, along / d.metres, start.elevation);
-                    const Place rod = Along(onLine, azimuth + 90.0, offset / d.metres, start.elevation);
+                    const Place onLine = Along(start, "", azimuth, along / d.metres, start.elevation);
+                    const Place rod = Along(onLine, "", azimuth + 90.0, offset / d.metres, start.elevation);
                     bar.StartLineStaking(&line, 0, 0);
                     Settle();
                     bar.SelectDisplayMode(CStakeBar::DisplayStationAbsolute);

@@ -4,6 +4,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/tests/FileFaults.h"
 #include "platform/base/tests/FullDisk.h"
+#include "platform/base/tests/ValuesShownAsZero.h"
 #include "platform/dbf/Data4.h"
 #include "platform/dbf/Field4.h"
 #include "platform/dbf/Index4.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -130,10 +132,46 @@ const std::vector<SurveyRow> kThreeRows = {
 } // namespace kw_dbf_file_test
 using namespace kw_dbf_file_test;
 
-TEST(DbfFile, HeaderIsFoxProFormWithoutIndexClaim)
+// Opens a table in a context that shows no message boxes.
+static int OpenQuiet(Code4& cb, Data4& data, const char* path)
 {
+    dbftest::Quiet(cb);
+    return data.open(cb, path);
+}
+
+// Opens the table for writing with every change synced, as the program's
+// tables are.
+static void OpenSynced(Code4& cb, Data4& data, const std::string& path)
+{
+    cb.fileFlush = 1;
+    ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4success);
+}
+
+// Each test has a folder of its own; most start from the survey table of
+// three rows written in it.
+class DbfFile : public ::testing::Test {
+protected:
+    std::string SurveyTable() const { return MakeSurveyTable(folder, "survey.dbf", kThreeRows); }
+
+    // The survey table with its third record marked deleted.
+    std::string SurveyTableWithThirdDeleted() const
+    {
+        const std::string path = SurveyTable();
+        Code4 cb;
+        Data4 data;
+        EXPECT_EQ(OpenQuiet(cb, data, path.c_str()), r4success);
+        EXPECT_EQ(data.go(3), r4success);
+        data.deleteRec();
+        EXPECT_EQ(data.flush(), r4success);
+        return path;
+    }
+
     TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+};
+
+TEST_F(DbfFile, HeaderIsFoxProFormWithoutIndexClaim)
+{
+    const std::string path = SurveyTable();
     std::string bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), static_cast<size_t>(kSurveyHeaderLen + 3 * kSurveyRecordLen + 1));
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x03); // FoxPro/dBASE table without memo
@@ -151,21 +189,11 @@ TEST(DbfFile, HeaderIsFoxProFormWithoutIndexClaim)
     EXPECT_EQ(first, " P1" + std::string(30, ' ') + "       12.500000" + "T" + "20100506" + "   3");
 }
 
-TEST(DbfFile, WrittenTableReadsBackInDbfdump)
+TEST_F(DbfFile, WrittenTableReadsBackInDbfdump)
 {
     if (!dbftest::HaveProgram("dbfdump"))
         GTEST_SKIP() << "shapelib's dbfdump is not installed";
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
-    {
-        Code4 cb;
-        dbftest::Quiet(cb);
-        Data4 data;
-        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
-        ASSERT_EQ(data.go(3), r4success);
-        data.deleteRec();
-        ASSERT_EQ(data.flush(), r4success);
-    }
+    const std::string path = SurveyTableWithThirdDeleted();
     std::string header;
     ASSERT_TRUE(dbftest::Run("dbfdump -h '" + path + "' 2>&1 | grep '^Field'", header));
     EXPECT_EQ(header,
@@ -195,41 +223,32 @@ TEST(DbfFile, WrittenTableReadsBackInDbfdump)
 
 // A value that shows as zero at its field's decimals is written without a
 // sign, through a double or a whole number; a true negative keeps it.
-TEST(DbfFile, NumbersThatShowAsZeroAreWrittenWithoutASign)
+TEST_F(DbfFile, NumbersThatShowAsZeroAreWrittenWithoutASign)
 {
     if (!dbftest::HaveProgram("dbfdump"))
         GTEST_SKIP() << "shapelib's dbfdump is not installed";
-    const FIELD4INFO fields[] = {
-        { "D0", 'N', 8, 0 },
-        { "D2", 'N', 10, 2 },
-        { "D6", 'N', 14, 6 },
-        { nullptr, 0, 0, 0 },
-    };
-    struct Case {
-        const char* field;
-        double value;
-        const char* written;
-    } cases[] = {
-        { "D2", -0.001, "0.00" },
-        { "D0", -0.4, "0" },
-        { "D6", -0.0000004, "0.000000" },
-        { "D0", -0.0, "0" },
-        { "D2", -0.0, "0.00" },
-        { "D6", -0.0, "0.000000" },
-        { "D2", -0.006, "-0.01" },
-        { "D0", -0.6, "-1" },
-        { "D6", -0.0000005001, "-0.000001" },
-    };
-    TempFolder folder;
+    // A field for each number of places, named by it: D0, D2, ...
+    std::vector<std::string> names;
+    std::vector<FIELD4INFO> fields;
+    for (const ValueAtPlaces& c : ValuesNearZero()) {
+        const std::string name = "D" + std::to_string(c.places);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        const int places = std::stoi(name.substr(1));
+        fields.push_back({ name.c_str(), 'N', places + 8, places });
+    }
+    fields.push_back({ nullptr, 0, 0, 0 });
     const std::string path = folder.file("signs.dbf");
     {
         Code4 cb;
         dbftest::Quiet(cb);
         Data4 data;
-        ASSERT_EQ(data.create(cb, path.c_str(), fields), r4success);
-        for (const Case& c : cases) {
+        ASSERT_EQ(data.create(cb, path.c_str(), fields.data()), r4success);
+        for (const ValueAtPlaces& c : ValuesNearZero()) {
             data.appendStart();
-            Field4 field(data, c.field);
+            Field4 field(data, ("D" + std::to_string(c.places)).c_str());
             ASSERT_EQ(field.assignDouble(c.value), r4success) << c.value;
             ASSERT_EQ(data.append(), r4success);
         }
@@ -238,26 +257,18 @@ TEST(DbfFile, NumbersThatShowAsZeroAreWrittenWithoutASign)
     std::string dump;
     ASSERT_TRUE(dbftest::Run("dbfdump -r -m '" + path + "'", dump));
     const auto records = DumpRecords(dump);
-    ASSERT_EQ(records.size(), std::size(cases));
-    for (size_t i = 0; i < records.size(); ++i)
-        EXPECT_EQ(records[i].at(cases[i].field), cases[i].written) << cases[i].field << " " << cases[i].value;
+    ASSERT_EQ(records.size(), ValuesNearZero().size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ValueAtPlaces& c = ValuesNearZero()[i];
+        EXPECT_EQ(records[i].at("D" + std::to_string(c.places)), c.shown) << c.places << " " << c.value;
+    }
 }
 
-TEST(DbfFile, WrittenTableReadsBackInPythonDbf)
+TEST_F(DbfFile, WrittenTableReadsBackInPythonDbf)
 {
     if (!dbftest::HavePythonDbf())
         GTEST_SKIP() << "Python's dbf module is not installed";
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
-    {
-        Code4 cb;
-        dbftest::Quiet(cb);
-        Data4 data;
-        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
-        ASSERT_EQ(data.go(3), r4success);
-        data.deleteRec();
-        ASSERT_EQ(data.flush(), r4success);
-    }
+    const std::string path = SurveyTableWithThirdDeleted();
     std::string script = folder.file("read.py");
     WriteBytes(script,
         "import dbf, sys\n"
@@ -276,7 +287,7 @@ TEST(DbfFile, WrittenTableReadsBackInPythonDbf)
         "X|1000000.0|None|1999-12-31|0|True\n");
 }
 
-TEST(DbfFile, ReadsTableWrittenByPythonDbf)
+TEST_F(DbfFile, ReadsTableWrittenByPythonDbf)
 {
     Code4 cb;
     dbftest::Quiet(cb);
@@ -316,7 +327,7 @@ TEST(DbfFile, ReadsTableWrittenByPythonDbf)
     EXPECT_EQ(cb.errorCode(), 0);
 }
 
-TEST(DbfFile, ReadsTableWrittenByShapelib)
+TEST_F(DbfFile, ReadsTableWrittenByShapelib)
 {
     Code4 cb;
     dbftest::Quiet(cb);
@@ -343,10 +354,9 @@ TEST(DbfFile, ReadsTableWrittenByShapelib)
     EXPECT_EQ(data.check(), r4success);
 }
 
-TEST(DbfFile, CreateRefusesToReplaceAFileUnlessSafetyIsOff)
+TEST_F(DbfFile, CreateRefusesToReplaceAFileUnlessSafetyIsOff)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     std::string before = ReadBytes(path);
     Code4 cb;
     dbftest::Quiet(cb);
@@ -359,7 +369,7 @@ TEST(DbfFile, CreateRefusesToReplaceAFileUnlessSafetyIsOff)
     EXPECT_EQ(data.recCount(), 0);
 }
 
-TEST(DbfFile, CreateRefusesFieldListsItCannotWrite)
+TEST_F(DbfFile, CreateRefusesFieldListsItCannotWrite)
 {
     struct Case {
         FIELD4INFO field;
@@ -376,7 +386,6 @@ TEST(DbfFile, CreateRefusesFieldListsItCannotWrite)
         { { "1ST", 'C', 4, 0 } },
         { { "", 'C', 4, 0 } },
     };
-    TempFolder folder;
     for (const Case& c : cases) {
         Code4 cb;
         dbftest::Quiet(cb);
@@ -393,9 +402,8 @@ TEST(DbfFile, CreateRefusesFieldListsItCannotWrite)
     EXPECT_EQ(data.create(cb, folder.file("bad.dbf").c_str(), twice), e4info);
 }
 
-TEST(DbfFile, OpenFailureShowsTheEngineMessageOnlyWhenAsked)
+TEST_F(DbfFile, OpenFailureShowsTheEngineMessageOnlyWhenAsked)
 {
-    TempFolder folder;
     dbftest::MessageRecorder messages;
     Code4 cb;
     Data4 data;
@@ -408,14 +416,12 @@ TEST(DbfFile, OpenFailureShowsTheEngineMessageOnlyWhenAsked)
     EXPECT_EQ(messages.texts.size(), 1u);
 }
 
-TEST(DbfFile, HandlesSeeTheirTableClosedThroughItsAlias)
+TEST_F(DbfFile, HandlesSeeTheirTableClosedThroughItsAlias)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     Code4 cb;
-    dbftest::Quiet(cb);
     Data4 data;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4success);
     EXPECT_STREQ(data.alias(), "SURVEY");
     data.alias("Alias");
     EXPECT_STREQ(data.alias(), "ALIAS");
@@ -434,10 +440,9 @@ TEST(DbfFile, HandlesSeeTheirTableClosedThroughItsAlias)
     EXPECT_EQ(data.top(), e4closed);
 }
 
-TEST(DbfFile, DenyWriteKeepsOtherWritersOut)
+TEST_F(DbfFile, DenyWriteKeepsOtherWritersOut)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     Code4 owner;
     dbftest::Quiet(owner);
     owner.accessMode = OPEN4DENY_WRITE;
@@ -445,9 +450,8 @@ TEST(DbfFile, DenyWriteKeepsOtherWritersOut)
     ASSERT_EQ(held.open(owner, path.c_str()), r4success);
 
     Code4 other;
-    dbftest::Quiet(other);
     Data4 writer;
-    EXPECT_EQ(writer.open(other, path.c_str()), e4inUse);
+    EXPECT_EQ(OpenQuiet(other, writer, path.c_str()), e4inUse);
     EXPECT_NE(other.errorText().find("open in another program"), std::string::npos) << other.errorText();
     other.readOnly = 1;
     Data4 reader;
@@ -466,19 +470,17 @@ TEST(DbfFile, DenyWriteKeepsOtherWritersOut)
     EXPECT_EQ(writer.open(other, path.c_str()), r4success);
 }
 
-TEST(DbfFile, TruncatedFilesOpenWithTheirWholeRecordsAndStayUnchanged)
+TEST_F(DbfFile, TruncatedFilesOpenWithTheirWholeRecordsAndStayUnchanged)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     std::string full = ReadBytes(path);
     std::string cutPath = folder.file("cut.dbf");
     for (size_t cut = 0; cut < full.size(); ++cut) {
         std::string bytes = full.substr(0, cut);
         WriteBytes(cutPath, bytes);
         Code4 cb;
-        dbftest::Quiet(cb);
         Data4 data;
-        int rc = data.open(cb, cutPath.c_str());
+        int rc = OpenQuiet(cb, data, cutPath.c_str());
         if (cut < static_cast<size_t>(kSurveyHeaderLen)) {
             // A header cut short: at most the fields whose descriptors are
             // whole, read-only and without records.
@@ -519,10 +521,9 @@ TEST(DbfFile, TruncatedFilesOpenWithTheirWholeRecordsAndStayUnchanged)
     }
 }
 
-TEST(DbfFile, DamagedHeadersOpenAsFarAsTheyAreSound)
+TEST_F(DbfFile, DamagedHeadersOpenAsFarAsTheyAreSound)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     const std::string full = ReadBytes(path);
     struct Case {
         const char* what;
@@ -559,9 +560,8 @@ TEST(DbfFile, DamagedHeadersOpenAsFarAsTheyAreSound)
         c.damage(bytes);
         WriteBytes(damagedPath, bytes);
         Code4 cb;
-        dbftest::Quiet(cb);
         Data4 data;
-        EXPECT_EQ(data.open(cb, damagedPath.c_str()), c.rc) << c.what;
+        EXPECT_EQ(OpenQuiet(cb, data, damagedPath.c_str()), c.rc) << c.what;
         EXPECT_NE(cb.errorText().find(c.textPart), std::string::npos) << c.what << ": " << cb.errorText();
         if (c.rc == r4damaged) {
             EXPECT_TRUE(data.readOnly()) << c.what;
@@ -581,17 +581,15 @@ TEST(DbfFile, DamagedHeadersOpenAsFarAsTheyAreSound)
     }
 }
 
-TEST(DbfFile, UnknownFieldTypeReadsAsTextAndRefusesValues)
+TEST_F(DbfFile, UnknownFieldTypeReadsAsTextAndRefusesValues)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     std::string bytes = ReadBytes(path);
     bytes[32 + 32 * 1 + 11] = 'B'; // NORTH becomes a type the engine does not know
     WriteBytes(path, bytes);
     Code4 cb;
-    dbftest::Quiet(cb);
     Data4 data;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4damaged);
+    ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4damaged);
     Field4 north(data, "NORTH");
     ASSERT_TRUE(north.isValid());
     data.top();
@@ -599,18 +597,16 @@ TEST(DbfFile, UnknownFieldTypeReadsAsTextAndRefusesValues)
     EXPECT_EQ(north.assign("1"), e4fieldType);
 }
 
-TEST(DbfFile, NonNumericTextInANumericFieldReadsAsZeroAndSaysWhere)
+TEST_F(DbfFile, NonNumericTextInANumericFieldReadsAsZeroAndSaysWhere)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     std::string bytes = ReadBytes(path);
     // NORTH of record 2 holds text.
     bytes.replace(kSurveyHeaderLen + kSurveyRecordLen + 1 + 32, 16, "    12abc       ");
     WriteBytes(path, bytes);
     Code4 cb;
-    dbftest::Quiet(cb);
     Data4 data;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4success);
     Field4 north(data, "NORTH");
     data.go(1);
     EXPECT_DOUBLE_EQ(north.getDouble(), 12.5);
@@ -623,10 +619,9 @@ TEST(DbfFile, NonNumericTextInANumericFieldReadsAsZeroAndSaysWhere)
         << cb.errorText();
 }
 
-TEST(DbfFile, BytesOfAnAppendThatNeverCommittedAreIgnoredThenReplaced)
+TEST_F(DbfFile, BytesOfAnAppendThatNeverCommittedAreIgnoredThenReplaced)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     std::string bytes = ReadBytes(path);
     // A fourth record written without the header that counts it (a crash
     // between the two writes), then a few bytes of a fifth.
@@ -635,9 +630,8 @@ TEST(DbfFile, BytesOfAnAppendThatNeverCommittedAreIgnoredThenReplaced)
     WriteBytes(path, bytes);
     {
         Code4 cb;
-        dbftest::Quiet(cb);
         Data4 data;
-        ASSERT_EQ(data.open(cb, path.c_str()), r4recovered);
+        ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4recovered);
         EXPECT_NE(cb.errorText().find("never committed"), std::string::npos) << cb.errorText();
         EXPECT_EQ(data.recCount(), 3);
         EXPECT_FALSE(data.readOnly());
@@ -648,9 +642,8 @@ TEST(DbfFile, BytesOfAnAppendThatNeverCommittedAreIgnoredThenReplaced)
         ASSERT_EQ(data.flush(), r4success);
     }
     Code4 cb;
-    dbftest::Quiet(cb);
     Data4 data;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4success);
     EXPECT_EQ(data.recCount(), 4);
     Field4 name(data, "NAME");
     data.go(4);
@@ -683,16 +676,14 @@ struct FaultHook {
 } // namespace kw_dbf_file_test
 using namespace kw_dbf_file_test;
 
-TEST(DbfFile, FailedFlushDropsThePendingChangesAndLeavesTheFileWhole)
+TEST_F(DbfFile, FailedFlushDropsThePendingChangesAndLeavesTheFileWhole)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     std::string before = ReadBytes(path);
     FaultHook hook;
     Code4 cb;
-    dbftest::Quiet(cb);
     Data4 data;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4success);
     Field4 name(data, "NAME");
     data.go(2);
     name.assign("CHANGED");
@@ -712,9 +703,8 @@ TEST(DbfFile, FailedFlushDropsThePendingChangesAndLeavesTheFileWhole)
 
 // Killed at any moment, also inside a batch whose appends are not synced
 // one by one, the writer leaves a table that counts only whole records.
-TEST(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
+TEST_F(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
 {
-    TempFolder folder;
     std::string path = MakeSurveyTable(folder, "survey.dbf", {});
     for (int run = 0; run < 6; ++run) {
         int delayMs = (run % 3 == 0) ? 5 : (run % 3 == 1) ? 20 : 60;
@@ -751,9 +741,8 @@ TEST(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
         waitpid(child, &status, 0);
 
         Code4 cb;
-        dbftest::Quiet(cb);
         Data4 data;
-        int rc = data.open(cb, path.c_str());
+        int rc = OpenQuiet(cb, data, path.c_str());
         EXPECT_TRUE(rc == r4success || rc == r4recovered) << rc << " " << cb.errorText() << " batch " << batch;
         EXPECT_FALSE(data.readOnly());
         Field4 name(data, "NAME"), count(data, "COUNT");
@@ -781,22 +770,17 @@ bool CountDbfWrites(const std::string& osPath)
     return false;
 }
 
-uint32_t CountOnFile(const std::string& path)
-{
-    std::string bytes = ReadBytes(path);
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8
-        | static_cast<unsigned char>(bytes[6]) << 16 | static_cast<unsigned char>(bytes[7]) << 24);
-}
+// The record count the header on file gives.
+uint32_t CountOnFile(const std::string& path) { return U32At(ReadBytes(path), 4); }
 
 } // namespace dbf_file_batch_test
 
 // Inside a batch each append is one write (its record with the end mark);
 // the header that counts them all is written once, when the outer batch
 // ends, and the table's own count is right all along.
-TEST(DbfFile, BatchOfAppendsWritesTheHeaderOnceAtItsEnd)
+TEST_F(DbfFile, BatchOfAppendsWritesTheHeaderOnceAtItsEnd)
 {
     using namespace dbf_file_batch_test;
-    TempFolder folder;
     for (int writeThrough : { 0, 1 }) {
         SCOPED_TRACE(writeThrough);
         std::string path = MakeSurveyTable(folder, writeThrough != 0 ? "through.dbf" : "survey.dbf", kThreeRows);
@@ -835,9 +819,8 @@ TEST(DbfFile, BatchOfAppendsWritesTheHeaderOnceAtItsEnd)
         data.close();
 
         Code4 other;
-        dbftest::Quiet(other);
         Data4 reread;
-        ASSERT_EQ(reread.open(other, path.c_str()), r4success) << other.errorText();
+        ASSERT_EQ(OpenQuiet(other, reread, path.c_str()), r4success) << other.errorText();
         EXPECT_EQ(reread.recCount(), before + 51);
         Field4 again(reread, "NAME");
         reread.go(before + 50);
@@ -847,15 +830,13 @@ TEST(DbfFile, BatchOfAppendsWritesTheHeaderOnceAtItsEnd)
 
 // A table closed inside a batch (the program stopped mid-import) still
 // counts every append it wrote.
-TEST(DbfFile, TableClosedInsideABatchCountsItsAppends)
+TEST_F(DbfFile, TableClosedInsideABatchCountsItsAppends)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     {
         Code4 cb;
-        dbftest::Quiet(cb);
         Data4 data;
-        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+        ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4success);
         Field4 name(data, "NAME");
         data.beginBatch();
         for (int i = 1; i <= 7; ++i) {
@@ -866,16 +847,14 @@ TEST(DbfFile, TableClosedInsideABatchCountsItsAppends)
         EXPECT_EQ(data.close(), r4success);
     }
     Code4 other;
-    dbftest::Quiet(other);
     Data4 reread;
-    ASSERT_EQ(reread.open(other, path.c_str()), r4success) << other.errorText();
+    ASSERT_EQ(OpenQuiet(other, reread, path.c_str()), r4success) << other.errorText();
     EXPECT_EQ(reread.recCount(), 10);
 }
 
-TEST(DbfFile, AnyHeaderByteSetToAnExtremeNeverCrashesAnOpen)
+TEST_F(DbfFile, AnyHeaderByteSetToAnExtremeNeverCrashesAnOpen)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     const std::string full = ReadBytes(path);
     std::string bentPath = folder.file("bent.dbf");
     TAG4INFO tags[] = { { "NAME_TAG", "NAME", ".NOT. DELETED()", r4unique, 0 },
@@ -887,9 +866,8 @@ TEST(DbfFile, AnyHeaderByteSetToAnExtremeNeverCrashesAnOpen)
             bytes[at] = value;
             WriteBytes(bentPath, bytes);
             Code4 cb;
-            dbftest::Quiet(cb);
             Data4 data;
-            if (data.open(cb, bentPath.c_str()) < 0)
+            if (OpenQuiet(cb, data, bentPath.c_str()) < 0)
                 continue;
             Index4 index;
             if (index.create(data, tags) == r4success)
@@ -908,16 +886,14 @@ TEST(DbfFile, AnyHeaderByteSetToAnExtremeNeverCrashesAnOpen)
 
 // A rewrite of many records keeps them in memory until its end, then writes
 // them; when that write fails, what the file holds stands.
-TEST(DbfFile, RewriteWritesItsRecordsAtItsEndOrNotAtAll)
+TEST_F(DbfFile, RewriteWritesItsRecordsAtItsEndOrNotAtAll)
 {
-    TempFolder folder;
-    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string path = SurveyTable();
     const std::string before = ReadBytes(path);
     FaultHook hook;
     Code4 cb;
-    dbftest::Quiet(cb);
     Data4 data;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    ASSERT_EQ(OpenQuiet(cb, data, path.c_str()), r4success);
     Field4 name(data, "NAME");
     ASSERT_EQ(data.beginRewrite(), r4success);
     data.go(3);
@@ -977,7 +953,7 @@ std::vector<std::string> NamesOnFile(const std::string& path, long* headerCount 
 // before it as it was, also after the next move or flush (which once wrote
 // the refused values over the record current before it), and the next
 // append, with room again, goes in after them.
-TEST(DbfFile, AnAppendRefusedByAFullDiskLeavesTheRecordsBeforeItAndTheNextAppendWorks)
+TEST_F(DbfFile, AnAppendRefusedByAFullDiskLeavesTheRecordsBeforeItAndTheNextAppendWorks)
 {
     using dbf_full_disk_test::NamesOnFile;
     struct Case {
@@ -995,8 +971,8 @@ TEST(DbfFile, AnAppendRefusedByAFullDiskLeavesTheRecordsBeforeItAndTheNextAppend
     for (const Case& c : cases) {
         SCOPED_TRACE("write " + std::to_string(c.nth) + (c.writeThrough ? " write-through" : "")
             + (c.moveFirst ? " moved" : ""));
-        TempFolder folder;
-        std::string path = MakeSurveyTable(folder, "points.dbf", {});
+        TempFolder caseFolder;
+        std::string path = MakeSurveyTable(caseFolder, "points.dbf", {});
         Code4 cb;
         dbftest::Quiet(cb);
         cb.fileFlush = c.writeThrough ? 1 : 0;
@@ -1044,14 +1020,14 @@ TEST(DbfFile, AnAppendRefusedByAFullDiskLeavesTheRecordsBeforeItAndTheNextAppend
 // writes (the record, then the header that dates the change) is as it was,
 // in the file and for the handles, as a refused append adds nothing; with
 // room again the next flush writes the change.
-TEST(DbfFile, AChangedRecordWhoseFlushTheDiskRefusesStaysAsItWas)
+TEST_F(DbfFile, AChangedRecordWhoseFlushTheDiskRefusesStaysAsItWas)
 {
     using dbf_full_disk_test::NamesOnFile;
     for (const int nth : { 1, 2 }) {
         for (const bool writeThrough : { false, true }) {
             SCOPED_TRACE("write " + std::to_string(nth) + (writeThrough ? " write-through" : ""));
-            TempFolder folder;
-            const std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+            TempFolder caseFolder;
+            const std::string path = MakeSurveyTable(caseFolder, "survey.dbf", kThreeRows);
             const std::string before = ReadBytes(path);
             Code4 cb;
             dbftest::Quiet(cb);
@@ -1091,7 +1067,7 @@ TEST(DbfFile, AChangedRecordWhoseFlushTheDiskRefusesStaysAsItWas)
 // append and commit that answered success, or one the engine says stands
 // because it could not be taken back), its header counts them, and the
 // next append with the disk well again goes in after them.
-TEST(DbfFile, ACommitTheFileRefusesAtAnyStepTakesItsAppendsBackWhole)
+TEST_F(DbfFile, ACommitTheFileRefusesAtAnyStepTakesItsAppendsBackWhole)
 {
     using dbf_full_disk_test::NamesOnFile;
     using Mode = FailingFileOp::Mode;
@@ -1120,20 +1096,15 @@ TEST(DbfFile, ACommitTheFileRefusesAtAnyStepTakesItsAppendsBackWhole)
             acknowledged.clear();
         return acknowledged;
     };
-    auto open = [](Code4& cb, Data4& data, const std::string& path) {
-        dbftest::Quiet(cb);
-        cb.fileFlush = 1;
-        return data.open(cb, path.c_str()) == r4success;
-    };
     for (const Action& a : actions) {
         // How many operations of each kind the action makes.
         std::map<FileOp, int> made;
         {
-            TempFolder folder;
-            const std::string path = MakeSurveyTable(folder, "points.dbf", {});
+            TempFolder caseFolder;
+            const std::string path = MakeSurveyTable(caseFolder, "points.dbf", {});
             Code4 cb;
             Data4 data;
-            ASSERT_TRUE(open(cb, data, path));
+            ASSERT_NO_FATAL_FAILURE(OpenSynced(cb, data, path));
             Field4 name(data, "NAME");
             FailingFileOp counting = FailingFileOp::Counting(".dbf");
             ASSERT_EQ(act(data, name, a, 19).size(), static_cast<size_t>(a.appends));
@@ -1148,11 +1119,11 @@ TEST(DbfFile, ACommitTheFileRefusesAtAnyStepTakesItsAppendsBackWhole)
                 for (int nth = 1; nth <= made[kind]; ++nth) {
                     SCOPED_TRACE(std::string(a.name) + ", " + FailingFileOp::KindName(kind) + " "
                         + std::to_string(nth) + " fails " + FailingFileOp::ModeName(mode));
-                    TempFolder folder;
-                    const std::string path = MakeSurveyTable(folder, "points.dbf", {});
+                    TempFolder caseFolder;
+                    const std::string path = MakeSurveyTable(caseFolder, "points.dbf", {});
                     Code4 cb;
                     Data4 data;
-                    ASSERT_TRUE(open(cb, data, path));
+                    ASSERT_NO_FATAL_FAILURE(OpenSynced(cb, data, path));
                     Field4 name(data, "NAME");
                     std::vector<std::string> kept;
                     for (int i = 7; i <= 18; ++i) {
@@ -1191,18 +1162,8 @@ TEST(DbfFile, ACommitTheFileRefusesAtAnyStepTakesItsAppendsBackWhole)
 
 // A table whose file is deleted (or replaced) while it is open takes no
 // write into the nameless file: each is refused with the reason.
-// Opens the table for writing with every change synced, as the program's
-// tables are.
-void OpenSynced(Code4& cb, Data4& data, const std::string& path)
+TEST_F(DbfFile, ATableWhoseFileWasDeletedWhileOpenRefusesWritesAndSaysWhy)
 {
-    dbftest::Quiet(cb);
-    cb.fileFlush = 1;
-    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
-}
-
-TEST(DbfFile, ATableWhoseFileWasDeletedWhileOpenRefusesWritesAndSaysWhy)
-{
-    TempFolder folder;
     std::string path = MakeSurveyTable(folder, "points.dbf", kThreeRows);
     Code4 cb;
     Data4 data;
@@ -1233,7 +1194,7 @@ TEST(DbfFile, ATableWhoseFileWasDeletedWhileOpenRefusesWritesAndSaysWhy)
     EXPECT_TRUE(dbf_full_disk_test::NamesOnFile(path).empty()) << "the file now of that name is not written";
 }
 
-TEST(DbfFile, ATraceOfARefusedAppendIsMendedByTheOpen)
+TEST_F(DbfFile, ATraceOfARefusedAppendIsMendedByTheOpen)
 {
     // The header counts a fourth record of which only `stray` bytes reached
     // the disk (a full disk that took the header but not the record): the
@@ -1241,7 +1202,6 @@ TEST(DbfFile, ATraceOfARefusedAppendIsMendedByTheOpen)
     // the next append lands right after the third record. A kill during
     // the mend leaves the trace itself or the plain uncommitted bytes,
     // which open as well.
-    TempFolder folder;
     const std::string whole = ReadBytes(MakeSurveyTable(folder, "whole.dbf", kThreeRows));
     const size_t records = kSurveyHeaderLen + 3 * kSurveyRecordLen;
     for (size_t stray : { size_t { 1 }, size_t { 2 }, static_cast<size_t>(kSurveyRecordLen) - 1 }) {
@@ -1289,7 +1249,7 @@ TEST(DbfFile, ATraceOfARefusedAppendIsMendedByTheOpen)
     }
 }
 
-TEST(DbfFile, ATableWhoseFileWasWrittenOverInPlaceRefusesWritesAndLeavesItAlone)
+TEST_F(DbfFile, ATableWhoseFileWasWrittenOverInPlaceRefusesWritesAndLeavesItAlone)
 {
     // Another program writes over the open table's file in place (the same
     // file, an older copy copied over it, or a few records added): the
@@ -1297,7 +1257,6 @@ TEST(DbfFile, ATableWhoseFileWasWrittenOverInPlaceRefusesWritesAndLeavesItAlone)
     // the engine's place would land past the file's end with a gap of
     // zeros. Every write is refused, with the reason, and the file stays
     // as the other program left it.
-    TempFolder folder;
     const std::string older = ReadBytes(MakeSurveyTable(folder, "older.dbf", { kThreeRows[0] }));
     std::string changed = ReadBytes(MakeSurveyTable(folder, "same.dbf", kThreeRows));
     changed[1] = static_cast<char>(changed[1] == 99 ? 98 : 99); // another date, same size

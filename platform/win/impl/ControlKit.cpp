@@ -2,6 +2,7 @@
 // window classes.
 #include "platform/win/impl/ControlKit.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace winimpl {
@@ -88,6 +89,30 @@ void SetNodeText(HWND hwnd, const std::string& text)
 bool HasFocus(HWND hwnd)
 {
     return hwnd != nullptr && GetFocus() == hwnd;
+}
+
+std::optional<int> ScrollTarget(const SCROLLINFO& bar, UINT code, int line)
+{
+    const int page = std::max(1, static_cast<int>(bar.nPage));
+    switch (code) {
+    case SB_LINEUP:
+        return bar.nPos - line;
+    case SB_LINEDOWN:
+        return bar.nPos + line;
+    case SB_PAGEUP:
+        return bar.nPos - page;
+    case SB_PAGEDOWN:
+        return bar.nPos + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return bar.nTrackPos;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return bar.nMax;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace winimpl

@@ -6,6 +6,7 @@
 #include "platform/win/impl/Core.h"
 #include "platform/win/impl/GdiImpl.h"
 
+#include <optional>
 #include <string>
 
 namespace winimpl {
@@ -42,5 +43,9 @@ void OnDialogFocusChanged(HWND newFocus);
 // Tooltip controls that watch the mouse messages of a window (tools added
 // with TTF_SUBCLASS).
 void RelayToWatchingToolTips(const MSG& msg);
+// Where a scroll message's code (SB_*) takes a scroll bar at `bar`: a line
+// or a page (at least one) either way, the thumb's track position, the top
+// or the end (nMax); none for a code that moves nothing.
+std::optional<int> ScrollTarget(const SCROLLINFO& bar, UINT code, int line);
 
 } // namespace winimpl

@@ -338,6 +338,9 @@ void QueueInput(const RawInput& in);
 // Text that arrives apart from its key-down (code page 1252), as one
 // VK_PACKET press per character.
 void QueueTextPackets(const std::string& text);
+// The character a key other than a letter types on the US keyboard layout,
+// with or without shift; 0 for a key that types none.
+DWORD UsLayoutKeyChar(UINT vk, bool shift);
 void SetStallTimeout(int ms);
 // Something happened (the manual clock's stall guard starts again).
 void NoteProgress();

@@ -251,42 +251,6 @@ void FillRegionWithBrush(DcImpl* dc, const Region& area, HGDIOBJ brush, int rop2
     });
 }
 
-// Pixels of a path filled with antialiasing off (pixel centres inside).
-Region PathRegion(const std::function<void(cairo_t*)>& path, const RECT& bounds, bool winding)
-{
-    Region out;
-    int w = bounds.right - bounds.left;
-    int h = bounds.bottom - bounds.top;
-    if (w <= 0 || h <= 0)
-        return out;
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    cairo_t* cr = cairo_create(mask);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_translate(cr, -bounds.left, -bounds.top);
-    path(cr);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(mask);
-    const uint8_t* data = cairo_image_surface_get_data(mask);
-    int stride = cairo_image_surface_get_stride(mask);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
-        int x = 0;
-        while (x < w) {
-            while (x < w && row[x] < 128)
-                ++x;
-            int start = x;
-            while (x < w && row[x] >= 128)
-                ++x;
-            if (x > start)
-                out.Union(RECT { bounds.left + start, bounds.top + y, bounds.left + x, bounds.top + y + 1 });
-        }
-    }
-    cairo_surface_destroy(mask);
-    return out;
-}
-
 // ---- pens ------------------------------------------------------------------
 
 struct DashPattern {

@@ -370,55 +370,10 @@ UINT MapVirtualKey(UINT code, UINT mapType)
 {
     if (mapType != MAPVK_VK_TO_CHAR)
         return code;
-    if (code >= '0' && code <= '9')
-        return code;
+    // A letter key maps to its capital, as Windows maps it.
     if (code >= 'A' && code <= 'Z')
         return code;
-    if (code >= VK_NUMPAD0 && code <= VK_NUMPAD9)
-        return '0' + (code - VK_NUMPAD0);
-    switch (code) {
-    case VK_SPACE:
-        return ' ';
-    case VK_RETURN:
-        return '\r';
-    case VK_BACK:
-        return '\b';
-    case VK_TAB:
-        return '\t';
-    case VK_ESCAPE:
-        return 0x1B;
-    case VK_OEM_PERIOD:
-    case VK_DECIMAL:
-        return '.';
-    case VK_OEM_COMMA:
-        return ',';
-    case VK_OEM_MINUS:
-    case VK_SUBTRACT:
-        return '-';
-    case VK_OEM_PLUS:
-        return '=';
-    case VK_ADD:
-        return '+';
-    case VK_MULTIPLY:
-        return '*';
-    case VK_OEM_2:
-    case VK_DIVIDE:
-        return '/';
-    case VK_OEM_1:
-        return ';';
-    case VK_OEM_3:
-        return '`';
-    case VK_OEM_4:
-        return '[';
-    case VK_OEM_5:
-        return '\\';
-    case VK_OEM_6:
-        return ']';
-    case VK_OEM_7:
-        return '\'';
-    default:
-        return 0;
-    }
+    return UsLayoutKeyChar(code, false);
 }
 
 BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey)

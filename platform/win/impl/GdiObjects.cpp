@@ -497,45 +497,6 @@ HRGN CreateRectRgnIndirect(LPCRECT rect)
     return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 
-namespace {
-
-// Rasterises a path into a region: a pixel belongs to it when its centre
-// lies inside, which makes the right and bottom edges exclusive as in GDI.
-Region RasterRegion(int x0, int y0, int w, int h, const std::function<void(cairo_t*)>& path, bool winding)
-{
-    Region out;
-    if (w <= 0 || h <= 0)
-        return out;
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    cairo_t* cr = cairo_create(mask);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_translate(cr, -x0, -y0);
-    cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    path(cr);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(mask);
-    const uint8_t* data = cairo_image_surface_get_data(mask);
-    int stride = cairo_image_surface_get_stride(mask);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
-        int x = 0;
-        while (x < w) {
-            while (x < w && row[x] < 128)
-                ++x;
-            int start = x;
-            while (x < w && row[x] >= 128)
-                ++x;
-            if (x > start)
-                out.Union(RECT { x0 + start, y0 + y, x0 + x, y0 + y + 1 });
-        }
-    }
-    cairo_surface_destroy(mask);
-    return out;
-}
-
-} // namespace
-
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode)
 {
     if (points == nullptr || count < 3)
@@ -547,15 +508,14 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode)
         minY = std::min<int>(minY, points[i].y);
         maxY = std::max<int>(maxY, points[i].y);
     }
-    Region r = RasterRegion(
-        minX, minY, maxX - minX + 1, maxY - minY + 1,
+    Region r = PathRegion(
         [&](cairo_t* cr) {
             cairo_move_to(cr, points[0].x, points[0].y);
             for (int i = 1; i < count; ++i)
                 cairo_line_to(cr, points[i].x, points[i].y);
             cairo_close_path(cr);
         },
-        fillMode == WINDING);
+        RECT { minX, minY, maxX + 1, maxY + 1 }, fillMode == WINDING);
     return MakeRegionHandle(r);
 }
 
@@ -563,8 +523,7 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
 {
     int w = right - left;
     int h = bottom - top;
-    Region r = RasterRegion(
-        left, top, w, h,
+    Region r = PathRegion(
         [&](cairo_t* cr) {
             cairo_save(cr);
             cairo_translate(cr, left + w / 2.0, top + h / 2.0);
@@ -572,7 +531,7 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
             cairo_arc(cr, 0, 0, 1, 0, 6.283185307179586);
             cairo_restore(cr);
         },
-        true);
+        RECT { left, top, right, bottom }, true);
     return MakeRegionHandle(r);
 }
 

@@ -679,34 +679,10 @@ private:
             ? 1
             : (View() == LVS_ICON ? CellSize().cy / 3
                                   : (bar == SB_HORZ && View() != LVS_REPORT ? ListColumnWidth() : 16));
-        int page = std::max(1, static_cast<int>(si.nPage));
-        int pos = si.nPos;
-        switch (code) {
-        case SB_LINEUP:
-            pos -= line;
-            break;
-        case SB_LINEDOWN:
-            pos += line;
-            break;
-        case SB_PAGEUP:
-            pos -= page;
-            break;
-        case SB_PAGEDOWN:
-            pos += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            pos = si.nTrackPos;
-            break;
-        case SB_TOP:
-            pos = 0;
-            break;
-        case SB_BOTTOM:
-            pos = si.nMax;
-            break;
-        default:
+        const std::optional<int> target = ScrollTarget(si, code, line);
+        if (!target)
             return;
-        }
+        const int pos = *target;
         if (rows)
             m_top = pos;
         else if (bar == SB_VERT)

@@ -565,6 +565,11 @@ DWORD CharForKey(ThreadState& ts, UINT vk)
     }
     if (ctrl)
         return 0;
+    return UsLayoutKeyChar(vk, shift);
+}
+
+DWORD UsLayoutKeyChar(UINT vk, bool shift)
+{
     if (vk >= '0' && vk <= '9') {
         static const char shifted[] = ")!@#$%^&*(";
         return shift ? static_cast<DWORD>(static_cast<unsigned char>(shifted[vk - '0'])) : vk;

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <vector>
 
 namespace winimpl {
@@ -55,5 +56,10 @@ public:
 private:
     cairo_region_t* m_region;
 };
+
+// The pixels of a path drawn within `bounds` and filled with antialiasing
+// off: a pixel belongs when its centre lies inside, which makes the right
+// and bottom edges exclusive as in GDI.
+Region PathRegion(const std::function<void(cairo_t*)>& path, const RECT& bounds, bool winding);
 
 } // namespace winimpl

@@ -861,34 +861,10 @@ private:
         si.fMask = SIF_ALL;
         GetScrollInfo(m_hwnd, bar, &si);
         int line = bar == SB_VERT ? 1 : 16;
-        int page = std::max(1, static_cast<int>(si.nPage));
-        int pos = si.nPos;
-        switch (code) {
-        case SB_LINEUP:
-            pos -= line;
-            break;
-        case SB_LINEDOWN:
-            pos += line;
-            break;
-        case SB_PAGEUP:
-            pos -= page;
-            break;
-        case SB_PAGEDOWN:
-            pos += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            pos = si.nTrackPos;
-            break;
-        case SB_TOP:
-            pos = 0;
-            break;
-        case SB_BOTTOM:
-            pos = si.nMax;
-            break;
-        default:
+        const std::optional<int> target = ScrollTarget(si, code, line);
+        if (!target)
             return;
-        }
+        const int pos = *target;
         if (bar == SB_VERT)
             m_top = pos;
         else

@@ -505,6 +505,47 @@ TEST_F(ControlsTest, ListBoxSelectsWithMouseAndKeys)
     EXPECT_EQ(list->GetCurSel(), 0);
 }
 
+// The first row each scroll code leaves at the top, each from where the
+// one before left the view: a line is one row, a page the rows that show,
+// and the view never scrolls past its last page.
+std::vector<int> ExpectedTops(const std::vector<UINT>& codes, int rows, int perPage)
+{
+    const int last = std::max(0, rows - perPage);
+    std::vector<int> tops;
+    int top = 0;
+    for (UINT code : codes) {
+        switch (code) {
+        case SB_LINEDOWN:
+            top += 1;
+            break;
+        case SB_LINEUP:
+            top -= 1;
+            break;
+        case SB_PAGEDOWN:
+            top += perPage;
+            break;
+        case SB_PAGEUP:
+            top -= perPage;
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = last;
+            break;
+        default:
+            break; // a code that moves nothing
+        }
+        top = std::clamp(top, 0, last);
+        tops.push_back(top);
+    }
+    return tops;
+}
+
+// Codes in the order a scroll bar could send them, past both ends.
+const std::vector<UINT> kScrollCodes = { SB_LINEDOWN, SB_PAGEDOWN, SB_LINEUP, SB_ENDSCROLL, SB_BOTTOM, SB_PAGEDOWN,
+    SB_LINEDOWN, SB_PAGEUP, SB_TOP, SB_LINEUP };
+
 // ---- list views -------------------------------------------------------------------------------------------
 
 class ListViewTest : public ControlsTest {
@@ -619,6 +660,24 @@ TEST_F(ListViewTest, SortingKeepsTheTappedItemMarked)
     EXPECT_EQ(std::string(report.GetItemText(selected, 0)), tapped);
     ASSERT_GE(report.GetSelectionMark(), 0);
     EXPECT_EQ(std::string(report.GetItemText(report.GetSelectionMark(), 0)), tapped);
+}
+
+TEST_F(ListViewTest, ScrollCodesMoveTheTopRowByLinesAndPagesWithinTheRows)
+{
+    const int rows = 40;
+    for (int i = report.GetItemCount(); i < rows; ++i)
+        report.InsertItem(i, ("row " + std::to_string(i)).c_str());
+    report.EnsureVisible(0, FALSE);
+    UiPumpUntilIdle();
+    const int perPage = report.GetCountPerPage();
+    ASSERT_GT(perPage, 1);
+    ASSERT_LT(perPage, rows);
+    const std::vector<int> expected = ExpectedTops(kScrollCodes, rows, perPage);
+    for (size_t i = 0; i < kScrollCodes.size(); ++i) {
+        report.SendMessage(WM_VSCROLL, MAKEWPARAM(kScrollCodes[i], 0), 0);
+        UiPumpUntilIdle();
+        EXPECT_EQ(report.GetTopIndex(), expected[i]) << "step " << i << ", code " << kScrollCodes[i];
+    }
 }
 
 TEST_F(ListViewTest, IconSpacingSetsTheDistanceBetweenIcons)
@@ -774,6 +833,28 @@ TEST_F(TreeViewTest, BoldStateSortingAndNavigation)
     tree.DeleteAllItems();
     EXPECT_EQ(tree.GetCount(), 0u);
     EXPECT_EQ(tree.GetRootItem(), nullptr);
+}
+
+TEST_F(TreeViewTest, ScrollCodesMoveTheFirstVisibleItemByLinesAndPagesWithinTheItems)
+{
+    tree.DeleteAllItems();
+    const int items = 40;
+    for (int i = 0; i < items; ++i)
+        tree.InsertItem(("item " + std::to_string(i)).c_str());
+    UiPumpUntilIdle();
+    const int perPage = static_cast<int>(tree.GetVisibleCount());
+    ASSERT_GT(perPage, 1);
+    ASSERT_LT(perPage, items);
+    const auto top = [&] {
+        const std::string text(tree.GetItemText(tree.GetFirstVisibleItem()));
+        return std::stoi(text.substr(text.find(' ') + 1));
+    };
+    const std::vector<int> expected = ExpectedTops(kScrollCodes, items, perPage);
+    for (size_t i = 0; i < kScrollCodes.size(); ++i) {
+        tree.SendMessage(WM_VSCROLL, MAKEWPARAM(kScrollCodes[i], 0), 0);
+        UiPumpUntilIdle();
+        EXPECT_EQ(top(), expected[i]) << "step " << i << ", code " << kScrollCodes[i];
+    }
 }
 
 // ---- scroll bars, up-down, progress

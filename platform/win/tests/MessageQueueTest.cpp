@@ -34,18 +34,23 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// A window of a class of its own whose messages go to `proc`.
+HWND MakeWindow(WNDPROC proc, const char* className, DWORD style)
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClass(&wc);
+    return CreateWindowEx(0, className, className, style, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
 class MessageQueueTest : public WinTest {
 protected:
     void SetUp() override
     {
         WinTest::SetUp();
-        WNDCLASS wc {};
-        wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = "KwRecording";
-        RegisterClass(&wc);
         g_seen = &seen;
-        hwnd = CreateWindowEx(
-            0, "KwRecording", "rec", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        hwnd = MakeWindow(RecordingProc, "KwRecording", WS_OVERLAPPED);
         ASSERT_NE(hwnd, nullptr);
     }
     void TearDown() override
@@ -356,6 +361,59 @@ namespace kw_message_queue_test {
 // A loop that takes the keys first and the mouse after (an instrument's
 // wait drops what was typed and tapped so) looks at a click without taking
 // it: the click is still one click when it is taken, never a double click.
+std::vector<WPARAM>* g_chars = nullptr;
+
+LRESULT CALLBACK CharRecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CHAR && g_chars != nullptr)
+        g_chars->push_back(wParam);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A key typed alone and with shift gives the US layout's characters, and
+// MapVirtualKey names the one it types alone (a letter's capital).
+TEST_F(MessageQueueTest, KeysTypeTheirUsLayoutCharactersAndMapToTheUnshiftedOne)
+{
+    HWND typed = MakeWindow(CharRecordingProc, "KwCharRecording", WS_OVERLAPPED | WS_VISIBLE);
+    ASSERT_NE(typed, nullptr);
+    std::vector<WPARAM> chars;
+    g_chars = &chars;
+    struct Key {
+        UINT vk;
+        char alone;
+        char shifted;
+        UINT mapped;
+    };
+    const Key keys[] = {
+        { 'A', 'a', 'A', 'A' },
+        { '7', '7', '&', '7' },
+        { VK_NUMPAD3, '3', '3', '3' },
+        { VK_SPACE, ' ', ' ', ' ' },
+        { VK_OEM_1, ';', ':', ';' },
+        { VK_OEM_PLUS, '=', '+', '=' },
+        { VK_OEM_7, '\'', '"', '\'' },
+        { VK_DIVIDE, '/', '/', '/' },
+        { VK_SUBTRACT, '-', '-', '-' },
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.vk);
+        EXPECT_EQ(MapVirtualKey(k.vk, MAPVK_VK_TO_CHAR), k.mapped);
+        ::SetFocus(typed);
+        chars.clear();
+        UiKeyPress(k.vk);
+        UiPumpUntilIdle();
+        EXPECT_EQ(chars, std::vector<WPARAM> { static_cast<WPARAM>(k.alone) });
+        chars.clear();
+        UiKeyChord(VK_SHIFT, k.vk);
+        UiPumpUntilIdle();
+        EXPECT_EQ(chars, std::vector<WPARAM> { static_cast<WPARAM>(k.shifted) });
+    }
+    g_chars = nullptr;
+    // A key that types nothing maps to nothing; other mappings give the key.
+    EXPECT_EQ(MapVirtualKey(VK_F1, MAPVK_VK_TO_CHAR), 0u);
+    EXPECT_EQ(MapVirtualKey(VK_F1, MAPVK_VK_TO_VSC), static_cast<UINT>(VK_F1));
+}
+
 TEST_F(MessageQueueTest, APeekForKeysLeavesAWaitingClickAsItCame)
 {
     WNDCLASS wc {};
