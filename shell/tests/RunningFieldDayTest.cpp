@@ -548,8 +548,15 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     // Orientation from the keyboard (O, Occupy Point) once the map has the
     // keys: occupied point, backsight point, instrument height, and the
     // prism height through its own dialog.
+    // With positions taken from the map (as shipped) the tap on the empty
+    // map opens the position bar, which Escape leaves; the map keeps the
+    // keys.
     UiClickCenter(frame->GetProjectView()->GetSafeHwnd());
     UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 19);
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    ASSERT_EQ(frame->GetToolbarMode(), 3);
     UiKeyPress('O');
     UiPumpUntilIdle();
     COrientSetupDlg* orientation = setup->GetOrientSetupDlg();
