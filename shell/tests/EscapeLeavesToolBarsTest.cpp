@@ -15,7 +15,6 @@
 #include "model/CParcel.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "platform/scene/SceneSegments.h"
-#include "records/CParcelToolbar.h"
 #include "roadui/CRoadsManagerDlg.h"
 #include "records/CFigureDatabase.h"
 #include "records/CLineCmdBar.h"
