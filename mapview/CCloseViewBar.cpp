@@ -43,6 +43,8 @@ CCloseViewBar* CCloseViewBar::Open(CXGDialog* dialog)
     }
     m_dialog = dialog;
     m_layoutPending = 1;
+    // Escape brings the dialog back as the button does.
+    m_escapeCommand = IDC_CLOSE_VIEW;
     m_keyboardHandling = 1;
     if (GetSafeHwnd())
         Invalidate();

@@ -241,6 +241,8 @@ void CLineCmdBar::SetSegment(FigureNode* node)
             ConfigureButtons();
     }
     RefreshHighlight(false);
+    // Escape closes the tool as its Close button does.
+    m_escapeCommand = IDC_CLOSE_TOOL;
     m_keyboardHandling = 1;
     m_layoutPending = 1;
     m_reportText = CFigureDatabase::FormatFigureReport(node);

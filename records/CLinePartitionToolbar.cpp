@@ -171,6 +171,8 @@ void CLinePartitionToolbar::SetSegment(FigureNode* node)
         m_partitionButton.SetIconId(559);
         m_cancelButton.Configure(this, IDC_CANCEL, 593, "", FALSE, FALSE, 0, FALSE);
         m_cancelButton.SetIconId(593);
+        // Escape cancels as the Cancel button does.
+        m_escapeCommand = IDC_CANCEL;
         m_keyboardHandling = 1;
     }
     const int type = CFigureDatabase::GetSegmentType(node);

@@ -39,8 +39,10 @@ void CKestrelwickView::OnActivateView(BOOL activate, CView* activeView, CView* d
     if (activate && m_firstActivation) {
         m_firstActivation = false;
         CKestrelwickApp* app = GetApp();
-        if (app != nullptr && app->GetMapView() == nullptr)
-            app->CreateMapView(GetSafeHwnd());
+        // A new map view has no mouse operator: without the pick operator
+        // a tap on the map would select nothing until a tool had closed.
+        if (app != nullptr && app->GetMapView() == nullptr && app->CreateMapView(GetSafeHwnd()) != nullptr)
+            SetPickMode(m_pickType);
     }
     m_active = activate ? 1 : 0;
     CView::OnActivateView(activate, activeView, deactiveView);

@@ -56,8 +56,12 @@ namespace {
 
 // Whether a key came to a control bar (whose own rules take it) or to a
 // window beside the frame (a modeless window's keys also pass the frame).
+// A control no longer shown (the focus left in a bar that a tool hid) is
+// no such place: nothing on the screen holds the key.
 bool KeyCameToABarOrWindow(const CWnd* frame, const MSG* msg)
 {
+    if (msg->hwnd != nullptr && !::IsWindowVisible(msg->hwnd))
+        return false;
     if (msg->hwnd == nullptr || ::GetAncestor(msg->hwnd, GA_ROOT) != frame->GetSafeHwnd())
         return true;
     for (HWND hwnd = msg->hwnd; hwnd != nullptr && hwnd != frame->GetSafeHwnd(); hwnd = ::GetParent(hwnd))

@@ -9,6 +9,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/TopoToolbar1.h"
 
+#include <cstring>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -106,6 +107,30 @@ inline bool PlaceFocus(HWND window, Focus focus)
     }
     UiPumpUntilIdle();
     return true;
+}
+
+// Tabs round the window in front until the focus is on the control the
+// test names, then presses Enter there (a focused button or menu entry is
+// pressed by it); false when Tab never came to it.
+inline bool TabToAndPress(bool (*wanted)(HWND))
+{
+    for (int i = 0; i < 60; ++i) {
+        if (::GetFocus() != nullptr && wanted(::GetFocus())) {
+            UiKeyPress(VK_RETURN);
+            return true;
+        }
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
+    }
+    ADD_FAILURE() << "Tab never came to the control";
+    return false;
+}
+
+inline bool HasText(HWND hwnd, const char* text)
+{
+    char got[64] = "";
+    ::GetWindowText(hwnd, got, sizeof got);
+    return strcmp(got, text) == 0;
 }
 
 // Presses the keys of a menu path from the coding bar's menu button (the

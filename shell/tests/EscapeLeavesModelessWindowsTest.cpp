@@ -13,11 +13,14 @@ namespace kw_escape_leaves_modeless_windows_test {
 
 using namespace kw_escape_driving;
 
+bool IsTrilaterationEntry(HWND hwnd) { return HasText(hwnd, "Trilateration"); }
+
 // A window as a surveyor opens it: the menu keys from the coding bar's menu
-// button.
+// button, then keys in the window those open, when there is one.
 struct WindowCase {
     const char* name;
     const char* keys;
+    void (*then)() = nullptr;
 };
 
 const WindowCase kWindows[] = {
@@ -25,6 +28,7 @@ const WindowCase kWindows[] = {
     { "Raw File Viewer", "44" },
     { "GPS Local Transformation", "47" },
     { "Rotate/Translate/Scale", "55" },
+    { "Curve Calculator", "56" },
     { "Area Calculator", "57" },
     { "Triangle Calculator", "58" },
     { "Tape Layout", "5B" },
@@ -33,6 +37,8 @@ const WindowCase kWindows[] = {
     { "Map Data Layers", "82" },
     { "Surfaces", "83" },
     { "Parcels", "84" },
+    { "Roads Manager", "7" },
+    { "Trilateration", "3", [] { TabToAndPress(IsTrilaterationEntry); } },
 };
 
 const Focus kPlaces[] = { Focus::AsOpened, Focus::Box, Focus::List, Focus::OpenList, Focus::Button };
@@ -68,7 +74,7 @@ TEST_P(EscapeLeavesModelessWindowsTest, OneEscapeLeavesEveryWindowTheMenusOpen)
     for (const WindowCase& c : kWindows)
         for (Focus focus : kPlaces) {
             SCOPED_TRACE(std::string(c.name) + ", focus " + FocusName(focus));
-            ASSERT_TRUE(OpenFromMenu(app.get(), c.keys));
+            ASSERT_TRUE(OpenFromMenu(app.get(), c.keys, c.then));
             auto* window = dynamic_cast<CXGDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
             ASSERT_NE(window, nullptr);
             ASSERT_NE(window->GetSafeHwnd(), frame->GetSafeHwnd());

@@ -8,12 +8,27 @@
 #include "ProjectFixture.h"
 
 #include "mapview/CNDCView.h"
+#include "mapview/CNDCModel.h"
+#include "measure/CInstrumentSelectDlg.h"
+#include "measure/CSetupManager.h"
 #include "mapview/CPointToolbar.h"
+#include "model/CParcel.h"
+#include "platform/win/tests/ModalSteps.h"
+#include "platform/scene/SceneSegments.h"
+#include "roadui/CRoadsManagerDlg.h"
+#include "records/CFigureDatabase.h"
+#include "records/CLineCmdBar.h"
 #include "shell/KestrelwickView.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/TopoToolbar1.h"
+#include "stakeout/CStakeBar.h"
+#include "stakeout/CStakingListDlg.h"
+#include "stakeout/CStkPntDlg.h"
+#include "stakeout/CZeroPlateDlg.h"
 #include "surfaces/CVolumeCalcDlg.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
 #include "ui/FileBrowserDlg.h"
 
 #include "foundation/cogo_point.h"
@@ -28,30 +43,6 @@
 namespace kw_escape_leaves_tool_bars_test {
 
 using namespace kw_escape_driving;
-
-// Tabs round the window in front until the focus is on the control the
-// test names, then presses Enter there (a focused button or menu entry is
-// pressed by it); false when Tab never came to it.
-bool TabToAndPress(bool (*wanted)(HWND))
-{
-    for (int i = 0; i < 60; ++i) {
-        if (::GetFocus() != nullptr && wanted(::GetFocus())) {
-            UiKeyPress(VK_RETURN);
-            return true;
-        }
-        UiKeyPress(VK_TAB);
-        UiPumpUntilIdle();
-    }
-    ADD_FAILURE() << "Tab never came to the control";
-    return false;
-}
-
-bool HasText(HWND hwnd, const char* text)
-{
-    char got[64] = "";
-    ::GetWindowText(hwnd, got, sizeof got);
-    return strcmp(got, text) == 0;
-}
 
 bool IsBaselineOffsetEntry(HWND hwnd) { return HasText(hwnd, "Baseline Offset"); }
 bool IsResectionEntry(HWND hwnd) { return HasText(hwnd, "Resection"); }
@@ -96,7 +87,60 @@ struct BarCase {
     // as it started there; a bar that another window opened gives that
     // window back).
     bool menuAfter = true;
+    // The tool-bar mode Escape leaves to: the plain map, or the bar that
+    // opened this one (which the next Escape leaves in turn).
+    int modeAfter = 3;
+    // Whether the desktop has the bar (its map stands beside the windows).
+    bool onDesktop = true;
 };
+
+// Stores a point of the role in the open project; the stored record.
+cogo_point_rec StoreProjectPoint(const char* id, double north, double east, double elevation, int role)
+{
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    std::snprintf(record.id, sizeof record.id, "%s", id);
+    record.north = north;
+    record.east = east;
+    record.elevation = elevation;
+    EXPECT_EQ(GetApp()->GetPointDatabase()->StorePoint(&record, 1, 1, role, 0, 0, 1, 0, 0, 1), 1) << id;
+    return record;
+}
+
+// A two-point line of the project's figures, made the first time; the
+// segment a tap on the line picks.
+FigureNode* ProjectLine()
+{
+    CFigureDatabase* figures = GetApp()->GetFigureDatabase();
+    if (FigureRecord* first = figures->GetFirstFigure())
+        return first->first_node;
+    FigureRecord* figure = nullptr;
+    const struct {
+        const char* id;
+        double north, east;
+    } ends[] = { { "101", 5000.0, 1000.0 }, { "102", 5000.0, 1030.0 } };
+    for (const auto& end : ends) {
+        const cogo_point_rec record = StoreProjectPoint(end.id, end.north, end.east, 100.0, 7);
+        FigureRecord* made = figures->AddPointToFigure(&record, LineCommandStraight, nullptr, figure, 0, 0);
+        if (figure == nullptr)
+            figure = made;
+    }
+    return figure != nullptr ? figure->first_node : nullptr;
+}
+
+// The line tool as the figures database opens it for a picked segment.
+void OpenLineBar(CMainFrame*) { GetApp()->GetFigureDatabase()->SetPickedNode(ProjectLine()); }
+
+// The partition tool as the line tool's Partition Line button opens it.
+void OpenPartitionBar(CMainFrame* frame)
+{
+    OpenLineBar(frame);
+    UiPumpUntilIdle();
+    CWnd* partition = frame->GetLineCmdBar()->GetDlgItem(CLineCmdBar::IDC_PARTITION);
+    ASSERT_NE(partition, nullptr);
+    ASSERT_TRUE(partition->IsWindowVisible());
+    UiClickCenter(partition->GetSafeHwnd());
+}
 
 const BarCase kBars[] = {
     { "Inverse", "51", nullptr, nullptr },
@@ -121,6 +165,25 @@ const BarCase kBars[] = {
             f->ShowSurfaceAreaToolbar(1);
         },
         false },
+    { "Line", nullptr, nullptr, OpenLineBar, false },
+    // The point chooser of the staking list's Select Point.
+    { "Select Stake Point", "64",
+        [] {
+            CWnd* select = CWnd::FromHandle(::GetActiveWindow())->GetDlgItem(CStakingListDlg::IdSelectPoint);
+            ASSERT_NE(select, nullptr);
+            UiClickCenter(select->GetSafeHwnd());
+        },
+        nullptr, false },
+    // The map a window steps aside for: Escape gives the window back.
+    { "Close View", "7",
+        [] {
+            CWnd* mapView = CWnd::FromHandle(::GetActiveWindow())->GetDlgItem(CRoadsManagerDlg::IdMapView);
+            ASSERT_NE(mapView, nullptr);
+            UiClickCenter(mapView->GetSafeHwnd());
+        },
+        nullptr, false, 3, false },
+    // Its Cancel gives the line tool back.
+    { "Line Partition", nullptr, nullptr, OpenPartitionBar, false, 6 },
 };
 
 class EscapeLeavesToolBars : public ProjectTest {
@@ -170,10 +233,38 @@ protected:
         return menu;
     }
 
+    // One Escape from where the focus is: the bar closes (not left drawn
+    // behind a menu that comes back) to the mode given, the menu comes back
+    // or not as said, no box comes up and nothing asks to exit.
+    void ExpectOneEscapeLeaves(CWnd* bar, bool menuAfter, int modeAfter = 3)
+    {
+        const size_t boxesBefore = boxes->boxes.size();
+        bool barUnderMenu = false;
+        const bool menu = EscapeBringsTheMenu(bar, &barUnderMenu);
+        EXPECT_FALSE(bar->IsWindowVisible());
+        EXPECT_EQ(frame->GetToolbarMode(), modeAfter);
+        EXPECT_EQ(menu, menuAfter);
+        EXPECT_FALSE(barUnderMenu);
+        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
+        EXPECT_FALSE(UiTakeQuit());
+    }
+
+    // What opened the bar, back in front (a window, the window that opened
+    // that one, a tool bar), is left by Escape too.
+    void LeaveWhatOpenedTheBar()
+    {
+        for (int i = 0; i < 3 && (::GetActiveWindow() != frame->GetSafeHwnd() || frame->GetToolbarMode() != 3); ++i)
+            EscapeBringsTheMenu();
+        EXPECT_EQ(frame->GetToolbarMode(), 3);
+        EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
+    }
+
     // Every focus place of the bar in turn: Escape closes the bar, brings
     // the menu back and shows no box.
     void ExpectEveryPlaceLeaves(const BarCase& c)
     {
+        if (!c.onDesktop && app->IsDesktopLayout())
+            return;
         for (Focus focus : kFocusPlaces) {
             SCOPED_TRACE(std::string(c.name) + ", focus " + FocusName(focus));
             CWnd* bar = Open(c);
@@ -183,27 +274,41 @@ protected:
             if (!PlaceFocus(bar->GetSafeHwnd(), focus)) {
                 // No such place in this bar: it is left from where it opened.
                 EscapeBringsTheMenu();
+                LeaveWhatOpenedTheBar();
                 continue;
             }
             ASSERT_EQ(frame->GetToolbarMode(), mode);
-            const size_t boxesBefore = boxes->boxes.size();
-            bool barUnderMenu = false;
-            const bool menu = EscapeBringsTheMenu(bar, &barUnderMenu);
-            EXPECT_FALSE(bar->IsWindowVisible());
-            EXPECT_EQ(frame->GetToolbarMode(), 3);
-            // A bar the menu opened gives the menu back, the bar gone from
-            // behind it (not left drawn over the map's place).
-            EXPECT_EQ(menu, c.menuAfter);
-            EXPECT_FALSE(barUnderMenu);
-            EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
-            EXPECT_FALSE(UiTakeQuit());
-            // The window that opened the bar, back in front, is left too.
-            if (::GetActiveWindow() != frame->GetSafeHwnd()) {
-                UiKeyPress(VK_ESCAPE);
-                UiPumpUntilIdle();
-            }
+            // A bar the menu opened gives the menu back.
+            ExpectOneEscapeLeaves(bar, c.menuAfter, c.modeAfter);
+            LeaveWhatOpenedTheBar();
             if (bar->IsWindowVisible() || frame->GetToolbarMode() != 3)
                 return; // what follows would only repeat it
+        }
+    }
+
+    // A tap on the middle of the map opens the bar of tool-bar `mode`; from
+    // each place of the focus in it one Escape closes it and gives the plain
+    // map back, no menu and no box.
+    void ExpectEveryPlaceLeavesTheTappedBar(int mode)
+    {
+        CWnd* mapWindow = frame->GetProjectView();
+        for (Focus focus : { Focus::AsOpened, Focus::Nothing, Focus::Box, Focus::Button }) {
+            SCOPED_TRACE(FocusName(focus));
+            // Apart from the last tap, not a double tap.
+            UiPumpFor(::GetDoubleClickTime() + 100);
+            UiClickCenter(mapWindow->GetSafeHwnd());
+            UiPumpUntilIdle();
+            ASSERT_EQ(frame->GetToolbarMode(), mode);
+            CWnd* bar = frame->GetActiveToolbar();
+            ASSERT_NE(bar, nullptr);
+            ASSERT_TRUE(bar->IsWindowVisible());
+            if (focus == Focus::AsOpened) {
+                EXPECT_EQ(::GetFocus(), mapWindow->GetSafeHwnd());
+            }
+            PlaceFocus(bar->GetSafeHwnd(), focus);
+            ExpectOneEscapeLeaves(bar, false);
+            if (frame->GetToolbarMode() != 3)
+                return;
         }
     }
 
@@ -229,13 +334,7 @@ TEST_P(EscapeLeavesToolBarsTest, OneEscapeClosesEveryMenuBarAndTheMenuComesBack)
 
 TEST_P(EscapeLeavesToolBarsTest, OneEscapeClosesThePointBarATapOpened)
 {
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    std::snprintf(record.id, sizeof record.id, "%s", "7");
-    record.north = 2000.0;
-    record.east = 1000.0;
-    record.elevation = 10.0;
-    ASSERT_EQ(app->GetPointDatabase()->StorePoint(&record, 1, 1, 7, 0, 0, 1, 0, 0, 1), 1);
+    StoreProjectPoint("7", 2000.0, 1000.0, 10.0, 7);
     CCgPoint* point = app->GetPointDatabase()->FindPoint("7");
     ASSERT_NE(point, nullptr);
     CNDCView* map = GetAppMapView();
@@ -250,11 +349,9 @@ TEST_P(EscapeLeavesToolBarsTest, OneEscapeClosesThePointBarATapOpened)
     for (Focus focus : { Focus::AsOpened, Focus::Nothing, Focus::Box, Focus::Button }) {
         SCOPED_TRACE(FocusName(focus));
         CWnd* mapWindow = frame->GetProjectView();
+        // Apart from the last tap, not a double tap.
+        UiPumpFor(::GetDoubleClickTime() + 100);
         UiClickCenter(mapWindow->GetSafeHwnd());
-        UiPumpUntilIdle();
-        // The tap's pick hands the point to the frame as a tap on it does.
-        if (frame->IsPointToolbarOpen() == 0)
-            frame->SetSelectedPoint(point, 1);
         UiPumpUntilIdle();
         CPointToolbar* bar = frame->GetPointToolbar();
         ASSERT_EQ(frame->IsPointToolbarOpen(), 1);
@@ -263,17 +360,152 @@ TEST_P(EscapeLeavesToolBarsTest, OneEscapeClosesThePointBarATapOpened)
             EXPECT_EQ(::GetFocus(), mapWindow->GetSafeHwnd());
         }
         ASSERT_TRUE(PlaceFocus(bar->GetSafeHwnd(), focus));
-        const size_t boxesBefore = boxes->boxes.size();
-        const bool menu = EscapeBringsTheMenu();
+        ExpectOneEscapeLeaves(bar, false);
         EXPECT_EQ(frame->IsPointToolbarOpen(), 0);
-        EXPECT_FALSE(bar->IsWindowVisible());
-        EXPECT_EQ(frame->GetToolbarMode(), 3);
-        EXPECT_FALSE(menu);
-        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
         if (frame->IsPointToolbarOpen() != 0)
             return;
     }
 }
+
+TEST_P(EscapeLeavesToolBarsTest, OneEscapeClosesTheParcelBarATapOpened)
+{
+    // A parcel's boundary side drawn across the middle of the map, as a
+    // loaded parcel's lines are: a segment of its own naming the side.
+    CParcel parcel;
+    CLandXmlElement geometry(&parcel);
+    geometry.SetTypeId(21);
+    CLandXmlElement side(&geometry);
+    side.SetTypeId(19);
+    CNDCView* map = GetAppMapView();
+    ASSERT_NE(map, nullptr);
+    UiPumpFor(1200);
+    ASSERT_EQ(app->IsReady(), 1);
+    app->SetMapPositionSelect(0);
+    cogo_point_rec middle;
+    cogo_point_init(&middle);
+    middle.north = 2000.0;
+    middle.east = 1000.0;
+    middle.elevation = 0.0;
+    CNDCModel* model = app->GetMapModel();
+    ASSERT_NE(scene_open_segment_by_key(model->GetModelKey()), kSceneNoKey);
+    const SceneKey drawn = scene_open_segment("");
+    scene_set_user_index(0, reinterpret_cast<intptr_t>(&side));
+    model->InsertLineBetweenCoords(middle.east - 200.0, middle.north, 0.0, middle.east + 200.0, middle.north, 0.0, 1);
+    scene_close_segment();
+    scene_close_segment();
+    map->CenterOn(&middle, 0);
+    UiPumpUntilIdle();
+    ExpectEveryPlaceLeavesTheTappedBar(20);
+    // The side goes before the parcel it names.
+    frame->ShowParcelToolbar(0, nullptr);
+    scene_delete_by_key(drawn);
+}
+
+// With the map set to take positions, a tap where nothing is drawn opens
+// the bar that takes the tapped position.
+TEST_P(EscapeLeavesToolBarsTest, OneEscapeClosesTheMapPositionBarATapOpened)
+{
+    UiPumpFor(1200);
+    ASSERT_EQ(app->IsReady(), 1);
+    app->SetMapPositionSelect(1);
+    UiPumpUntilIdle();
+    ExpectEveryPlaceLeavesTheTappedBar(19);
+}
+
+// Staking needs a connected instrument and a station: the demonstration
+// total station, which answers on the manual clock.
+class EscapeLeavesTheStakeBarTest : public EscapeLeavesToolBars, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void SetUp() override
+    {
+        EscapeLeavesToolBars::SetUp();
+        UiSetManualClock(true);
+        Start(GetParam().option);
+    }
+    void TearDown() override
+    {
+        if (app && app->GetInstrument() != nullptr)
+            app->GetInstrument()->Disconnect();
+        EscapeLeavesToolBars::TearDown();
+        UiSetManualClock(false);
+    }
+
+    // Instrument Selection from the Settings page: Total Station Demo,
+    // Connect, then the map. The station on 1, the backsight on 2.
+    void ConnectAndSetUp()
+    {
+        StoreProjectPoint("1", 5000.0, 1000.0, 100.0, 7);
+        StoreProjectPoint("2", 5100.0, 1000.0, 100.0, 7);
+        StoreProjectPoint("3", 5020.0, 1010.0, 100.0, 2);
+        app->GetInstrument()->SetShowWaitWindows(0);
+        ASSERT_TRUE(OpenFromMenu(app.get(), "23", [] {
+            auto* selection = ActiveDialog<CInstrumentSelectDlg>();
+            ASSERT_NE(selection, nullptr);
+            UiClickCenter(selection->GetDlgItem(CInstrumentSelectDlg::IdTotalStationDemo)->GetSafeHwnd());
+            UiQueueIdleAction([] {
+                if (auto* page = Page())
+                    UiClickCenter(page->GetButton1()->GetSafeHwnd());
+            });
+            UiClickCenter(selection->GetButton1()->GetSafeHwnd());
+        }));
+        ASSERT_EQ(app->GetInstrument()->IsConnected(), 1);
+        CT2Setup* current = app->GetSetupManager()->GetCurrentSetup();
+        current->Clear();
+        current->SetStationPoint("1");
+        current->SetBacksightPoint("2");
+        current->SetBacksightAzimuth(0.0);
+        current->SetInstrumentHeight(1.5);
+        current->SetReferences({ 0.0, 89.5, 100.0, 1.5 });
+        ASSERT_EQ(current->IsComplete(1), 1);
+    }
+
+    // Staking, Stake Points: point 3 typed, Stake Point, the turning dialog
+    // continued; the bar settles.
+    static void StakePointThree()
+    {
+        auto* dialog = ActiveDialog<CStkPntDlg>();
+        ASSERT_NE(dialog, nullptr);
+        CWnd* box = dialog->GetDlgItem(CStkPntDlg::IdPointId);
+        box->SetFocus();
+        box->SetWindowText("");
+        UiTypeText("3");
+        UiKeyPress(VK_TAB);
+        UiQueueIdleAction([] {
+            if (auto* turning = ActiveDialog<CZeroPlateDlg>())
+                UiClickCenter(turning->GetButton1()->GetSafeHwnd());
+        });
+        UiClickCenter(dialog->GetButton1()->GetSafeHwnd());
+    }
+};
+
+TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeClosesTheStakeBarAndThePointStakingDialogComesBack)
+{
+    ConnectAndSetUp();
+    CStakeBar* stake = frame->GetStakeBar();
+    for (Focus focus : kFocusPlaces) {
+        SCOPED_TRACE(FocusName(focus));
+        ASSERT_TRUE(OpenFromMenu(app.get(), "61", StakePointThree));
+        ASSERT_EQ(frame->GetToolbarMode(), 7);
+        ASSERT_TRUE(stake->IsWindowVisible());
+        UiAdvanceClock(CStakeBar::kSettleDelay);
+        UiPumpUntilIdle();
+        ASSERT_EQ(stake->IsReady(), 1);
+        PlaceFocus(stake->GetSafeHwnd(), focus);
+        ExpectOneEscapeLeaves(stake, false);
+        // Staking gives back the dialog that started it, which the next
+        // Escape leaves for the menu.
+        auto* dialog = ActiveDialog<CStkPntDlg>();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog != nullptr) {
+            EXPECT_TRUE(EscapeBringsTheMenu());
+            EXPECT_FALSE(dialog->IsWindowVisible());
+        }
+        if (stake->IsWindowVisible())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EscapeLeavesTheStakeBarTest, ::testing::ValuesIn(kLayouts), LayoutName);
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EscapeLeavesToolBarsTest, ::testing::ValuesIn(kLayouts), LayoutName);
 

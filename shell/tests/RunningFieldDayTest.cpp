@@ -548,8 +548,12 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     // Orientation from the keyboard (O, Occupy Point) once the map has the
     // keys: occupied point, backsight point, instrument height, and the
     // prism height through its own dialog.
+    // Taps on the map pick no positions here: the tap on the empty map
+    // only gives it the keys.
+    app->SetMapPositionSelect(0);
     UiClickCenter(frame->GetProjectView()->GetSafeHwnd());
     UiPumpUntilIdle();
+    ASSERT_EQ(frame->GetToolbarMode(), 3);
     UiKeyPress('O');
     UiPumpUntilIdle();
     COrientSetupDlg* orientation = setup->GetOrientSetupDlg();
@@ -616,9 +620,11 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
 
     // Inverse from its key (B): the station to the first fence point, then
     // on along the fence and back to the station, which closes the chain
-    // and gives its area.
-    UiClickCenter(frame->GetProjectView()->GetSafeHwnd());
+    // and gives its area. The map gets the keys by a tap in its corner,
+    // away from the points (a tap on one opens its point bar).
+    UiClick(frame->GetProjectView()->GetSafeHwnd(), 8, 8);
     UiPumpUntilIdle();
+    ASSERT_EQ(frame->GetToolbarMode(), 3);
     UiKeyPress('B');
     UiPumpUntilIdle();
     ASSERT_EQ(frame->GetToolbarMode(), 18);
