@@ -331,43 +331,30 @@ bool CTraverseReportDlg::CanBalanceByLength()
     return true;
 }
 
-bool CTraverseReportDlg::BeginBalance(
-    UINT titleId, const char* title, UINT questionId, const char* question, UINT noteId, const char* note)
+bool CTraverseReportDlg::RecordBalance(UINT titleId, const char* title, UINT questionId, const char* question,
+    UINT noteId, const char* note, const std::function<void(CRawFile*)>& adjust)
 {
+    CKestrelwickApp* app = GetApp();
     CMessageDlg box(LoadStr(titleId, title), this);
     box.SetHelpTopic("traverse_adjustment.htm");
     // A balance moves the traverse's stored points: the question opens on No.
-    if (box.AskBeforeLosing(LoadStr(questionId, question)) != 1)
+    if (box.AskBeforeLosing(LoadStr(questionId, question)) != 1 || app == nullptr)
         return false;
     WriteReport();
+    CRawFile* raw = app->GetRawFile();
     // The balance's adjusted points are one change: a disk that fills part
     // way through must not leave a traverse balanced in part in the raw
     // file, which every rebuild would replay.
-    if (CKestrelwickApp* app = GetApp()) {
-        CRawFile* raw = app->GetRawFile();
-        raw->HoldFailureMessage(true);
-        raw->BeginBatch();
-        raw->WriteNote(LoadStr(noteId, note));
-    }
-    return true;
-}
-
-bool CTraverseReportDlg::EndBalance(UINT titleId, const char* title)
-{
-    CKestrelwickApp* app = GetApp();
-    if (app == nullptr)
-        return false;
-    CRawFile* raw = app->GetRawFile();
-    const int written = raw->EndBatch();
-    raw->HoldFailureMessage(false);
+    const int written = raw->WriteTogether(
+        [&](CRawFile* records) {
+            records->WriteNote(LoadStr(noteId, note));
+            adjust(records);
+        },
+        true);
     if (written != 1) {
-        CString text = "The traverse is not balanced: the raw file " + raw->GetPath() + " could not be written";
-        const CString reason = raw->GetWriteFailureReason();
-        if (!reason.IsEmpty())
-            text += ": " + reason;
-        text += ". Nothing of the balance was recorded; the project is as it was.";
-        CMessageDlg box(LoadStr(titleId, title), this);
-        box.ShowOk(text);
+        CMessageDlg refused(LoadStr(titleId, title), this);
+        refused.ShowOk("The traverse is not balanced: " + raw->DescribeWriteFailure()
+            + ". Nothing of the balance was recorded; the project is as it was.");
         return false;
     }
     if (m_block == nullptr)
@@ -377,7 +364,7 @@ bool CTraverseReportDlg::EndBalance(UINT titleId, const char* title)
     const cogo_point_rec occupy = m_block->occupy_control_point;
     const cogo_point_rec foresight = m_block->foresight_control_point;
     const double bearing = m_block->control_bearing;
-    app->GetRawFile()->Process(CRawFile::kModeRecomputeUpdate, CString(), 0);
+    raw->Process(CRawFile::kModeRecomputeUpdate, CString(), 0);
     m_block->occupy_control_point = occupy;
     m_block->foresight_control_point = foresight;
     m_block->control_bearing = bearing;
@@ -389,31 +376,29 @@ void CTraverseReportDlg::OnCompassBalance()
 {
     if (!CanBalanceByLength())
         return;
-    if (!BeginBalance(25880, "Traverse Balance", 25881, "Perform a compass balance to the traverse?", 25882,
-            "Traverse Compass Balance"))
-        return;
-    CRawFile* raw = GetApp()->GetRawFile();
     const cogo_point_rec control = *m_control;
     const cogo_point_rec measured = *m_measured;
     const int method = m_block->closing_method;
-    double cN = 0.0;
-    double cE = 0.0;
-    ForEachLeg({ 2, 3, 5 }, [&](int from, int to) {
-        const TraverseNode& node = (*m_nodes)[to];
-        const double d = cogo_distance(&(*m_nodes)[from].point, &node.point);
-        cN += d / m_totalLength * (control.north - measured.north);
-        cE += d / m_totalLength * (control.east - measured.east);
-        cogo_point_rec adjusted = node.point;
-        if (node.type == 2 || (node.type == 3 && method == 5)) {
-            adjusted.north = node.point.north + cN;
-            adjusted.east = node.point.east + cE;
-        } else {
-            adjusted.north = control.north;
-            adjusted.east = control.east;
-        }
-        raw->WriteAdjustedPoint(&adjusted);
-    });
-    EndBalance(25880, "Traverse Balance");
+    RecordBalance(25880, "Traverse Balance", 25881, "Perform a compass balance to the traverse?", 25882,
+        "Traverse Compass Balance", [&](CRawFile* raw) {
+            double cN = 0.0;
+            double cE = 0.0;
+            ForEachLeg({ 2, 3, 5 }, [&](int from, int to) {
+                const TraverseNode& node = (*m_nodes)[to];
+                const double d = cogo_distance(&(*m_nodes)[from].point, &node.point);
+                cN += d / m_totalLength * (control.north - measured.north);
+                cE += d / m_totalLength * (control.east - measured.east);
+                cogo_point_rec adjusted = node.point;
+                if (node.type == 2 || (node.type == 3 && method == 5)) {
+                    adjusted.north = node.point.north + cN;
+                    adjusted.east = node.point.east + cE;
+                } else {
+                    adjusted.north = control.north;
+                    adjusted.east = control.east;
+                }
+                raw->WriteAdjustedPoint(&adjusted);
+            });
+        });
 }
 
 void CTraverseReportDlg::OnAngleBalance()
@@ -422,38 +407,39 @@ void CTraverseReportDlg::OnAngleBalance()
         return;
     if (!TraverseControlStands(m_block->occupy_control_point, this))
         return;
-    if (!BeginBalance(25883, "Traverse Balance", 25884, "Perform an angle balance to the traverse?", 25885,
-            "Traverse Angle Balance"))
-        return;
-    CRawFile* raw = GetApp()->GetRawFile();
     std::vector<TraverseNode>& nodes = *m_nodes;
     // The nodes take the balance; they are as they were when it could not
     // be recorded.
     const std::vector<TraverseNode> unbalanced = nodes;
     const std::vector<int> legTypes = { 2, 3, 4, 5 };
-    int legs = 0;
-    ForEachLeg(legTypes, [&](int from, int to) {
-        TraverseNode& node = nodes[to];
-        node.observation.horizontal_angle = cogo_azimuth(&nodes[from].point, &node.point);
-        node.observation.slope_distance = cogo_distance(&nodes[from].point, &node.point);
-        node.observation.zenith_angle = cogo_no_value;
-        ++legs;
-    });
-    // The misclosure is spread over the legs walked, so that it is removed
-    // whole whether or not the traverse began with a backsight point.
-    const double share = legs > 0 ? m_angularError / legs : 0.0;
-    double t = 0.0;
-    ForEachLeg(legTypes, [&](int from, int to) {
-        TraverseNode& node = nodes[to];
-        t -= share;
-        const double elevation = node.point.elevation;
-        const double azimuth = (node.type == 2 || node.type == 3) ? node.observation.horizontal_angle + t
-                                                                  : m_block->control_bearing;
-        cogo_point_by_bearing(&nodes[from].point, azimuth, node.observation.slope_distance, &node.point);
-        node.point.elevation = elevation;
-        raw->WriteAdjustedPoint(&node.point);
-    });
-    if (!EndBalance(25883, "Traverse Balance"))
+    const bool recorded = RecordBalance(25883, "Traverse Balance", 25884,
+        "Perform an angle balance to the traverse?", 25885, "Traverse Angle Balance", [&](CRawFile* raw) {
+            int legs = 0;
+            ForEachLeg(legTypes, [&](int from, int to) {
+                TraverseNode& node = nodes[to];
+                node.observation.horizontal_angle = cogo_azimuth(&nodes[from].point, &node.point);
+                node.observation.slope_distance = cogo_distance(&nodes[from].point, &node.point);
+                node.observation.zenith_angle = cogo_no_value;
+                ++legs;
+            });
+            // The misclosure is spread over the legs walked, so that it is removed
+            // whole whether or not the traverse began with a backsight point.
+            const double share = legs > 0 ? m_angularError / legs : 0.0;
+            double t = 0.0;
+            ForEachLeg(legTypes, [&](int from, int to) {
+                TraverseNode& node = nodes[to];
+                t -= share;
+                const double elevation = node.point.elevation;
+                const double azimuth = (node.type == 2 || node.type == 3)
+                    ? node.observation.horizontal_angle + t
+                    : m_block->control_bearing;
+                cogo_point_by_bearing(
+                    &nodes[from].point, azimuth, node.observation.slope_distance, &node.point);
+                node.point.elevation = elevation;
+                raw->WriteAdjustedPoint(&node.point);
+            });
+        });
+    if (!recorded)
         nodes = unbalanced;
 }
 
@@ -466,24 +452,22 @@ void CTraverseReportDlg::OnVerticalBalance()
         box.ShowOk("The control point or the closing point has no elevation: the traverse is not balanced vertically.");
         return;
     }
-    if (!BeginBalance(25886, "Traverse Balance", 25887, "Perform a vertical balance to the traverse?", 25888,
-            "Traverse Vertical Balance"))
-        return;
-    CRawFile* raw = GetApp()->GetRawFile();
     const cogo_point_rec control = *m_control;
     const cogo_point_rec measured = *m_measured;
     const int method = m_block->closing_method;
-    double cZ = 0.0;
-    ForEachLeg({ 2, 3, 5 }, [&](int from, int to) {
-        const TraverseNode& node = (*m_nodes)[to];
-        const double d = cogo_distance(&(*m_nodes)[from].point, &node.point);
-        cZ += d / m_totalLength * (control.elevation - measured.elevation);
-        cogo_point_rec adjusted = node.point;
-        if (node.type == 2 || (node.type == 3 && method == 5))
-            adjusted.elevation = node.point.elevation + cZ;
-        else
-            adjusted.elevation = control.elevation;
-        raw->WriteAdjustedPoint(&adjusted);
-    });
-    EndBalance(25886, "Traverse Balance");
+    RecordBalance(25886, "Traverse Balance", 25887, "Perform a vertical balance to the traverse?", 25888,
+        "Traverse Vertical Balance", [&](CRawFile* raw) {
+            double cZ = 0.0;
+            ForEachLeg({ 2, 3, 5 }, [&](int from, int to) {
+                const TraverseNode& node = (*m_nodes)[to];
+                const double d = cogo_distance(&(*m_nodes)[from].point, &node.point);
+                cZ += d / m_totalLength * (control.elevation - measured.elevation);
+                cogo_point_rec adjusted = node.point;
+                if (node.type == 2 || (node.type == 3 && method == 5))
+                    adjusted.elevation = node.point.elevation + cZ;
+                else
+                    adjusted.elevation = control.elevation;
+                raw->WriteAdjustedPoint(&adjusted);
+            });
+        });
 }

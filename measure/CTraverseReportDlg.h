@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class CRawFile;
 struct cogo_traverse_block;
 
 class CTraverseReportDlg : public CXGDialog {
@@ -64,14 +65,13 @@ protected:
 private:
     // The legs of the given node types in order: (start node, end node).
     void ForEachLeg(const std::vector<int>& legTypes, const std::function<void(int, int)>& visit) const;
-    // Asks the balance's question; on Yes writes the report and begins the
-    // balance's records with its title.
-    bool BeginBalance(UINT titleId, const char* title, UINT questionId, const char* question,
-        UINT noteId, const char* note);
-    // Ends the balance's records: all of them reach the raw file, which is
-    // then processed into the project, or none does and the crew is told
-    // why (the project is left as it was). True when recorded.
-    bool EndBalance(UINT titleId, const char* title);
+    // Asks the balance's question (it opens on No); on Yes writes the report,
+    // then the balance's note and the adjusted points `adjust` writes as one
+    // change: all of them reach the raw file, which is then processed into
+    // the project, or none does and the crew is told why (the project is
+    // left as it was). True when recorded.
+    bool RecordBalance(UINT titleId, const char* title, UINT questionId, const char* question, UINT noteId,
+        const char* note, const std::function<void(CRawFile*)>& adjust);
     // A balance that distributes by length needs a length and a control
     // point that still stands in the project.
     bool CanBalanceByLength();

@@ -480,6 +480,17 @@ protected:
         ASSERT_GT(antennaAbove, 0.0);
     }
 
+    // `make` connected as a base, the mark's position known at the typed
+    // ellipsoidal height and the correction link configured; its positions
+    // come.
+    void LinkBase(const BaseMake& make, const char* height)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectBase(make));
+        ASSERT_NO_FATAL_FAILURE(SetKnownPosition(height, true));
+        ASSERT_EQ(controller->GetReceiver()->IsLinkConfigured(), 1);
+        ASSERT_TRUE(PositionsCome(make));
+    }
+
     // True once the receiver's positions come (again): a receiver whose
     // positions are pushed gets one every poll, as its own logs would come.
     bool PositionsCome(const BaseMake& make)
@@ -566,11 +577,7 @@ TEST_F(NewReferencePosition, AKnownPositionCorrectedOnALinkedBaseIsSentAtOnce)
     for (const auto& makeOf : Makes()) {
         const BaseMake make = makeOf();
         SCOPED_TRACE(make.model);
-        ConnectBase(make);
-        make.clearLines();
-        SetKnownPosition("1060", true);
-        ASSERT_EQ(controller->GetReceiver()->IsLinkConfigured(), 1);
-        ASSERT_TRUE(PositionsCome(make));
+        ASSERT_NO_FATAL_FAILURE(LinkBase(make, "1060"));
 
         // The mark's height corrected by 6 m; Link Configure is left as it
         // shows itself ("Disconnect").
@@ -593,10 +600,7 @@ TEST_F(NewReferencePosition, AnAveragedPositionOnALinkedBaseIsSentAtOnce)
     for (const auto& makeOf : Makes()) {
         const BaseMake make = makeOf();
         SCOPED_TRACE(make.model);
-        ConnectBase(make);
-        SetKnownPosition("1000", true);
-        ASSERT_EQ(controller->GetReceiver()->IsLinkConfigured(), 1);
-        ASSERT_TRUE(PositionsCome(make));
+        ASSERT_NO_FATAL_FAILURE(LinkBase(make, "1000"));
 
         ChooseMethod(1);
         CGPSDlgRefAverage* dialog = controller->GetAverageDialog();
@@ -636,10 +640,7 @@ TEST_F(NewReferencePosition, ABaseRefusingTheNewPositionTellsTheCrew)
     for (const auto& makeOf : refusing) {
         const BaseMake make = makeOf();
         SCOPED_TRACE(make.model);
-        ConnectBase(make);
-        SetKnownPosition("1060", true);
-        ASSERT_EQ(controller->GetReceiver()->IsLinkConfigured(), 1);
-        ASSERT_TRUE(PositionsCome(make));
+        ASSERT_NO_FATAL_FAILURE(LinkBase(make, "1060"));
         make.refusePosition();
 
         std::vector<std::string> told;

@@ -148,16 +148,7 @@ TEST_F(CheckFlows, UpdateBacksightKeepsTheFaceOneFormAndWritesTheSetupBeforeOneN
 {
     // Face 2: circle 180 + 0.01, zenith 270.5: face 1 reads 0.01 and 89.5.
     cogo_obs_rec o { 180.01, 270.5, 100.0, 1.5 };
-    CDlgCheckBs dialog;
-    dialog.SetObservation(&o);
-    RunSteps({ [] {
-        auto* d = ActiveDialog<CDlgCheckBs>();
-        d->SendMessage(WM_COMMAND, CDlgCheckBs::IdUpdate, 0);
-        EXPECT_FALSE(d->GetDlgItem(CDlgCheckBs::IdUpdate)->IsWindowEnabled());
-        EXPECT_EQ(Text(d, CDlgCheckBs::IdUpdate), CString("Backsight Updated"));
-        d->GetButton2()->SendMessage(BM_CLICK);
-    } });
-    dialog.DoModal();
+    UpdateBacksight(o, true);
     const cogo_obs_rec kept = setup->GetCurrentSetup()->GetReferences();
     EXPECT_NEAR(kept.horizontal_angle, 0.01, 1e-9);
     EXPECT_NEAR(kept.zenith_angle, 89.5, 1e-9);

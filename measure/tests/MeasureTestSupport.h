@@ -13,6 +13,7 @@
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
+#include "measure/CDlgCheckBs.h"
 #include "measure/CSetupManager.h"
 #include "measure/OrientationRecord.h"
 #include "model/CCgPoint.h"
@@ -24,6 +25,7 @@
 #include "platform/base/tests/TestOutputPath.h"
 #include "platform/win/Dc.h"
 #include "platform/win/UiDriver.h"
+#include "platform/win/tests/ModalSteps.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
@@ -142,6 +144,28 @@ protected:
         w->reciprocationPossible = 0;
         setup->ComputeBacksightCheck(w);
         return w;
+    }
+
+    // The backsight check on the observation, Update pressed and the check
+    // closed: the update taken shows on the button, which goes off; one
+    // refused leaves it to be pressed again.
+    void UpdateBacksight(cogo_obs_rec o, bool taken)
+    {
+        CDlgCheckBs dialog;
+        dialog.SetObservation(&o);
+        RunSteps({ [taken] {
+            auto* d = ActiveDialog<CDlgCheckBs>();
+            ASSERT_NE(d, nullptr);
+            d->SendMessage(WM_COMMAND, CDlgCheckBs::IdUpdate, 0);
+            EXPECT_EQ(d->GetDlgItem(CDlgCheckBs::IdUpdate)->IsWindowEnabled() != 0, !taken);
+            if (taken) {
+                CString text;
+                d->GetDlgItemText(CDlgCheckBs::IdUpdate, text);
+                EXPECT_EQ(text, CString("Backsight Updated"));
+            }
+            d->GetButton2()->SendMessage(BM_CLICK);
+        } });
+        dialog.DoModal();
     }
 
     CString CurrentId() const

@@ -6,7 +6,6 @@
 #include "LocalSetupDriving.h"
 #include "MeasureTestSupport.h"
 
-#include "measure/CDlgCheckBs.h"
 #include "measure/CRefLineDlg.h"
 #include "measure/OrientationRecord.h"
 #include "platform/base/tests/FullDisk.h"
@@ -60,17 +59,8 @@ TEST_F(SetupChangeRecordedOrKept, ARefusedRecordLeavesTheFormerSetupInForce)
             } },
         { "check backsight", 0,
             [&] {
-                cogo_obs_rec o { 0.25, 89.0, 100.0, 1.5 };
-                CDlgCheckBs dialog;
-                dialog.SetObservation(&o);
-                RunSteps({ [] {
-                    auto* d = ActiveDialog<CDlgCheckBs>();
-                    d->SendMessage(WM_COMMAND, CDlgCheckBs::IdUpdate, 0);
-                    // Not updated: it may be pressed again.
-                    EXPECT_TRUE(d->GetDlgItem(CDlgCheckBs::IdUpdate)->IsWindowEnabled());
-                    d->GetButton2()->SendMessage(BM_CLICK);
-                } });
-                dialog.DoModal();
+                // Not updated: it may be pressed again.
+                UpdateBacksight({ 0.25, 89.0, 100.0, 1.5 }, false);
             } },
         { "reference line", 5,
             [&] {

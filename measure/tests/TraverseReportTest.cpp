@@ -1,17 +1,20 @@
 // The traverse report and its balances, driven through the dialog: the
 // compass rule against a published worked example and against a Bowditch
 // adjustment written here, the angle balance removing the whole angular
-// misclosure, the vertical balance, and balances refused without writing.
+// misclosure, the vertical balance, balances refused without writing, and
+// balances whose raw file is refused at each step.
 #include "MeasureTestSupport.h"
 
 #include "foundation/tests/MessageBoxRecorder.h"
 
 #include "measure/CTraverseDefDlg.h"
 #include "measure/CTraverseReportDlg.h"
-#include "platform/base/tests/FullDisk.h"
+#include "platform/base/tests/FileFaults.h"
 #include "platform/win/tests/ModalSteps.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -268,6 +271,11 @@ protected:
             Point("3", -500.0, 4000.0, 102.0),
             Point("4", -500.0, 6000.0, 103.0),
         });
+        DefineLegs(withBacksight, misclosureSeconds);
+    }
+    // The traverse on the points of the open project.
+    void DefineLegs(bool withBacksight, double misclosureSeconds)
+    {
         DefineTraverse(withBacksight ? "9" : nullptr, { "1", "2", "3" }, "4");
         job->traverse.occupy_control_point = Record("3");
         job->traverse.foresight_control_point = Record("4");
@@ -423,66 +431,6 @@ TEST_F(TraverseReportTest, BalancesThatCannotRunWriteNothing)
     EXPECT_TRUE(AdjustedPoints().empty());
 }
 
-// A disk that fills at any one of the writes a compass balance makes: the
-// raw file holds all of the balance or none of it (a traverse balanced in
-// part would come back on every rebuild), the project's points agree with
-// it, and a balance not recorded says why.
-TEST_F(TraverseReportTest, ABalanceIsRecordedWholeOrNotAtAllOnAFullDisk)
-{
-    auto prepare = [this] {
-        OpenProject(WorkedExampleLoop());
-        DefineTraverse(nullptr, { "1", "2", "3", "4" }, "5");
-        job->traverse.foresight_control_point = Record("1");
-        job->traverse.closing_method = 5;
-    };
-    prepare();
-    int writes = 0;
-    {
-        FullDiskOnWrite count(0, "survey.raw");
-        RunReport({ CTraverseReportDlg::IdCompassBalance });
-        writes = count.Writes();
-    }
-    const std::map<std::string, Adjusted> balanced = AdjustedPoints();
-    ASSERT_EQ(balanced.size(), 4u);
-    ASSERT_GT(writes, 1);
-    for (int nth = 1; nth <= writes; ++nth) {
-        SCOPED_TRACE("write " + std::to_string(nth) + " fails");
-        prepare();
-        scripted.shown.clear();
-        {
-            FullDiskOnWrite full(nth, "survey.raw");
-            RunReport({ CTraverseReportDlg::IdCompassBalance });
-            EXPECT_TRUE(full.Fired());
-        }
-        const std::map<std::string, Adjusted> ap = AdjustedPoints();
-        const bool recorded = !ap.empty();
-        EXPECT_EQ(ap.size(), recorded ? 4u : 0u);
-        EXPECT_EQ(CountLines("--Traverse Compass Balance"), recorded ? 1 : 0);
-        for (const auto& [id, at] : balanced) {
-            const CCgPoint* point = database->FindPoint(id.c_str());
-            ASSERT_NE(point, nullptr) << id;
-            const cogo_point_rec loop = [&] {
-                for (const cogo_point_rec& p : WorkedExampleLoop())
-                    if (id == p.id)
-                        return p;
-                return cogo_point_rec {};
-            }();
-            EXPECT_NEAR(point->GetNorthing(), recorded ? at.north : loop.north, 1e-9) << id;
-            EXPECT_NEAR(point->GetEasting(), recorded ? at.east : loop.east, 1e-9) << id;
-        }
-        if (!recorded) {
-            bool told = false;
-            for (const auto& box : scripted.shown)
-                told = told
-                    || std::string(box.text)
-                        == "The traverse is not balanced: the raw file " + std::string(rawPath)
-                            + " could not be written: No space left on device. Nothing of the balance was recorded; "
-                              "the project is as it was.";
-            EXPECT_TRUE(told);
-        }
-    }
-}
-
 // A balance moves the traverse's stored points: its question opens on No,
 // so Enter on it keeps them.
 TEST_F(TraverseReportTest, ABalanceAsksOnTheKeepingAnswer)
@@ -533,6 +481,195 @@ TEST_F(TraverseReportTest, WithoutControlsNothingClosesAndReopeningKeepsTheNodes
     RunReport({}, &opened);
     EXPECT_EQ(opened[CTraverseReportDlg::IdHorizontalPrecision], "No Error");
     EXPECT_EQ(opened[CTraverseReportDlg::IdVerticalPrecision], "No Error");
+}
+
+// Each balance with each file operation of its batch on the raw file
+// failing in turn: the Nth write, sync, truncate, close or rename, once, for
+// good, or as a write that puts down half its bytes. After each the raw
+// file holds all of the balance or none of it (a traverse balanced in part
+// would come back on every rebuild), the project's points are the ones a
+// rebuild from the raw file gives, a balance not recorded says why and
+// leaves the traverse as it was, and with the disk well again the next
+// balance is recorded.
+class TraverseBalanceUnderFileFaults : public TraverseAngleBalanceTest {
+protected:
+    struct Balance {
+        const char* name;
+        UINT button;
+        std::string question;
+        std::string note;
+        int adjusted;
+    };
+
+    static bool ByAngle(const Balance& balance)
+    {
+        return balance.button == CTraverseReportDlg::IdAngleBalance;
+    }
+
+    // The project opened afresh with the balance's traverse (and none of
+    // another balance's points).
+    void Prepare(const Balance& balance)
+    {
+        while (database->GetPointCount() > 0)
+            ASSERT_TRUE(database->RemovePoint(database->GetPointAt(0)->GetName()));
+        if (ByAngle(balance)) {
+            Define(false, kMisclosureSeconds);
+            return;
+        }
+        OpenProject(WorkedExampleLoop());
+        DefineAgain(balance);
+    }
+    // The traverse defined again on the points the project holds now.
+    void DefineAgain(const Balance& balance)
+    {
+        if (ByAngle(balance)) {
+            DefineLegs(false, kMisclosureSeconds);
+            return;
+        }
+        DefineTraverse(nullptr, { "1", "2", "3", "4" }, "5");
+        job->traverse.foresight_control_point = Record("1");
+        job->traverse.closing_method = 5;
+    }
+
+    // The operations of each kind the report makes on the raw file when it
+    // runs the buttons.
+    std::map<FileOp, int> OperationsOf(const std::vector<UINT>& buttons)
+    {
+        std::map<FileOp, int> made;
+        FailingFileOp counting = FailingFileOp::Counting("survey.raw");
+        RunReport(buttons);
+        for (FileOp kind : kKinds)
+            made[kind] = counting.Count(kind);
+        return made;
+    }
+
+    static std::map<std::string, Adjusted> Held(const CPointDatabase& points)
+    {
+        std::map<std::string, Adjusted> held;
+        for (int i = 0; i < points.GetPointCount(); ++i)
+            if (const CCgPoint* point = points.GetPointAt(i))
+                held[std::string(point->GetName())]
+                    = { point->GetNorthing(), point->GetEasting(), point->GetElevation() };
+        return held;
+    }
+
+    // The points a project rebuilt from its raw file alone holds.
+    std::map<std::string, Adjusted> Rebuilt()
+    {
+        CPointDatabase rebuilt;
+        app->SetPointDatabase(&rebuilt);
+        const bool processed = raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+        app->SetPointDatabase(database.get());
+        EXPECT_TRUE(processed);
+        return Held(rebuilt);
+    }
+
+    static void ExpectSamePoints(const std::map<std::string, Adjusted>& actual,
+        const std::map<std::string, Adjusted>& expected, const char* what, double tolerance = 1e-9)
+    {
+        ASSERT_EQ(actual.size(), expected.size()) << what;
+        for (const auto& [id, at] : expected) {
+            ASSERT_EQ(actual.count(id), 1u) << what << ": " << id;
+            EXPECT_NEAR(actual.at(id).north, at.north, tolerance) << what << ": " << id;
+            EXPECT_NEAR(actual.at(id).east, at.east, tolerance) << what << ": " << id;
+            EXPECT_NEAR(actual.at(id).elevation, at.elevation, tolerance) << what << ": " << id;
+        }
+    }
+
+    int CountAdjustedRecords()
+    {
+        int count = 0;
+        for (const std::string& line : Lines(rawPath))
+            count += line.rfind("AP,", 0) == 0 ? 1 : 0;
+        return count;
+    }
+
+    bool Told(const std::string& text) const
+    {
+        for (const auto& box : scripted.shown)
+            if (std::string(box.text) == text)
+                return true;
+        return false;
+    }
+
+    static constexpr double kMisclosureSeconds = 36.0;
+    static constexpr FileOp kKinds[]
+        = { FileOp::Write, FileOp::Sync, FileOp::Truncate, FileOp::Close, FileOp::Rename };
+};
+
+TEST_F(TraverseBalanceUnderFileFaults, TheRawFileHoldsAllOfABalanceOrNoneAndTheNextBalanceWorks)
+{
+    using Mode = FailingFileOp::Mode;
+    const Balance balances[] = {
+        { "compass", CTraverseReportDlg::IdCompassBalance, "Perform a compass balance to the traverse?",
+            "--Traverse Compass Balance", 4 },
+        { "angle", CTraverseReportDlg::IdAngleBalance, "Perform an angle balance to the traverse?",
+            "--Traverse Angle Balance", 3 },
+        { "vertical", CTraverseReportDlg::IdVerticalBalance, "Perform a vertical balance to the traverse?",
+            "--Traverse Vertical Balance", 4 },
+    };
+    for (const Balance& balance : balances) {
+        // The report alone is written once, on closing; with a balance, once
+        // before it too: the balance's own operations lie between the two.
+        Prepare(balance);
+        const std::map<FileOp, int> report = OperationsOf({});
+        Prepare(balance);
+        const std::map<FileOp, int> made = OperationsOf({ balance.button });
+        ASSERT_EQ(CountLines(balance.note), 1) << balance.name;
+        ASSERT_EQ(CountAdjustedRecords(), balance.adjusted) << balance.name;
+        // The points a recorded balance leaves.
+        const std::map<std::string, Adjusted> balanced = Held(*database);
+        ASSERT_GE(made.at(FileOp::Write) - 2 * report.at(FileOp::Write), 1) << balance.name;
+        for (FileOp kind : kKinds) {
+            for (Mode mode : { Mode::Once, Mode::Sticky, Mode::Half }) {
+                if (mode == Mode::Half && kind != FileOp::Write)
+                    continue;
+                for (int nth = report.at(kind) + 1; nth <= made.at(kind) - report.at(kind); ++nth) {
+                    SCOPED_TRACE(std::string(balance.name) + ": " + FailingFileOp::KindName(kind) + " "
+                        + std::to_string(nth) + " fails " + FailingFileOp::ModeName(mode));
+                    Prepare(balance);
+                    const std::map<std::string, Adjusted> unbalanced = Held(*database);
+                    scripted.shown.clear();
+                    const int error = kind == FileOp::Write ? ENOSPC : EIO;
+                    {
+                        FailingFileOp fault(kind, nth, mode, error, "survey.raw");
+                        RunReport({ balance.button });
+                        EXPECT_TRUE(fault.Fired());
+                    }
+                    const bool recorded = CountLines(balance.note) == 1;
+                    EXPECT_EQ(CountAdjustedRecords(), recorded ? balance.adjusted : 0);
+                    ExpectSamePoints(Held(*database), recorded ? balanced : unbalanced, "the point table");
+                    if (!recorded) {
+                        EXPECT_TRUE(Told("The traverse is not balanced: the raw file " + std::string(rawPath)
+                            + " could not be written: " + std::strerror(error)
+                            + ". Nothing of the balance was recorded; the project is as it was."));
+                        // The traverse's nodes stand where the project's points do.
+                        for (const TraverseNode& node : definition->GetNodeList()) {
+                            const std::string id = node.point.id;
+                            ASSERT_EQ(unbalanced.count(id), 1u) << id;
+                            EXPECT_DOUBLE_EQ(node.point.north, unbalanced.at(id).north) << id;
+                            EXPECT_DOUBLE_EQ(node.point.east, unbalanced.at(id).east) << id;
+                            EXPECT_DOUBLE_EQ(node.point.elevation, unbalanced.at(id).elevation) << id;
+                        }
+                    }
+                    // The disk well again: the next balance is recorded whole
+                    // (of a traverse balanced already, it moves nothing
+                    // beyond the raw file's four decimals).
+                    scripted.shown.clear();
+                    const int notes = CountLines(balance.note);
+                    DefineAgain(balance);
+                    RunReport({ balance.button });
+                    ASSERT_EQ(scripted.shown.size(), 1u) << "only the question";
+                    EXPECT_EQ(std::string(scripted.shown[0].text), balance.question);
+                    EXPECT_EQ(CountLines(balance.note), notes + 1);
+                    EXPECT_EQ(CountAdjustedRecords(), (notes + 1) * balance.adjusted);
+                    ExpectSamePoints(
+                        Held(*database), balanced, "the point table after the next balance", 2e-4);
+                    ExpectSamePoints(Rebuilt(), Held(*database), "the project rebuilt from its raw file");
+                }
+            }
+        }
+    }
 }
 
 } // namespace kw_traverse_report_test

@@ -26,13 +26,11 @@ namespace kw_figure_writers_after_point_edits_test {
 
 using At = line_work_exports::Position;
 
-class FigureWritersAfterPointEditsTest : public ProjectTest {
+class FigureWritersAfterPointEditsTest : public SiteProjectTest {
 protected:
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        ASSERT_TRUE(Create("Site")) << BoxTexts();
-        project = data + "Site/";
+        SiteProjectTest::SetUp();
         points = &doc->m_pointDatabase;
         figures = app->GetFigureDatabase();
 
@@ -277,18 +275,18 @@ protected:
             listed.push_back(f);
         ASSERT_EQ(listed.size(), 3u);
 
-        ASSERT_TRUE(line_work_exports::WriteDxfLines(project + "lines.dxf"));
-        const auto polylines = line_work_exports::ReadDxfPolylines(project + "lines.dxf");
+        ASSERT_TRUE(line_work_exports::WriteDxfLines(folder + "lines.dxf"));
+        const auto polylines = line_work_exports::ReadDxfPolylines(folder + "lines.dxf");
         ASSERT_EQ(polylines.size(), listed.size());
-        const auto shapes = line_work_exports::ExportShapes(project + "Site_PolyLine");
+        const auto shapes = line_work_exports::ExportShapes(folder + "Site_PolyLine");
         ASSERT_EQ(shapes.size(), listed.size());
         for (size_t i = 0; i < listed.size(); ++i) {
             ExpectDrawn("DXF", listed[i], polylines[i]);
             ExpectDrawn("shapefile", listed[i], shapes[i]);
         }
 
-        ASSERT_TRUE(line_work_exports::SaveLandXml(project + "lines.xml"));
-        const auto written = line_work_exports::ReadLandXml(project + "lines.xml").points;
+        ASSERT_TRUE(line_work_exports::SaveLandXml(folder + "lines.xml"));
+        const auto written = line_work_exports::ReadLandXml(folder + "lines.xml").points;
         for (const FigureRecord* figure : listed)
             for (const std::string& id : Ids(figure)) {
                 auto it = written.find(id);
@@ -304,7 +302,6 @@ protected:
 
     static constexpr double kEast = 500000.0;
     static constexpr double kNorth = 5400000.0;
-    std::string project;
     CPointDatabase* points = nullptr;
     CFigureDatabase* figures = nullptr;
     FigureRecord* building = nullptr;

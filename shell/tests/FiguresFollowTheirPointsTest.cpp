@@ -35,13 +35,11 @@ namespace kw_figures_follow_points_test {
 
 using line_work_exports::Position;
 
-class FiguresFollowTheirPointsTest : public ProjectTest {
+class FiguresFollowTheirPointsTest : public SiteProjectTest {
 protected:
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        ASSERT_TRUE(Create("Site")) << BoxTexts();
-        project = data + "Site/";
+        SiteProjectTest::SetUp();
         points = &doc->m_pointDatabase;
         figures = app->GetFigureDatabase();
         ASSERT_EQ(figures, &doc->m_figureDatabase);
@@ -184,11 +182,11 @@ protected:
         }
         ASSERT_GE(listed.size(), 3u);
 
-        ASSERT_TRUE(line_work_exports::WriteDxfLines(project + "day.dxf"));
-        const auto polylines = line_work_exports::ReadDxfPolylines(project + "day.dxf");
+        ASSERT_TRUE(line_work_exports::WriteDxfLines(folder + "day.dxf"));
+        const auto polylines = line_work_exports::ReadDxfPolylines(folder + "day.dxf");
         ASSERT_EQ(polylines.size(), listed.size());
 
-        const auto shapes = line_work_exports::ExportShapes(project + "Site_PolyLine");
+        const auto shapes = line_work_exports::ExportShapes(folder + "Site_PolyLine");
         ASSERT_EQ(shapes.size(), listed.size());
 
         for (size_t i = 0; i < listed.size(); ++i) {
@@ -216,11 +214,11 @@ protected:
             }
         }
 
-        ASSERT_TRUE(line_work_exports::SaveLandXml(project + "day.xml"));
+        ASSERT_TRUE(line_work_exports::SaveLandXml(folder + "day.xml"));
         if (validate) {
-            EXPECT_EQ(SchemaErrors(project + "day.xml"), "");
+            EXPECT_EQ(SchemaErrors(folder + "day.xml"), "");
         }
-        const line_work_exports::LandXmlContent xml = line_work_exports::ReadLandXml(project + "day.xml");
+        const line_work_exports::LandXmlContent xml = line_work_exports::ReadLandXml(folder + "day.xml");
         std::vector<const FigureRecord*> all;
         for (const FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next)
             all.push_back(f);
@@ -261,7 +259,6 @@ protected:
         }
     }
 
-    std::string project;
     CPointDatabase* points = nullptr;
     CFigureDatabase* figures = nullptr;
     fcf_feature_rec* kerb = nullptr;
@@ -289,7 +286,7 @@ TEST_F(FiguresFollowTheirPointsTest, EveryWriterAndTheAreaFollowEachFlowThatMove
             [this](const char* id, Position to) { Store(id, to.east, to.north); } },
         { "a coordinate import over the point",
             [this](const char* id, Position to) {
-                const std::string file = project + "moved.csv";
+                const std::string file = folder + "moved.csv";
                 std::ofstream(file) << id << "," << std::fixed << to.north << "," << to.east << ",10,,,,,,,,\r\n";
                 CImportCoordsDlg import;
                 import.SetInputPath(file.c_str());
@@ -349,7 +346,7 @@ TEST_F(FiguresFollowTheirPointsTest, ARenameAndADeleteReachTheFiguresAndTheirTab
     for (const FigureRecord* f = figures->GetFirstFigure(); f != nullptr; f = f->next)
         before.push_back(AllIds(f));
     doc->OnNewDocument();
-    ASSERT_TRUE(doc->OnOpenDocument(project.c_str())) << BoxTexts();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
     std::vector<std::vector<std::string>> after;
     for (const FigureRecord* f = app->GetFigureDatabase()->GetFirstFigure(); f != nullptr; f = f->next)
         after.push_back(AllIds(f));
@@ -423,7 +420,7 @@ TEST_F(FiguresFollowTheirPointsTest, ADeletedPointLeavesEveryLineThoughALineOfIt
     doc->OnNewDocument();
     const std::vector<std::string> rows = TableIds(tablePath);
     EXPECT_EQ(std::find(rows.begin(), rows.end(), "13"), rows.end());
-    ASSERT_TRUE(doc->OnOpenDocument(project.c_str())) << BoxTexts();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
     points = &doc->m_pointDatabase;
     figures = app->GetFigureDatabase();
     EXPECT_EQ(lines(), expected);
@@ -431,7 +428,7 @@ TEST_F(FiguresFollowTheirPointsTest, ADeletedPointLeavesEveryLineThoughALineOfIt
     // take it back when the project is opened again.
     Store("13", 500250, 5400150);
     doc->OnNewDocument();
-    ASSERT_TRUE(doc->OnOpenDocument(project.c_str())) << BoxTexts();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
     EXPECT_EQ(lines(), expected);
 }
 
@@ -502,7 +499,7 @@ TEST_F(FiguresFollowTheirPointsTest, ADeleteRecordReprocessedTakesThePointOutOfI
     EXPECT_EQ(rows.size(), 9u);
     EXPECT_EQ(std::find(rows.begin(), rows.end(), "3"), rows.end());
     EXPECT_EQ(std::find(rows.begin(), rows.end(), "13"), rows.end());
-    ASSERT_TRUE(doc->OnOpenDocument(project.c_str())) << BoxTexts();
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
     std::vector<std::vector<std::string>> after;
     for (const FigureRecord* f = app->GetFigureDatabase()->GetFirstFigure(); f != nullptr; f = f->next)
         after.push_back(AllIds(f));

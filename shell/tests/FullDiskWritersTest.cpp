@@ -6,7 +6,6 @@
 // rebuilt from the raw file alone holds the table's points.
 #include "ProjectFixture.h"
 
-#include "exchange/CImportCoordsDlg.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
@@ -30,16 +29,11 @@
 
 namespace kw_full_disk_writers_test {
 
-// Point ID and northing of the points the project holds.
-using PointMap = std::map<std::string, double>;
-
-class FullDiskWritersTest : public ProjectTest {
+class FullDiskWritersTest : public SiteProjectTest {
 protected:
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        ASSERT_TRUE(Create("Site")) << BoxTexts();
-        folder = data + "Site/";
+        SiteProjectTest::SetUp();
         formerList = app->GetFeatureList();
     }
 
@@ -47,8 +41,7 @@ protected:
     {
         app->SetFeatureListLoaded(0);
         app->SetFeatureList(formerList);
-        doc->OnNewDocument();
-        ProjectTest::TearDown();
+        SiteProjectTest::TearDown();
     }
 
     // A feature list of one feature, Tree, whose attribute Species goes to
@@ -91,20 +84,11 @@ protected:
         return ids;
     }
 
-    CPointDatabase& Points() { return doc->m_pointDatabase; }
-    CRawFile* Raw() { return app->GetRawFile(); }
-
     // A point stored as the tools store one: the table first, then its raw
     // record. True when both took it: the crew was told it is kept.
     bool StoreNew(const std::string& id, double north)
     {
-        cogo_point_rec r;
-        cogo_point_init(&r);
-        std::snprintf(r.id, sizeof r.id, "%s", id.c_str());
-        std::snprintf(r.code, sizeof r.code, "FENCE");
-        r.north = north;
-        r.east = 2000.0;
-        r.elevation = 100.0;
+        cogo_point_rec r = FencePoint(id, north);
         if (Points().StorePoint(&r, 0, 1, cogo_role_user_entered(), 0, 0, 1, 0, 0, 1) != 1)
             return false;
         return Raw()->WriteStoredPoint(&r, 0) == 1;
@@ -112,7 +96,7 @@ protected:
 
     // Stores a point under the next free number, which the test needs to be
     // taken, and counts it among the points acknowledged.
-    void StoreKept(PointMap& kept, int& next)
+    void StoreKept(PointNorthings& kept, int& next)
     {
         const std::string id = std::to_string(next++);
         const double north = 1000.0 + next;
@@ -142,62 +126,6 @@ protected:
         return Raw()->WriteDeletePoint(id.c_str()) == 1;
     }
 
-    // Imports the points (raw records on); the number the import stored.
-    int Import(const PointMap& points)
-    {
-        std::string text;
-        for (const auto& [id, north] : points)
-            text += id + "," + std::to_string(north) + ",2000,100,FENCE\r\n";
-        Write(folder + "in.csv", text);
-        CImportCoordsDlg dialog;
-        dialog.SetInputPath((folder + "in.csv").c_str());
-        dialog.SetLayout(AsciiCoordinateFormat::kStandard);
-        dialog.SetDelimiter(',');
-        dialog.SetWriteRawRecords(1);
-        const int stored = dialog.ReadCoordinateFile();
-        stopReason = dialog.GetStopReason().c_str();
-        return stored;
-    }
-
-    static PointMap Held(const CPointDatabase& database)
-    {
-        PointMap held;
-        for (int i = 0; i < database.GetPointCount(); ++i)
-            if (const CCgPoint* point = database.GetPointAt(i))
-                held[std::string(point->GetName())] = point->GetY();
-        return held;
-    }
-
-    // The point table's header counts exactly the whole records of its file
-    // (the end-of-file mark after them).
-    void ExpectHeaderCountsRecords()
-    {
-        const std::string bytes = Read(folder + "Site.dbf");
-        ASSERT_GE(bytes.size(), 32u);
-        auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
-        const uint32_t count = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
-        const uint32_t headerLen = at(8) | at(9) << 8;
-        const uint32_t recordLen = at(10) | at(11) << 8;
-        EXPECT_EQ(bytes.size(), static_cast<size_t>(headerLen) + count * recordLen + 1) << count << " counted";
-    }
-
-    // The project as it opens again, and as the raw file alone rebuilds it,
-    // both hold exactly the points acknowledged.
-    void ExpectProjectHolds(const PointMap& kept)
-    {
-        ExpectHeaderCountsRecords();
-        doc->OnNewDocument();
-        boxes->boxes.clear();
-        ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
-        EXPECT_EQ(Held(Points()), kept) << "the project opened again";
-        CPointDatabase rebuilt;
-        app->SetPointDatabase(&rebuilt);
-        const bool processed = Raw()->OpenAndProcess((folder + "Site.raw").c_str(), CRawFile::kModeRecomputeUpdate);
-        app->SetPointDatabase(&Points());
-        ASSERT_TRUE(processed);
-        EXPECT_EQ(Held(rebuilt), kept) << "the project rebuilt from its raw file";
-    }
-
     std::string CurrentIdText() const
     {
         CString id;
@@ -205,11 +133,7 @@ protected:
         return id.str();
     }
 
-    // Whether a message the crew saw holds the text.
-    bool Told(const std::string& part) const { return BoxTexts().find(part) != std::string::npos; }
 
-    std::string folder;
-    std::string stopReason;
     CFeatureList trees;
     CFeatureList* formerList = nullptr;
     static inline CString typed;
@@ -234,7 +158,7 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
         { "attributes", "TREES.dbf", 2 },
         { "attributes again", "TREES.dbf", 2 },
     };
-    PointMap kept;
+    PointNorthings kept;
     int next = 7;
     for (int i = 0; i < 12; ++i)
         StoreKept(kept, next);
@@ -281,10 +205,10 @@ TEST_F(FullDiskWritersTest, EveryWriterOnAFullDiskKeepsWhatWasAcknowledgedAndThe
                     if (done)
                         kept.erase(some);
                 } else if (name == "import") {
-                    PointMap file;
+                    PointNorthings file;
                     for (int k = 0; k < 3; ++k)
                         file[std::to_string(next++)] = 3.0;
-                    const int stored = Import(file);
+                    const int stored = ImportPoints(file);
                     done = stored == static_cast<int>(file.size());
                     // The points the import reports stored are acknowledged
                     // (a line the table refused was named and passed by).
@@ -385,7 +309,7 @@ TEST_F(FullDiskWritersTest, ARawFileDeletedWhileTheProjectIsOpenIsNotMadeAgainWi
         << BoxTexts();
     EXPECT_FALSE(Exists(folder + "Site.raw"));
     // An import takes nothing either, and says why.
-    EXPECT_EQ(Import({ { "3", 1003.0 } }), 0);
+    EXPECT_EQ(ImportPoints({ { "3", 1003.0 } }), 0);
     EXPECT_EQ(stopReason, "The import stopped at line 1: the raw file could not be written: the file was deleted "
                           "while the project was open. No point from that line on was stored.");
     EXPECT_EQ(Points().FindPoint("3"), nullptr);
@@ -407,7 +331,7 @@ TEST_F(FullDiskWritersTest, AStoreWhoseRawRecordCannotBeWrittenIsPutBackWhole)
         { "a new point", "19", false },
         { "a store over an existing ID", "18", true },
     };
-    PointMap kept;
+    PointNorthings kept;
     for (int i = 7; i <= 18; ++i) {
         ASSERT_TRUE(StoreNew(std::to_string(i), 1000.0 + i)) << BoxTexts();
         kept[std::to_string(i)] = 1000.0 + i;
@@ -508,7 +432,7 @@ TEST_F(FullDiskWritersTest, AStoreWhoseRawRecordCannotBeWrittenIsPutBackWhole)
 // goes on to the end of the file, and leaves the table as it was.
 TEST_F(FullDiskWritersTest, ProcessingOnAFullDiskSaysOnceHowManyPointsWereRefused)
 {
-    PointMap kept;
+    PointNorthings kept;
     for (int i = 1; i <= 12; ++i) {
         ASSERT_TRUE(StoreNew(std::to_string(i), 1000.0 + i)) << BoxTexts();
         kept[std::to_string(i)] = 1000.0 + i;
@@ -535,7 +459,7 @@ TEST_F(FullDiskWritersTest, ProcessingOnAFullDiskSaysOnceHowManyPointsWereRefuse
 // and the raw file rebuilds every point acknowledged.
 TEST_F(FullDiskWritersTest, AStoreTheDiskCutsPartWayLeavesNoTornRecordAndTheNextStoreWorks)
 {
-    PointMap kept;
+    PointNorthings kept;
     int next = 7;
     for (int i = 0; i < 12; ++i)
         StoreKept(kept, next);
@@ -566,12 +490,7 @@ TEST_F(FullDiskWritersTest, AStoreTheDiskCutsPartWayLeavesNoTornRecordAndTheNext
         EXPECT_EQ(BoxTexts(), "");
         for (const auto& entry : kept)
             EXPECT_NE(Points().FindPoint(entry.first.c_str()), nullptr) << entry.first;
-        CPointDatabase rebuilt;
-        app->SetPointDatabase(&rebuilt);
-        const bool processed = Raw()->OpenAndProcess((folder + "Site.raw").c_str(), CRawFile::kModeRecomputeUpdate);
-        app->SetPointDatabase(&Points());
-        ASSERT_TRUE(processed);
-        EXPECT_EQ(Held(rebuilt), kept) << "the project rebuilt from its raw file";
+        EXPECT_EQ(Rebuilt(), kept) << "the project rebuilt from its raw file";
         EXPECT_EQ(BoxTexts(), "") << "a record of the raw file could not be read back";
     }
     ExpectHeaderCountsRecords();

@@ -1,11 +1,13 @@
 // What the project tests share: a data folder of their own inside the
 // start-up tests' folder, a project document whose review answers as the
-// test says (or runs the real dialog), and helpers to lay out project files
-// and to see whether a folder changed.
+// test says (or runs the real dialog), helpers to lay out project files
+// and to see whether a folder changed, and a project open for tests of
+// what its files hold after its writers ran.
 #pragma once
 
 #include "StartupFixture.h"
 
+#include "exchange/CImportCoordsDlg.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
@@ -16,10 +18,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <cstdio>
 #include <sstream>
+#include <string>
 
 // Acts on whatever window is in front each time the program has nothing
 // else to do (inside whichever modal loop runs then), for a while.
@@ -169,4 +174,108 @@ protected:
 
     std::string data;
     std::unique_ptr<ScriptedDoc> doc;
+};
+
+// Point ID and northing of the points a project holds.
+using PointNorthings = std::map<std::string, double>;
+
+// The project "Site" created and open for the test, closed at its end; for
+// tests of what the project's files hold after its writers ran.
+class SiteProjectTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        ASSERT_TRUE(Create("Site")) << BoxTexts();
+        folder = data + "Site/";
+    }
+
+    void TearDown() override
+    {
+        doc->OnNewDocument();
+        ProjectTest::TearDown();
+    }
+
+    CPointDatabase& Points() { return doc->m_pointDatabase; }
+    CRawFile* Raw() { return app->GetRawFile(); }
+
+    static PointNorthings Held(const CPointDatabase& database) { return Northings(HeldPoints(database)); }
+
+    // The points the project rebuilt from its raw file alone holds.
+    PointNorthings Rebuilt() { return Northings(RebuiltFromRawFile(folder + "Site.raw")); }
+
+    // The point table's header counts exactly the whole records of its file
+    // (the end-of-file mark after them).
+    void ExpectHeaderCountsRecords()
+    {
+        const std::string bytes = Read(folder + "Site.dbf");
+        ASSERT_GE(bytes.size(), 32u);
+        auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+        const uint32_t count = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
+        const uint32_t headerLen = at(8) | at(9) << 8;
+        const uint32_t recordLen = at(10) | at(11) << 8;
+        EXPECT_EQ(bytes.size(), static_cast<size_t>(headerLen) + count * recordLen + 1) << count << " counted";
+    }
+
+    // The project as it opens again, and as the raw file alone rebuilds it,
+    // both hold exactly the points acknowledged; the table's header counts
+    // its records.
+    void ExpectProjectHolds(const PointNorthings& kept)
+    {
+        ExpectHeaderCountsRecords();
+        doc->OnNewDocument();
+        boxes->boxes.clear();
+        ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+        EXPECT_EQ(Held(Points()), kept) << "the project opened again";
+        EXPECT_EQ(Rebuilt(), kept) << "the project rebuilt from its raw file";
+    }
+
+    // Whether a message the crew saw holds the text.
+    bool Told(const std::string& part) const { return BoxTexts().find(part) != std::string::npos; }
+
+    // A fence point of the ID and northing, east 2000 and elevation 100.
+    static cogo_point_rec FencePoint(const std::string& id, double north)
+    {
+        cogo_point_rec r;
+        cogo_point_init(&r);
+        std::snprintf(r.id, sizeof r.id, "%s", id.c_str());
+        std::snprintf(r.code, sizeof r.code, "FENCE");
+        r.north = north;
+        r.east = 2000.0;
+        r.elevation = 100.0;
+        return r;
+    }
+
+    // Imports the points as fence points from a coordinate file, with their
+    // raw records unless `withRecords` is false: the number the import
+    // stored; why it stopped goes to stopReason.
+    int ImportPoints(const PointNorthings& points, bool withRecords = true)
+    {
+        std::string text;
+        for (const auto& [id, north] : points)
+            text += id + "," + std::to_string(north) + ",2000,100,FENCE\r\n";
+        Write(folder + "in.csv", text);
+        CImportCoordsDlg dialog;
+        dialog.SetInputPath((folder + "in.csv").c_str());
+        dialog.SetLayout(AsciiCoordinateFormat::kStandard);
+        dialog.SetDelimiter(',');
+        dialog.SetWriteRawRecords(withRecords ? 1 : 0);
+        const int stored = dialog.ReadCoordinateFile();
+        stopReason = dialog.GetStopReason().str();
+        return stored;
+    }
+
+    // The project's folder (with its trailing '/').
+    std::string folder;
+    // Why the last import stopped.
+    std::string stopReason;
+
+private:
+    static PointNorthings Northings(const ProjectPointMap& points)
+    {
+        PointNorthings northings;
+        for (const auto& [id, at] : points)
+            northings[id] = at.first;
+        return northings;
+    }
 };

@@ -17,13 +17,11 @@
 
 namespace kw_recorded_setting_changes_test {
 
-class RecordedSettingChangesTest : public ProjectTest {
+class RecordedSettingChangesTest : public SiteProjectTest {
 protected:
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        ASSERT_TRUE(Create("Site")) << BoxTexts();
-        folder = data + "Site/";
+        SiteProjectTest::SetUp();
         // Feet and gons, curvature and refraction on, as the project's own
         // mode record says.
         CUnitsSettings* units = app->GetUnitsSettings();
@@ -32,12 +30,6 @@ protected:
         app->GetInstrument()->SetEarthCurvature(1);
         ASSERT_EQ(app->GetRawFile()->WriteModeRecord(0, CUnitsSettings::kUnitFoot, CUnitsSettings::kUnitGons, 1.0, 1), 1);
         ASSERT_EQ(doc->WriteProjectSettings(), TRUE);
-    }
-
-    void TearDown() override
-    {
-        doc->OnNewDocument();
-        ProjectTest::TearDown();
     }
 
     // Types the factor into Unit Settings and presses OK with the disk full
@@ -72,7 +64,6 @@ protected:
 
     double InForce() const { return app->GetJobSettings()->scale_factor; }
 
-    std::string folder;
     bool fired = false;
 };
 

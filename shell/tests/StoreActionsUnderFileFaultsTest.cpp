@@ -10,7 +10,6 @@
 // is in use for a store that was refused), and the next store works.
 #include "ProjectFixture.h"
 
-#include "exchange/CImportCoordsDlg.h"
 #include "measure/PointStoreAction.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
@@ -25,45 +24,14 @@
 
 namespace kw_store_actions_under_file_faults_test {
 
-// Point ID and northing of the points the project holds.
-using PointMap = std::map<std::string, double>;
-
-class StoreActionsUnderFileFaults : public ProjectTest {
+class StoreActionsUnderFileFaults : public SiteProjectTest {
 protected:
-    void SetUp() override
-    {
-        ProjectTest::SetUp();
-        ASSERT_TRUE(Create("Site")) << BoxTexts();
-        folder = data + "Site/";
-    }
-
-    void TearDown() override
-    {
-        doc->OnNewDocument();
-        ProjectTest::TearDown();
-    }
-
-    CPointDatabase& Points() { return doc->m_pointDatabase; }
-    CRawFile* Raw() { return app->GetRawFile(); }
-
-    static cogo_point_rec Record(const std::string& id, double north)
-    {
-        cogo_point_rec r;
-        cogo_point_init(&r);
-        std::snprintf(r.id, sizeof r.id, "%s", id.c_str());
-        std::snprintf(r.code, sizeof r.code, "FENCE");
-        r.north = north;
-        r.east = 2000.0;
-        r.elevation = 100.0;
-        return r;
-    }
-
     // A point stored as the tools store one: the table, then its raw record
     // in the action, which puts the store back when the record is refused.
     // True when the crew was told it is kept.
     bool Store(const std::string& id, double north)
     {
-        cogo_point_rec r = Record(id, north);
+        cogo_point_rec r = FencePoint(id, north);
         CPointStoreAction action;
         action.Begin();
         action.TakePoint(Points(), r.id);
@@ -103,19 +71,9 @@ protected:
     // Imports the points, with their raw records unless `withRecords` is
     // false; the points it reports stored go to `kept`, and true when it
     // stored them all.
-    bool Import(const PointMap& points, PointMap& kept, bool withRecords = true)
+    bool Import(const PointNorthings& points, PointNorthings& kept, bool withRecords = true)
     {
-        std::string text;
-        for (const auto& [id, north] : points)
-            text += id + "," + std::to_string(north) + ",2000,100,FENCE\r\n";
-        Write(folder + "in.csv", text);
-        CImportCoordsDlg dialog;
-        dialog.SetInputPath((folder + "in.csv").c_str());
-        dialog.SetLayout(AsciiCoordinateFormat::kStandard);
-        dialog.SetDelimiter(',');
-        dialog.SetWriteRawRecords(withRecords ? 1 : 0);
-        const int stored = dialog.ReadCoordinateFile();
-        stopReason = dialog.GetStopReason().str();
+        const int stored = ImportPoints(points, withRecords);
         int held = 0;
         for (const auto& entry : points)
             if (Points().FindPoint(entry.first.c_str()) != nullptr) {
@@ -126,47 +84,6 @@ protected:
         return stored == static_cast<int>(points.size());
     }
 
-    static PointMap Held(const CPointDatabase& database)
-    {
-        PointMap held;
-        for (int i = 0; i < database.GetPointCount(); ++i)
-            if (const CCgPoint* point = database.GetPointAt(i))
-                held[std::string(point->GetName())] = point->GetY();
-        return held;
-    }
-
-    PointMap Rebuilt()
-    {
-        CPointDatabase rebuilt;
-        app->SetPointDatabase(&rebuilt);
-        const bool processed = Raw()->OpenAndProcess((folder + "Site.raw").c_str(), CRawFile::kModeRecomputeUpdate);
-        app->SetPointDatabase(&Points());
-        EXPECT_TRUE(processed);
-        return Held(rebuilt);
-    }
-
-    // The table's header counts exactly the whole records of its file, the
-    // project opened again holds `kept`, and so does the raw file alone.
-    void ExpectProjectHolds(const PointMap& kept)
-    {
-        const std::string bytes = Read(folder + "Site.dbf");
-        ASSERT_GE(bytes.size(), 32u);
-        auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
-        const uint32_t count = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
-        const uint32_t headerLen = at(8) | at(9) << 8;
-        const uint32_t recordLen = at(10) | at(11) << 8;
-        EXPECT_EQ(bytes.size(), static_cast<size_t>(headerLen) + count * recordLen + 1) << count << " counted";
-        doc->OnNewDocument();
-        boxes->boxes.clear();
-        ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
-        EXPECT_EQ(Held(Points()), kept) << "the project opened again";
-        EXPECT_EQ(Rebuilt(), kept) << "the project rebuilt from its raw file";
-    }
-
-    bool Told(const std::string& part) const { return BoxTexts().find(part) != std::string::npos; }
-
-    std::string folder;
-    std::string stopReason;
 };
 
 TEST_F(StoreActionsUnderFileFaults, EachFileOperationFailingLeavesBothFilesAgreeingAndTheNextStoreWorks)
@@ -174,7 +91,7 @@ TEST_F(StoreActionsUnderFileFaults, EachFileOperationFailingLeavesBothFilesAgree
     using Mode = FailingFileOp::Mode;
     const char* const writers[] = { "store", "edit", "delete", "import", "raw record" };
     const FileOp kinds[] = { FileOp::Write, FileOp::Sync, FileOp::Truncate, FileOp::Close, FileOp::Rename };
-    PointMap kept;
+    PointNorthings kept;
     int next = 7;
     auto storeKept = [&] {
         const std::string id = std::to_string(next++);
@@ -210,7 +127,7 @@ TEST_F(StoreActionsUnderFileFaults, EachFileOperationFailingLeavesBothFilesAgree
             return done;
         }
         if (writer == "import") {
-            PointMap file;
+            PointNorthings file;
             for (int k = 0; k < 5; ++k)
                 file[std::to_string(next++)] = 3.0;
             return Import(file, kept);
@@ -238,7 +155,7 @@ TEST_F(StoreActionsUnderFileFaults, EachFileOperationFailingLeavesBothFilesAgree
                     SCOPED_TRACE(writer + ": " + FailingFileOp::KindName(kind) + " " + std::to_string(nth)
                         + " fails " + FailingFileOp::ModeName(mode));
                     boxes->boxes.clear();
-                    const PointMap before = kept;
+                    const PointNorthings before = kept;
                     const std::string rawBefore = Read(folder + "Site.raw");
                     std::string subject;
                     bool done = false;
@@ -267,7 +184,7 @@ TEST_F(StoreActionsUnderFileFaults, EachFileOperationFailingLeavesBothFilesAgree
                         EXPECT_EQ(BoxTexts().find("is not stored"), std::string::npos) << BoxTexts();
                         const CCgPoint* stands = Points().FindPoint(subject.c_str());
                         ASSERT_NE(stands, nullptr);
-                        const PointMap rebuilt = Rebuilt();
+                        const PointNorthings rebuilt = Rebuilt();
                         if (writer == "edit") {
                             EXPECT_NE(rebuilt.at(subject), stands->GetY()) << "the raw file lacks the edit";
                         } else {
@@ -284,8 +201,8 @@ TEST_F(StoreActionsUnderFileFaults, EachFileOperationFailingLeavesBothFilesAgree
                     if (writer == "import" && stopReason.find("stored in the point table but not in the raw file")
                             != std::string::npos) {
                         EXPECT_TRUE(stopReason.rfind("Point", 0) == 0) << stopReason;
-                        const PointMap rebuilt = Rebuilt();
-                        for (const auto& entry : PointMap(kept))
+                        const PointNorthings rebuilt = Rebuilt();
+                        for (const auto& entry : PointNorthings(kept))
                             if (rebuilt.count(entry.first) == 0 && before.count(entry.first) == 0) {
                                 EXPECT_NE(stopReason.find(entry.first), std::string::npos) << entry.first;
                                 ASSERT_TRUE(Delete(entry.first)) << BoxTexts();
@@ -322,7 +239,7 @@ TEST_F(StoreActionsUnderFileFaults, EachFileOperationFailingLeavesBothFilesAgree
 // import says so, counting none of them imported.
 TEST_F(StoreActionsUnderFileFaults, AnImportWithoutRawRecordsWhoseTableCommitFailsStoresNothingAndSaysSo)
 {
-    PointMap kept;
+    PointNorthings kept;
     ASSERT_TRUE(Store("1", 1000.0)) << BoxTexts();
     kept["1"] = 1000.0;
     // The commit is the table's last write of an import.
@@ -333,10 +250,10 @@ TEST_F(StoreActionsUnderFileFaults, AnImportWithoutRawRecordsWhoseTableCommitFai
         writes = counting.Count(FileOp::Write);
     }
     ASSERT_GE(writes, 1);
-    const PointMap file { { "20", 3.0 }, { "21", 4.0 } };
+    const PointNorthings file { { "20", 3.0 }, { "21", 4.0 } };
     {
         FailingFileOp fault(FileOp::Write, writes, FailingFileOp::Mode::Once, ENOSPC, "Site.dbf");
-        PointMap imported;
+        PointNorthings imported;
         EXPECT_FALSE(Import(file, imported, false));
         EXPECT_TRUE(fault.Fired());
         EXPECT_TRUE(imported.empty());
@@ -345,7 +262,7 @@ TEST_F(StoreActionsUnderFileFaults, AnImportWithoutRawRecordsWhoseTableCommitFai
     EXPECT_NE(stopReason.find("No space left on device"), std::string::npos) << stopReason;
     ExpectProjectHolds(kept);
     // With room again the import goes through.
-    PointMap imported;
+    PointNorthings imported;
     EXPECT_TRUE(Import(file, imported, false)) << stopReason;
     EXPECT_EQ(imported, file);
 }
