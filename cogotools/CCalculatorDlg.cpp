@@ -4,6 +4,7 @@
 #include "foundation/UnitsSettings.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/PathUtil.h"
 #include "shell/KestrelwickApp.h"
 
@@ -224,6 +225,8 @@ CString CCalculatorDlg::FormatValue(double value)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%.*G", 10, value);
+    // A result of zero shows no sign, whatever the sum that gave it.
+    DropSignOfZero(buffer);
     std::string text = buffer;
     if (text.find('.') != std::string::npos && text.find('E') == std::string::npos) {
         while (!text.empty() && text.back() == '0')

@@ -2,6 +2,7 @@
 
 #include "foundation/LoadStr.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/NumberText.h"
 #include "shell/KestrelwickApp.h"
 #include "ui/FileBrowserDlg.h"
 
@@ -71,7 +72,8 @@ bool Write(const CString& path, const std::vector<PatternPoint>& points, CString
         // Room for any two finite values; a line the reader would refuse
         // (an offset beyond some hundred digits) is not written at all.
         char line[1024];
-        const int length = std::snprintf(line, sizeof(line), "%.3f,%.3f", p.x, p.y);
+        const int length
+            = std::snprintf(line, sizeof(line), "%.3f,%.3f", ShownValue(p.x, 3), ShownValue(p.y, 3));
         if (length < 0 || static_cast<size_t>(length) > kPatternLineLimit) {
             error = LoadStr(0, "An offset of the pattern is too large to be written.");
             return false;

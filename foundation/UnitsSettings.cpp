@@ -6,6 +6,7 @@
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
+#include "platform/base/NumberText.h"
 #include "shell/KestrelwickApp.h"
 
 #include <climits>
@@ -24,13 +25,6 @@ cogo_job_rec* JobSettings()
 {
     CKestrelwickApp* app = GetApp();
     return app != nullptr ? app->GetJobSettings() : nullptr;
-}
-
-// A sign that a value rounded to zero would still show ("-0.000m") is dropped.
-void DropSignOfZero(CString& text)
-{
-    cogo_drop_sign_of_zero(text.GetBuffer());
-    text.ReleaseBuffer();
 }
 
 // Whole part of a non-negative double as an int, saturating far beyond any
@@ -505,13 +499,18 @@ CString CUnitsSettings::FormatAngle(double value, int style, int from, int to, i
     case kUnitLatitude:
     case kUnitLongitude: {
         SplitDegrees(value, precision, &sign, &degrees, &minutes, &seconds);
+        text.Format("%.0f\xB0%02.0f'%0*.*f\"", degrees, minutes, width, precision, seconds);
+        if (sign < 0.0)
+            text.Insert(0, '-');
+        // The hemisphere is the sign of the value shown: a position a hair
+        // south of the equator that shows as zero is on it, north.
+        const bool negative = TakeSignOfShownValue(text);
         CString hemisphere;
         if (to == kUnitLatitude)
-            hemisphere = value >= 0.0 ? LoadStr(25057, "N") : LoadStr(25058, "S");
+            hemisphere = negative ? LoadStr(25058, "S") : LoadStr(25057, "N");
         else
-            hemisphere = value >= 0.0 ? LoadStr(25059, "E") : LoadStr(25060, "W");
-        text.Format(
-            "%s%.0f\xB0%02.0f'%0*.*f\"", hemisphere.c_str(), degrees, minutes, width, precision, seconds);
+            hemisphere = negative ? LoadStr(25060, "W") : LoadStr(25059, "E");
+        text.Insert(0, hemisphere.c_str());
         break;
     }
     case kUnitRadians:

@@ -3,6 +3,7 @@
 #include "foundation/cogo_messages.h"
 #include "foundation/cogo_values.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/PathUtil.h"
 
 #include <charconv>
@@ -348,8 +349,8 @@ void AppendWord(std::string& out, const std::string& text)
 void AppendDecimal(std::string& out, float value)
 {
     char buffer[64];
-    auto [end, ec] = std::to_chars(
-        buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 1);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, ShownValue(static_cast<double>(value), 1),
+        std::chars_format::fixed, 1);
     out.append(buffer, ec == std::errc {} ? end : buffer);
 }
 

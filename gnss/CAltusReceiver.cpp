@@ -8,8 +8,9 @@
 #include "coordsys/CoordSysDialogSupport.h"
 #include "gnss/CGPSSerial.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "platform/sync/SyncClock.h"
+#include "platform/base/NumberText.h"
 #include "platform/sync/DevicePauses.h"
+#include "platform/sync/SyncClock.h"
 
 #include <cstdio>
 #include <cstring>
@@ -208,7 +209,8 @@ int CAltusReceiver::MarkOccupation(int action, const char* pointId, const char* 
         double x = 0, y = 0, z = 0;
         if (Converter()->GeodeticToEcef(LastPosition[0], LastPosition[1], LastPosition[2], &x, &y, &z)
             == CCoordSysConverter::kConverted)
-            SendCommandLine(-1, "setObserverComment, \"XYZ;%.4f;%.4f;%.4f\"", x, y, z);
+            SendCommandLine(-1, "setObserverComment, \"XYZ;%.4f;%.4f;%.4f\"", ShownValue(x, 4),
+                ShownValue(y, 4), ShownValue(z, 4));
     } else if (action == 1) {
         // The comment is quoted: a quote in the point's texts would end it.
         CString id(pointId ? pointId : ""), description(text ? text : "");

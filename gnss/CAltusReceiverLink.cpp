@@ -7,8 +7,9 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "platform/sync/SyncClock.h"
+#include "platform/base/NumberText.h"
 #include "platform/sync/DevicePauses.h"
+#include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cstdio>
@@ -368,8 +369,9 @@ int CAltusReceiver::ConfigureLink(int mode, int, double latitude, double longitu
             ShowJobStep("Configuring correction data");
             // The correction messages are not counted, but a position the
             // receiver refused is: the base would broadcast the one it had.
-            s += SendCommandLine(-1, "setStaticPosGeodetic, Geodetic1, %.8f, %.8f, %.3f, WGS84", latitude, longitude,
-                     height + ProfileStore->GetAntennaHeight(1))
+            s += SendCommandLine(-1, "setStaticPosGeodetic, Geodetic1, %.8f, %.8f, %.3f, WGS84",
+                     ShownValue(latitude, 8), ShownValue(longitude, 8),
+                     ShownValue(height + ProfileStore->GetAntennaHeight(1), 3))
                 != 0;
             s += SendCommand("setPVTMode, Static, , Geodetic1") != 0;
             SendReferenceCorrections(referenceId);

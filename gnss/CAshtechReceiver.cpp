@@ -6,6 +6,7 @@
 
 #include "gnss/CGPSSerial.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/base/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -43,8 +44,13 @@ CString CAshtechReceiver::AngleText(double degrees, char positive, char negative
     double magnitude = std::fabs(degrees);
     double whole = std::floor(magnitude);
     CString text;
-    text.Format("%.0lf%013.10lf,%c", whole, (magnitude - whole) * 60.0, degrees < 0 ? negative : positive);
-    return text;
+    text.Format("%.0lf%013.10lf", whole, (magnitude - whole) * 60.0);
+    if (degrees < 0)
+        text.Insert(0, '-');
+    // The hemisphere is the sign of the value written: an angle that shows
+    // as zero is on the positive side.
+    const bool below = TakeSignOfShownValue(text);
+    return text + ',' + (below ? negative : positive);
 }
 
 int CAshtechReceiver::Identify()
@@ -381,7 +387,8 @@ int CAshtechReceiver::ConfigureLink(int mode, int, double latitude, double longi
             s += SendCommand("$PASHS,CPD,MOD,BAS,0") != 0;
             CString position;
             position.Format("$PASHS,POS,%s,%s,%.3lf", static_cast<const char*>(AngleText(latitude, 'N', 'S')),
-                static_cast<const char*>(AngleText(longitude, 'E', 'W')), height + ProfileStore->GetAntennaHeight(1));
+                static_cast<const char*>(AngleText(longitude, 'E', 'W')),
+                ShownValue(height + ProfileStore->GetAntennaHeight(1), 3));
             s += SendCommand(position) != 0;
             SendReferenceCorrections(port, referenceId);
         } else {

@@ -82,10 +82,11 @@ CString CGnssController::GetDopCaption()
     CKestrelwickApp* app = GetApp();
     const bool portrait = app != nullptr && !app->IsLandscape();
     const bool large = value >= 10.0;
+    const double shown = cogo_shown_value(value, large ? 0 : 1);
     if (portrait)
-        caption.Format(large ? "%cDOP\n%.0f" : "%cDOP\n%.1f", letter, value);
+        caption.Format(large ? "%cDOP\n%.0f" : "%cDOP\n%.1f", letter, shown);
     else
-        caption.Format(large ? "%c %.0f" : "%c %.1f", letter, value);
+        caption.Format(large ? "%c %.0f" : "%c %.1f", letter, shown);
     return caption;
 }
 

@@ -7,6 +7,7 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/base/NumberText.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -63,8 +64,10 @@ CString CLeicaReceiver::AngleText(double degrees)
     double whole = std::trunc(degrees);
     double minutes = (std::fabs(degrees) - std::fabs(whole)) * 60.0;
     CString text;
-    // trunc keeps the sign of an angle under one degree: -0.5 gives "-0".
+    // trunc keeps the sign of an angle under one degree: -0.5 gives "-0";
+    // an angle that shows as zero has none.
     text.Format("%.0f%013.10f", whole, minutes);
+    DropSignOfZero(text);
     return text;
 }
 

@@ -6,8 +6,9 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "platform/sync/SyncClock.h"
+#include "platform/base/NumberText.h"
 #include "platform/sync/DevicePauses.h"
+#include "platform/sync/SyncClock.h"
 
 #include <cstdio>
 #include <cstring>
@@ -282,7 +283,8 @@ int CLeicaReceiver::ConfigureLink(int mode, int, double latitude, double longitu
         }
         CString position;
         position.Format("%s,%s,%.3lf,3,%s", static_cast<const char*>(AngleText(latitude)),
-            static_cast<const char*>(AngleText(longitude)), height + ProfileStore->GetAntennaHeight(1), MessageList);
+            static_cast<const char*>(AngleText(longitude)),
+            ShownValue(height + ProfileStore->GetAntennaHeight(1), 3), MessageList);
         if (profile.CorrectionMode == 4)
             failures += ConfigureRadio(mode, position);
         else if (profile.CorrectionMode == 8)

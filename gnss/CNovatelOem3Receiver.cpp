@@ -5,6 +5,7 @@
 #include "gnss/CNmeaReceiver.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/base/NumberText.h"
 #include "platform/sync/DevicePauses.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
@@ -188,8 +189,9 @@ int CNovatelOem3Receiver::ConfigureLink(
             }
             const GnssTolerance& t = ActiveToleranceSet();
             if (mode == 2) {
-                failed += SendCommandLine(-1, "fix position %.10lf,%.10lf,%.3lf,%d,0", latitude, longitude,
-                    height + ProfileStore->GetAntennaHeight(1), referenceId);
+                failed += SendCommandLine(-1, "fix position %.10lf,%.10lf,%.3lf,%d,0",
+                    ShownValue(latitude, 10), ShownValue(longitude, 10),
+                    ShownValue(height + ProfileStore->GetAntennaHeight(1), 3), referenceId);
                 if (p.CorrectionType == 7) {
                     failed += SendCommand("rtcmrule 6cr");
                     failed += SendCommand("rtkmode rtcmver 2.2");

@@ -4,8 +4,9 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/ModemCommandPacket.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "platform/sync/SyncClock.h"
+#include "platform/base/NumberText.h"
 #include "platform/sync/DevicePauses.h"
+#include "platform/sync/SyncClock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -304,8 +305,9 @@ int CNovatelOem4Receiver::SeedPosition(const double* seed)
     // The caller's record keeps the raised height.
     double* record = const_cast<double*>(seed);
     record[2] += ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
-    return SendCommandLine(-1, "hpseed set %.11f %.11f %.4f %.4f %.4f %.4f wgs84 user", record[0], record[1], record[2],
-               record[3], record[4], record[5])
+    return SendCommandLine(-1, "hpseed set %.11f %.11f %.4f %.4f %.4f %.4f wgs84 user",
+               ShownValue(record[0], 11), ShownValue(record[1], 11), ShownValue(record[2], 4),
+               ShownValue(record[3], 4), ShownValue(record[4], 4), ShownValue(record[5], 4))
             == 0
         ? 1
         : 0;
@@ -363,8 +365,9 @@ int CNovatelOem4Receiver::SetUpCorrectionOutput(double latitude, double longitud
     const GnssProfile& p = ProfileStore->GetProfile();
     // The output messages' results are not counted, but a position the
     // receiver refused is: the base would broadcast the one it had.
-    const int failed = SendCommandLine(
-        -1, "fix position %.10lf %.10lf %.3lf", latitude, longitude, height + ProfileStore->GetAntennaHeight(1))
+    const int failed
+        = SendCommandLine(-1, "fix position %.10lf %.10lf %.3lf", ShownValue(latitude, 10),
+              ShownValue(longitude, 10), ShownValue(height + ProfileStore->GetAntennaHeight(1), 3))
         != 0;
     const char* port = CorrectionPortName;
     switch (p.CorrectionType) {

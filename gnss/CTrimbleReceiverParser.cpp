@@ -7,6 +7,7 @@
 
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/base/NumberText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -94,7 +95,7 @@ int CTrimbleReceiver::ParseMessage(const char* message, int length)
         status->Sensor[0] = FieldText(bytes + 4, 8);
         status->Sensor[1] = FieldText(bytes + 12, 8);
         for (int i = 0; i < 3; ++i)
-            status->Sensor[2 + i].Format("%.2f", FieldNumber(bytes + 20 + 5 * i, 5) / 100.0);
+            status->Sensor[2 + i] = FixedText(FieldNumber(bytes + 20 + 5 * i, 5) / 100.0, 2);
         return answer();
     }
     case 0x09: {

@@ -2,6 +2,7 @@
 
 #include "foundation/UnitsSettings.h"
 #include "gnss/CGnssReceiver.h"
+#include "platform/base/NumberText.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -33,6 +34,22 @@ int BothOk(GrilHost& host, const char* first, const char* second)
     const int a = Ok(host, first);
     const int b = Ok(host, second);
     return a == 1 && b == 1 ? 1 : 0;
+}
+
+// An angle as the reference position takes it, "S33d15m00.00000s": the
+// seconds rounded to the five decimals written (a carry goes up into the
+// minutes), and the hemisphere the sign of the value written, so that an
+// angle that shows as zero is on the positive side.
+CString GrilAngle(double degrees, char positive, char negative)
+{
+    double sign = 1, whole = 0, minutes = 0, seconds = 0;
+    CUnitsSettings::SplitDegrees(degrees, 5, &sign, &whole, &minutes, &seconds);
+    CString text;
+    text.Format("%.0lfd%.0lfm%08.5lfs", whole, minutes, seconds);
+    if (sign < 0)
+        text.Insert(0, '-');
+    const bool below = TakeSignOfShownValue(text);
+    return (below ? negative : positive) + text;
 }
 
 } // namespace
@@ -251,17 +268,13 @@ void GrilReferenceList(GrilHost& host, int stationId)
 
 int GrilReferencePosition(GrilHost& host, double latitude, double longitude, double height, bool antennaPoint)
 {
-    double latSign = 1, latDeg = 0, latMin = 0, latSec = 0, lonSign = 1, lonDeg = 0, lonMin = 0, lonSec = 0;
-    CUnitsSettings::SplitDegrees(latitude, 6, &latSign, &latDeg, &latMin, &latSec);
-    CUnitsSettings::SplitDegrees(longitude, 6, &lonSign, &lonDeg, &lonMin, &lonSec);
-    const char latLetter = latitude >= 0 ? 'N' : 'S';
-    const char lonLetter = longitude >= 0 ? 'E' : 'W';
+    const CString lat = GrilAngle(latitude, 'N', 'S');
+    const CString lon = GrilAngle(longitude, 'E', 'W');
     const char* const paths[] = { "pos/gps", "pos/glo", "arp/gps", "arp/glo" };
     int failures = 0;
     for (int i = 0; i < (antennaPoint ? 4 : 2); ++i)
-        failures += GrilSendf(host, -1, 1,
-                        "%%ack%%set,/par/ref/%s/geo,{W84,%c%.0lfd%.0lfm%08.5lfs,%c%.0lfd%.0lfm%08.5lfs,%+.3lf}",
-                        paths[i], latLetter, latDeg, latMin, latSec, lonLetter, lonDeg, lonMin, lonSec, height)
+        failures += GrilSendf(host, -1, 1, "%%ack%%set,/par/ref/%s/geo,{W84,%s,%s,%+.3lf}", paths[i],
+                        lat.c_str(), lon.c_str(), ShownValue(height, 3))
             != 0;
     return failures;
 }

@@ -6,6 +6,7 @@
 #include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "gnssui/GnssDialogSupport.h"
+#include "platform/base/NumberText.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cstring>
@@ -53,9 +54,7 @@ const GnssDialogRow kAntennaHeightRows[] = {
 
 CString Millimetres(double value)
 {
-    CString text;
-    text.Format("%.*fmm", 1, value);
-    return text;
+    return CString(FixedText(value, 1) + "mm");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "gnss/CGnssData.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "gnssui/GnssDialogSupport.h"
+#include "platform/base/NumberText.h"
 #include "shell/KestrelwickApp.h"
 
 #include <algorithm>
@@ -208,8 +209,7 @@ void CGPSDlgDatumInfo::UpdateValues()
         set(RowSolution, CGnssController::GetSolutionName(s.Type, 1));
         set(RowSigmaHorizontal, GnssFormatMetres(std::max(s.SigmaLatitude, s.SigmaLongitude), true));
         set(RowSigmaVertical, GnssFormatMetres(s.SigmaHeight, true));
-        CString text;
-        text.Format("%.2f", sats.Pdop);
+        CString text(FixedText(sats.Pdop, 2));
         set(RowPdop, text);
         text.Format("%d", sats.SatellitesUsed);
         set(RowSatellites, text);

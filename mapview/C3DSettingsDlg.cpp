@@ -3,6 +3,7 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
+#include "platform/base/NumberText.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
@@ -318,9 +319,7 @@ void C3DSettingsDlg::UpdateTexts()
         if (u != nullptr) {
             m_texts[i] = u->FormatDistance(values[i], 0, 0, 0, -1);
         } else if (isSet(values[i])) {
-            char text[40];
-            std::snprintf(text, sizeof text, "%.3f", values[i]);
-            m_texts[i] = text;
+            m_texts[i] = FixedText(values[i], 3);
         } else {
             m_texts[i] = CString();
         }

@@ -1,6 +1,7 @@
 #include "mapview/CImageLayerDlg.h"
 
 #include "foundation/UnitsSettings.h"
+#include "platform/base/NumberText.h"
 #include "shell/KestrelwickApp.h"
 
 namespace {
@@ -38,9 +39,7 @@ CString Distance(double value)
     CKestrelwickApp* app = GetApp();
     CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
     if (units == nullptr) {
-        CString text;
-        text.Format("%.3f", value);
-        return text;
+        return CString(FixedText(value, 3));
     }
     return units->FormatDistance(value, 0, 0, 0, -1);
 }

@@ -13,6 +13,7 @@
 #include "mapview/NDCViewCollection.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
+#include "platform/base/NumberText.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/WinApi.h"
 #include "shell/KestrelwickApp.h"
@@ -597,7 +598,7 @@ void CNDCView::SetMapOrientation(double angle, const char* text)
         shown = LoadStr(28268, "W");
     } else {
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%3.0f\xB0", angle);
+        std::snprintf(buffer, sizeof buffer, "%3.0f\xB0", ShownValue(angle, 0));
         shown = buffer;
     }
     DrawNorthArrow(angle, shown);

@@ -19,6 +19,7 @@
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
+#include "platform/base/NumberText.h"
 #include "platform/win/DialogTemplate.h"
 #include "records/CAutomapEditDlg.h"
 #include "records/CFeatureList.h"
@@ -1125,9 +1126,9 @@ CString CDlgEditPnts::BuildReviewText()
         text += LoadStr(21287, "Observations:       ") + value + "\r\n";
         value.Format("%d", g.MinSatellitesUsed);
         text += LoadStr(21288, "Minimum Satellites: ") + value + "\r\n";
-        value.Format("%.2f", g.MaxHdop);
+        value = FixedText(g.MaxHdop, 2);
         text += LoadStr(21289, "Maximum HDOP:       ") + value + "\r\n";
-        value.Format("%.2f", g.MaxVdop);
+        value = FixedText(g.MaxVdop, 2);
         text += LoadStr(21290, "Maximum VDOP:       ") + value;
     }
     return text;

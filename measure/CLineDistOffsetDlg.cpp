@@ -324,7 +324,8 @@ void CLineDistOffsetDlg::OnStorePoint()
                   { 22829, "Elevation Offset: %.3f" } };
               for (int i = 0; i < 3; ++i) {
                   CString note;
-                  note.Format(LoadFormatStr(notes[i].id, notes[i].format), m_offsets[i] * m_sides[i]);
+                  note.Format(LoadFormatStr(notes[i].id, notes[i].format),
+                      cogo_shown_value(m_offsets[i] * m_sides[i], 3));
                   raw->WriteNote(note);
               }
           });

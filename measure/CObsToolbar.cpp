@@ -6,6 +6,7 @@
 #include "gnss/CGnssController.h"
 #include "gnss/CGnssData.h"
 #include "measure/CSetupManager.h"
+#include "platform/base/NumberText.h"
 #include "platform/win/DataExchange.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -395,9 +396,7 @@ void CObsToolbar::FormatGnssPage(int page) const
         values[0] = units.FormatDistance(
             std::max(s->SigmaLatitude, s->SigmaLongitude), 0, CUnitsSettings::kUnitMetre, 0, -1);
         values[1] = units.FormatDistance(s->SigmaHeight, 0, CUnitsSettings::kUnitMetre, 0, -1);
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", pdop);
-        values[2] = text;
+        values[2] = FixedText(pdop, 2);
     } else {
         const CString speed = units.FormatDistance(s->Speed, 0, CUnitsSettings::kUnitMetre, 0, -1);
         values[0] = speed.IsEmpty() ? speed : speed + "/s";

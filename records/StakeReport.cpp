@@ -71,7 +71,7 @@ struct RowText {
     {
         CString text;
         if (cogo_is_valid(value))
-            text.Format("%.2f:1", value);
+            text.Format("%.2f:1", cogo_shown_value(value, 2));
         return Text(text);
     }
 };

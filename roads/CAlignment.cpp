@@ -11,6 +11,7 @@
 #include "model/LandXmlReadUnits.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/Collections.h"
+#include "platform/base/NumberText.h"
 #include "platform/win/Controls.h"
 #include "roads/CAlignments.h"
 #include "roads/CChain.h"
@@ -567,9 +568,7 @@ CString CAlignment::DescribeFileStationEquations() const
             return CString("?");
         if (units != nullptr)
             return units->FormatDistance(value.value, 1, 0, 0, -1);
-        CString text;
-        text.Format("%.3f", value.value);
-        return text;
+        return CString(FixedText(value.value, 3));
     };
     CString text;
     for (const FileStationEquation& equation : m_fileEquations) {

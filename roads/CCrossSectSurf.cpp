@@ -6,6 +6,7 @@
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlReadUnits.h"
 #include "model/LandXmlValueWriters.h"
+#include "platform/base/NumberText.h"
 #include "platform/win/Resources.h"
 #include "roads/CAlignment.h"
 #include "shell/KestrelwickApp.h"
@@ -90,7 +91,7 @@ std::vector<std::pair<CString, CString>> KeepAttributes(
         if (!CurrentReadUnits().IsIdentity() && ParseGeomNumber(a[1], &number)) {
             const double converted = CurrentReadUnits().Attribute(a[0], number);
             if (converted != number)
-                value.Format("%.8f", converted);
+                value = FixedText(converted, 8);
         }
         kept.emplace_back(CLandXmlElement::AttributeText(a[0]), value);
     }

@@ -6,6 +6,7 @@
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlValueWriters.h"
+#include "platform/base/NumberText.h"
 #include "platform/scene/Scene.h"
 #include "roads/CAlignment.h"
 #include "shell/KestrelwickApp.h"
@@ -182,7 +183,7 @@ void CCrossSect::ReadAttributes(LandXmlAttributes attributes)
     ReadGeomDouble(attributes, "volumeFill", m_volumeFill);
     if (IsDisplayRequested() && GetSegmentKey() == 0) {
         char name[64];
-        std::snprintf(name, sizeof name, "%.6lf", m_sta.value);
+        std::snprintf(name, sizeof name, "%s", FixedText(m_sta.value, 6).c_str());
         CreateDisplaySegment(name);
     }
 }

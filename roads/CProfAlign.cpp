@@ -4,11 +4,12 @@
 #include "foundation/cogo_point.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/dp_geometry.h"
-#include "platform/scene/Scene.h"
-#include "shell/KestrelwickApp.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
+#include "platform/base/NumberText.h"
+#include "platform/scene/Scene.h"
 #include "roads/CAlignment.h"
+#include "shell/KestrelwickApp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -701,13 +702,14 @@ CString CProfAlign::DescribeStationConflict() const
         const double sa = GetElementStation(a);
         const double sb = GetElementStation(b);
         if (sb <= sa) {
-            text.Format("the element at station %.3f lies %.3f back from the one before it (station %.3f)", sb,
-                sa - sb, sa);
+            text.Format("the element at station %.3f lies %.3f back from the one before it (station %.3f)",
+                ShownValue(sb, 3), sa - sb, ShownValue(sa, 3));
             return text;
         }
         const double overlap = sa + ReachAfter(a) - (sb - ReachBefore(b));
         if (overlap > 0.0) {
-            text.Format("the curves at stations %.3f and %.3f overlap by %.3f", sa, sb, overlap);
+            text.Format("the curves at stations %.3f and %.3f overlap by %.3f", ShownValue(sa, 3),
+                ShownValue(sb, 3), overlap);
             return text;
         }
     }

@@ -6,6 +6,7 @@
 #include "gnss/CGnssController.h"
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
+#include "platform/base/NumberText.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -94,14 +95,6 @@ bool ReadNumber(const CString& text, double* value)
 CString ItemLabel(const CSettingsTreeItem* item)
 {
     return item != nullptr ? item->GetLabel() : CString();
-}
-
-// A number as a box shows it with `decimals` decimals.
-CString FixedText(double value, int decimals)
-{
-    CString text;
-    text.Format("%.*f", decimals, value);
-    return text;
 }
 
 } // namespace
@@ -347,7 +340,7 @@ void COptionsDlg::BuildDefaultUnits()
         { { 23590, "North Azimuth", 0 }, { 23591, "South Azimuth", 1 }, { 23592, "Bearing", 2 } },
         app->GetUnitsSettings()->GetDirectionFormat(1));
     if (CSettingsTreeEdit* edit = AddEdit(category, kScale, "Scale", 0); GetItem(kScale) != nullptr) {
-        edit->SetWindowText(FixedText(app->GetDefaultScale(), 6));
+        edit->SetWindowText(FixedText(app->GetDefaultScale(), 6).c_str());
     }
     AddCheck(category, kCorrections, "Corrections", app->GetInstrument()->GetDefaultCorrections());
 }

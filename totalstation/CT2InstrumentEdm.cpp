@@ -2,6 +2,7 @@
 // guide light and the FOIF RTS/OTS parameters.
 #include "totalstation/CT2Instrument.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/sync/SyncClock.h"
 
 #include <cstdio>
@@ -113,7 +114,8 @@ void CT2Instrument::SetFoifParameters(const T2FoifParameters& parameters)
         return;
     char text[128];
     auto send = [&] { SendCommand(text, 0, m_model.separator, 0, 1, nullptr, CString(), CString(), 1); };
-    std::snprintf(text, sizeof text, "/De 0.000,0.000,%.0f,%.0f\r\n", parameters.temperature, parameters.pressure);
+    std::snprintf(text, sizeof text, "/De 0.000,0.000,%.0f,%.0f\r\n", ShownValue(parameters.temperature, 0),
+        ShownValue(parameters.pressure, 0));
     send();
     std::snprintf(text, sizeof text, "/Dn 0,%d\r\n", parameters.p[0]);
     send();

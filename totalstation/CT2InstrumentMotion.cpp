@@ -2,6 +2,7 @@
 // turning and setting the horizontal circle, tracking measurement with its
 // live display, and joystick moves. Commands are composed at run time for
 // each model family.
+#include "platform/base/NumberText.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/T2ReplyCommon.h"
 
@@ -180,8 +181,9 @@ int CT2Instrument::Search(int relock, int* cancelled)
                 break;
             case 256:
                 std::snprintf(prepare, sizeof prepare,
-                    "%s%%R1Q,9047,9047:%.0f,%.0f\r\n%%R1Q,9048,9048:1\r\n%%R1Q,9043,9043:%f,%f,%f,%f,1\r\n", prefix,
-                    min, max, s.SearchCenterHorz, s.SearchCenterVert, s.SearchRangeHorz, s.SearchRangeVert);
+                    "%s%%R1Q,9047,9047:%.0f,%.0f\r\n%%R1Q,9048,9048:1\r\n%%R1Q,9043,9043:%f,%f,%f,%f,1\r\n",
+                    prefix, min, max, ShownValue(s.SearchCenterHorz, 6), ShownValue(s.SearchCenterVert, 6),
+                    s.SearchRangeHorz, s.SearchRangeVert);
                 std::snprintf(search, sizeof search, "%s", "%R1Q,9052,9052:\r\n");
                 break;
             default: notSelected = true; break;
@@ -207,8 +209,10 @@ int CT2Instrument::Search(int relock, int* cancelled)
             }
             if (s.SearchMode == 16 || s.SearchMode == 32) {
                 std::snprintf(prepare, sizeof prepare, "PV,4=2\x04PV,15=L%fR%fT%fB%f\x04",
-                    Gons(ch - s.SearchRangeHorz / 2.0), Gons(ch + s.SearchRangeHorz / 2.0),
-                    Gons(cv + s.SearchRangeVert / 2.0), Gons(cv - s.SearchRangeVert / 2.0));
+                    ShownValue(Gons(ch - s.SearchRangeHorz / 2.0), 6),
+                    ShownValue(Gons(ch + s.SearchRangeHorz / 2.0), 6),
+                    ShownValue(Gons(cv + s.SearchRangeVert / 2.0), 6),
+                    ShownValue(Gons(cv - s.SearchRangeVert / 2.0), 6));
                 std::snprintf(search, sizeof search, "%s", "PV,13\x04");
                 SetAtr(0);
             } else {
@@ -390,7 +394,8 @@ int CT2Instrument::TurnTo(double horizontal, double zenith, int precise)
     switch (code) {
     case 0x10001:
     case 0x10010:
-        std::snprintf(text, sizeof text, "%%R1Q,9027,9027:%f,%f,%d,0,0\r\n", Radians(h), Radians(v), precise ? 1 : 0);
+        std::snprintf(text, sizeof text, "%%R1Q,9027,9027:%f,%f,%d,0,0\r\n", ShownValue(Radians(h), 6),
+            ShownValue(Radians(v), 6), precise ? 1 : 0);
         caption = positioning;
         SetLock(0);
         break;
@@ -409,7 +414,8 @@ int CT2Instrument::TurnTo(double horizontal, double zenith, int precise)
         SetLock(0);
         break;
     case 0x80001:
-        std::snprintf(text, sizeof text, precise ? "PV,7=%f:5#%f:5\x04" : "PV,7=%f:60#%f:60\x04", Gons(h), Gons(v));
+        std::snprintf(text, sizeof text, precise ? "PV,7=%f:5#%f:5\x04" : "PV,7=%f:60#%f:60\x04",
+            ShownValue(Gons(h), 6), ShownValue(Gons(v), 6));
         SetLock(0);
         break;
     case 0x80002:
@@ -478,7 +484,7 @@ int CT2Instrument::SetHorizontalAngle(double angle)
     case 0x10001:
     case 0x10010:
         SendPlain("%R1Q,2008,2008:3\r\n", 0, 0, CString(), CString());
-        std::snprintf(text, sizeof text, "%%R1Q,2113,2113:%f\r\n", Radians(a));
+        std::snprintf(text, sizeof text, "%%R1Q,2113,2113:%f\r\n", ShownValue(Radians(a), 6));
         break;
     case 0x10002: std::snprintf(text, sizeof text, "PUT/21...3+%08.0f \r\n", a * 100000.0); break;
     case 0x20001:
@@ -515,7 +521,7 @@ int CT2Instrument::SetHorizontalAngle(double angle)
         g = std::fmod(g, 400.0);
         if (g < 0.0)
             g += 400.0;
-        std::snprintf(text, sizeof text, "WG,102=%f\x04", g);
+        std::snprintf(text, sizeof text, "WG,102=%f\x04", ShownValue(g, 6));
         break;
     }
     case 0x80002:

@@ -1,5 +1,6 @@
 #include "ui/SettingsTreeItems.h"
 
+#include "platform/base/NumberText.h"
 #include "ui/MemoryDC.h"
 #include "ui/SettingsTreeList.h"
 
@@ -546,9 +547,7 @@ void CSettingsTreeEdit::SetDouble(double value, int precision)
 {
     if (!GetSafeHwnd())
         return;
-    CString text;
-    text.Format("%.*f", precision, value);
-    SetWindowText(text);
+    SetWindowText(CString(FixedText(value, precision)));
 }
 
 void CSettingsTreeEdit::SetInt(int value)

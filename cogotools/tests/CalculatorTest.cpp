@@ -193,6 +193,8 @@ TEST_F(CalculatorTest, KeySequencesGiveTheirResultOrMessage)
         { "1.5 EEX 3 ENTER", "1500", nullptr },
         { "1.5 EEX 3 +/- ENTER", "0.0015", nullptr },
         { "3 +/- ENTER", "-3", nullptr },
+        { "0 ENTER 1 +/- *", "0", nullptr }, // a zero shows no sign
+        { "1 EEX 9 +/- ENTER 1 +/- *", "-1E-09", nullptr },
         { "125 BACK ENTER", "12", nullptr },
         { "5 ENTER 7 DROP", "5", nullptr },
         { "5 ENTER 7 ENTER DROP", "5", nullptr },

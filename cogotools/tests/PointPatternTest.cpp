@@ -71,6 +71,16 @@ TEST_F(PointPatternTest, WrittenFileHoldsTheHeaderAndOneLinePerCompletePoint)
     EXPECT_EQ(std::string(error), "The pattern file could not be written.");
 }
 
+// An offset that shows zero at the file's three decimals is written
+// without a sign; a true negative keeps it.
+TEST_F(PointPatternTest, OffsetsThatShowZeroAreWrittenWithoutASign)
+{
+    const std::vector<PatternPoint> points = { { -0.0004, -0.0, 1, 1 }, { -0.0006, -0.0000004, 1, 1 } };
+    CString error;
+    ASSERT_TRUE(pointpattern::Write(CString(PathOf("zero.pattern").c_str()), points, error));
+    EXPECT_EQ(ReadAll(PathOf("zero.pattern")), "Point pattern version=1\r\n0.000,0.000\r\n-0.001,0.000\r\n");
+}
+
 // A large offset (a file found by fuzzing) is written whole, not cut to a
 // short buffer; one too large for a line of the file is refused and
 // nothing is written.

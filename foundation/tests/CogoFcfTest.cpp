@@ -309,6 +309,25 @@ TEST_F(FeatureCodeFile, SavesVersion2WithCrLfAndOneDecimal)
         "ELEVTXT\r\n");
 }
 
+// An offset or angle that shows zero at one decimal is saved without a
+// sign; a true negative keeps it.
+TEST_F(FeatureCodeFile, SavedValuesThatShowZeroCarryNoSign)
+{
+    ASSERT_EQ(cogo_fcf_load(Fixture("three_codes_v2.fcf").c_str()), 3);
+    fcf_feature_rec* e = cogo_fcf_first();
+    e->point_dx = -0.04f;
+    e->point_dy = -0.06f;
+    e->desc_dx = -0.0f;
+    e->desc_dy = -0.04f;
+    e->desc_angle = -0.04f;
+    CString path = PathJoin(FcfTempFolder(), "zero.fcf");
+    ASSERT_EQ(cogo_fcf_save(path), 1);
+    const std::string text = ReadFcfText(path);
+    EXPECT_EQ(text.find("-0.0"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 0.0 -0.1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 0.0 0.0 0.0\r\n"), std::string::npos) << text;
+}
+
 TEST_F(FeatureCodeFile, SavingThenLoadingKeepsTextsAndRoundsToOneDecimal)
 {
     ASSERT_EQ(cogo_fcf_load(Fixture("three_codes_v2.fcf").c_str()), 3);

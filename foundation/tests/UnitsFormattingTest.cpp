@@ -265,7 +265,12 @@ TEST_F(UnitsTest, FormatAngleTable)
         // An angle that rounds to zero shows no sign, whatever its unit.
         { -1e-9, 0, 8, 0, "0" DEG "00'00\"" }, { -0.0, 0, 6, 4, "0.0000" DEG },
         { -1e-9, 0, 7, 2, "0" DEG "00.00'" }, { -1e-9, 0, 22, 0, "0.0000" }, { -1e-12, 0, 11, 7, "0.0000000rad" },
-        { -1e-9, 0, 12, 4, "0.0000gon" },
+        { -1e-9, 0, 12, 4, "0.0000gon" }, { -0.0000004, 0, 12, 6, "0.000000gon" },
+        { -0.0006, 0, 6, 3, "-0.001" DEG }, { -0.0006, 0, 12, 3, "-0.001gon" },
+        // A latitude or longitude that shows zero is on the equator or the
+        // prime meridian: north and east.
+        { -1e-9, 0, 9, -1, "N0" DEG "00'00.00000\"" }, { -1e-9, 0, 10, 0, "E0" DEG "00'00\"" },
+        { -0.0, 0, 9, 1, "N0" DEG "00'00.0\"" }, { -0.0006 / 3600.0, 0, 10, 3, "W0" DEG "00'00.001\"" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

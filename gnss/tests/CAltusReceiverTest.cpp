@@ -684,6 +684,9 @@ TEST_F(AltusOnPort, ACmrPlusReferenceGetsItsPositionButNoCorrectionOutput)
     }
     EXPECT_TRUE(static_position);
     EXPECT_FALSE(output);
+    // A position that shows zero is sent without a sign.
+    EXPECT_EQ(receiver.ConfigureLink(2, 0, -1e-9, -0.0, -0.0004 - store.GetAntennaHeight(1), 7), 1);
+    EXPECT_TRUE(Sent("setStaticPosGeodetic, Geodetic1, 0.00000000, 0.00000000, 0.000, WGS84"));
 
     p.CorrectionType = 8;
     EXPECT_EQ(receiver.ConfigureLink(2, 0, -33.25, 151.5, 20.0, 7), 1);

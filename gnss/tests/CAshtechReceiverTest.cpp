@@ -221,6 +221,21 @@ TEST_F(AshtechOnPort, AReferenceOnPortAWithItsPositionAndRtcm3)
     EXPECT_TRUE(Sent("$PASHS,BAS,A,RT3"));
     EXPECT_TRUE(Sent("$PASHS,RTC,TYP,1033,30"));
     EXPECT_EQ(receiver.IsLinkConfigured(), 1);
+    // A position that shows zero is on the equator and the prime meridian,
+    // at a height without a sign.
+    EXPECT_EQ(receiver.ConfigureLink(2, 0, -1e-13, -0.0, -0.0004 - store.GetAntennaHeight(1), 12), 1);
+    EXPECT_TRUE(Sent("$PASHS,POS,000.0000000000,N,000.0000000000,E,0.000"));
+}
+
+TEST(AshtechAngleText, TheHemisphereIsTheSignOfTheValueWritten)
+{
+    const struct {
+        double degrees;
+        const char* text;
+    } cases[] = { { -33.5, "3330.0000000000,S" }, { 151.5, "15130.0000000000,N" },
+        { -1e-13, "000.0000000000,N" }, { -0.0, "000.0000000000,N" }, { -1e-11, "000.0000000006,S" } };
+    for (const auto& c : cases)
+        EXPECT_STREQ(CAshtechReceiver::AngleText(c.degrees, 'N', 'S'), c.text) << c.degrees;
 }
 
 TEST_F(AshtechOnPort, TheFileListAsksForAtMost99Files)

@@ -123,6 +123,12 @@ TEST_F(GnssCommands, TheDopButtonShowsTheChosenDopForTheScreen)
     receiver->Set([](CGnssData& d) { d.GetSatList()->Pdop = 9.96; });
     app->SetLandscape(true);
     EXPECT_STREQ(controller->GetDopCaption(), "P 10.0"); // 9.96 is below 10: one decimal
+    // A DOP that shows zero has no sign.
+    for (const auto& [dop, caption] :
+        { std::pair<double, const char*> { -0.04, "P 0.0" }, { -0.0, "P N/A" }, { -0.06, "P -0.1" } }) {
+        receiver->Set([dop = dop](CGnssData& d) { d.GetSatList()->Pdop = dop; });
+        EXPECT_STREQ(controller->GetDopCaption(), caption) << dop;
+    }
 }
 
 TEST_F(GnssCommands, TheMeasureButtonNamesTheSolutionAndWaitsForAPosition)

@@ -246,6 +246,10 @@ TEST(LeicaAngleText, DegreesThenZeroPaddedMinutes)
     EXPECT_STREQ(CLeicaReceiver::AngleText(5.1), "506.0000000000");
     EXPECT_STREQ(CLeicaReceiver::AngleText(151.5), "15130.0000000000");
     EXPECT_STREQ(CLeicaReceiver::AngleText(-0.25), "-015.0000000000");
+    // An angle that shows zero has no sign; a true negative keeps it.
+    EXPECT_STREQ(CLeicaReceiver::AngleText(-1e-13), "000.0000000000");
+    EXPECT_STREQ(CLeicaReceiver::AngleText(-0.0), "000.0000000000");
+    EXPECT_STREQ(CLeicaReceiver::AngleText(-1e-11), "-000.0000000006");
 }
 
 TEST_F(LeicaParser, HostileLinesOverrunNothing)

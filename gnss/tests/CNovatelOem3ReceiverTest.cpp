@@ -209,6 +209,10 @@ TEST(NovatelOem3ReceiverPtyTest, ReferenceAndRoverLinks)
         { "com2 9600,n,8,1,n,off,on", "fix position 51.1000000000,-114.2000000000,1051.000,119,0", "rtcmrule 6cr",
             "rtkmode rtcmver 2.2", "log com2,rtcm3,ontime,15.0", "log com2,rtcm22,ontime,15.0",
             "log com2,rtcm1,ontime,1.0", "log com2,rtcm1819,ontime,1.0" }));
+    // A position that shows zero is sent without a sign.
+    rig.device.ClearLines();
+    EXPECT_EQ(rig.driver.ConfigureLink(2, 0, -1e-11, -0.0, -0.0004 - rig.store.GetAntennaHeight(1), 119), 1);
+    EXPECT_TRUE(SentInOrder(rig.Sent(), { "fix position 0.0000000000,0.0000000000,0.000,119,0" }));
 
     p.CorrectionMode = 4;
     p.RadioModel = 16;

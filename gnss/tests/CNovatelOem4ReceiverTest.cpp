@@ -225,6 +225,11 @@ TEST(NovatelOem4ReceiverTest, RawLoggingFilesAndDeletes)
     EXPECT_DOUBLE_EQ(seed[2], 1002.0);
     EXPECT_TRUE(rig.receiver.Device().Received(
         "hpseed set 51.10000000000 -114.20000000000 1002.0000 0.0100 0.0100 0.0200 wgs84 user"));
+    // A seed that shows zero is sent without a sign.
+    double zero[6] = { -1e-12, -0.0, -0.00004 - 2.0, -0.0, 0.0, -0.00004 };
+    EXPECT_EQ(rig.driver.SeedPosition(zero), 1);
+    EXPECT_TRUE(rig.receiver.Device().Received(
+        "hpseed set 0.00000000000 0.00000000000 0.0000 0.0000 0.0000 0.0000 wgs84 user"));
     EXPECT_EQ(rig.driver.SetDynamics(0, 1), 1);
     EXPECT_TRUE(rig.receiver.Device().Received("rtkdynamics static"));
     const size_t before = rig.Sent().size();

@@ -240,5 +240,23 @@ TEST(CTopconReceiverTest, ReferenceSendsPositionWithoutReferencePoint)
     });
 }
 
+// The reference position in degrees, minutes and seconds: the seconds
+// rounded to the five decimals sent, carrying into the minutes, and a
+// position that shows zero on the north, east and plus side.
+TEST(CTopconReceiverTest, AReferenceAtZeroIsNorthEastAndTheSecondsCarry)
+{
+    Rig rig;
+    GnssProfile& p = rig.ConnectRadioLink(512, 0);
+    p.CorrectionType = 7;
+    p.CorrectionRTCMVersion = 6;
+    const double longitude = 151.5 + 59.999996 / 3600.0;
+    ASSERT_EQ(
+        rig.driver.ConfigureLink(2, 0, -1e-10, longitude, -0.0004 - rig.store.GetAntennaHeight(1), 12), 1);
+    rig.device.Locked([&] {
+        EXPECT_TRUE(
+            rig.fake.Has("%ack%set,/par/ref/pos/gps/geo,{W84,N0d0m00.00000s,E151d31m00.00000s,+0.000}"));
+    });
+}
+
 } // namespace kw_c_topcon_receiver_test
 using namespace kw_c_topcon_receiver_test;

@@ -84,6 +84,31 @@ TEST_F(AntennaTest, HeightIsKeptInMetresAndOffsetsInMillimetres)
     EXPECT_DOUBLE_EQ(Profile().AntennaARPVert, -40.0);
 }
 
+// An offset that shows zero at a tenth of a millimetre has no sign.
+TEST_F(AntennaTest, OffsetsThatShowZeroCarryNoSign)
+{
+    GnssSetText(Profile().AntennaModel, "User Defined");
+    const struct {
+        double millimetres;
+        const char* shown;
+    } cases[] = { { -0.0, "0.0mm" }, { -0.04, "0.0mm" }, { -0.06, "-0.1mm" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Profile().AntennaAPCL1 = c.millimetres;
+        Profile().AntennaARPHorz = c.millimetres;
+        Profile().AntennaARPVert = c.millimetres;
+        std::string l1, horizontal, vertical;
+        RunDialog(0, [&](CGPSDlgAntennaHeight& d) {
+            l1 = Text(d.GetL1Box());
+            horizontal = Text(d.GetHorzBox());
+            vertical = Text(d.GetVertBox());
+        });
+        EXPECT_EQ(l1, c.shown);
+        EXPECT_EQ(horizontal, c.shown);
+        EXPECT_EQ(vertical, c.shown);
+    }
+}
+
 TEST_F(AntennaTest, AnOverlongMeasurePointIsCutToItsField)
 {
     GnssSetText(Profile().AntennaModel, "User Defined");

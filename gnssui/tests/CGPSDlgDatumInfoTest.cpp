@@ -196,6 +196,51 @@ TEST_F(DatumInfoTest, FixedSolutionInGridAndGeodeticForm)
     });
 }
 
+// A position a hair south and west of zero, a height a hair below it and
+// a DOP that shows zero: the texts show zero, on the equator and the prime
+// meridian, without a sign, in metres and in US feet.
+TEST_F(DatumInfoTest, ValuesThatShowZeroCarryNoSign)
+{
+    for (int unit : { CUnitsSettings::kUnitMetre, CUnitsSettings::kUnitUsFoot }) {
+        SCOPED_TRACE(unit);
+        app->GetUnitsSettings()->SetDistanceUnits(unit, 0);
+        receiver->Feed([](CGnssData& d) {
+            Fixed(d);
+            CGnssSolution* s = d.GetSolution();
+            s->Latitude = -1e-11;
+            s->Longitude = -1e-11;
+            s->Height = -0.0001; // -0.0003 US feet
+            d.GetSatList()->Pdop = -0.004;
+        });
+        Run([&](CGPSDlgDatumInfo& d) {
+            EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowLatitude),
+                "N0\xB0"
+                "00'00.00000\"");
+            EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowLongitude),
+                "E0\xB0"
+                "00'00.00000\"");
+            EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowHeight).rfind("0.000", 0), 0u)
+                << Value(d, CGPSDlgDatumInfo::RowHeight);
+            EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowPdop), "0.00");
+        });
+        // A true value below zero keeps its side and sign.
+        receiver->Feed([](CGnssData& d) {
+            Fixed(d);
+            CGnssSolution* s = d.GetSolution();
+            s->Latitude = -0.0006 / 3600.0;
+            s->Height = -0.0006;
+        });
+        const char* below = unit == CUnitsSettings::kUnitMetre ? "-0.001" : "-0.002";
+        Run([&](CGPSDlgDatumInfo& d) {
+            EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowLatitude),
+                "S0\xB0"
+                "00'00.00060\"");
+            EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowHeight).rfind(below, 0), 0u)
+                << Value(d, CGPSDlgDatumInfo::RowHeight);
+        });
+    }
+}
+
 TEST_F(DatumInfoTest, WithoutAProjectionTheGridRowsAreInvalidInRed)
 {
     receiver->Feed(Fixed);

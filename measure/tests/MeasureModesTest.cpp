@@ -29,6 +29,7 @@
 #include "ui/tests/ScreenFit.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -662,46 +663,61 @@ TEST_F(MeasureModes, LineAngleAndLineDistanceOffsetNotes)
     CLineDistOffsetDlg* distance = setup->GetLineDistOffsetDlg();
     distance->SetObservation(nullptr, 1);
     const cogo_obs_rec p1 = Sight(At(5010, 1000, 100)), p2 = Sight(At(5010, 1010, 100));
-    for (const cogo_obs_rec* o : { &p1, &p2 }) {
-        distance->UpdateControls(1);
-        distance->SetObservation(o, 0);
-    }
-    distance->SetObservation(nullptr, 0);
-    setup->SetNextPointId("340", 0);
-    before = Lines(rawPath).size();
-    RunSteps({ [] {
-                  auto* d = ActiveDialog<CLineDistOffsetDlg>();
-                  d->SetDlgItemText(CLineDistOffsetDlg::IdHorizontal, "-2");
-                  d->SetDlgItemText(CLineDistOffsetDlg::IdPerpendicular, "1");
-                  d->SetDlgItemText(CLineDistOffsetDlg::IdElevation, "0.5");
-                  d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdHorizontalSide, 0);
-                  d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdPerpendicularSide, 0);
-                  d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdElevationSide, 0);
-                  EXPECT_DOUBLE_EQ(d->GetOffset(0), 2.0) << "the sign comes from the side button only";
-                  ClickStore(d);
-              },
-        AcceptStorePage(),
-        [] {
-            auto* d = ActiveDialog<CLineDistOffsetDlg>();
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_EQ(d->GetOffset(i), 0.0);
-                EXPECT_EQ(d->GetSide(i), 1.0);
-            }
-            d->SendMessage(WM_COMMAND, IDCANCEL, 0);
-        } });
-    distance->DoModal();
+    // Sights the line's two points, types the three offsets, presses each
+    // side button and stores `id`: the raw lines the store wrote.
+    auto storeOffsets
+        = [&](const char* id, const char* horizontal, const char* perpendicular, const char* elevation) {
+              for (const cogo_obs_rec* o : { &p1, &p2 }) {
+                  distance->UpdateControls(1);
+                  distance->SetObservation(o, 0);
+              }
+              distance->SetObservation(nullptr, 0);
+              setup->SetNextPointId(id, 0);
+              const size_t from = Lines(rawPath).size();
+              RunSteps({ [&] {
+                            auto* d = ActiveDialog<CLineDistOffsetDlg>();
+                            d->SetDlgItemText(CLineDistOffsetDlg::IdHorizontal, horizontal);
+                            d->SetDlgItemText(CLineDistOffsetDlg::IdPerpendicular, perpendicular);
+                            d->SetDlgItemText(CLineDistOffsetDlg::IdElevation, elevation);
+                            d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdHorizontalSide, 0);
+                            d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdPerpendicularSide, 0);
+                            d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdElevationSide, 0);
+                            EXPECT_DOUBLE_EQ(d->GetOffset(0), std::fabs(std::atof(horizontal)))
+                                << "the sign comes from the side button only";
+                            ClickStore(d);
+                        },
+                  AcceptStorePage(),
+                  [] {
+                      auto* d = ActiveDialog<CLineDistOffsetDlg>();
+                      for (int i = 0; i < 3; ++i) {
+                          EXPECT_EQ(d->GetOffset(i), 0.0);
+                          EXPECT_EQ(d->GetSide(i), 1.0);
+                      }
+                      d->SendMessage(WM_COMMAND, IDCANCEL, 0);
+                  } });
+              distance->DoModal();
+              return RawLinesFrom(from);
+          };
+    lines = storeOffsets("340", "-2", "1", "0.5");
     CCgPoint* wall = database->FindPoint("340");
     ASSERT_NE(wall, nullptr);
     EXPECT_NEAR(wall->GetY(), 5009.0, 0.001);
     EXPECT_NEAR(wall->GetX(), 998.0, 0.001);
     EXPECT_NEAR(wall->GetZ(), 99.5, 0.001);
-    lines = RawLinesFrom(before);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "--Line - Distance Offset");
     EXPECT_NE(lines[2].find(",--Pnt 2 of Line"), std::string::npos);
     EXPECT_EQ(lines[3], "--Horizontal Offset: -2.000");
     EXPECT_EQ(lines[4], "--Perpendicular Offset: -1.000");
     EXPECT_EQ(lines[5], "--Elevation Offset: -0.500");
+
+    // Offsets that show zero at the note's three decimals have no sign; a
+    // true one keeps it.
+    lines = storeOffsets("341", "0.0004", "0.0006", "0.0004");
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "--Horizontal Offset: 0.000");
+    EXPECT_EQ(lines[4], "--Perpendicular Offset: -0.001");
+    EXPECT_EQ(lines[5], "--Elevation Offset: 0.000");
 }
 
 TEST_F(MeasureModes, PlaneAndManualDistanceStoresWriteTheirRecords)

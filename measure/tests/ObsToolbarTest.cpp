@@ -235,6 +235,29 @@ TEST_F(ObsToolbarTest, AReadingFillsAnglesDistancesAndThePointWithoutTouchingThe
     EXPECT_EQ(Values(2), (std::vector<std::string> { "", "", "" }));
 }
 
+// A position a hair south and west of zero, a height a hair below it and a
+// PDOP that shows zero: on the equator and the prime meridian, no sign.
+TEST_F(ObsToolbarTest, GnssValuesThatShowZeroCarryNoSign)
+{
+    CGnssData fix;
+    Solution(fix, 32768);
+    fix.GetSolution()->Latitude = -1e-11;
+    fix.GetSolution()->Longitude = -1e-11;
+    fix.GetSolution()->Height = -0.0004;
+    fix.GetSatList()->Pdop = -0.004;
+    Bar()->ShowGnssSolution(&fix);
+    const std::vector<std::string> position = Values(0);
+    ASSERT_EQ(position.size(), 3u);
+    EXPECT_EQ(position[0],
+        "N0\xB0"
+        "00'00.00000\"");
+    EXPECT_EQ(position[1],
+        "E0\xB0"
+        "00'00.00000\"");
+    EXPECT_EQ(position[2].rfind("0.000", 0), 0u) << position[2];
+    EXPECT_EQ(Values(2).back(), "0.00");
+}
+
 TEST_F(ObsToolbarTest, GnssPagesAndASolutionOfTypeNoneOnEveryPage)
 {
     CGnssData fix;

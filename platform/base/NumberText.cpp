@@ -1,5 +1,7 @@
 #include "platform/base/NumberText.h"
 
+#include "platform/base/CString.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,21 @@ void DropSignOfZero(char* text)
         if (*in != '-')
             *out++ = *in;
     *out = '\0';
+}
+
+void DropSignOfZero(CString& text)
+{
+    DropSignOfZero(text.GetBuffer());
+    text.ReleaseBuffer();
+}
+
+bool TakeSignOfShownValue(CString& text)
+{
+    DropSignOfZero(text);
+    if (text.IsEmpty() || text.GetAt(0) != '-')
+        return false;
+    text.Delete(0);
+    return true;
 }
 
 double ShownValue(double value, int decimals)

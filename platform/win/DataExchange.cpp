@@ -1,5 +1,7 @@
 #include "platform/win/DataExchange.h"
 
+#include "platform/base/NumberText.h"
+
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -149,6 +151,7 @@ void ExchangeReal(CDataExchange* dx, int id, double& value, int digits)
     } else {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+        DropSignOfZero(buf);
         SetTextIfChanged(hwnd, buf);
     }
 }

@@ -359,6 +359,21 @@ TEST_F(Sdr33, CutSheetRowsByFormat)
         EXPECT_EQ(Export(StakeRecords(), CRawFile::kModeCutSheet, c.kind), c.lines) << c.kind;
 }
 
+// A slope that shows zero at the sheet's two decimals has no sign; a true
+// negative keeps it.
+TEST_F(Sdr33, CutSheetSlopesThatShowZeroCarryNoSign)
+{
+    const std::vector<std::string> records = {
+        "SL,ST40.000,OD1,EL5.000,GD4.500,AS0.100,HH3.000,VH-1.200,HC12.000,VC0.300,CF1,DS-0.004000,OB-0."
+        "006000",
+        "SK,OP1,FP303,AR30.00000,ZE90.00000,SD5.0000,--SLOPE",
+    };
+    const std::vector<std::string> lines = Export(records, CRawFile::kModeCutSheet, 12);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1],
+        "40.0000,Right,Fill,0.00:1,N/A,303,5.0000,4.5000,0.1000,3.0000,-1.2000,12.0000,0.3000,-0.01:1,SLOPE");
+}
+
 // Stake records of files written before a missing station, offset or height
 // was left out hold the no-value mark, or a cut taken from it: the report
 // leaves those columns empty and states no cut or fill from them.

@@ -2,6 +2,7 @@
 
 #include "platform/base/FileIo.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/PathUtil.h"
 #include "surfaces/engine/lf_globals.h"
 
@@ -48,6 +49,17 @@ constexpr int kFormatFieldMost = 512;
 bool cad_is_length_letter(char c)
 {
     return c == 'h' || c == 'l' || c == 'L' || c == 'q' || c == 'j' || c == 'z' || c == 't';
+}
+
+// The real a conversion writes: one that shows zero at the conversion's
+// decimals is written without a sign ("-0.000000" in a contour's vertex
+// reads as a value a hair off). Exponent and general forms show zero only
+// for zero itself.
+double cad_shown_real(double value, char conversion, int precision)
+{
+    if (conversion == 'f' || conversion == 'F')
+        return ShownValue(value, precision < 0 ? 6 : precision);
+    return value == 0.0 ? 0.0 : value;
 }
 
 // Formats one conversion `piece` ("%-8.3f") with `arg`; false when the
@@ -125,7 +137,7 @@ bool cad_format_piece(const std::string& piece, const lf_arg& arg, std::string& 
             text = std::to_string(arg.i);
         else {
             char number_text[64];
-            std::snprintf(number_text, sizeof number_text, "%g", arg.d);
+            std::snprintf(number_text, sizeof number_text, "%g", cad_shown_real(arg.d, 'g', -1));
             text = number_text;
         }
         // The text itself can be of any length; only its padding and cut
@@ -150,6 +162,7 @@ bool cad_format_piece(const std::string& piece, const lf_arg& arg, std::string& 
             value = static_cast<double>(arg.i);
         else if (arg.kind == lf_arg::Text)
             value = arg.s != nullptr ? std::atof(arg.s) : 0.0;
+        value = cad_shown_real(value, conversion, precision);
         spec += conversion;
         std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
         break;
@@ -276,11 +289,12 @@ void lf_real_format::append(std::string& out, const double* values, size_t count
         }
         const double value = values[next];
         if (piece.letter != 0 && std::isfinite(value)) {
+            const double shown = cad_shown_real(value, piece.letter, piece.precision);
             char buffer[400];
             const std::chars_format format = piece.letter == 'f' ? std::chars_format::fixed
                 : piece.letter == 'e'                            ? std::chars_format::scientific
                                                                  : std::chars_format::general;
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, piece.precision);
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, shown, format, piece.precision);
             if (result.ec == std::errc()) {
                 out.append(buffer, static_cast<size_t>(result.ptr - buffer));
                 ++next;

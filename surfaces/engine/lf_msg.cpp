@@ -1,6 +1,7 @@
 #include "surfaces/engine/lf_msg.h"
 
 #include "platform/base/FileIo.h"
+#include "platform/base/NumberText.h"
 #include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_globals.h"
 
@@ -35,7 +36,8 @@ const char* lf_num_text(double value, int ring, bool allowExponent)
         std::snprintf(text, kNumText, "%g", value);
         return text;
     }
-    std::snprintf(text, kNumText, "%f", value);
+    // Six decimals; a value that shows zero at them is "0", without a sign.
+    std::snprintf(text, kNumText, "%s", FixedText(value, 6).c_str());
     if (std::strchr(text, '.') != nullptr) {
         size_t length = std::strlen(text);
         while (length > 0 && text[length - 1] == '0')

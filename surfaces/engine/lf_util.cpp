@@ -42,8 +42,10 @@ void lf_fixed_text(char* text, double value, int decimals)
 
 void lf_exp_text(char* text, double value, int decimals)
 {
-    if (text != nullptr)
-        std::snprintf(text, kUtilTextSize, "%.*e", lf_clamp_decimals(decimals), value);
+    if (text == nullptr)
+        return;
+    std::snprintf(text, kUtilTextSize, "%.*e", lf_clamp_decimals(decimals), value);
+    DropSignOfZero(text);
 }
 
 void lf_real_text(char* text, double value)
@@ -52,7 +54,7 @@ void lf_real_text(char* text, double value)
         return;
     constexpr int size = 32;
     if (value == 0.0) {
-        std::snprintf(text, size, "%.*f", 0, value);
+        std::snprintf(text, size, "%s", FixedText(value, 0).c_str());
         return;
     }
     const double magnitude = std::fabs(value);

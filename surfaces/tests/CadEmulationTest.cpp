@@ -158,6 +158,43 @@ TEST_F(CadEmulationTest, SplitRealFormatsWriteWhatTheFormatterWrites)
     }
 }
 
+// The contour vertices of a DXF drawing and every message number go
+// through these formats: a value that shows zero is written without a sign,
+// a true negative keeps it.
+TEST_F(CadEmulationTest, RealsThatShowZeroCarryNoSign)
+{
+    const struct {
+        const char* format;
+        double value;
+        const char* text;
+    } cases[] = {
+        { "%f", -0.0, "0.000000" },
+        { "%f", -0.0000004, "0.000000" },
+        { "%.6f", -0.0000004, "0.000000" },
+        { "%.3f", -0.0004, "0.000" },
+        { "%.3f", -0.0006, "-0.001" },
+        { "%.0f", -0.4, "0" },
+        { "%.0f", -0.6, "-1" },
+        { "%10.3f", -0.0004, "     0.000" },
+        { "%+.3f", -0.0004, "+0.000" },
+        { "%lf", -0.0000004, "0.000000" },
+        { "%e", -0.0, "0.000000e+00" },
+        { "%g", -0.0, "0" },
+        { "%.3g", -0.0000004, "-4e-07" },
+        { "%s", -0.0, "0" },
+        { "V %f %f\n", -0.0000001, "V 0.000000 0.000000\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string expected = c.text;
+        EXPECT_EQ(lf_format(c.format, c.value, c.value), expected);
+        std::string split;
+        const double both[2] = { c.value, c.value };
+        lf_real_format(c.format).append(split, both, 2);
+        EXPECT_EQ(split, expected);
+    }
+}
+
 TEST_F(CadEmulationTest, PromptTextTurnsAnEarlyLineEndIntoABlank)
 {
     lf_state.cad_log.prompt_on = 1;

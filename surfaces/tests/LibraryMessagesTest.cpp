@@ -112,7 +112,9 @@ TEST_F(LibraryMessagesTest, NumberTexts)
     for (const auto& [value, text] : g)
         EXPECT_STREQ(lf_num_text_g(value), text) << value;
     const std::pair<double, const char*> f[]
-        = { { 0.0005, "0.0005" }, { 1e6, "1000000" }, { 0.0, "0" }, { 0.0000001, "0" }, { 12.5, "12.5" } };
+        = { { 0.0005, "0.0005" }, { 1e6, "1000000" }, { 0.0, "0" }, { 0.0000001, "0" }, { 12.5, "12.5" },
+              // A value that shows zero at six decimals carries no sign.
+              { -0.0000004, "0" }, { -0.0000006, "-0.000001" }, { -0.0, "0" } };
     for (const auto& [value, text] : f)
         EXPECT_STREQ(lf_num_text_f(value), text) << value;
     // A value's text stays valid while seven more are made.

@@ -139,9 +139,9 @@ TEST_F(LibraryPromptsTest, EntitiesAreNotMade)
 
 TEST_F(LibraryPromptsTest, RealTexts)
 {
-    const std::pair<double, const char*> cases[] = { { 5, "5." }, { 0.01, "0.01" }, { 0, "0" }, { -2.5, "-2.5" },
-        { 1234567, "1.234567e+06" }, { 1e8, "1e+08" }, { 0.000001, "1e-06" }, { 0.00001, "0.00001" },
-        { 999999.5, "999999.5" }, { 1.0 / 3, "0.33333333333333" } };
+    const std::pair<double, const char*> cases[] = { { 5, "5." }, { 0.01, "0.01" }, { 0, "0" },
+        { -2.5, "-2.5" }, { 1234567, "1.234567e+06" }, { 1e8, "1e+08" }, { 0.000001, "1e-06" },
+        { 0.00001, "0.00001" }, { 999999.5, "999999.5" }, { 1.0 / 3, "0.33333333333333" }, { -0.0, "0" } };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(lf_real_string(value), text) << value;
     char fixed[340];
@@ -149,6 +149,10 @@ TEST_F(LibraryPromptsTest, RealTexts)
     EXPECT_STREQ(fixed, "2");
     lf_exp_text(fixed, 1500, 2);
     EXPECT_STREQ(fixed, "1.50e+03");
+    lf_exp_text(fixed, -0.0, 2);
+    EXPECT_STREQ(fixed, "0.00e+00");
+    lf_exp_text(fixed, -1e-300, 2);
+    EXPECT_STREQ(fixed, "-1.00e-300");
     lf_real_text(nullptr, 5);
 }
 

@@ -151,6 +151,32 @@ TEST_F(T2EdmPage, TypedNumbersAreReadFromTheirLeadingDigits)
     }
 }
 
+// The prism offsets show in millimetres with one decimal: an offset that
+// shows zero has no sign, a true negative keeps it.
+TEST_F(T2EdmPage, PrismOffsetsThatShowZeroCarryNoSign)
+{
+    UseModel(0x40001);
+    const struct {
+        double metres;
+        const char* shown;
+    } cases[] = { { -0.0, "0.0" }, { -0.00004, "0.0" }, { -0.00006, "-0.1" }, { -0.0300004, "-30.0" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Profile().PrismOffsetFS = c.metres;
+        Profile().PrismOffsetBS = c.metres;
+        Profile().PrismOffsetRL = c.metres;
+        std::string foresight, backsight, reflectorless;
+        Run([&](CT2CfgEDMDlg& d) {
+            foresight = ItemText(d, CT2CfgEDMDlg::IDC_FORESIGHT);
+            backsight = ItemText(d, CT2CfgEDMDlg::IDC_BACKSIGHT);
+            reflectorless = ItemText(d, CT2CfgEDMDlg::IDC_RL);
+        });
+        EXPECT_EQ(foresight, c.shown);
+        EXPECT_EQ(backsight, c.shown);
+        EXPECT_EQ(reflectorless, c.shown);
+    }
+}
+
 TEST_F(T2EdmPage, DistancesAreShownAndReadInTheProjectUnit)
 {
     app->GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);

@@ -104,6 +104,47 @@ TEST_F(T2MiscPage, JunkAndOversizedNumbersNeverReachTheInstrument)
     EXPECT_EQ(Kept().p[4], 3);
 }
 
+// A value that shows zero in the chosen unit has no sign; a true negative
+// keeps it.
+TEST_F(T2MiscPage, ValuesThatShowZeroCarryNoSign)
+{
+    const struct {
+        double celsius, hectopascal, ppm;
+        int temperatureUnit, pressureUnit;
+        const char *temperature, *pressure, *shownPpm;
+    } cases[] = {
+        { -0.4, -0.0, -0.0, 0, 0, "0", "0", "0" },
+        { -0.0, -0.4, -0.4, 0, 0, "0", "0", "0" },
+        { -0.6, -0.6, -0.6, 0, 0, "-1", "-1", "-1" },
+        // -17.9 C is -0.22 F; -0.5 hPa is -0.375 mmHg and -0.0148 inHg.
+        { -17.9, -0.5, 2.0, 1, 1, "0", "0", "2" },
+        { -17.9, -0.5, 2.0, 1, 2, "0", "0", "2" },
+        { -18.2, -1.0, 2.0, 1, 1, "-1", "-1", "2" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.temperature);
+        T2FoifParameters values = Kept();
+        values.temperature = c.celsius;
+        values.pressure = c.hectopascal;
+        values.third = c.ppm;
+        t2->SetFoifParameters(values);
+        CT2CfgMiscDlg page;
+        std::string temperature, pressure, ppm;
+        Run(page, [&](CT2CfgMiscDlg& d) {
+            if (c.temperatureUnit != 0)
+                Pick(d, CT2CfgMiscDlg::IDC_TEMPERATURE_UNIT, c.temperatureUnit);
+            if (c.pressureUnit != 0)
+                Pick(d, CT2CfgMiscDlg::IDC_PRESSURE_UNIT, c.pressureUnit);
+            temperature = ItemText(d, CT2CfgMiscDlg::IDC_TEMPERATURE);
+            pressure = ItemText(d, CT2CfgMiscDlg::IDC_PRESSURE);
+            ppm = ItemText(d, CT2CfgMiscDlg::IDC_PPM);
+        });
+        EXPECT_EQ(temperature, c.temperature);
+        EXPECT_EQ(pressure, c.pressure);
+        EXPECT_EQ(ppm, c.shownPpm);
+    }
+}
+
 TEST_F(T2MiscPage, ReopeningStartsWithCelsiusAndHectopascal)
 {
     CT2CfgMiscDlg page;

@@ -553,7 +553,7 @@ TEST_F(T2Commands, TurnToNormalisesTheTargetOnGeoCom)
     const struct {
         double h;
         double sent;
-    } cases[] = { { -10.0, 350.0 }, { 360.0, 0.0 }, { 45.0, 45.0 } };
+    } cases[] = { { -10.0, 350.0 }, { 360.0, 0.0 }, { 45.0, 45.0 }, { -0.0, 0.0 } };
     for (const auto& c : cases) {
         size_t before = fake.Received().size();
         EXPECT_EQ(instrument.TurnTo(c.h, 90.0, 1), 1);
@@ -568,6 +568,17 @@ TEST_F(T2Commands, TurnToNormalisesTheTargetOnGeoCom)
     char expected[64];
     std::snprintf(expected, sizeof expected, "%%R1Q,2113,2113:%f\r\n", 90.0 * 3.1415926535898 / 180.0);
     EXPECT_NE(GeoComAsTabled(fake.Received().substr(before)).find(std::string("%R1Q,2008,2008:3\r\n") + expected), std::string::npos);
+}
+
+// The circle set to a zero that carries a sign is sent as zero.
+TEST_F(T2Commands, ACircleSetToZeroIsSentWithoutASign)
+{
+    ConnectFlexLine(50.0);
+    size_t before = fake.Received().size();
+    EXPECT_EQ(instrument.SetHorizontalAngle(-0.0), 1);
+    EXPECT_NE(
+        GeoComAsTabled(fake.Received().substr(before)).find("%R1Q,2113,2113:0.000000\r\n"), std::string::npos)
+        << Printable(fake.Received().substr(before));
 }
 
 TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)

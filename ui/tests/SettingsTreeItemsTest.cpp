@@ -287,6 +287,11 @@ TEST_F(SettingsTreeItemsTest, SettersFormatTheText)
     } cases[] = {
         { [&] { height->SetDouble(2.0 / 3.0, 3); }, "0.667" },
         { [&] { height->SetDouble(12.5, 0); }, "12" },
+        // A value that shows zero has no sign; a true negative keeps it.
+        { [&] { height->SetDouble(-0.0004, 3); }, "0.000" },
+        { [&] { height->SetDouble(-0.4, 0); }, "0" },
+        { [&] { height->SetDouble(-0.0000004, 6); }, "0.000000" },
+        { [&] { height->SetDouble(-0.0006, 3); }, "-0.001" },
         { [&] { height->SetInt(-40); }, "-40" },
         { [&] { height->SetInt(0); }, "0" },
         { [&] { height->SetLong(123456); }, "123456" },

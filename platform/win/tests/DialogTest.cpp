@@ -435,6 +435,20 @@ TEST_F(DialogTest, DoublesTravelWithFifteenDigits)
     EXPECT_EQ(boxes[0].text, "Please enter a number.");
 }
 
+// A zero that carries a sign shows as plain zero; a true negative keeps it.
+TEST_F(DialogTest, ADoubleThatIsZeroShowsNoSign)
+{
+    const std::pair<double, const char*> cases[]
+        = { { -0.0, "0" }, { -1e-300, "-1e-300" }, { -0.5, "-0.5" } };
+    for (const auto& [value, text] : cases) {
+        TestDialog dlg;
+        dlg.value = value;
+        ASSERT_TRUE(dlg.Create(kTemplate));
+        EXPECT_EQ(TextOf(dlg.GetDlgItem(kEditValue)->m_hWnd), text);
+        dlg.DestroyWindow();
+    }
+}
+
 TEST_F(DialogTest, TabVisitsTabStopsInOrderSkippingDisabledOnes)
 {
     TestDialog dlg;
