@@ -62,10 +62,12 @@ void Switch(const char* section, const char* key, int& member)
         member = value;
 }
 
-void IntIfNotZero(const char* section, const char* key, int& member)
+// A whole number other than 0 replaces the member; an entry that is no
+// whole number keeps it and is named.
+void IntIfNotZero(CSettingsFileCheck& check, const char* section, const char* key, int& member)
 {
-    const int value = cogo_ini_get_int(section, key);
-    if (value != 0)
+    int value = 0;
+    if (check.Int(section, key, nullptr, member, &value) && value != 0)
         member = value;
 }
 
@@ -77,14 +79,11 @@ void Real(CSettingsFileCheck& check, const char* section, const char* key, doubl
     check.Real(section, key, low, high, member, &member);
 }
 
-// "when the text is not empty its integer value, also 0"
-bool IntFromText(const char* section, const char* key, int* value)
+// An entry holding a whole number, also 0, replaces the member; one that is
+// no whole number keeps it and is named.
+void IntFromText(CSettingsFileCheck& check, const char* section, const char* key, int& member)
 {
-    const CString text = Text(section, key);
-    if (text.IsEmpty())
-        return false;
-    *value = std::atoi(text);
-    return true;
+    check.Int(section, key, nullptr, member, &member);
 }
 
 // A folder as the program holds it: '/' paths (an old Windows path mapped)
@@ -278,8 +277,9 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     Switch(kSettings, "PrefixCode", m_lxmlPrefixIds);
     CUnitsSettings* units = GetUnitsSettings();
     int number = 0;
-    if (IntFromText(kSettings, "StationFormat", &number))
-        units->SetStationFormat(number);
+    number = units->GetStationFormat();
+    IntFromText(check, kSettings, "StationFormat", number);
+    units->SetStationFormat(number);
     CStakeController* stake = GetStakeController();
     double real = stake->GetStationInterval();
     Real(check, kSettings, "StationInterval", real);
@@ -314,17 +314,17 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
         units->SetCoordinateOrder(number);
     Switch(kSettings, "AlphaNumericIds", m_alphanumericIds);
     Switch(kSettings, "MultisetInstructions", m_multisetInstructions);
-    IntIfNotZero(kSettings, "PointIDRangeMin", m_pointIdRangeMin);
+    IntIfNotZero(check, kSettings, "PointIDRangeMin", m_pointIdRangeMin);
     if (m_pointIdRangeMin < 1)
         m_pointIdRangeMin = 1;
-    IntIfNotZero(kSettings, "PointIDRangeMax", m_pointIdRangeMax);
+    IntIfNotZero(check, kSettings, "PointIDRangeMax", m_pointIdRangeMax);
     if (m_pointIdRangeMax < 2)
         m_pointIdRangeMax = 2;
     Switch(kSettings, "PromptNewDesc", m_promptNewDesc);
     number = raw->GetTimeStamp();
     Switch(kSettings, "TimeStamp", number);
     raw->SetTimeStamp(number);
-    IntIfNotZero(kSettings, "StartTips", m_startTips);
+    IntIfNotZero(check, kSettings, "StartTips", m_startTips);
     Switch(kSettings, "ViewDebug", m_viewDebug);
     real = GetInstrument()->GetTestSeconds();
     Real(check, kSettings, "T2Test(seconds)", real);
@@ -346,24 +346,24 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     Real(check, kDxf, "DXFExportTextHgt", dxf.textHeight);
 
     // DISPLAY
-    m_displayTheme = cogo_ini_get_int(kDisplay, "DisplayTheme");
+    m_displayTheme = check.IntValue(kDisplay, "DisplayTheme", nullptr, 0, 0);
     Switch(kDisplay, "WhiteBackground", m_whiteBackground);
     Switch(kDisplay, "MonoDisplay", m_monoDisplay);
-    number = cogo_ini_get_int(kDisplay, "ViewRes");
+    number = check.IntValue(kDisplay, "ViewRes", nullptr, 0, 0);
     if (number != 0)
         m_viewRes = number > 4096 ? 4096 : number;
     real = kNoValue;
     Real(check, kDisplay, "CoordinatesOriented", real);
     if (real != kNoValue)
         SetCoordinatesOriented(real);
-    IntIfNotZero(kDisplay, "HUDFontSize", m_labelFontHeight);
-    IntIfNotZero(kDisplay, "ObservationFontSize", m_observationFontSize);
+    IntIfNotZero(check, kDisplay, "HUDFontSize", m_labelFontHeight);
+    IntIfNotZero(check, kDisplay, "ObservationFontSize", m_observationFontSize);
     Switch(kDisplay, "LargeFont", m_largeFont);
     Switch(kDisplay, "MenuShortcuts", m_menuShortcuts);
     Switch(kDisplay, "InstControls", m_instrumentToolbarSide);
-    IntIfNotZero(kDisplay, "SIPType", m_sipType);
+    IntIfNotZero(check, kDisplay, "SIPType", m_sipType);
     Switch(kDisplay, "MapToolbar", m_mapPositionSelect);
-    IntIfNotZero(kDisplay, "ExtendedEditEnable", m_extendedEditMode);
+    IntIfNotZero(check, kDisplay, "ExtendedEditEnable", m_extendedEditMode);
     number = -1;
     Switch(kDisplay, "FullScreen", number);
     if (number != -1)
@@ -430,7 +430,7 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     Switch(kShortcuts, "ShortcutsDisable", number);
     keys->SetShortcutsDisabled(number);
     // A damaged value keeps the entry's key: the rest of the table loads.
-    number = cogo_ini_get_int(kShortcuts, "UserButton");
+    number = check.IntValue(kShortcuts, "UserButton", nullptr, 0, 0);
     if (CKeyMap::IsFunctionId(number))
         keys->SetUserButtonFunction(number);
     for (int i = 0; i < CKeyMap::GetCount(); ++i) {
@@ -441,7 +441,7 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     }
 
     // STAKING
-    m_stakeRefMode = cogo_ini_get_int(kStaking, "RefMode");
+    m_stakeRefMode = check.IntValue(kStaking, "RefMode", nullptr, 0, 0);
     m_stakeAddToId = Text(kStaking, "AddToId");
     Real(check, kStaking, "Tolerance", m_stakeTolerance);
     Real(check, kStaking, "Cut", m_cutSlope);
@@ -453,7 +453,7 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     m_turn3D = number == -1 ? 1 : number;
     number = cogo_ini_get_bool(kStaking, "RoboticMode");
     m_roboticStaking = number == -1 ? 1 : number;
-    m_stakeLineMode = cogo_ini_get_int(kStaking, "LineMode");
+    m_stakeLineMode = check.IntValue(kStaking, "LineMode", nullptr, 0, 0);
 
     // PORTS (read only: the section stays in the file as the user wrote it)
     ReadPortDevices();

@@ -70,11 +70,16 @@ TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIs
                 EXPECT_EQ(a.GetStartTips(), 7);
                 EXPECT_EQ(std::string(ComDevicePath(1)), "/dev/ttyUSB0");
             } },
-        { "decimals that are no finite number, and a scale factor of zero",
+        { "numbers that are no number, decimals that are no finite one, and a scale factor of zero",
+            "[SETTINGS]\r\nStationFormat=abc\r\nStartTips=7x\r\n"
             "[DEFAULTS]\r\nDefaultScale=0\r\nOcX=1234.5m\r\nOcY=5000.25\r\n[STAKING]\r\nTolerance=nan\r\n",
-            { "[DEFAULTS] DefaultScale=0 cannot be used; 1 is used in its place.",
+            { "[SETTINGS] StationFormat=abc cannot be used;", "[SETTINGS] StartTips=7x cannot be used;",
+                "[DEFAULTS] DefaultScale=0 cannot be used; 1 is used in its place.",
                 "[DEFAULTS] OcX=1234.5m cannot be used;", "[STAKING] Tolerance=nan cannot be used;" },
             [](RecordingApp& a) {
+                RecordingApp fresh;
+                EXPECT_EQ(a.GetUnitsSettings()->GetStationFormat(), fresh.GetUnitsSettings()->GetStationFormat());
+                EXPECT_EQ(a.GetStartTips(), fresh.GetStartTips());
                 EXPECT_EQ(a.GetDefaultScale(), 1.0);
                 EXPECT_TRUE(std::isfinite(a.GetStakeTolerance()));
             } },
