@@ -1,63 +1,95 @@
 #include "gnssui/CGnssProfileStore.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/SettingsFileCheck.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "platform/base/PathUtil.h"
+#include "platform/serial/SerialPort.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/SerialLinkControls.h"
 #include "ui/ValueCombo.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 enum class Kind { Text, Int, Real, Bool };
 
-// One settings key of a profile, in the order the section holds them.
+constexpr double kLowest = std::numeric_limits<double>::lowest();
+constexpr double kHighest = std::numeric_limits<double>::max();
+
+bool AnyWhole(int) { return true; }
+bool NotNegative(int n) { return n >= 0; }
+bool IsProfileKind(int kind) { return kind == kGnssRover || kind == kGnssReference || kind == kGnssDemo; }
+// The positions of a model's port and flow-control flags.
+bool IsPortPosition(int position) { return position >= 0 && position <= 3; }
+bool IsFlowPosition(int position) { return position >= 0 && position <= 7; }
+// 0 searches the rates the receiver may answer at.
+bool IsProfileBaud(int baud) { return baud == 0 || IsBaudRateSupported(baud); }
+// The three tolerance sets.
+bool IsToleranceSet(int set) { return set >= 0 && set <= 2; }
+bool IsElevationMask(int degrees) { return degrees >= 0 && degrees <= 90; }
+
+// One settings key of a profile, in the order the section holds them, with
+// the values the program can use: whole numbers that `Usable` takes,
+// decimals from `Low` to `High`.
 struct Field {
     const char* Key;
     Kind Type;
     size_t Offset;
     size_t Width; // texts: bytes of the field
+    bool (*Usable)(int) = AnyWhole;
+    double Low = kLowest;
+    double High = kHighest;
 };
 
 #define KW_TEXT(name) { #name, Kind::Text, offsetof(GnssProfile, name), sizeof(GnssProfile::name) }
-#define KW_INT(name) { #name, Kind::Int, offsetof(GnssProfile, name), 0 }
-#define KW_REAL(name) { #name, Kind::Real, offsetof(GnssProfile, name), 0 }
+#define KW_INT(name, usable) { #name, Kind::Int, offsetof(GnssProfile, name), 0, usable }
+#define KW_REAL(name, low, high) { #name, Kind::Real, offsetof(GnssProfile, name), 0, AnyWhole, low, high }
 #define KW_BOOL(name) { #name, Kind::Bool, offsetof(GnssProfile, name), 0 }
 
-// The keys before the modem commands.
+// The keys before the modem commands. The antenna's height and offsets and
+// the reference position may be any finite number.
 const Field kHead[] = {
-    KW_TEXT(GNSSProfile), KW_TEXT(GNSSModel), KW_INT(GNSSMode), KW_INT(GNSSPort), KW_INT(Port), KW_INT(Baud),
-    KW_INT(Parity), KW_INT(DataBits), KW_INT(StopBits), KW_INT(Flow), KW_TEXT(BluetoothName),
-    KW_TEXT(BluetoothAddress), KW_TEXT(BluetoothPIN), KW_TEXT(BluetoothParameter), KW_TEXT(AntennaModel),
-    KW_REAL(AntennaHeight), KW_TEXT(AntennaDesc), KW_REAL(AntennaAPCL1), KW_REAL(AntennaARPHorz),
-    KW_REAL(AntennaARPVert), KW_TEXT(ReferenceDesc), KW_INT(ReferenceID), KW_REAL(ReferenceLatitude),
-    KW_REAL(ReferenceLongitude), KW_REAL(ReferenceHeight), KW_INT(CorrectionMode), KW_INT(CorrectionPort),
-    KW_INT(CorrectionBaud), KW_INT(CorrectionParity), KW_INT(CorrectionDataBits), KW_INT(CorrectionStopBits),
-    KW_INT(CorrectionFlow), KW_INT(CorrectionType), KW_INT(CorrectionRTCMVersion), KW_INT(RadioModel),
-    KW_INT(RadioChannel), KW_REAL(RadioFrequency), KW_INT(RadioRate), KW_INT(RadioProtocol), KW_INT(RadioPower),
-    KW_INT(MobileModel), KW_INT(MobileMode), KW_TEXT(MobileDialNumber), KW_INT(MobileDialDelay),
-    KW_INT(MobileDialRetry),
+    KW_TEXT(GNSSProfile), KW_TEXT(GNSSModel), KW_INT(GNSSMode, IsProfileKind), KW_INT(GNSSPort, IsPortPosition),
+    KW_INT(Port, IsLinkPort), KW_INT(Baud, IsProfileBaud), KW_INT(Parity, IsLinkParity),
+    KW_INT(DataBits, IsLinkDataBits), KW_INT(StopBits, IsLinkStopBits), KW_INT(Flow, IsFlowPosition),
+    KW_TEXT(BluetoothName), KW_TEXT(BluetoothAddress), KW_TEXT(BluetoothPIN), KW_TEXT(BluetoothParameter),
+    KW_TEXT(AntennaModel), KW_REAL(AntennaHeight, kLowest, kHighest), KW_TEXT(AntennaDesc),
+    KW_REAL(AntennaAPCL1, kLowest, kHighest), KW_REAL(AntennaARPHorz, kLowest, kHighest),
+    KW_REAL(AntennaARPVert, kLowest, kHighest), KW_TEXT(ReferenceDesc), KW_INT(ReferenceID, NotNegative),
+    KW_REAL(ReferenceLatitude, -90.0, 90.0), KW_REAL(ReferenceLongitude, -360.0, 360.0),
+    KW_REAL(ReferenceHeight, kLowest, kHighest), KW_INT(CorrectionMode, NotNegative),
+    KW_INT(CorrectionPort, IsPortPosition), KW_INT(CorrectionBaud, IsProfileBaud),
+    KW_INT(CorrectionParity, IsLinkParity), KW_INT(CorrectionDataBits, IsLinkDataBits),
+    KW_INT(CorrectionStopBits, IsLinkStopBits), KW_INT(CorrectionFlow, IsFlowPosition),
+    KW_INT(CorrectionType, NotNegative), KW_INT(CorrectionRTCMVersion, NotNegative), KW_INT(RadioModel, NotNegative),
+    KW_INT(RadioChannel, NotNegative), KW_REAL(RadioFrequency, 0.0, kHighest), KW_INT(RadioRate, NotNegative),
+    KW_INT(RadioProtocol, NotNegative), KW_INT(RadioPower, NotNegative), KW_INT(MobileModel, NotNegative),
+    KW_INT(MobileMode, NotNegative), KW_TEXT(MobileDialNumber), KW_INT(MobileDialDelay, NotNegative),
+    KW_INT(MobileDialRetry, NotNegative),
 };
 
 // From the dial command to the L-band mode.
 const Field kMiddle[] = {
     KW_TEXT(MobileATDial), KW_TEXT(MobileATHangup), KW_TEXT(MobileATEscape), KW_TEXT(GSMPIN),
-    KW_INT(GSMDataRate), KW_INT(GSMProtocol), KW_INT(GSMElement), KW_INT(GSMBand), KW_TEXT(InternetAPN),
-    KW_TEXT(InternetUsername), KW_TEXT(InternetPassword), KW_TEXT(NTRIPIPAddress), KW_TEXT(NTRIPPort),
-    KW_TEXT(NTRIPUsername), KW_TEXT(NTRIPPassword), KW_TEXT(NTRIPMountpoint), KW_INT(NTRIPFormat),
-    KW_BOOL(NTRIPNMEA), KW_INT(GPRSNetwork), KW_TEXT(GPRSIPAddress), KW_TEXT(GPRSPort), KW_TEXT(GPRSID1),
-    KW_TEXT(GPRSID2), KW_INT(OmniStarMode),
+    KW_INT(GSMDataRate, NotNegative), KW_INT(GSMProtocol, NotNegative), KW_INT(GSMElement, NotNegative),
+    KW_INT(GSMBand, NotNegative), KW_TEXT(InternetAPN), KW_TEXT(InternetUsername), KW_TEXT(InternetPassword),
+    KW_TEXT(NTRIPIPAddress), KW_TEXT(NTRIPPort), KW_TEXT(NTRIPUsername), KW_TEXT(NTRIPPassword),
+    KW_TEXT(NTRIPMountpoint), KW_INT(NTRIPFormat, NotNegative), KW_BOOL(NTRIPNMEA), KW_INT(GPRSNetwork, NotNegative),
+    KW_TEXT(GPRSIPAddress), KW_TEXT(GPRSPort), KW_TEXT(GPRSID1), KW_TEXT(GPRSID2), KW_INT(OmniStarMode, NotNegative),
 };
 
 const Field kTail[] = {
-    KW_TEXT(RawLoggingFilename), KW_REAL(RawLoggingRate), KW_BOOL(RawLoggingActive), KW_BOOL(AutoRecordMode),
-    KW_REAL(AutoRecordDistance), KW_INT(AutoRecordTime), KW_INT(Tolerance),
+    KW_TEXT(RawLoggingFilename), KW_REAL(RawLoggingRate, 0.0, kHighest), KW_BOOL(RawLoggingActive),
+    KW_BOOL(AutoRecordMode), KW_REAL(AutoRecordDistance, 0.0, kHighest), KW_INT(AutoRecordTime, NotNegative),
+    KW_INT(Tolerance, IsToleranceSet),
 };
 
 #undef KW_TEXT
@@ -127,20 +159,13 @@ GnssProfile DefaultProfile()
     return p;
 }
 
-// A real key that is absent or empty keeps its built-in default (an absent
-// antenna height is 0 m, never the no-value mark); so does one that reads as
-// no finite number ("nan", "inf", an overflow), which would pass every
-// tolerance test or make every height undefined.
-double ReadReal(const char* section, const char* key, double fallback)
-{
-    const char* text = cogo_ini_get(section, key);
-    if (text == nullptr || *text == 0)
-        return fallback;
-    const double value = cogo_ini_get_double(section, key);
-    return std::isfinite(value) ? value : fallback;
-}
-
-void ReadFields(GnssProfile& p, const GnssProfile& defaults, const char* section, const Field* fields, size_t n)
+// A missing or empty key: a whole number reads 0; a decimal keeps its
+// built-in default (an absent antenna height is 0 m, never the no-value
+// mark). An entry the program cannot use keeps the built-in default and is
+// named; a decimal must be a finite number ("nan", "inf" or an overflow
+// would pass every tolerance test or make every height undefined).
+void ReadFields(GnssProfile& p, const GnssProfile& defaults, const char* section, const Field* fields, size_t n,
+    CSettingsFileCheck& check)
 {
     char* base = reinterpret_cast<char*>(&p);
     const char* def = reinterpret_cast<const char*>(&defaults);
@@ -151,15 +176,18 @@ void ReadFields(GnssProfile& p, const GnssProfile& defaults, const char* section
             GnssSetText(base + f.Offset, f.Width, cogo_ini_get(section, f.Key));
             break;
         case Kind::Int:
-            *reinterpret_cast<int*>(base + f.Offset) = cogo_ini_get_int(section, f.Key);
+            *reinterpret_cast<int*>(base + f.Offset)
+                = check.IntValue(section, f.Key, f.Usable, *reinterpret_cast<const int*>(def + f.Offset), 0);
             break;
         case Kind::Bool:
             *reinterpret_cast<int*>(base + f.Offset) = cogo_ini_get_bool(section, f.Key);
             break;
-        case Kind::Real:
+        case Kind::Real: {
+            const double fallback = *reinterpret_cast<const double*>(def + f.Offset);
             *reinterpret_cast<double*>(base + f.Offset)
-                = ReadReal(section, f.Key, *reinterpret_cast<const double*>(def + f.Offset));
+                = check.RealValue(section, f.Key, f.Low, f.High, fallback, fallback);
             break;
+        }
         }
     }
 }
@@ -297,7 +325,7 @@ const GnssProfile* CGnssProfileStore::GetProfileAt(int position) const
     return m_profiles[static_cast<size_t>(position)];
 }
 
-void CGnssProfileStore::Load()
+void CGnssProfileStore::Load(CSettingsFileCheck& check)
 {
     // The file the application writes: its folder, the name found
     // regardless of case.
@@ -309,9 +337,9 @@ void CGnssProfileStore::Load()
         return;
     }
     cogo_ini_load_all();
-    int type = cogo_ini_get_int("INSTRUMENT", "Type");
-    if (type != 0 && GetApp() != nullptr)
-        GetApp()->SetInstrumentType(type);
+    check.NoteLongLines();
+    if (app != nullptr)
+        app->ReadInstrumentTypeEntry(check);
     // Every numbered section is read, so a gap in the numbering drops
     // nothing; the next save numbers them anew. They are read also when
     // [INSTRUMENT] is missing, and past GNSS99 while they go on: the next
@@ -322,7 +350,7 @@ void CGnssProfileStore::Load()
         CString section = Key("GNSS%02d", n);
         if (!cogo_ini_find_section(section))
             continue;
-        ReadProfile(section);
+        ReadProfile(section, check);
         GnssProfile& p = m_current.Profile;
         char name[sizeof p.GNSSProfile];
         memcpy(name, p.GNSSProfile, sizeof name);
@@ -330,9 +358,10 @@ void CGnssProfileStore::Load()
         AddProfile(name, p.GNSSMode);
     }
     // The remembered profiles name their sections: after a gap, a section's
-    // profile stands at another list position.
+    // profile stands at another list position. A section number that is no
+    // whole number is named and remembers none.
     auto remembered = [&](const char* key) {
-        const int n = cogo_ini_get_int("INSTRUMENT", key);
+        const int n = check.IntValue("INSTRUMENT", key, nullptr, 0, 0);
         if (n >= 1 && static_cast<size_t>(n) < positionOfSection.size()
             && positionOfSection[static_cast<size_t>(n)] >= 0)
             return positionOfSection[static_cast<size_t>(n)];
@@ -344,40 +373,48 @@ void CGnssProfileStore::Load()
     cogo_ini_free();
 }
 
-void CGnssProfileStore::ReadProfile(const char* section)
+void CGnssProfileStore::ReadProfile(const char* section, CSettingsFileCheck& check)
 {
     static const GnssProfile defaults = DefaultProfile();
     std::lock_guard<std::mutex> lock(m_antennaLock);
     GnssProfile& p = m_current.Profile;
-    ReadFields(p, defaults, section, kHead, std::size(kHead));
+    ReadFields(p, defaults, section, kHead, std::size(kHead), check);
     for (int i = 0; i < 5; ++i)
         GnssSetText(p.MobileATInit[i], cogo_ini_get(section, Key("MobileATInit%d", i + 1)));
-    ReadFields(p, defaults, section, kMiddle, std::size(kMiddle));
+    ReadFields(p, defaults, section, kMiddle, std::size(kMiddle), check);
     for (int i = 0; i < 10; ++i)
-        p.Omnistar[i] = cogo_ini_get_int(section, Key("Omnistar%02d", i + 1));
-    ReadFields(p, defaults, section, kTail, std::size(kTail));
+        p.Omnistar[i] = check.IntValue(section, Key("Omnistar%02d", i + 1), nullptr, 0, 0);
+    ReadFields(p, defaults, section, kTail, std::size(kTail), check);
     for (int s = 0; s < 3; ++s) {
         GnssTolerance& t = p.Tolerances[s];
         const GnssTolerance& d = defaults.Tolerances[s];
+        auto count = [&](const char* name, bool (*usable)(int), int fallback) {
+            return check.IntValue(section, ToleranceKey(s, name), usable, fallback, 0);
+        };
+        // Standard deviations and the PDOP: no less than zero; an absent
+        // one keeps its built-in value.
+        auto limit = [&](const char* name, double fallback) {
+            return check.RealValue(section, ToleranceKey(s, name), 0.0, kHighest, fallback, fallback);
+        };
         GnssSetText(t.Desc, cogo_ini_get(section, ToleranceKey(s, "Desc")));
         int realTime = cogo_ini_get_bool(section, ToleranceKey(s, "RealTime"));
         t.RealTime = realTime == -1 ? 1 : realTime;
-        t.Observations = cogo_ini_get_int(section, ToleranceKey(s, "Observations"));
-        t.Solution = cogo_ini_get_int(section, ToleranceKey(s, "Solution"));
-        t.SVs = cogo_ini_get_int(section, ToleranceKey(s, "SVs"));
-        t.SVMask = cogo_ini_get_int(section, ToleranceKey(s, "SVMask"));
-        t.PDOP = ReadReal(section, ToleranceKey(s, "PDOP"), d.PDOP);
-        t.RefID = cogo_ini_get_int(section, ToleranceKey(s, "RefID"));
-        t.StdDevHorz = ReadReal(section, ToleranceKey(s, "StdDevHorz"), d.StdDevHorz);
-        t.StdDevVert = ReadReal(section, ToleranceKey(s, "StdDevVert"), d.StdDevVert);
-        t.Time = cogo_ini_get_int(section, ToleranceKey(s, "Time"));
+        t.Observations = count("Observations", NotNegative, d.Observations);
+        t.Solution = count("Solution", NotNegative, d.Solution);
+        t.SVs = count("SVs", NotNegative, d.SVs);
+        t.SVMask = count("SVMask", IsElevationMask, d.SVMask);
+        t.PDOP = limit("PDOP", d.PDOP);
+        t.RefID = count("RefID", NotNegative, d.RefID);
+        t.StdDevHorz = limit("StdDevHorz", d.StdDevHorz);
+        t.StdDevVert = limit("StdDevVert", d.StdDevVert);
+        t.Time = count("Time", NotNegative, d.Time);
         int postProcess = cogo_ini_get_bool(section, ToleranceKey(s, "PostProcess"));
         t.PostProcess = postProcess == -1 ? 0 : postProcess;
-        t.PPUsage = cogo_ini_get_int(section, ToleranceKey(s, "PPUsage"));
+        t.PPUsage = count("PPUsage", NotNegative, d.PPUsage);
         for (int i = 0; i < 5; ++i) {
             CString key;
             key.Format("Tolerance%dPPTime%dSV", s + 1, i + 4);
-            int seconds = cogo_ini_get_int(section, key);
+            int seconds = check.IntValue(section, key, NotNegative, kPPTimeDefaults[i], 0);
             t.PPTime[i] = seconds == 0 ? kPPTimeDefaults[i] : seconds;
         }
     }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+class CSettingsFileCheck;
 class CValueCombo;
 
 // Profile kinds (the application's instrument types).
@@ -152,11 +153,12 @@ public:
     // Reads "Bramcot.ini" in the application folder into the list. Sections
     // GNSS01 to GNSS99 (and on while they go on) are looked up, so a gap in
     // the numbering loses none; the remembered profiles follow their
-    // sections.
-    void Load();
+    // sections. Entries the program cannot use keep their built-in values
+    // and are named in `check`, which the caller shows.
+    void Load(CSettingsFileCheck& check);
     // Reads one "GNSS%02d" section of the loaded settings into the current
     // profile.
-    void ReadProfile(const char* section);
+    void ReadProfile(const char* section, CSettingsFileCheck& check);
     // Puts [INSTRUMENT] and every profile section into the settings being
     // written; a first save seeds the three sample profiles. The settings
     // writer opens the file private, for profiles hold PINs and passwords.
@@ -218,7 +220,7 @@ public:
     // The GNSS profiles in the shared settings file; the profile list
     // completes them. Their sections stay in the file as they are.
     // What the application's settings reader and writer call.
-    void LoadProfiles() { Load(); }
+    void LoadProfiles(CSettingsFileCheck& check) { Load(check); }
     void SaveProfiles() { Save(); }
 
 private:

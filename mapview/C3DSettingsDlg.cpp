@@ -10,6 +10,7 @@
 #include "shell/MessageDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/SettingsFileCheck.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "foundation/cogo_job.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -255,15 +257,18 @@ void C3DSettingsDlg::WriteProjectSettings() const
             cogo_ini_set_double("SETTINGS", kKeys[i], values[i]);
 }
 
-void C3DSettingsDlg::ReadProjectSettings()
+void C3DSettingsDlg::ReadProjectSettings(CSettingsFileCheck& check)
 {
     double* fields[7] = {&m_origin.east, &m_origin.north, &m_origin.elevation, &m_eastLength, &m_northLength,
         &m_eastInterval, &m_northInterval};
+    // The origin may be anywhere; a length or an interval is more than zero.
+    constexpr double kMost = std::numeric_limits<double>::max();
+    constexpr double kLeast = std::numeric_limits<double>::denorm_min();
     for (int i = 0; i < 7; ++i) {
-        const double value = cogo_ini_get_double("SETTINGS", kKeys[i]);
-        // An absent key reads as the no-value mark and keeps the field.
-        if (value != kUnset && std::isfinite(value))
-            *fields[i] = value;
+        const double low = i < 3 ? -kMost : kLeast;
+        // An absent key keeps the field; so does one the grid cannot use,
+        // which is named.
+        check.Real("SETTINGS", kKeys[i], low, kMost, *fields[i], fields[i]);
     }
 }
 

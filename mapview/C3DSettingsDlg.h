@@ -13,6 +13,8 @@
 #include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
 
+class CSettingsFileCheck;
+
 class C3DSettingsDlg : public CXGDialog {
 public:
     static constexpr double kUnset = -99999999.0;
@@ -62,7 +64,8 @@ public:
     // still unset is left out); on
     // reading, a key with a value sets its field.
     void WriteProjectSettings() const;
-    void ReadProjectSettings();
+    // Entries the grid cannot use keep the field and are named in `check`.
+    void ReadProjectSettings(CSettingsFileCheck& check);
 
     double GetOriginX() const { return m_origin.east; }
     double GetOriginY() const { return m_origin.north; }

@@ -17,6 +17,7 @@
 struct cogo_point_rec;
 
 class CUnitsSettings;
+class CSettingsFileCheck;
 class CPointDatabase;
 struct cogo_job_rec;
 class CRawFile;
@@ -319,6 +320,11 @@ public:
     // demo, 4 GPS rover, 16 GPS reference, 32 GPS demo, 64 none (until an
     // instrument is selected).
     int GetInstrumentType() const { return m_instrumentType; }
+    // The instrument type of the loaded settings file's [INSTRUMENT] section
+    // becomes the current one; 0 or none leaves it, and so does a type the
+    // program does not know, which is named in `check`. Both profile
+    // readers take it.
+    void ReadInstrumentTypeEntry(CSettingsFileCheck& check);
     void SetInstrumentType(int type) { m_instrumentType = type; }
     // The calculator with `start` as its value when not empty; answers the
     // text the user took, empty when none. The calculator tool completes
@@ -635,7 +641,7 @@ protected:
 
 private:
     // The settings file's text for a key kind (the read and write rules).
-    void ReadSettingsSections();
+    void ReadSettingsSections(CSettingsFileCheck& check);
     void PutSettingsSections();
     // Reports a settings file problem once per run.
     void ReportSettingsProblem(const CString& text, bool writing, bool evenIfReported = false);

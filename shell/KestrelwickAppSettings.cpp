@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -41,10 +42,6 @@ const char* const kStaking = "STAKING";
 const char* const kPorts = "PORTS";
 // Keys "COM1" to "COM256": the numbers a COM port name can carry.
 constexpr int kLastComPort = 256;
-
-// What the last reading found it could not use, shown once the settings
-// module is free again (the box runs other work).
-CString g_unusableEntries;
 
 CString Text(const char* section, const char* key)
 {
@@ -65,28 +62,28 @@ void Switch(const char* section, const char* key, int& member)
         member = value;
 }
 
-void IntIfNotZero(const char* section, const char* key, int& member)
+// A whole number other than 0 replaces the member; an entry that is no
+// whole number keeps it and is named.
+void IntIfNotZero(CSettingsFileCheck& check, const char* section, const char* key, int& member)
 {
-    const int value = cogo_ini_get_int(section, key);
-    if (value != 0)
+    int value = 0;
+    if (check.Int(section, key, nullptr, member, &value) && value != 0)
         member = value;
 }
 
-void Real(const char* section, const char* key, double& member)
+// A decimal entry: a finite number (from `low` to `high`) replaces the
+// member; anything else keeps it and is named.
+void Real(CSettingsFileCheck& check, const char* section, const char* key, double& member,
+    double low = std::numeric_limits<double>::lowest(), double high = std::numeric_limits<double>::max())
 {
-    const double value = cogo_ini_get_double(section, key);
-    if (value != kNoValue)
-        member = value;
+    check.Real(section, key, low, high, member, &member);
 }
 
-// "when the text is not empty its integer value, also 0"
-bool IntFromText(const char* section, const char* key, int* value)
+// An entry holding a whole number, also 0, replaces the member; one that is
+// no whole number keeps it and is named.
+void IntFromText(CSettingsFileCheck& check, const char* section, const char* key, int& member)
 {
-    const CString text = Text(section, key);
-    if (text.IsEmpty())
-        return false;
-    *value = std::atoi(text);
-    return true;
+    check.Int(section, key, nullptr, member, &member);
 }
 
 // A folder as the program holds it: '/' paths (an old Windows path mapped)
@@ -196,6 +193,9 @@ void CKestrelwickApp::LoadSettings()
     const CString path = ReadableSettingsPath(GetSettingsFilePath(), m_appDirectory);
     cogo_ini_free();
     cogo_ini_set_file(path);
+    // Values the program cannot use keep their defaults and are named, with
+    // the lines too long to read, in one message for the whole load.
+    CSettingsFileCheck check(path);
     if (!cogo_ini_open_read()) {
         cogo_ini_free();
         if (!FileExists(path)) {
@@ -216,26 +216,45 @@ void CKestrelwickApp::LoadSettings()
                   "settings and leaves the file as it is.",
             false);
     } else {
-        g_unusableEntries.Empty();
         if (cogo_ini_load_all())
-            ReadSettingsSections();
+            ReadSettingsSections(check);
         cogo_ini_free();
-        if (!g_unusableEntries.IsEmpty()) {
-            CMessageDlg box("Kestrelwick");
-            box.ShowOk(g_unusableEntries);
-            g_unusableEntries.Empty();
-        }
     }
-    // The profiles read the same file themselves.
-    GetInstrument()->LoadProfiles();
-    GetGnssController()->GetProfileStore()->LoadProfiles();
+    // The profiles read the same file themselves; what they cannot use joins
+    // the settings' own in one message.
+    GetInstrument()->LoadProfiles(check);
+    GetGnssController()->GetProfileStore()->LoadProfiles(check);
+    // Shown once the settings module is free again: the box runs other work.
+    if (!check.IsClean()) {
+        CMessageDlg box("Kestrelwick");
+        box.ShowOk(check.Text());
+    }
 }
 
-void CKestrelwickApp::ReadSettingsSections()
+void CKestrelwickApp::ReadInstrumentTypeEntry(CSettingsFileCheck& check)
 {
-    // Values the program cannot use keep their defaults and are named, with
-    // the lines too long to read, in one message.
-    CSettingsFileCheck check(cogo_ini_get_file());
+    auto known = [](int type) {
+        switch (type) {
+        case 0: // none given
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 16:
+        case 32:
+        case 64:
+            return true;
+        default:
+            return false;
+        }
+    };
+    const int type = check.IntValue("INSTRUMENT", "Type", known, m_instrumentType, 0);
+    if (type != 0)
+        m_instrumentType = type;
+}
+
+void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
+{
     check.NoteLongLines();
     // SETTINGS
     CString data;
@@ -258,14 +277,15 @@ void CKestrelwickApp::ReadSettingsSections()
     Switch(kSettings, "PrefixCode", m_lxmlPrefixIds);
     CUnitsSettings* units = GetUnitsSettings();
     int number = 0;
-    if (IntFromText(kSettings, "StationFormat", &number))
-        units->SetStationFormat(number);
+    number = units->GetStationFormat();
+    IntFromText(check, kSettings, "StationFormat", number);
+    units->SetStationFormat(number);
     CStakeController* stake = GetStakeController();
     double real = stake->GetStationInterval();
-    Real(kSettings, "StationInterval", real);
+    Real(check, kSettings, "StationInterval", real);
     stake->SetStationInterval(real);
     real = stake->GetOffsetInterval();
-    Real(kSettings, "OffsetInterval", real);
+    Real(check, kSettings, "OffsetInterval", real);
     stake->SetOffsetInterval(real);
     CSetupManager* setup = GetSetupManager();
     if (check.Int(kSettings, "DefaultMeasureMode", [](int mode) { return mode == 1 || mode == 2; },
@@ -277,7 +297,7 @@ void CKestrelwickApp::ReadSettingsSections()
     number = setup->GetTraverseReciprocate();
     Switch(kSettings, "TraverseReciprocate", number);
     setup->SetTraverseReciprocate(number);
-    Real(kSettings, "GPSCorrectionTimeOut", m_gpsCorrectionTimeout);
+    Real(check, kSettings, "GPSCorrectionTimeOut", m_gpsCorrectionTimeout);
     CGnssController* gnss = GetGnssController();
     number = gnss->GetAutoStartStats();
     Switch(kSettings, "GPSAutoStats", number);
@@ -294,20 +314,20 @@ void CKestrelwickApp::ReadSettingsSections()
         units->SetCoordinateOrder(number);
     Switch(kSettings, "AlphaNumericIds", m_alphanumericIds);
     Switch(kSettings, "MultisetInstructions", m_multisetInstructions);
-    IntIfNotZero(kSettings, "PointIDRangeMin", m_pointIdRangeMin);
+    IntIfNotZero(check, kSettings, "PointIDRangeMin", m_pointIdRangeMin);
     if (m_pointIdRangeMin < 1)
         m_pointIdRangeMin = 1;
-    IntIfNotZero(kSettings, "PointIDRangeMax", m_pointIdRangeMax);
+    IntIfNotZero(check, kSettings, "PointIDRangeMax", m_pointIdRangeMax);
     if (m_pointIdRangeMax < 2)
         m_pointIdRangeMax = 2;
     Switch(kSettings, "PromptNewDesc", m_promptNewDesc);
     number = raw->GetTimeStamp();
     Switch(kSettings, "TimeStamp", number);
     raw->SetTimeStamp(number);
-    IntIfNotZero(kSettings, "StartTips", m_startTips);
+    IntIfNotZero(check, kSettings, "StartTips", m_startTips);
     Switch(kSettings, "ViewDebug", m_viewDebug);
     real = GetInstrument()->GetTestSeconds();
-    Real(kSettings, "T2Test(seconds)", real);
+    Real(check, kSettings, "T2Test(seconds)", real);
     GetInstrument()->SetTestSeconds(real);
 
     // DXF
@@ -323,27 +343,27 @@ void CKestrelwickApp::ReadSettingsSections()
     TextIfNotEmpty(kDxf, "DXFExportDescLayer", dxf.descriptionLayer);
     TextIfNotEmpty(kDxf, "DXFExportNoteLayer", dxf.noteLayer);
     TextIfNotEmpty(kDxf, "DXFExportElevLayer", dxf.elevationLayer);
-    Real(kDxf, "DXFExportTextHgt", dxf.textHeight);
+    Real(check, kDxf, "DXFExportTextHgt", dxf.textHeight);
 
     // DISPLAY
-    m_displayTheme = cogo_ini_get_int(kDisplay, "DisplayTheme");
+    m_displayTheme = check.IntValue(kDisplay, "DisplayTheme", nullptr, 0, 0);
     Switch(kDisplay, "WhiteBackground", m_whiteBackground);
     Switch(kDisplay, "MonoDisplay", m_monoDisplay);
-    number = cogo_ini_get_int(kDisplay, "ViewRes");
+    number = check.IntValue(kDisplay, "ViewRes", nullptr, 0, 0);
     if (number != 0)
         m_viewRes = number > 4096 ? 4096 : number;
     real = kNoValue;
-    Real(kDisplay, "CoordinatesOriented", real);
+    Real(check, kDisplay, "CoordinatesOriented", real);
     if (real != kNoValue)
         SetCoordinatesOriented(real);
-    IntIfNotZero(kDisplay, "HUDFontSize", m_labelFontHeight);
-    IntIfNotZero(kDisplay, "ObservationFontSize", m_observationFontSize);
+    IntIfNotZero(check, kDisplay, "HUDFontSize", m_labelFontHeight);
+    IntIfNotZero(check, kDisplay, "ObservationFontSize", m_observationFontSize);
     Switch(kDisplay, "LargeFont", m_largeFont);
     Switch(kDisplay, "MenuShortcuts", m_menuShortcuts);
     Switch(kDisplay, "InstControls", m_instrumentToolbarSide);
-    IntIfNotZero(kDisplay, "SIPType", m_sipType);
+    IntIfNotZero(check, kDisplay, "SIPType", m_sipType);
     Switch(kDisplay, "MapToolbar", m_mapPositionSelect);
-    IntIfNotZero(kDisplay, "ExtendedEditEnable", m_extendedEditMode);
+    IntIfNotZero(check, kDisplay, "ExtendedEditEnable", m_extendedEditMode);
     number = -1;
     Switch(kDisplay, "FullScreen", number);
     if (number != -1)
@@ -373,7 +393,8 @@ void CKestrelwickApp::ReadSettingsSections()
     number = GetInstrument()->GetDefaultCorrections();
     Switch(kDefaults, "DefaultCorr", number);
     GetInstrument()->SetDefaultCorrections(number);
-    Real(kDefaults, "DefaultScale", m_defaultScale);
+    // A scale factor is more than zero.
+    Real(check, kDefaults, "DefaultScale", m_defaultScale, std::numeric_limits<double>::denorm_min());
     // The point record holds 32 characters of an ID and 65 of a
     // description; longer values are cut.
     CString id = Text(kDefaults, "OcID");
@@ -381,9 +402,9 @@ void CKestrelwickApp::ReadSettingsSections()
         CopyField(m_defaultOccupied.id, sizeof m_defaultOccupied.id, id);
         CopyField(m_defaultOccupied.code, sizeof m_defaultOccupied.code, Text(kDefaults, "OcDesc"));
     }
-    Real(kDefaults, "OcX", m_defaultOccupied.east);
-    Real(kDefaults, "OcY", m_defaultOccupied.north);
-    Real(kDefaults, "OcZ", m_defaultOccupied.elevation);
+    Real(check, kDefaults, "OcX", m_defaultOccupied.east);
+    Real(check, kDefaults, "OcY", m_defaultOccupied.north);
+    Real(check, kDefaults, "OcZ", m_defaultOccupied.elevation);
     id = Text(kDefaults, "BsID");
     if (!id.IsEmpty()) {
         CopyField(m_defaultBacksight.id, sizeof m_defaultBacksight.id, id);
@@ -409,7 +430,7 @@ void CKestrelwickApp::ReadSettingsSections()
     Switch(kShortcuts, "ShortcutsDisable", number);
     keys->SetShortcutsDisabled(number);
     // A damaged value keeps the entry's key: the rest of the table loads.
-    number = cogo_ini_get_int(kShortcuts, "UserButton");
+    number = check.IntValue(kShortcuts, "UserButton", nullptr, 0, 0);
     if (CKeyMap::IsFunctionId(number))
         keys->SetUserButtonFunction(number);
     for (int i = 0; i < CKeyMap::GetCount(); ++i) {
@@ -420,25 +441,22 @@ void CKestrelwickApp::ReadSettingsSections()
     }
 
     // STAKING
-    m_stakeRefMode = cogo_ini_get_int(kStaking, "RefMode");
+    m_stakeRefMode = check.IntValue(kStaking, "RefMode", nullptr, 0, 0);
     m_stakeAddToId = Text(kStaking, "AddToId");
-    Real(kStaking, "Tolerance", m_stakeTolerance);
-    Real(kStaking, "Cut", m_cutSlope);
-    Real(kStaking, "CutSlope", m_cutSlope);
-    Real(kStaking, "Fill", m_fillSlope);
-    Real(kStaking, "FillSlope", m_fillSlope);
+    Real(check, kStaking, "Tolerance", m_stakeTolerance);
+    Real(check, kStaking, "Cut", m_cutSlope);
+    Real(check, kStaking, "CutSlope", m_cutSlope);
+    Real(check, kStaking, "Fill", m_fillSlope);
+    Real(check, kStaking, "FillSlope", m_fillSlope);
     m_stakeRefPoint = Text(kStaking, "RefPnt");
     number = cogo_ini_get_bool(kStaking, "Turn3D");
     m_turn3D = number == -1 ? 1 : number;
     number = cogo_ini_get_bool(kStaking, "RoboticMode");
     m_roboticStaking = number == -1 ? 1 : number;
-    m_stakeLineMode = cogo_ini_get_int(kStaking, "LineMode");
+    m_stakeLineMode = check.IntValue(kStaking, "LineMode", nullptr, 0, 0);
 
     // PORTS (read only: the section stays in the file as the user wrote it)
     ReadPortDevices();
-
-    if (!check.IsClean())
-        g_unusableEntries = check.Text();
 }
 
 void CKestrelwickApp::PutSettingsSections()

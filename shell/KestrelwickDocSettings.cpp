@@ -196,7 +196,7 @@ BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
         }
         // The planar map grid's origin, lengths and intervals.
         if (CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr)
-            frame->Get3DSettings()->ReadProjectSettings();
+            frame->Get3DSettings()->ReadProjectSettings(check);
         m_outsidePaths = OutsidePaths(m_strProjectFolder);
         check.NoteLongLines();
         if (!check.IsClean())

@@ -29,6 +29,7 @@
 
 class CGPSSerial;
 class CProgressWindow;
+class CSettingsFileCheck;
 class CT2CfgMiscDlg;
 class CT2Setup;
 class CValueCombo;
@@ -472,9 +473,12 @@ public:
     // open; that writer opens it private (cogo_ini_open_write(1)), since the
     // profiles hold Bluetooth PINs.
     void ResetProfileDefaults();
-    void LoadProfiles();
+    // The profiles of the shared settings file; entries the program cannot
+    // use keep a fresh profile's values and are named in `check`, which the
+    // caller shows (the settings load shows one message for the file).
+    void LoadProfiles(CSettingsFileCheck& check);
     void SaveProfiles();
-    void ReadProfile(T2Profile* profile, const char* section);
+    void ReadProfile(T2Profile* profile, const char* section, CSettingsFileCheck& check);
     void AddProfile(const CString& name);
     int SelectProfile(int index);
     void StoreCurrentProfile();

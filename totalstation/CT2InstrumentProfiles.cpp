@@ -2,14 +2,18 @@
 // sections in the shared settings file "Bramcot.ini".
 #include "totalstation/CT2Instrument.h"
 
+#include "foundation/SettingsFileCheck.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "platform/base/PathUtil.h"
+#include "platform/serial/SerialPort.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/SerialLinkControls.h"
 #include "ui/ValueCombo.h"
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -17,6 +21,13 @@ namespace {
 const char kInstrumentSection[] = "INSTRUMENT";
 // Sections are looked for up to this position.
 constexpr int kMaxProfiles = 999;
+
+// The hand-held controllers the program knows (0 a desktop); any other
+// code has no internal radio and is named.
+bool IsControllerKind(int kind)
+{
+    return kind >= 0 && kind <= 8;
+}
 
 template <size_t N>
 void CopyCut(char (&field)[N], const char* text)
@@ -40,9 +51,12 @@ CString PortKey(int port, const char* key)
 
 } // namespace
 
-void CT2Instrument::ResetProfileDefaults()
+namespace {
+
+// A fresh profile: what an entry the program cannot use is replaced by.
+T2Profile FreshProfile()
 {
-    T2Profile& p = m_currentProfile;
+    T2Profile p;
     std::memset(&p, 0, sizeof p);
     for (T2PortSettings& port : p.Ports) {
         port.port = 1;
@@ -68,23 +82,63 @@ void CT2Instrument::ResetProfileDefaults()
     p.ToleranceDistance = 0.01;
     p.UserAtInstrument = 1;
     p.PrismOffsetApply = 1;
+    return p;
 }
 
-void CT2Instrument::ReadProfile(T2Profile* profile, const char* section)
+// What a missing entry reads as: 0 for a whole number, the no-value mark for
+// a decimal (cogo_ini_get_int, cogo_ini_get_double).
+constexpr int kAbsentInt = 0;
+constexpr double kAbsentReal = -99999999.0;
+constexpr double kLowest = std::numeric_limits<double>::lowest();
+constexpr double kHighest = std::numeric_limits<double>::max();
+
+bool AnyWhole(int) { return true; }
+bool NotNegative(int n) { return n >= 0; }
+// The model's EDM modes are numbered 0 to 9.
+bool IsEdmMode(int mode) { return mode >= 0 && mode <= 9; }
+// Seconds; -1 and 0 leave the wait to the model.
+bool IsEdmTimeOut(int seconds) { return seconds >= -1; }
+bool IsGuideLightLevel(int level) { return level >= 1 && level <= 3; }
+
+// The five line settings of one port, under the keys `key` makes.
+template <typename KeyOf>
+void ReadPortLine(CSettingsFileCheck& check, const char* section, KeyOf key, const T2PortSettings& fresh,
+    T2PortSettings& port)
+{
+    port.port = check.IntValue(section, key("Port"), IsLinkPort, fresh.port, kAbsentInt);
+    port.baud = check.IntValue(section, key("Baud"), IsBaudRateSupported, fresh.baud, kAbsentInt);
+    port.parity = check.IntValue(section, key("Parity"), IsLinkParity, fresh.parity, kAbsentInt);
+    port.dataBits = check.IntValue(section, key("DataBits"), IsLinkDataBits, fresh.dataBits, kAbsentInt);
+    port.stopBits = check.IntValue(section, key("StopBits"), IsLinkStopBits, fresh.stopBits, kAbsentInt);
+}
+
+} // namespace
+
+void CT2Instrument::ResetProfileDefaults()
+{
+    m_currentProfile = FreshProfile();
+}
+
+void CT2Instrument::ReadProfile(T2Profile* profile, const char* section, CSettingsFileCheck& check)
 {
     if (profile == nullptr || section == nullptr)
         return;
+    static const T2Profile fresh = FreshProfile();
     T2Profile& p = *profile;
+    // A whole number, or a finite decimal from low to high; an entry outside
+    // keeps the fresh profile's value and is named.
+    auto whole = [&](const char* key, bool (*usable)(int), int T2Profile::*field) {
+        p.*field = check.IntValue(section, key, usable, fresh.*field, kAbsentInt);
+    };
+    auto real = [&](const char* key, double low, double high, double fallback) {
+        return check.RealValue(section, key, low, high, fallback, kAbsentReal);
+    };
     CopyCut(p.Profile, cogo_ini_get(section, "Profile"));
-    p.MakeAndModel = cogo_ini_get_int(section, "Make&Model");
+    whole("Make&Model", AnyWhole, &T2Profile::MakeAndModel);
     if (cogo_ini_get(section, "Port")[0] == '\0') {
         for (int i = 0; i < 2; ++i) {
             T2PortSettings& port = p.Ports[i];
-            port.port = cogo_ini_get_int(section, PortKey(i + 1, "Port"));
-            port.baud = cogo_ini_get_int(section, PortKey(i + 1, "Baud"));
-            port.parity = cogo_ini_get_int(section, PortKey(i + 1, "Parity"));
-            port.dataBits = cogo_ini_get_int(section, PortKey(i + 1, "DataBits"));
-            port.stopBits = cogo_ini_get_int(section, PortKey(i + 1, "StopBits"));
+            ReadPortLine(check, section, [i](const char* key) { return PortKey(i + 1, key); }, fresh.Ports[i], port);
             CopyCut(port.BluetoothName, cogo_ini_get(section, PortKey(i + 1, "BluetoothName")));
             CopyCut(port.BluetoothAddress, cogo_ini_get(section, PortKey(i + 1, "BluetoothAddress")));
             CopyCut(port.BluetoothPIN, cogo_ini_get(section, PortKey(i + 1, "BluetoothPIN")));
@@ -92,39 +146,43 @@ void CT2Instrument::ReadProfile(T2Profile* profile, const char* section)
         }
     } else {
         // The older layout: one port, the instrument's.
-        T2PortSettings& port = p.Ports[0];
-        port.port = cogo_ini_get_int(section, "Port");
-        port.baud = cogo_ini_get_int(section, "Baud");
-        port.parity = cogo_ini_get_int(section, "Parity");
-        port.dataBits = cogo_ini_get_int(section, "DataBits");
-        port.stopBits = cogo_ini_get_int(section, "StopBits");
+        ReadPortLine(check, section, [](const char* key) { return CString(key); }, fresh.Ports[0], p.Ports[0]);
     }
-    p.PrismOffsetFS = cogo_ini_get_double(section, "PrismOffsetFS");
-    p.PrismOffsetBS = cogo_ini_get_double(section, "PrismOffsetBS");
-    p.PrismOffsetRL = cogo_ini_get_double(section, "PrismOffsetRL");
+    // Offsets and heights a position is reduced by: any finite number.
+    p.PrismOffsetFS = real("PrismOffsetFS", kLowest, kHighest, fresh.PrismOffsetFS);
+    p.PrismOffsetBS = real("PrismOffsetBS", kLowest, kHighest, fresh.PrismOffsetBS);
+    p.PrismOffsetRL = real("PrismOffsetRL", kLowest, kHighest, fresh.PrismOffsetRL);
     p.PrismOffsetApply = cogo_ini_get_bool(section, "PrismOffsetApply");
-    p.EDMMode = cogo_ini_get_int(section, "EDMMode");
-    p.EDMTimeOut = cogo_ini_get_int(section, "EDMTimeOut");
-    p.EGLLevel = cogo_ini_get_int(section, "EGLLevel");
-    p.EDMDistMin = cogo_ini_get_double(section, "EDMDistMin");
-    p.EDMDistMax = cogo_ini_get_double(section, "EDMDistMax");
-    p.EDMDistStdDev = cogo_ini_get_double(section, "EDMDistStdDev");
-    p.ToleranceHorzAngle = cogo_ini_get_double(section, "ToleranceHorzAngle");
-    p.ToleranceVertAngle = cogo_ini_get_double(section, "ToleranceVertAngle");
-    p.ToleranceDistance = cogo_ini_get_double(section, "ToleranceDistance");
-    p.Search.SearchMode = cogo_ini_get_int(section, "SearchMode");
+    whole("EDMMode", IsEdmMode, &T2Profile::EDMMode);
+    whole("EDMTimeOut", IsEdmTimeOut, &T2Profile::EDMTimeOut);
+    whole("EGLLevel", IsGuideLightLevel, &T2Profile::EGLLevel);
+    // Distance limits and tolerances: no less than zero.
+    p.EDMDistMin = real("EDMDistMin", 0.0, kHighest, fresh.EDMDistMin);
+    p.EDMDistMax = real("EDMDistMax", 0.0, kHighest, fresh.EDMDistMax);
+    p.EDMDistStdDev = real("EDMDistStdDev", 0.0, kHighest, fresh.EDMDistStdDev);
+    p.ToleranceHorzAngle = real("ToleranceHorzAngle", 0.0, kHighest, fresh.ToleranceHorzAngle);
+    p.ToleranceVertAngle = real("ToleranceVertAngle", 0.0, kHighest, fresh.ToleranceVertAngle);
+    p.ToleranceDistance = real("ToleranceDistance", 0.0, kHighest, fresh.ToleranceDistance);
+    // The search mode is a set of bits.
+    p.Search.SearchMode = check.IntValue(section, "SearchMode", NotNegative, fresh.Search.SearchMode, kAbsentInt);
     p.Search.SearchAuto = cogo_ini_get_bool(section, "SearchAuto");
-    p.Search.SearchRangeHorz = cogo_ini_get_double(section, "SearchRangeHorz");
-    p.Search.SearchRangeVert = cogo_ini_get_double(section, "SearchRangeVert");
-    p.Search.SearchCenterHorz = cogo_ini_get_double(section, "SearchCenterHorz");
-    p.Search.SearchCenterVert = cogo_ini_get_double(section, "SearchCenterVert");
-    p.Radio.RadioConnection = cogo_ini_get_int(section, "RadioConnection");
-    p.Radio.RadioChannel = cogo_ini_get_int(section, "RadioChannel");
-    p.Radio.RadioAddressStation = cogo_ini_get_int(section, "RadioAddressStation");
-    p.Radio.RadioAddressRemote = cogo_ini_get_int(section, "RadioAddressRemote");
-    p.TargetHeightIR = cogo_ini_get_double(section, "TargetHeightIR");
-    p.TargetHeightRL = cogo_ini_get_double(section, "TargetHeightRL");
-    p.TargetHeightTemp = cogo_ini_get_double(section, "TargetHeightTemp");
+    // The search window in degrees: its sizes a turn at most, its centre
+    // a direction.
+    p.Search.SearchRangeHorz = real("SearchRangeHorz", 0.0, 360.0, fresh.Search.SearchRangeHorz);
+    p.Search.SearchRangeVert = real("SearchRangeVert", 0.0, 360.0, fresh.Search.SearchRangeVert);
+    p.Search.SearchCenterHorz = real("SearchCenterHorz", -360.0, 360.0, fresh.Search.SearchCenterHorz);
+    p.Search.SearchCenterVert = real("SearchCenterVert", -360.0, 360.0, fresh.Search.SearchCenterVert);
+    // The radio's connection method, channel and addresses: codes from 0 up.
+    auto radio = [&](const char* key, int T2RadioSettings::*field) {
+        p.Radio.*field = check.IntValue(section, key, NotNegative, fresh.Radio.*field, kAbsentInt);
+    };
+    radio("RadioConnection", &T2RadioSettings::RadioConnection);
+    radio("RadioChannel", &T2RadioSettings::RadioChannel);
+    radio("RadioAddressStation", &T2RadioSettings::RadioAddressStation);
+    radio("RadioAddressRemote", &T2RadioSettings::RadioAddressRemote);
+    p.TargetHeightIR = real("TargetHeightIR", kLowest, kHighest, fresh.TargetHeightIR);
+    p.TargetHeightRL = real("TargetHeightRL", kLowest, kHighest, fresh.TargetHeightRL);
+    p.TargetHeightTemp = real("TargetHeightTemp", kLowest, kHighest, fresh.TargetHeightTemp);
     p.UserAtInstrument = cogo_ini_get_bool(section, "UserAtInstrument");
 }
 
@@ -141,27 +199,27 @@ CString SettingsFile()
 
 } // namespace
 
-void CT2Instrument::LoadProfiles()
+void CT2Instrument::LoadProfiles(CSettingsFileCheck& check)
 {
     std::lock_guard<std::recursive_mutex> guard(cogo_ini_mutex());
     cogo_ini_set_file(SettingsFile());
     if (cogo_ini_open_read() != 1)
         return;
     cogo_ini_load_all();
-    int type = cogo_ini_get_int(kInstrumentSection, "Type");
-    if (type != 0)
-        if (CKestrelwickApp* app = GetApp())
-            app->SetInstrumentType(type);
+    check.NoteLongLines();
+    if (CKestrelwickApp* app = GetApp())
+        app->ReadInstrumentTypeEntry(check);
     // The 5600 Robot's handshake rule has no built-in value; only the
     // settings file gives it, and it is never written back.
     SetRobotHandshake(cogo_ini_get(kInstrumentSection, "RobotHandshake"));
     // The controller kind is the installation's setting, read here and never
-    // written back; without it the program runs as on a desktop.
+    // written back; without it the program runs as on a desktop (kind 0).
+    const int kind = check.IntValue(kInstrumentSection, "ControllerKind", IsControllerKind, 0, 0);
     if (CKestrelwickApp* app = GetApp())
-        app->GetUnitsSettings()->SetControllerKind(cogo_ini_get_int(kInstrumentSection, "ControllerKind"));
+        app->GetUnitsSettings()->SetControllerKind(kind);
 
     if (cogo_ini_find_section(kInstrumentSection) == 1 && cogo_ini_get_int(kInstrumentSection, "Make&Model") != 0) {
-        ReadProfile(&m_currentProfile, kInstrumentSection);
+        ReadProfile(&m_currentProfile, kInstrumentSection, check);
         // A code not in the table keeps the name the section gave.
         if (SelectModel(static_cast<uint32_t>(m_currentProfile.MakeAndModel), 0) == 1)
             AddProfile(m_model.name);
@@ -173,10 +231,22 @@ void CT2Instrument::LoadProfiles()
         for (int n = 1; n <= kMaxProfiles; ++n) {
             if (cogo_ini_find_section(SectionName(n)) != 1)
                 continue;
-            ReadProfile(&m_currentProfile, SectionName(n));
+            ReadProfile(&m_currentProfile, SectionName(n), check);
             AddProfile(m_currentProfile.Profile);
         }
-        SelectProfile(cogo_ini_get_int(kInstrumentSection, "TotalStationProfile") - 1);
+        // 0 selects nothing: the last profile read stays current. So does a
+        // position no profile holds, which is named.
+        const int kept = m_currentProfileIndex + 1;
+        int position = 0;
+        if (check.Int(kInstrumentSection, "TotalStationProfile", nullptr, kept, &position)
+            && (position < 0 || position > static_cast<int>(m_profiles.size()))) {
+            CString keptText;
+            keptText.Format("%d", kept);
+            check.Note(kInstrumentSection, "TotalStationProfile", cogo_ini_get(kInstrumentSection, "TotalStationProfile"),
+                keptText);
+            position = 0;
+        }
+        SelectProfile(position - 1);
     }
     cogo_ini_free();
 }

@@ -29,6 +29,26 @@ void AddComPortItems(CValueCombo& list)
     }
 }
 
+bool IsLinkPort(int port)
+{
+    return port >= -1 && port <= 256;
+}
+
+bool IsLinkParity(int parity)
+{
+    return parity >= 0 && parity <= 2;
+}
+
+bool IsLinkDataBits(int bits)
+{
+    return bits == 7 || bits == 8;
+}
+
+bool IsLinkStopBits(int bits)
+{
+    return bits == 1 || bits == 2;
+}
+
 void FillSerialLineLists(CValueCombo& baud, CValueCombo& parity, CValueCombo& dataBits, CValueCombo& stopBits,
     std::span<const int> rates, UINT parityTextId, const SerialLineValues& values)
 {

@@ -32,5 +32,14 @@ struct SerialLineValues {
 void FillSerialLineLists(CValueCombo& baud, CValueCombo& parity, CValueCombo& dataBits, CValueCombo& stopBits,
     std::span<const int> rates, UINT parityTextId, const SerialLineValues& values);
 
+// What a profile's serial link may hold when read from a settings file: a
+// port ("COMn" from 1 to 256, 0 none, -1 a Bluetooth device), and the
+// parity (0 none, 1 odd, 2 even), data bits (7, 8)
+// and stop bits (1, 2) the lists offer. (A rate: IsBaudRateSupported.)
+bool IsLinkPort(int port);
+bool IsLinkParity(int parity);
+bool IsLinkDataBits(int bits);
+bool IsLinkStopBits(int bits);
+
 // "Device: " and the chosen Bluetooth device's name, or "Not Selected".
 CString BluetoothDeviceText(const char* name);

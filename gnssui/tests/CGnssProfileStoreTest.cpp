@@ -4,6 +4,7 @@
 // the model and antenna tables.
 #include "gnssui/CGnssProfileStore.h"
 
+#include "foundation/SettingsFileCheck.h"
 #include "foundation/cogo_ini.h"
 #include "platform/base/PathUtil.h"
 #include "ui/ValueCombo.h"
@@ -17,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace kw_c_gnss_profile_store_test {
@@ -85,6 +88,17 @@ protected:
         cogo_ini_free();
     }
 
+    // Loads as start-up does: what the program cannot use is in the text
+    // returned, empty when nothing.
+    std::string LoadChecked(CGnssProfileStore& store) const
+    {
+        CSettingsFileCheck check(Path().c_str());
+        store.Load(check);
+        return check.IsClean() ? std::string() : std::string(check.Text().c_str());
+    }
+    // A file the program wrote holds nothing it cannot use.
+    void LoadClean(CGnssProfileStore& store) const { EXPECT_EQ(LoadChecked(store), ""); }
+
     std::string m_folder;
     CString m_previousFolder;
 };
@@ -92,7 +106,7 @@ protected:
 TEST_F(ProfileStoreTest, FirstRunWritesTheThreeSamplesPrivately)
 {
     CGnssProfileStore store;
-    store.Load(); // no file: nothing
+    LoadClean(store); // no file: nothing
     EXPECT_EQ(store.GetProfileCount(), 0);
     SaveToFile(store);
 
@@ -108,7 +122,7 @@ TEST_F(ProfileStoreTest, FirstRunWritesTheThreeSamplesPrivately)
     EXPECT_EQ(text.find("[GNSS04]"), std::string::npos);
 
     CGnssProfileStore again;
-    again.Load();
+    LoadClean(again);
     ASSERT_EQ(again.GetProfileCount(), 3);
     const struct {
         const char* name;
@@ -142,7 +156,7 @@ TEST_F(ProfileStoreTest, AGapInTheNumberingLosesNoProfileAndTheSaveRenumbers)
               "[GNSS02]\nGNSSProfile=Two\nGNSSMode=4\n"
               "[GNSS04]\nGNSSProfile=Four\nGNSSMode=16\n");
     CGnssProfileStore store;
-    store.Load();
+    LoadClean(store);
     ASSERT_EQ(store.GetProfileCount(), 3);
     EXPECT_STREQ(store.GetProfileAt(2)->GNSSProfile, "Four");
     EXPECT_EQ(store.KindIndex(4), 1);
@@ -166,7 +180,7 @@ TEST_F(ProfileStoreTest, AfterAGapTheRememberedProfilesStayTheSame)
               "[GNSS05]\nGNSSProfile=Rover C\nGNSSMode=4\n"
               "[GNSS06]\nGNSSProfile=Base\nGNSSMode=16\n");
     CGnssProfileStore store;
-    store.Load();
+    LoadClean(store);
     ASSERT_EQ(store.GetProfileCount(), 5);
     const struct {
         int kind;
@@ -183,7 +197,7 @@ TEST_F(ProfileStoreTest, AfterAGapTheRememberedProfilesStayTheSame)
     EXPECT_NE(text.find("GNSSProfileRov=3\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[GNSS03]\r\nGNSSProfile=Rover B\r\n"), std::string::npos);
     CGnssProfileStore again;
-    again.Load();
+    LoadClean(again);
     EXPECT_STREQ(again.GetProfileAt(again.KindIndex(4))->GNSSProfile, "Rover B");
     EXPECT_STREQ(again.GetProfileAt(again.KindIndex(16))->GNSSProfile, "Base");
 }
@@ -194,7 +208,7 @@ TEST_F(ProfileStoreTest, NoProfileIsLostToAMissingInstrumentSectionOrPastNinetyN
 {
     WriteFile("[GNSS01]\nGNSSProfile=Site A\nGNSSMode=4\n[GNSS02]\nGNSSProfile=Site B\nGNSSMode=16\n");
     CGnssProfileStore orphaned;
-    orphaned.Load();
+    LoadClean(orphaned);
     ASSERT_EQ(orphaned.GetProfileCount(), 2);
     EXPECT_STREQ(orphaned.GetProfileAt(1)->GNSSProfile, "Site B");
     EXPECT_EQ(orphaned.KindIndex(4), -1); // nothing remembered
@@ -206,7 +220,7 @@ TEST_F(ProfileStoreTest, NoProfileIsLostToAMissingInstrumentSectionOrPastNinetyN
         many.AddProfile(("Profile " + std::to_string(i)).c_str(), 4);
     SaveToFile(many);
     CGnssProfileStore again;
-    again.Load();
+    LoadClean(again);
     ASSERT_EQ(again.GetProfileCount(), 101);
     EXPECT_STREQ(again.GetProfileAt(100)->GNSSProfile, "Profile 101");
     EXPECT_EQ(again.KindIndex(4), 100);
@@ -222,11 +236,11 @@ TEST_F(ProfileStoreTest, ADeletedProfileDoesNotComeBackWhenTheFileIsKept)
 {
     WriteFile("[INSTRUMENT]\n[GNSS01]\nGNSSProfile=One\nGNSSMode=4\n[GNSS02]\nGNSSProfile=Two\nGNSSMode=4\n");
     CGnssProfileStore store;
-    store.Load();
+    LoadClean(store);
     store.DeleteProfile(1);
     SaveKeepingFile(store);
     CGnssProfileStore again;
-    again.Load();
+    LoadClean(again);
     EXPECT_EQ(again.GetProfileCount(), 1);
 }
 
@@ -242,13 +256,16 @@ TEST_F(ProfileStoreTest, AbsentKeysTakeTheReadingRulesAndJunkIsHarmless)
         + "\nGNSSMode=4\nBaud=9600x\nGSMPIN=" + std::string(150, '7')
         + "\nTolerance2PPTime6SV=0\nTolerance1PPTime4SV=44\nTolerance1RealTime=NO\n");
     CGnssProfileStore store;
-    store.Load();
+    const std::string unusable = LoadChecked(store);
     ASSERT_EQ(store.GetProfileCount(), 1);
     const GnssProfile* p = store.GetProfileAt(0);
     // Texts are cut at their field's width.
     EXPECT_EQ(strlen(p->GNSSProfile), sizeof p->GNSSProfile - 1);
     EXPECT_EQ(strlen(p->GSMPIN), sizeof p->GSMPIN - 1);
-    EXPECT_EQ(p->Baud, 9600);
+    // A rate that is no whole number is named and keeps the built-in one.
+    EXPECT_EQ(p->Baud, 38400);
+    EXPECT_NE(unusable.find("[GNSS01] Baud=9600x cannot be used; 38400 is used in its place."), std::string::npos)
+        << unusable;
     EXPECT_EQ(p->Port, 0); // absent integer
     EXPECT_EQ(p->AutoRecordMode, -1); // absent boolean, kept as read
     // Absent reals keep their built-in defaults, not the no-value mark.
@@ -270,7 +287,11 @@ TEST_F(ProfileStoreTest, RealsThatAreNoFiniteNumberKeepTheirDefaults)
     WriteFile("[INSTRUMENT]\n[GNSS01]\nGNSSProfile=P\nGNSSMode=4\nAntennaHeight=nan\nRawLoggingRate=1e999\n"
               "Tolerance1StdDevHorz=inf\nTolerance3PDOP=-NAN\nAntennaAPCL1=65.5\n");
     CGnssProfileStore store;
-    store.Load();
+    const std::string unusable = LoadChecked(store);
+    for (const char* named : { "AntennaHeight=nan", "RawLoggingRate=1e999", "Tolerance1StdDevHorz=inf",
+             "Tolerance3PDOP=-NAN" })
+        EXPECT_NE(unusable.find(named), std::string::npos) << named;
+    EXPECT_EQ(unusable.find("AntennaAPCL1"), std::string::npos);
     ASSERT_EQ(store.GetProfileCount(), 1);
     const GnssProfile* p = store.GetProfileAt(0);
     EXPECT_EQ(p->AntennaHeight, 0.0);
@@ -296,7 +317,7 @@ TEST_F(ProfileStoreTest, EveryToleranceKeySurvivesASaveAndANewStart)
     EXPECT_NE(ReadFile().find("Tolerance1RealTime=NO\r\n"), std::string::npos);
 
     CGnssProfileStore again;
-    again.Load();
+    LoadClean(again);
     ASSERT_EQ(again.GetProfileCount(), 1);
     const GnssProfile* p = again.GetProfileAt(0);
     EXPECT_EQ(p->Tolerances[0].RealTime, 0);
@@ -324,16 +345,21 @@ TEST_F(ProfileStoreTest, EveryRealOfAProfileReadsBackExactly)
         { &p.ReferenceLatitude, 48.19881429488 },
         { &p.ReferenceLongitude, 16.36594252286 },
         { &p.ReferenceHeight, 219.4873 },
-        { &p.AntennaHeight, 1.8765432109 },
+        { &p.AntennaHeight, 5.25 * 1200.0 / 3937.0 },
         { &p.AntennaAPCL1, 0.0661 },
         { &p.AntennaARPHorz, 0.1 + 0.2 },
-        { &p.AntennaARPVert, -0.0345678 },
+        { &p.AntennaARPVert, -0.0305 * 1200.0 / 3937.0 },
         { &p.RadioFrequency, 438.0125e6 },
         { &p.RawLoggingRate, 1.0 / 3.0 },
         { &p.AutoRecordDistance, 2.54e-7 },
         { &p.Tolerances[2].StdDevHorz, 0.0123456789 },
         { &p.Tolerances[2].StdDevVert, 0.0234567891 },
         { &p.Tolerances[2].PDOP, 2.75 },
+        // Heights and offsets a crew typed in US survey feet, held in metres.
+        { &p.Tolerances[0].StdDevHorz, 1e-7 },
+        { &p.Tolerances[0].StdDevVert, (1.0 / 3.0) * 1200.0 / 3937.0 },
+        { &p.Tolerances[1].StdDevHorz, 0.1 + 0.2 },
+        { &p.Tolerances[1].StdDevVert, 1234567.891234 },
     };
     for (const Real& r : reals)
         *r.field = r.value;
@@ -341,7 +367,7 @@ TEST_F(ProfileStoreTest, EveryRealOfAProfileReadsBackExactly)
     EXPECT_NE(ReadFile().find("ReferenceLatitude=48.19881429488\r\n"), std::string::npos);
 
     CGnssProfileStore again;
-    again.Load();
+    LoadClean(again);
     ASSERT_EQ(again.GetProfileCount(), 1);
     const GnssProfile* read = again.GetProfileAt(0);
     const char* const base = reinterpret_cast<const char*>(&p);
@@ -355,7 +381,7 @@ TEST_F(ProfileStoreTest, EveryRealOfAProfileReadsBackExactly)
               "ReferenceLatitude=48.198814\nReferenceLongitude=16.365943\nReferenceHeight=219.487300\n"
               "AntennaHeight=1.876543\n");
     CGnssProfileStore old;
-    old.Load();
+    LoadClean(old);
     ASSERT_EQ(old.GetProfileCount(), 1);
     EXPECT_EQ(old.GetProfileAt(0)->ReferenceLatitude, 48.198814);
     EXPECT_EQ(old.GetProfileAt(0)->ReferenceLongitude, 16.365943);
@@ -539,6 +565,85 @@ TEST(GnssTablesTest, RowsAndFlags)
     };
     EXPECT_EQ(offered("Trimble"), 17);
     EXPECT_EQ(offered("Novatel_OEM3"), 11);
+}
+
+// Each entry the program cannot use keeps the built-in value and is named
+// with its key and the file, once; the entries beside it are read.
+TEST_F(ProfileStoreTest, AnEntryTheProgramCannotUseKeepsTheBuiltInValueAndIsNamed)
+{
+    const std::vector<std::pair<std::string, std::string>> good = { { "GNSSProfile", "Rover" },
+        { "GNSSMode", "4" }, { "GNSSPort", "1" }, { "Port", "3" }, { "Baud", "115200" }, { "Parity", "0" },
+        { "DataBits", "8" }, { "StopBits", "1" }, { "AntennaHeight", "1.8" }, { "AntennaARPVert", "-30.5" },
+        { "ReferenceLatitude", "48.19881429488" }, { "ReferenceHeight", "219.4873" }, { "CorrectionBaud", "0" },
+        { "Omnistar03", "7" }, { "Tolerance", "2" }, { "Tolerance1SVMask", "15" },
+        { "Tolerance2StdDevHorz", "0.05" } };
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* kept; // as the message says it
+        std::function<void(const GnssProfile&)> expect;
+    };
+    const Case cases[] = {
+        { "Port", "300", "1", [](const GnssProfile& p) { EXPECT_EQ(p.Port, 1); } },
+        { "Baud", "12345", "38400", [](const GnssProfile& p) { EXPECT_EQ(p.Baud, 38400); } },
+        { "Parity", "3", "0", [](const GnssProfile& p) { EXPECT_EQ(p.Parity, 0); } },
+        { "DataBits", "9", "8", [](const GnssProfile& p) { EXPECT_EQ(p.DataBits, 8); } },
+        { "StopBits", "one", "1", [](const GnssProfile& p) { EXPECT_EQ(p.StopBits, 1); } },
+        { "GNSSPort", "9", "0", [](const GnssProfile& p) { EXPECT_EQ(p.GNSSPort, 0); } },
+        { "CorrectionBaud", "-1", "38400", [](const GnssProfile& p) { EXPECT_EQ(p.CorrectionBaud, 38400); } },
+        { "Tolerance", "3", "0", [](const GnssProfile& p) { EXPECT_EQ(p.Tolerance, 0); } },
+        { "AntennaHeight", "1.8m", "0", [](const GnssProfile& p) { EXPECT_EQ(p.AntennaHeight, 0.0); } },
+        { "AntennaARPVert", "nan", "0", [](const GnssProfile& p) { EXPECT_EQ(p.AntennaARPVert, 0.0); } },
+        { "ReferenceLatitude", "95", "0", [](const GnssProfile& p) { EXPECT_EQ(p.ReferenceLatitude, 0.0); } },
+        { "ReferenceHeight", "1e999", "0", [](const GnssProfile& p) { EXPECT_EQ(p.ReferenceHeight, 0.0); } },
+        { "Omnistar03", "abc", "0", [](const GnssProfile& p) { EXPECT_EQ(p.Omnistar[2], 0); } },
+        { "Tolerance1SVMask", "120", "10", [](const GnssProfile& p) { EXPECT_EQ(p.Tolerances[0].SVMask, 10); } },
+        { "Tolerance2StdDevHorz", "-0.1", "0.1",
+            [](const GnssProfile& p) { EXPECT_EQ(p.Tolerances[1].StdDevHorz, 0.1); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        std::string file = "[INSTRUMENT]\r\nGNSSProfileRov=1\r\n[GNSS01]\r\n";
+        for (const auto& [key, value] : good)
+            file += key + "=" + (key == c.key ? std::string(c.value) : value) + "\r\n";
+        WriteFile(file);
+        CGnssProfileStore store;
+        const std::string text = LoadChecked(store);
+        ASSERT_EQ(store.GetProfileCount(), 1);
+        const GnssProfile& p = *store.GetProfileAt(0);
+        c.expect(p);
+        EXPECT_NE(text.find("\"" + Path() + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("[GNSS01] ") + c.key + "=" + c.value + " cannot be used; " + c.kept
+                      + " is used in its place."),
+            std::string::npos)
+            << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        // The good entries beside it are read as they stand.
+        EXPECT_STREQ(p.GNSSProfile, "Rover");
+        EXPECT_EQ(p.GNSSMode, 4);
+        if (std::string(c.key) != "AntennaHeight") {
+            EXPECT_EQ(p.AntennaHeight, 1.8);
+        }
+        if (std::string(c.key) != "ReferenceLatitude") {
+            EXPECT_EQ(p.ReferenceLatitude, 48.19881429488);
+        }
+        EXPECT_EQ(store.KindIndex(kGnssRover), 0);
+    }
+}
+
+// A line longer than the reader takes is passed over and named; the
+// entries after it and the next profile are read.
+TEST_F(ProfileStoreTest, AnOverlongLineIsNamedAndTheRestOfTheFileIsRead)
+{
+    WriteFile("[INSTRUMENT]\r\nGNSSProfileRov=2\r\n[GNSS01]\r\nGNSSProfile=One\r\nGNSSMode=4\r\nGSMPIN="
+        + std::string(2100, '7') + "\r\nAntennaHeight=1.8\r\n[GNSS02]\r\nGNSSProfile=Two\r\nGNSSMode=4\r\n");
+    CGnssProfileStore store;
+    const std::string text = LoadChecked(store);
+    EXPECT_NE(text.find("Line 6 (\"GSMPIN=7777"), std::string::npos) << text;
+    ASSERT_EQ(store.GetProfileCount(), 2);
+    EXPECT_EQ(store.GetProfileAt(0)->AntennaHeight, 1.8);
+    EXPECT_STREQ(store.GetProfileAt(1)->GNSSProfile, "Two");
+    EXPECT_EQ(store.KindIndex(kGnssRover), 1);
 }
 
 } // namespace kw_c_gnss_profile_store_test

@@ -3,6 +3,7 @@
 // control bar's buttons, view target and grid origin pick.
 #include "records/tests/FigureToolsFixture.h"
 
+#include "foundation/SettingsFileCheck.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "mapview/C3DCtrlBar.h"
@@ -86,7 +87,9 @@ TEST_F(Map3DTest, ThePlanarGridKeysGoThroughTheProjectSettings)
     EXPECT_STREQ(cogo_ini_get("SETTINGS", "GridHorzOriginY"), "2000.500000");
     EXPECT_STREQ(cogo_ini_get("SETTINGS", "GridHorzIntervalY"), "20.000000");
     C3DSettingsDlg read;
-    read.ReadProjectSettings();
+    CSettingsFileCheck check("project.ini");
+    read.ReadProjectSettings(check);
+    EXPECT_TRUE(check.IsClean()) << check.Text();
     EXPECT_DOUBLE_EQ(read.GetOriginX(), 1000.25);
     EXPECT_DOUBLE_EQ(read.GetOriginZ(), 12.0);
     EXPECT_DOUBLE_EQ(read.GetLengthX(), 120.0);
@@ -95,9 +98,59 @@ TEST_F(Map3DTest, ThePlanarGridKeysGoThroughTheProjectSettings)
     // A key that is absent keeps the field.
     cogo_ini_free();
     cogo_ini_set_double("SETTINGS", "GridHorzLengthX", 55.0);
-    read.ReadProjectSettings();
+    read.ReadProjectSettings(check);
+    EXPECT_TRUE(check.IsClean()) << check.Text();
     EXPECT_DOUBLE_EQ(read.GetLengthX(), 55.0);
     EXPECT_DOUBLE_EQ(read.GetOriginX(), 1000.25);
+}
+
+// A grid key the grid cannot use (no number, no finite one, a length or an
+// interval of zero or less) keeps the field and is named with the file; the
+// keys beside it are read.
+TEST_F(Map3DTest, AGridKeyTheGridCannotUseKeepsTheFieldAndIsNamed)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* kept;
+    };
+    const Case cases[] = {
+        { "GridHorzOriginX", "nan", "1000.25" },
+        { "GridHorzOriginY", "2000.5ft", "2000.5" },
+        { "GridHorzLengthX", "0", "120" },
+        { "GridHorzLengthY", "-80", "80" },
+        { "GridHorzIntervalX", "1e999", "10" },
+        { "GridHorzIntervalY", "-20", "20" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        cogo_ini_free();
+        C3DSettingsDlg grid;
+        grid.SetOrigin(1000.25, 2000.5, 12.0);
+        grid.SetLengths(120.0, 80.0);
+        grid.SetIntervals(10.0, 20.0);
+        grid.WriteProjectSettings();
+        cogo_ini_set("SETTINGS", c.key, c.value);
+        C3DSettingsDlg read;
+        read.SetOrigin(1000.25, 2000.5, 12.0);
+        read.SetLengths(120.0, 80.0);
+        read.SetIntervals(10.0, 20.0);
+        cogo_ini_set_double("SETTINGS", "GridHorzOriginZ", 14.5);
+        CSettingsFileCheck check("/jobs/Site/Site.ini");
+        read.ReadProjectSettings(check);
+        const std::string text = check.Text().c_str();
+        EXPECT_NE(text.find("\"/jobs/Site/Site.ini\""), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("[SETTINGS] ") + c.key + "=" + c.value + " cannot be used; " + c.kept
+                      + " is used in its place."),
+            std::string::npos)
+            << text;
+        EXPECT_EQ(read.GetOriginX(), 1000.25);
+        EXPECT_EQ(read.GetOriginY(), 2000.5);
+        EXPECT_EQ(read.GetOriginZ(), 14.5);
+        EXPECT_EQ(read.GetLengthX(), 120.0);
+        EXPECT_EQ(read.GetIntervalY(), 20.0);
+    }
+    cogo_ini_free();
 }
 
 TEST_F(Map3DTest, TheVerticalGridStandsOnTheSetupLineOnly)

@@ -75,6 +75,11 @@ tcflag_t SizeOf(int bits)
 
 } // namespace
 
+bool IsBaudRateSupported(int baud)
+{
+    return SpeedOf(baud) != B0;
+}
+
 CString ComDevicePath(int portNumber)
 {
     {

@@ -26,6 +26,9 @@ struct SerialLineSettings {
 CString ComDevicePath(int portNumber);
 // Registers (or, with an empty path, forgets) the device of port "COMn".
 void SetComDevicePath(int portNumber, const CString& path);
+// Whether a port can be set to `baud` bits per second (the rates from 300
+// to 921600 that serial lines use).
+bool IsBaudRateSupported(int baud);
 // Whether `path` may be the device of a port when it comes from outside
 // (a settings file): an absolute path under /dev with a name after it, no
 // "." or ".." part and no control character. Opening a port opens the path

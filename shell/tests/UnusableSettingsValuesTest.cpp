@@ -5,11 +5,15 @@
 #include "ProjectFixture.h"
 
 #include "foundation/UnitsSettings.h"
+#include "gnss/CGnssController.h"
+#include "gnssui/CGnssProfileStore.h"
 #include "measure/CSetupManager.h"
 #include "platform/base/tests/TestFiles.h"
 #include "platform/serial/SerialPort.h"
 #include "shell/UnitSettingsDlg.h"
+#include "totalstation/CT2Instrument.h"
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -66,6 +70,42 @@ TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIs
                 EXPECT_EQ(a.GetStartTips(), 7);
                 EXPECT_EQ(std::string(ComDevicePath(1)), "/dev/ttyUSB0");
             } },
+        { "numbers that are no number, decimals that are no finite one, and a scale factor of zero",
+            "[SETTINGS]\r\nStationFormat=abc\r\nStartTips=7x\r\n"
+            "[DEFAULTS]\r\nDefaultScale=0\r\nOcX=1234.5m\r\nOcY=5000.25\r\n[STAKING]\r\nTolerance=nan\r\n",
+            { "[SETTINGS] StationFormat=abc cannot be used;", "[SETTINGS] StartTips=7x cannot be used;",
+                "[DEFAULTS] DefaultScale=0 cannot be used; 1 is used in its place.",
+                "[DEFAULTS] OcX=1234.5m cannot be used;", "[STAKING] Tolerance=nan cannot be used;" },
+            [](RecordingApp& a) {
+                RecordingApp fresh;
+                EXPECT_EQ(a.GetUnitsSettings()->GetStationFormat(), fresh.GetUnitsSettings()->GetStationFormat());
+                EXPECT_EQ(a.GetStartTips(), fresh.GetStartTips());
+                EXPECT_EQ(a.GetDefaultScale(), 1.0);
+                EXPECT_TRUE(std::isfinite(a.GetStakeTolerance()));
+            } },
+        // The profiles are read from the same file at the same start: what
+        // they cannot use is in the same one message.
+        { "entries of the instrument and receiver profiles",
+            "[DEFAULTS]\r\nDefaultLengthUnit=99\r\n[INSTRUMENT]\r\nType=2\r\nTotalStationProfile=1\r\n"
+            "GNSSProfileRov=1\r\n[TOTALSTATION01]\r\nProfile=Crew\r\nPort1Baud=12345\r\nTargetHeightIR=1.5\r\n"
+            "[GNSS01]\r\nGNSSProfile=Rover\r\nGNSSMode=4\r\nAntennaHeight=1.8m\r\nReferenceHeight=219.4873\r\n",
+            { "[DEFAULTS] DefaultLengthUnit=99 cannot be used",
+                "[TOTALSTATION01] Port1Baud=12345 cannot be used; 9600 is used in its place.",
+                "[GNSS01] AntennaHeight=1.8m cannot be used; 0 is used in its place." },
+            [](RecordingApp& a) {
+                const T2Profile& total = a.GetInstrument()->GetCurrentProfile();
+                EXPECT_EQ(total.Ports[0].baud, 9600);
+                EXPECT_EQ(total.TargetHeightIR, 1.5);
+                const GnssProfile* gnss = a.GetGnssController()->GetProfileStore()->GetProfileAt(0);
+                ASSERT_NE(gnss, nullptr);
+                EXPECT_EQ(gnss->AntennaHeight, 0.0);
+                EXPECT_EQ(gnss->ReferenceHeight, 219.4873);
+            } },
+        { "a line too long in a profile, named once though three readers read the file",
+            "[INSTRUMENT]\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\nProfile=Crew\r\nPort1BluetoothName="
+                + longNote + "\r\nTargetHeightIR=1.5\r\n",
+            { "Line 5 (\"Port1BluetoothName=nnnnnnnnnnnnnnnnnnnnn...\") is longer than the program reads" },
+            [](RecordingApp& a) { EXPECT_EQ(a.GetInstrument()->GetCurrentProfile().TargetHeightIR, 1.5); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,8 +116,11 @@ TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIs
         reader.LoadSettings();
         ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
         EXPECT_NE(BoxTexts().find("The settings file \"" + SettingsPath() + "\""), std::string::npos) << BoxTexts();
-        for (const std::string& part : c.named)
+        for (const std::string& part : c.named) {
             EXPECT_NE(BoxTexts().find(part), std::string::npos) << part << "\n" << BoxTexts();
+            // Named once, though the settings and both profile readers read the file.
+            EXPECT_EQ(BoxTexts().find(part), BoxTexts().rfind(part)) << part << "\n" << BoxTexts();
+        }
         c.check(reader);
         SetComDevicePath(1, CString());
     }

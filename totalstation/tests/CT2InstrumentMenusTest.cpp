@@ -4,6 +4,7 @@
 #include "T2FakeInstrument.h"
 #include "T2PageTestSupport.h"
 
+#include "foundation/SettingsFileCheck.h"
 #include "foundation/UnitsSettings.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "shell/MenuDlg.h"
@@ -191,7 +192,9 @@ TEST_F(T2Menus, PagesOpenFromTheMenuAndTheProfileIsKept)
     ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     CT2Instrument reader;
-    reader.LoadProfiles();
+    CSettingsFileCheck check(path.c_str());
+    reader.LoadProfiles(check);
+    EXPECT_TRUE(check.IsClean()) << check.Text();
     ASSERT_GE(reader.GetProfileCount(), 1);
     EXPECT_DOUBLE_EQ(reader.GetCurrentProfile().PrismOffsetFS, 0.0045);
 

@@ -3,16 +3,23 @@
 // lines and overlong texts.
 #include "T2TestSupport.h"
 
+#include "foundation/SettingsFileCheck.h"
+#include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/ResourceText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace t2test;
 
@@ -52,6 +59,15 @@ protected:
         ASSERT_EQ(cogo_ini_write_all(), 1);
         ASSERT_EQ(cogo_ini_close(), 1);
         cogo_ini_free();
+    }
+
+    // Loads as start-up does; a file the program wrote, or one of the
+    // older layouts, holds nothing it cannot use.
+    void LoadClean(CT2Instrument& instrument)
+    {
+        CSettingsFileCheck check(IniPath().c_str());
+        instrument.LoadProfiles(check);
+        EXPECT_TRUE(check.IsClean()) << check.Text();
     }
 
     TempFolder folder;
@@ -154,7 +170,7 @@ TEST_F(T2Profiles, RoundTripThroughThePrivateSettingsFile)
     EXPECT_NE(text.find("TotalStationProfile=1"), std::string::npos);
 
     CT2Instrument reader;
-    reader.LoadProfiles();
+    LoadClean(reader);
     ASSERT_EQ(reader.GetProfileCount(), 2);
     ExpectSame(*reader.GetProfile(0), Filled(1));
     ExpectSame(*reader.GetProfile(1), Filled(2));
@@ -171,7 +187,7 @@ TEST_F(T2Profiles, AMissingPositionDoesNotEndTheListAndTheNextSaveRenumbers)
              "junk line without equals\r\n=\r\n"
              "[TOTALSTATION03]\r\nProfile=Third\r\nMake&Model=65537\r\n");
     CT2Instrument instrument;
-    instrument.LoadProfiles();
+    LoadClean(instrument);
     ASSERT_EQ(instrument.GetProfileCount(), 2);
     EXPECT_STREQ(instrument.GetProfile(1)->Profile, "Third");
     EXPECT_EQ(instrument.GetCurrentProfileIndex(), 1);
@@ -193,7 +209,7 @@ TEST_F(T2Profiles, OlderLayoutsAreRead)
              "DataBits=7\r\nStopBits=2\r\nEDMMode=2\r\n");
     {
         CT2Instrument instrument;
-        instrument.LoadProfiles();
+        LoadClean(instrument);
         ASSERT_EQ(instrument.GetProfileCount(), 1);
         const T2Profile& p = *instrument.GetProfile(0);
         EXPECT_STREQ(p.Profile, "TPS Series (GSI)");
@@ -210,7 +226,7 @@ TEST_F(T2Profiles, OlderLayoutsAreRead)
     // A profile section with the one-port keys.
     WriteIni("[INSTRUMENT]\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\nProfile=Old\r\nPort=3\r\nBaud=1200\r\n");
     CT2Instrument instrument;
-    instrument.LoadProfiles();
+    LoadClean(instrument);
     ASSERT_EQ(instrument.GetProfileCount(), 1);
     EXPECT_EQ(instrument.GetProfile(0)->Ports[0].port, 3);
     EXPECT_EQ(instrument.GetProfile(0)->Ports[0].baud, 1200);
@@ -235,7 +251,7 @@ TEST_F(T2Profiles, ADeletedProfileDoesNotComeBackAndOtherSectionsStay)
     WriteIni("[SETTINGS]\r\nLanguage=de\r\n[INSTRUMENT]\r\nTotalStationProfile=1\r\n"
              "[TOTALSTATION01]\r\nProfile=A\r\n[TOTALSTATION02]\r\nProfile=B\r\n[TOTALSTATION03]\r\nProfile=C\r\n");
     CT2Instrument instrument;
-    instrument.LoadProfiles();
+    LoadClean(instrument);
     ASSERT_EQ(instrument.GetProfileCount(), 3);
     instrument.DeleteProfile(1);
     Save(instrument);
@@ -243,7 +259,7 @@ TEST_F(T2Profiles, ADeletedProfileDoesNotComeBackAndOtherSectionsStay)
     EXPECT_NE(text.find("Language=de"), std::string::npos);
     EXPECT_EQ(text.find("TOTALSTATION03"), std::string::npos);
     CT2Instrument again;
-    again.LoadProfiles();
+    LoadClean(again);
     ASSERT_EQ(again.GetProfileCount(), 2);
     EXPECT_STREQ(again.GetProfile(0)->Profile, "A");
     EXPECT_STREQ(again.GetProfile(1)->Profile, "C");
@@ -256,7 +272,7 @@ TEST_F(T2Profiles, OverlongTextsAreCutAtTheirWidth)
         + "\r\nPort1BluetoothName=" + longText + "\r\nPort1BluetoothAddress=" + longText
         + "\r\nPort1BluetoothPIN=" + longText + "\r\nPort2BluetoothParameter=" + longText + "\r\n");
     CT2Instrument instrument;
-    instrument.LoadProfiles();
+    LoadClean(instrument);
     ASSERT_EQ(instrument.GetProfileCount(), 1);
     const T2Profile& p = *instrument.GetProfile(0);
     EXPECT_EQ(std::strlen(p.Profile), 151u);
@@ -269,7 +285,7 @@ TEST_F(T2Profiles, OverlongTextsAreCutAtTheirWidth)
 TEST_F(T2Profiles, AMissingFileChangesNothing)
 {
     CT2Instrument instrument;
-    instrument.LoadProfiles();
+    LoadClean(instrument);
     EXPECT_EQ(instrument.GetProfileCount(), 0);
     EXPECT_EQ(instrument.SelectProfile(0), 0);
     // The defaults of a fresh profile.
@@ -296,7 +312,7 @@ TEST_F(T2Profiles, ConnectingTakesTheTargetHeightsFromTheProfile)
     app.SetInstrumentType(3);
     {
         CT2Instrument instrument;
-        instrument.LoadProfiles();
+        LoadClean(instrument);
         EXPECT_DOUBLE_EQ(instrument.GetObservation(1), 0.0);
         ASSERT_EQ(instrument.Connect(), 1);
         EXPECT_DOUBLE_EQ(instrument.GetObservation(1), 1.6);
@@ -310,9 +326,186 @@ TEST_F(T2Profiles, ConnectingTakesTheTargetHeightsFromTheProfile)
         Save(instrument);
     }
     CT2Instrument next;
-    next.LoadProfiles();
+    LoadClean(next);
     ASSERT_EQ(next.Connect(), 1);
     EXPECT_DOUBLE_EQ(next.GetObservation(1), 1.75);
     EXPECT_DOUBLE_EQ(next.GetObservation(3), 0.3);
     next.Disconnect();
 }
+
+namespace kw_ct2_instrument_profiles_test {
+
+// A profile section of good entries, in the order the program writes them.
+std::vector<std::pair<std::string, std::string>> GoodProfileEntries()
+{
+    return { { "Profile", "Crew" }, { "Make&Model", "0" }, { "Port1Port", "4" }, { "Port1Baud", "19200" },
+        { "Port1Parity", "2" }, { "Port1DataBits", "7" }, { "Port1StopBits", "2" }, { "Port2Port", "5" },
+        { "Port2Baud", "4800" }, { "Port2Parity", "1" }, { "Port2DataBits", "8" }, { "Port2StopBits", "1" },
+        { "PrismOffsetFS", "-0.0175" }, { "PrismOffsetBS", "0.03" }, { "PrismOffsetApply", "YES" },
+        { "EDMMode", "3" }, { "EDMTimeOut", "12" }, { "EGLLevel", "2" }, { "EDMDistMin", "0.5" },
+        { "EDMDistMax", "2500.75" }, { "EDMDistStdDev", "0.005" }, { "ToleranceDistance", "0.02" },
+        { "SearchMode", "4096" }, { "SearchRangeHorz", "45" }, { "SearchCenterVert", "88.25" },
+        { "RadioConnection", "2" }, { "RadioChannel", "7" }, { "TargetHeightIR", "1.5" },
+        { "TargetHeightRL", "0.25" } };
+}
+
+// Each entry the program cannot use keeps a fresh profile's value and is
+// named with its key and the file, once; the entries beside it are read.
+TEST_F(T2Profiles, AnEntryTheProgramCannotUseKeepsTheFreshValueAndIsNamed)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* kept; // as the message says it
+        std::function<void(const T2Profile&)> expect;
+    };
+    const Case cases[] = {
+        { "Port1Port", "999", "1", [](const T2Profile& p) { EXPECT_EQ(p.Ports[0].port, 1); } },
+        { "Port1Baud", "12345", "9600", [](const T2Profile& p) { EXPECT_EQ(p.Ports[0].baud, 9600); } },
+        { "Port1Parity", "5", "0", [](const T2Profile& p) { EXPECT_EQ(p.Ports[0].parity, 0); } },
+        { "Port1DataBits", "x", "8", [](const T2Profile& p) { EXPECT_EQ(p.Ports[0].dataBits, 8); } },
+        { "Port2StopBits", "3", "1", [](const T2Profile& p) { EXPECT_EQ(p.Ports[1].stopBits, 1); } },
+        { "Port2Baud", "4800.5", "9600", [](const T2Profile& p) { EXPECT_EQ(p.Ports[1].baud, 9600); } },
+        { "EDMMode", "12", "0", [](const T2Profile& p) { EXPECT_EQ(p.EDMMode, 0); } },
+        { "EDMTimeOut", "-5", "-1", [](const T2Profile& p) { EXPECT_EQ(p.EDMTimeOut, -1); } },
+        { "EGLLevel", "7", "3", [](const T2Profile& p) { EXPECT_EQ(p.EGLLevel, 3); } },
+        { "SearchMode", "-4", "0", [](const T2Profile& p) { EXPECT_EQ(p.Search.SearchMode, 0); } },
+        { "RadioChannel", "seven", "1", [](const T2Profile& p) { EXPECT_EQ(p.Radio.RadioChannel, 1); } },
+        { "PrismOffsetFS", "nan", "0", [](const T2Profile& p) { EXPECT_EQ(p.PrismOffsetFS, 0.0); } },
+        { "PrismOffsetBS", "1e999", "0", [](const T2Profile& p) { EXPECT_EQ(p.PrismOffsetBS, 0.0); } },
+        { "TargetHeightIR", "1.5m", "0", [](const T2Profile& p) { EXPECT_EQ(p.TargetHeightIR, 0.0); } },
+        { "EDMDistMax", "-3", "10000", [](const T2Profile& p) { EXPECT_EQ(p.EDMDistMax, 10000.0); } },
+        { "EDMDistStdDev", "inf", "0.01", [](const T2Profile& p) { EXPECT_EQ(p.EDMDistStdDev, 0.01); } },
+        { "SearchRangeHorz", "720", "30", [](const T2Profile& p) { EXPECT_EQ(p.Search.SearchRangeHorz, 30.0); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        std::string file = "[INSTRUMENT]\r\nType=2\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\n";
+        for (const auto& [key, value] : GoodProfileEntries())
+            file += key + "=" + (key == c.key ? std::string(c.value) : value) + "\r\n";
+        WriteIni(file);
+        CT2Instrument instrument;
+        CSettingsFileCheck check(IniPath().c_str());
+        instrument.LoadProfiles(check);
+        ASSERT_EQ(instrument.GetProfileCount(), 1);
+        const T2Profile& p = *instrument.GetProfile(0);
+        c.expect(p);
+        const std::string text = check.Text().c_str();
+        EXPECT_NE(text.find("\"" + IniPath() + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("[TOTALSTATION01] ") + c.key + "=" + c.value + " cannot be used; " + c.kept
+                      + " is used in its place."),
+            std::string::npos)
+            << text;
+        // One line for the file, one for the entry.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        // The good entries beside it are read as they stand.
+        EXPECT_STREQ(p.Profile, "Crew");
+        if (std::string(c.key) != "Port1Baud") {
+            EXPECT_EQ(p.Ports[0].baud, 19200);
+        }
+        if (std::string(c.key) != "TargetHeightIR") {
+            EXPECT_EQ(p.TargetHeightIR, 1.5);
+        }
+        EXPECT_EQ(p.TargetHeightRL, 0.25);
+        EXPECT_EQ(p.Radio.RadioConnection, 2);
+    }
+}
+
+// An empty entry is an absent one: it reads by the rules for absent keys and
+// is not named.
+TEST_F(T2Profiles, AnEmptyEntryReadsAsAbsentAndIsNotNamed)
+{
+    WriteIni("[INSTRUMENT]\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\nProfile=Crew\r\nPort1Baud=\r\n"
+             "TargetHeightIR=\r\nEGLLevel=\r\n");
+    CT2Instrument instrument;
+    LoadClean(instrument);
+    ASSERT_EQ(instrument.GetProfileCount(), 1);
+    EXPECT_EQ(instrument.GetProfile(0)->Ports[0].baud, 0);
+    EXPECT_EQ(instrument.GetProfile(0)->TargetHeightIR, -99999999.0);
+    EXPECT_EQ(instrument.GetProfile(0)->EGLLevel, 0);
+}
+
+// The installation's entries of [INSTRUMENT]: an instrument type, a
+// controller kind or a profile position the program does not know leaves
+// what is in use and is named.
+TEST_F(T2Profiles, InstrumentEntriesTheProgramDoesNotKnowAreNamed)
+{
+    struct Case {
+        const char* entry;
+        const char* named;
+    };
+    const Case cases[] = {
+        { "Type=5", "[INSTRUMENT] Type=5 cannot be used; 2 is used in its place." },
+        { "ControllerKind=12", "[INSTRUMENT] ControllerKind=12 cannot be used; 0 is used in its place." },
+        { "TotalStationProfile=7", "[INSTRUMENT] TotalStationProfile=7 cannot be used; 2 is used in its place." },
+        { "TotalStationProfile=one", "[INSTRUMENT] TotalStationProfile=one cannot be used; 2 is used in its place." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        app.SetInstrumentType(2);
+        app.GetUnitsSettings()->SetControllerKind(5);
+        WriteIni(std::string("[INSTRUMENT]\r\n") + c.entry
+            + "\r\n[TOTALSTATION01]\r\nProfile=A\r\n[TOTALSTATION02]\r\nProfile=B\r\n");
+        CT2Instrument instrument;
+        CSettingsFileCheck check(IniPath().c_str());
+        instrument.LoadProfiles(check);
+        EXPECT_NE(std::string(check.Text()).find(c.named), std::string::npos) << check.Text();
+        EXPECT_EQ(app.GetInstrumentType(), 2);
+        EXPECT_EQ(app.GetUnitsSettings()->GetControllerKind(), 0);
+        ASSERT_EQ(instrument.GetProfileCount(), 2);
+        // The last profile read stays current.
+        EXPECT_EQ(instrument.GetCurrentProfileIndex(), 1);
+    }
+}
+
+// A line longer than the reader takes is passed over and named; the
+// profile's other entries, before and after it, are read.
+TEST_F(T2Profiles, AnOverlongLineIsNamedAndTheRestOfTheProfileIsRead)
+{
+    WriteIni("[INSTRUMENT]\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\nProfile=Crew\r\nPort1Baud=19200\r\n"
+             "Port1BluetoothParameter=" + std::string(2100, 'p') + "\r\nTargetHeightIR=1.5\r\n[TOTALSTATION02]\r\n"
+             "Profile=Next\r\n");
+    CT2Instrument instrument;
+    CSettingsFileCheck check(IniPath().c_str());
+    instrument.LoadProfiles(check);
+    const std::string text = check.Text().c_str();
+    EXPECT_NE(text.find("Line 6 (\"Port1BluetoothParameter=ppppp"), std::string::npos) << text;
+    ASSERT_EQ(instrument.GetProfileCount(), 2);
+    EXPECT_EQ(instrument.GetProfile(0)->Ports[0].baud, 19200);
+    EXPECT_EQ(instrument.GetProfile(0)->TargetHeightIR, 1.5);
+    EXPECT_STREQ(instrument.GetProfile(1)->Profile, "Next");
+}
+
+// The numbers a position is reduced by come back as the very doubles saved,
+// whether the crew typed them in metres or in US survey feet.
+TEST_F(T2Profiles, EveryPositionBearingNumberReadsBackExactly)
+{
+    const double usFoot = 1200.0 / 3937.0;
+    const double values[] = { 0.1 + 0.2, usFoot / 3.0, -0.0305, 1e-7, 1234567.891234, -0.0305 * usFoot,
+        5.25 * usFoot, 1.0 / 3.0 };
+    CT2Instrument writer;
+    for (double v : values) {
+        T2Profile& p = writer.GetCurrentProfile();
+        p = Filled(1);
+        std::snprintf(p.Profile, sizeof p.Profile, "%.17g", v);
+        p.PrismOffsetFS = v;
+        p.PrismOffsetBS = -v;
+        p.PrismOffsetRL = v / 7.0;
+        p.TargetHeightIR = v;
+        p.TargetHeightRL = v * 3.0;
+        p.TargetHeightTemp = -v;
+        p.EDMDistMin = std::fabs(v);
+        p.EDMDistMax = std::fabs(v) * 11.0;
+        p.EDMDistStdDev = std::fabs(v) / 3.0;
+        p.ToleranceDistance = std::fabs(v);
+        writer.AddProfile(p.Profile);
+    }
+    Save(writer);
+    CT2Instrument reader;
+    LoadClean(reader);
+    ASSERT_EQ(reader.GetProfileCount(), static_cast<int>(std::size(values)));
+    for (size_t i = 0; i < std::size(values); ++i)
+        ExpectSame(*reader.GetProfile(static_cast<int>(i)), *writer.GetProfile(static_cast<int>(i)));
+}
+
+} // namespace kw_ct2_instrument_profiles_test
