@@ -82,7 +82,8 @@ bool Write(const CString& path, const std::vector<PatternPoint>& points, CString
         content += "\r\n";
     }
     if (path.IsEmpty() || !WriteFileAtomic(path, content)) {
-        error = LoadStr(0, "The pattern file could not be written.");
+        error = path.IsEmpty() ? LoadStr(0, "The pattern file could not be written.")
+                               : "The pattern file " + UnsavedFileText(path);
         return false;
     }
     return true;

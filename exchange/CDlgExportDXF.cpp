@@ -4,6 +4,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "model/CLandXmlDocument.h"
+#include "platform/base/AtomicFileWriter.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "surfaces/CDxfLayers.h"
@@ -189,7 +190,7 @@ void CDlgExportDXF::OnOK()
         browser.ShowSavedMessage();
     } else {
         CMessageDlg box(GetCaption(), this);
-        box.ShowOk(LoadStr(21297, "Error exporting DXF file."));
+        box.ShowOk(LoadStr(21297, "Error exporting DXF file.") + CString("\n") + UnsavedFileText(options.path));
     }
 
     // The choices are kept whatever became of the export.

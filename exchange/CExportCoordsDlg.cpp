@@ -187,6 +187,8 @@ int CExportCoordsDlg::WriteCoordinateFile()
     auto reportError = [this, &errorCaption] {
         CString text;
         text.Format(LoadFormatStr(25118, "Error writing file %s."), m_outputPath.c_str());
+        if (!m_outputPath.IsEmpty())
+            text += "\n" + UnsavedFileText(m_outputPath);
         CMessageDlg box(errorCaption, GetSafeHwnd() != nullptr ? this : nullptr);
         box.ShowOk(text);
     };

@@ -302,9 +302,7 @@ int CPointTemplate::WriteFile(const CString& path)
     if (!FormatText(text))
         return 0;
     if (!WriteFileAtomic(path, text)) {
-        CString reason;
-        reason.Format(LoadFormatStr(0, "The template file could not be written:\n%s"), static_cast<const char*>(path));
-        Fail(reason);
+        Fail("The template file " + UnsavedFileText(path));
         return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 #include "featureeditor/NumericAttributeDlg.h"
 #include "featureeditor/TextAttributeDlg.h"
 #include "featureeditor/TrueFalseAttributeDlg.h"
+#include "platform/base/AtomicFileWriter.h"
 #include "platform/base/FeatureListRules.h"
 #include "platform/base/PathUtil.h"
 #include "platform/win/FileDialog.h"
@@ -425,8 +426,7 @@ bool CFeatureListDlg::SaveFeatureListTo(const CString& path)
         return false;
     }
     if (!quorrin::SaveFeatureListFile(path, m_features)) {
-        ::MessageBox(GetSafeHwnd(), "The feature list could not be saved as " + path + ".", "Quorrin",
-            MB_OK | MB_ICONERROR);
+        ::MessageBox(GetSafeHwnd(), "The feature list " + UnsavedFileText(path), "Quorrin", MB_OK | MB_ICONERROR);
         return false;
     }
     SetCaptionFile(path);

@@ -469,7 +469,7 @@ int CAutomapLibrary::SaveCsv(const char* path)
         // gone).
         CString text = LoadStr(27446, "Error opening Automap file (.csv)");
         if (!target.IsEmpty())
-            text += "\n" + target + ": " + std::strerror(errno) + ".";
+            text += "\n" + UnsavedFileText(target);
         CMessageDlg box(LoadStr(27445, "Automap Library"));
         box.ShowOk(text);
         return 0;

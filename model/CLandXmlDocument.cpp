@@ -11,6 +11,7 @@
 #include "model/CAutomapLibrary.h"
 #include "model/CImperial.h"
 #include "model/CLandXmlWriter.h"
+#include "platform/base/AtomicFileWriter.h"
 #include "model/CMetric.h"
 #include "model/CStakingList.h"
 #include "roads/CAlignment.h"
@@ -556,8 +557,6 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
         return 1;
     }
     // The old file, if any, is left as it was.
-    CString text;
-    text.Format("Could not write the LandXML file %s.", static_cast<const char*>(fileName));
-    CMessageDlg(LoadStr(27927, "Save LandXML File")).ShowOk(text);
+    CMessageDlg(LoadStr(27927, "Save LandXML File")).ShowOk("The LandXML file " + UnsavedFileText(fileName));
     return 0;
 }

@@ -1,7 +1,9 @@
 // The shapefile export: a point shapefile per point feature and of all
 // points, a polyline shapefile of all figures, each beside a DBF table that
 // is its attribute table (record n of the shapefile is record n of the
-// table). shapelib writes the ".shp" and ".shx" files and their boxes.
+// table). shapelib writes the ".shp" and ".shx" files and their boxes, under
+// a temporary name beside the files of the last export, which they replace
+// only once both are whole and on the disk.
 #include "records/CFeatureList.h"
 
 #include "foundation/LoadStr.h"
@@ -11,6 +13,8 @@
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "model/CPointTable.h"
+#include "platform/base/AtomicFileWriter.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
 #include "platform/dbf/Field4.h"
 #include "records/CFigureDatabase.h"
@@ -20,8 +24,13 @@
 
 #include <shapefil.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,15 +60,88 @@ CString ProjectPath()
     return app->GetProjectFolder() + app->GetProjectDoc()->GetProjectName();
 }
 
-// Both files of one shapefile, closed on every path.
+// Both files of one shapefile, closed on every path; the temporary files
+// are removed unless they were put in place.
 struct ShapeFiles {
     SHPHandle handle = nullptr;
+    std::string temporary; // base name of the files being written
     ~ShapeFiles()
     {
         if (handle != nullptr)
             SHPClose(handle);
+        if (!temporary.empty()) {
+            ::unlink((temporary + ".shp").c_str());
+            ::unlink((temporary + ".shx").c_str());
+        }
     }
 };
+
+// Whether a ".shp" or ".shx" file is as long as its header says (the file
+// length, in 16-bit words, big-endian at byte 24): a file that the disk cut
+// short is not. `records` gets the length after the 100-byte header.
+bool WholeShapeFile(const std::string& path, long long& records)
+{
+    unsigned char header[100] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    struct stat st {};
+    if (!read || ::stat(path.c_str(), &st) != 0)
+        return false;
+    const long long words = (static_cast<long long>(header[24]) << 24) | (header[25] << 16) | (header[26] << 8)
+        | header[27];
+    records = words * 2 - 100;
+    return words * 2 == static_cast<long long>(st.st_size);
+}
+
+bool SyncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = file_op::Sync(fd, path);
+    ::close(fd);
+    return synced;
+}
+
+// Puts the closed files of `files` in place of `base`'s when both are whole
+// and hold `shapes` shapes (the index holds 8 bytes a shape); false, with
+// the files of the last export as they were, when anything failed.
+bool PutShapeFilesInPlace(ShapeFiles& files, const std::string& base, int shapes)
+{
+    const std::string& temp = files.temporary;
+    long long shapeBytes = 0, indexBytes = 0;
+    const bool whole = WholeShapeFile(temp + ".shp", shapeBytes) && WholeShapeFile(temp + ".shx", indexBytes)
+        && indexBytes == 8LL * shapes;
+    if (!whole || !SyncFile(temp + ".shp") || !SyncFile(temp + ".shx"))
+        return false;
+    // The index goes first, the last export's kept under a second name
+    // until the shapes follow, and put back when they cannot: the two
+    // files in place always belong to one export.
+    const std::string keptIndex = temp + ".shx-last";
+    ::unlink(keptIndex.c_str());
+    const bool kept = ::link((base + ".shx").c_str(), keptIndex.c_str()) == 0;
+    if (!file_op::Rename(temp + ".shx", base + ".shx")) {
+        ::unlink(keptIndex.c_str());
+        return false;
+    }
+    if (!file_op::Rename(temp + ".shp", base + ".shp")) {
+        const int err = errno;
+        if (kept)
+            file_op::Rename(keptIndex, base + ".shx");
+        else
+            ::unlink((base + ".shx").c_str());
+        ::unlink(keptIndex.c_str());
+        errno = err;
+        return false;
+    }
+    ::unlink(keptIndex.c_str());
+    files.temporary.clear();
+    AtomicFileWriter::SyncFolderOf(base + ".shp");
+    return true;
+}
 
 } // namespace
 
@@ -164,7 +246,9 @@ int CFeatureList::ExportShapefiles()
     box.SetHelpTopic("shape_file_export.htm");
     // Complete only when every file that was due was written.
     CString text = failed.IsEmpty() ? CString(LoadStr(21899, "Shapefile export complete."))
-                                    : "The shapefiles of these features could not be written:" + failed;
+                                    : "The shapefiles of these features could not be written; their \".shp\" and "
+                                      "\".shx\" files hold what they held before the export:"
+                + failed;
     if (!m_missingElevations.IsEmpty())
         text += "\n" + m_missingElevations.Text(LoadStr(0, "The shapefiles hold them at elevation 0."));
     box.ShowOk(text);
@@ -249,12 +333,16 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
     CString tableFile = table.fileName();
     CString shapeBase = tableFile.GetLength() > 4 ? tableFile.Left(tableFile.GetLength() - 4) : tableFile;
     ShapeFiles files;
-    files.handle = SHPCreate(OsPath(shapeBase).c_str(), feature.shapeType == 13 ? SHPT_ARCZ : SHPT_POINTZ);
+    const std::string base = OsPath(shapeBase);
+    // No dot: shapelib takes what follows the last one for an extension.
+    files.temporary = base + "-tmp-shp";
+    files.handle = SHPCreate(files.temporary.c_str(), feature.shapeType == 13 ? SHPT_ARCZ : SHPT_POINTZ);
     if (files.handle == nullptr) {
         closeTable();
         return -1;
     }
     bool sound = true;
+    int shapes = 0;
 
     if (feature.shapeType == 11) {
         // Walk the table in physical order, deleted records included, so
@@ -294,6 +382,8 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
             }
             if (shape == nullptr || SHPWriteObject(files.handle, -1, shape) < 0)
                 sound = false;
+            else
+                ++shapes;
             if (shape != nullptr)
                 SHPDestroyObject(shape);
         }
@@ -335,6 +425,8 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
                 static_cast<int>(xs.size()), xs.data(), ys.data(), zs.data(), ms.data());
             if (shape == nullptr || SHPWriteObject(files.handle, -1, shape) < 0)
                 sound = false;
+            else
+                ++shapes;
             if (shape != nullptr)
                 SHPDestroyObject(shape);
             CString code = figure->code != nullptr ? CString(figure->code->name) : CString(figure->code_name);
@@ -354,6 +446,8 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
     }
     SHPClose(files.handle);
     files.handle = nullptr;
+    if (sound)
+        sound = PutShapeFilesInPlace(files, base, shapes);
     closeTable();
     return sound ? 1 : -1;
 }

@@ -9,6 +9,7 @@
 #include "exchange/CImportCoordsDlg.h"
 #include "foundation/LoadStr.h"
 #include "model/CLandXmlDocument.h"
+#include "platform/base/AtomicFileWriter.h"
 #include "records/CFeatureList.h"
 #include "records/CRawFile.h"
 #include "records/CRawFileEditorDlg.h"
@@ -48,10 +49,8 @@ void ExportThroughBrowser(const CString& caption, const char* helpTopic, const c
         browser.ShowSavedMessage();
         break;
     case Written::No: {
-        CString text;
-        text.Format("The file could not be written:\n%s", static_cast<const char*>(browser.GetPath()));
         CMessageDlg box(caption);
-        box.ShowOk(text);
+        box.ShowOk(UnsavedFileText(browser.GetPath()));
         break;
     }
     case Written::NoAndReported:

@@ -4,6 +4,7 @@
 #include "mapview/MapToolIcons.h"
 #include "model/CLandXmlDocument.h"
 #include "model/LandXmlRootCollections.h"
+#include "platform/base/AtomicFileWriter.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "shell/ReportViewerDlg.h"
@@ -434,9 +435,7 @@ void CSurfaceManagerDlg::OnSave()
     if (browser.DoModal() != IDOK)
         return;
     if (lf_write_lfb(surface->GetLibraryName(), browser.GetPath(), stored) != 1) {
-        CString text;
-        text.Format("Could not write the surface file %s.", static_cast<const char*>(browser.GetPath()));
-        ShowMessage(text);
+        ShowMessage("The surface file " + UnsavedFileText(browser.GetPath()));
         return;
     }
     browser.ShowSavedMessage();

@@ -68,7 +68,9 @@ TEST_F(PointPatternTest, WrittenFileHoldsTheHeaderAndOneLinePerCompletePoint)
     EXPECT_EQ(back[1].y, 2.5);
     // A folder that does not exist cannot take the file.
     EXPECT_FALSE(pointpattern::Write(CString(PathOf("no/such/x.pattern").c_str()), points, error));
-    EXPECT_EQ(std::string(error), "The pattern file could not be written.");
+    EXPECT_EQ(std::string(error),
+        "The pattern file " + PathOf("no/such/x.pattern") + " could not be written: No such file or directory. No file "
+                                                          "was made.");
 }
 
 // An offset that shows zero at the file's three decimals is written

@@ -388,7 +388,9 @@ TEST_F(CoordinateFileTest, AnExportThatCannotBeWrittenLeavesTheOldFileAndSaysSo)
     SetFileFaultHook(nullptr);
     EXPECT_EQ(Content(path), "what was there\r\n");
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(BoxTexts()[0], "Export Coordinates|Error writing file " + std::string(path.c_str()) + ".");
+    EXPECT_EQ(BoxTexts()[0],
+        "Export Coordinates|Error writing file " + std::string(path.c_str()) + ".\n" + std::string(path.c_str())
+            + " could not be written: No space left on device. The file holds what it held before the save.");
     // Nothing half-written beside it.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(PathOf("").c_str()))

@@ -232,7 +232,9 @@ TEST_F(ExportDxfDlgTest, AFailedExportSaysSoAndStillKeepsTheChoices)
     EXPECT_FALSE(std::filesystem::exists(folder + "/refused.dxf"));
     EXPECT_EQ(answer, IDOK);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Error exporting DXF file.");
+    EXPECT_EQ(boxes[0],
+        "Error exporting DXF file.\n" + folder + "/refused.dxf could not be written: No space left on device. No file "
+                                                 "was made.");
     EXPECT_EQ(boxCaptions[0], "Export DXF File");
     EXPECT_EQ(app->GetDxfExportOptions().exportContours, 0);
     EXPECT_NE(Read(folder + "/Bramcot.ini").find("DXFExportContours=NO"), std::string::npos);

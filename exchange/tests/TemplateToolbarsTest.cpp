@@ -447,7 +447,8 @@ TEST_F(TemplateExportTest, AFailedSaveIsToldAndTheSelectionStays)
     Click(Bar()->GetSaveButton());
     SetFileFaultHook(nullptr);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "The template file could not be written:\n" + PathOf("site.tpl"));
+    EXPECT_EQ(boxes[0],
+        "The template file " + PathOf("site.tpl") + " could not be written: No space left on device. No file was made.");
     EXPECT_EQ(Frame()->GetToolbarMode(), 28);
     EXPECT_EQ(Bar()->GetTemplate()->GetCount(), 1);
     // Cancel closes without saving; picks after it are not collected.

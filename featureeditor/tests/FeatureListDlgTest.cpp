@@ -11,6 +11,7 @@
 #include "featureeditor/TrueFalseAttributeDlg.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
+#include "platform/base/tests/FileFaults.h"
 #include "platform/win/FileDialog.h"
 
 #include <filesystem>
@@ -437,17 +438,52 @@ TEST_F(FeatureListWindow, CancellingSaveOrNewMakesNothingAndChangesNothing)
     }
 }
 
-TEST_F(FeatureListWindow, AFailedSaveSaysSoAndKeepsTheCaption)
+// A save the disk refuses at any step, over the file the list came from or
+// as a new file: the file stays as it was (or is not made), and the message
+// names it and says what it holds.
+TEST_F(FeatureListWindow, AFailedSaveSaysWhatTheFileHoldsAndKeepsTheCaption)
 {
+    struct Case {
+        FileOp kind;
+        FailingFileOp::Mode mode;
+        bool overTheOpenFile;
+    };
+    const Case cases[] = {
+        { FileOp::Write, FailingFileOp::Mode::Once, true },
+        { FileOp::Write, FailingFileOp::Mode::Half, true },
+        { FileOp::Sync, FailingFileOp::Mode::Once, true },
+        { FileOp::Rename, FailingFileOp::Mode::Sticky, true },
+        { FileOp::Write, FailingFileOp::Mode::Half, false },
+        { FileOp::Rename, FailingFileOp::Mode::Once, false },
+    };
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(listPath, before));
     Dlg dialog;
     RunSteps({ [&] {
         dialog.OpenFeatureListFile(listPath);
-        SetFileFaultHook([](const std::string&) { return true; });
-        EXPECT_FALSE(dialog.SaveFeatureListTo(folder.File("other.fea")));
-        SetFileFaultHook(nullptr);
-        EXPECT_EQ(Caption(&dialog), "Bramblecote Quorrin - three.fea");
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_NE(std::string(boxes.shown[0].text).find("could not be saved"), std::string::npos);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(FailingFileOp::KindName(c.kind)) + " fails " + FailingFileOp::ModeName(c.mode)
+                + (c.overTheOpenFile ? " over the open file" : " as a new file"));
+            const CString target = c.overTheOpenFile ? listPath : folder.File("other.fea");
+            boxes.shown.clear();
+            {
+                FailingFileOp fault(c.kind, 1, c.mode);
+                EXPECT_FALSE(dialog.SaveFeatureListTo(target));
+                EXPECT_TRUE(fault.Fired());
+            }
+            EXPECT_EQ(Caption(&dialog), "Bramblecote Quorrin - three.fea");
+            std::string now;
+            if (c.overTheOpenFile) {
+                ASSERT_TRUE(ReadWholeFile(target, now));
+                EXPECT_EQ(now, before);
+            } else {
+                EXPECT_FALSE(ReadWholeFile(target, now));
+            }
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(std::string(boxes.shown[0].text),
+                "The feature list " + std::string(target) + " could not be written: No space left on device. "
+                    + (c.overTheOpenFile ? "The file holds what it held before the save." : "No file was made."));
+        }
         ClickLast(&dialog, IDOK);
     } });
     EXPECT_EQ(dialog.DoModal(), IDOK);

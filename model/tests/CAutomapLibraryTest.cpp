@@ -303,7 +303,8 @@ TEST_F(AutomapLibrary, SaveToAnUnwritablePlaceSaysSo)
     EXPECT_EQ(m_library.SaveCsv((m_folder + "/no/such/folder/x.csv").c_str()), 0);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0],
-        "Error opening Automap file (.csv)\n" + m_folder + "/no/such/folder/x.csv: No such file or directory.");
+        "Error opening Automap file (.csv)\n" + m_folder
+            + "/no/such/folder/x.csv could not be written: No such file or directory. No file was made.");
 }
 
 // An edit saved onto a full disk says which file and why and leaves the file
@@ -320,7 +321,9 @@ TEST_F(AutomapLibrary, AnEditOnAFullDiskSaysWhyAndTheNextSaveWritesIt)
         EXPECT_TRUE(full.Fired());
     }
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], "Error opening Automap file (.csv)\n" + path + ": No space left on device.");
+    EXPECT_EQ(m_messages[0],
+        "Error opening Automap file (.csv)\n" + path
+            + " could not be written: No space left on device. The file holds what it held before the save.");
     EXPECT_EQ(Read(path), before);
     m_messages.clear();
     m_library.EditSummary(m_library.FindEntry("OAK"), "Oak tree");

@@ -199,7 +199,9 @@ TEST_F(CLandXmlDocumentTest, AFailedSaveIsReportedAndLeavesTheOldFile)
     SetFileFaultHook(nullptr);
     EXPECT_EQ(ReadBytes(path), "old");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Save LandXML File|Could not write the LandXML file " + path + ".");
+    EXPECT_EQ(messages[0],
+        "Save LandXML File|The LandXML file " + path
+            + " could not be written: No space left on device. The file holds what it held before the save.");
 
     // No permission to create a file in the folder.
     std::filesystem::permissions(

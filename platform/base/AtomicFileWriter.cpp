@@ -40,7 +40,39 @@ bool IsTemporaryOf(const char* entry, const std::string& base)
         && std::strncmp(entry, base.c_str(), base.size()) == 0 && HasTemporaryTail(entry, length);
 }
 
+// Why the last save of this thread that failed did so, and which file it
+// was to write.
+struct SaveFailure {
+    std::string target;
+    int error = 0;
+};
+
+SaveFailure& LastFailure()
+{
+    thread_local SaveFailure failure;
+    return failure;
+}
+
 } // namespace
+
+void AtomicFileWriter::NoteFailure()
+{
+    LastFailure() = SaveFailure { m_target, errno };
+}
+
+CString UnsavedFileText(const CString& path)
+{
+    CString text = path + " could not be written";
+    const SaveFailure& failure = LastFailure();
+    if (failure.error != 0 && failure.target == OsPath(path))
+        text += CString(": ") + std::strerror(failure.error);
+    struct stat st {};
+    if (::stat(OsPath(path).c_str(), &st) == 0)
+        text += ". The file holds what it held before the save.";
+    else
+        text += ". No file was made.";
+    return text;
+}
 
 bool AtomicFileWriter::IsTemporaryName(const std::string& name, const std::string& prefix)
 {
@@ -100,6 +132,10 @@ bool AtomicFileWriter::Open(const CString& path, FileReaders readers)
     Abandon();
     m_target = OsPath(path);
     m_failed = false;
+    // A reason kept from an earlier save of this file is no longer this
+    // save's.
+    if (LastFailure().target == m_target)
+        LastFailure() = SaveFailure {};
     m_written = 0;
     // A whole save asks once whether its bytes may go, as it starts; a
     // write that fills the disk half way is met by its first piece.
@@ -108,6 +144,7 @@ bool AtomicFileWriter::Open(const CString& path, FileReaders readers)
     m_faultHalf = fault.half;
     if (m_faultError != 0 && !m_faultHalf) {
         errno = m_faultError;
+        NoteFailure();
         return false;
     }
     // Held until the rename, so that no other save takes this file for an
@@ -116,16 +153,20 @@ bool AtomicFileWriter::Open(const CString& path, FileReaders readers)
     for (int attempt = 0; attempt < 8 && m_fd < 0; ++attempt) {
         m_temp = m_target + ".tmp-XXXXXX";
         m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-        if (m_fd < 0)
+        if (m_fd < 0) {
+            NoteFailure();
             return false;
+        }
         struct stat own {};
         if (::flock(m_fd, LOCK_EX) != 0 || ::fstat(m_fd, &own) != 0 || own.st_nlink == 0) {
             ::close(m_fd);
             m_fd = -1;
         }
     }
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        NoteFailure();
         return false;
+    }
     // mkstemp makes the file readable by its owner alone; it is opened up
     // only as far as asked. The permissions of the file being replaced are
     // kept (a settings file that holds secrets stays private).
@@ -147,6 +188,7 @@ bool AtomicFileWriter::Append(std::string_view bytes)
         (void)half;
         errno = m_faultError;
         m_failed = true;
+        NoteFailure();
         return false;
     }
     const char* p = bytes.data();
@@ -157,6 +199,7 @@ bool AtomicFileWriter::Append(std::string_view bytes)
             if (errno == EINTR)
                 continue;
             m_failed = true;
+            NoteFailure();
             return false;
         }
         p += n;
@@ -185,6 +228,8 @@ bool AtomicFileWriter::Commit()
     m_fd = -1;
     if (!ok) {
         errno = err; // why, for the caller's message
+        if (!m_failed)
+            NoteFailure();
         return false;
     }
     SyncFolderOf(m_target);

@@ -71,8 +71,19 @@ private:
     int m_fd = -1;
     long long m_written = 0;
     bool m_failed = false;
+    // Keeps why this save failed, for UnsavedFileText.
+    void NoteFailure();
+
     // The test hook's answer for this save's writes (FileIo.h): the error
     // they fail with (0 none), after half the first piece when set.
     int m_faultError = 0;
     bool m_faultHalf = false;
 };
+
+// The sentence that tells the user about a whole-file save that failed:
+// the file, why (as the system said, when the failed save was this
+// thread's last of that file) and what stands at its name now, which after
+// a failed save is what stood there before: "<path> could not be written:
+// <reason>. The file holds what it held before the save." or "... No file
+// was made.". Every message about a save through this writer says it so.
+CString UnsavedFileText(const CString& path);

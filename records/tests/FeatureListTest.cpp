@@ -3,6 +3,7 @@
 // with GDAL's ogrinfo.
 #include "records/CFeatureList.h"
 
+#include "platform/base/tests/DiskFillsMidWrite.h"
 #include "platform/base/tests/FileFaults.h"
 #include "platform/dbf/Field4.h"
 #include "records/tests/FigureFixture.h"
@@ -464,6 +465,61 @@ TEST_F(FeatureListFixture, ShapefilesHoldNoHeightThePointsDoNotHave)
             }
         }
         EXPECT_GT(vertices, 3) << info;
+    }
+}
+
+// The export over the files of an earlier one, with the disk refusing a
+// step of it (a sync or a rename of the new files, or a write that fills
+// the disk part way): the ".shp" and ".shx" files are both the earlier
+// export's, byte for byte, or both this one's; the message says which;
+// nothing is left beside them; and the next export writes them.
+TEST_F(FeatureListFixture, AShapefileExportTheDiskRefusesLeavesTheLastExportsFilesAndSaysSo)
+{
+    OpenProject();
+    Build({ { Point("1", 1000.0, 2000.0, 50.0), 2332 }, { Point("2", 1000.0, 2100.0, 51.0), 2332 },
+              { Point("3", 1100.0, 2100.0, 52.0), 2336 }, { Point("4", 1100.0, 2200.0, 53.0), 2332 } },
+        fence);
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string shp = PathOf("JOB_PolyLine.shp"), shx = PathOf("JOB_PolyLine.shx");
+    CFeatureList list;
+    list.ExportShapefiles();
+    const std::string newShapes = bytes(shp), newIndex = bytes(shx);
+    ASSERT_GT(newShapes.size(), 300u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        { "the new shapes' sync fails", [&] { FailingFileOp f(FileOp::Sync, 1, FailingFileOp::Mode::Once, EIO, "tmp-shp"); list.ExportShapefiles(); } },
+        { "the new index's sync fails", [&] { FailingFileOp f(FileOp::Sync, 2, FailingFileOp::Mode::Once, EIO, "tmp-shp"); list.ExportShapefiles(); } },
+        { "the index's rename fails", [&] { FailingFileOp f(FileOp::Rename, 1, FailingFileOp::Mode::Once, ENOSPC, "JOB_PolyLine"); list.ExportShapefiles(); } },
+        { "the shapes' rename fails", [&] { FailingFileOp f(FileOp::Rename, 2, FailingFileOp::Mode::Once, ENOSPC, "JOB_PolyLine"); list.ExportShapefiles(); } },
+        { "the disk fills part way", [&] { DiskFillsMidWrite full(300); list.ExportShapefiles(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(shp, std::ios::binary) << "the last export's shapes";
+        std::ofstream(shx, std::ios::binary) << "the last export's index";
+        boxes.boxes.clear();
+        c.run();
+        EXPECT_EQ(bytes(shp), "the last export's shapes");
+        EXPECT_EQ(bytes(shx), "the last export's index");
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+            "The shapefiles of these features could not be written; their \".shp\" and \".shx\" files hold what they "
+            "held before the export:\nFigures");
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf("")))
+            EXPECT_EQ(entry.path().filename().string().find("-tmp-shp"), std::string::npos) << entry.path();
+        boxes.boxes.clear();
+        list.ExportShapefiles();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Shapefile export complete.");
+        EXPECT_EQ(bytes(shp), newShapes);
+        EXPECT_EQ(bytes(shx), newIndex);
     }
 }
 

@@ -63,7 +63,8 @@ TEST_F(AppServicesTest, AFileThatWasNotWrittenIsNeverAnnouncedAsSaved)
         EXPECT_EQ(browserFolder, project);
         const std::string said = BoxTexts();
         EXPECT_EQ(said.find("File saved as"), std::string::npos) << said;
-        EXPECT_NE(said.find("The file could not be written:\n" + project + c.name), std::string::npos) << said;
+        EXPECT_NE(said.find(project + c.name + " could not be written"), std::string::npos) << said;
+        EXPECT_NE(said.find("No file was made."), std::string::npos) << said;
         EXPECT_FALSE(FileExists((project + c.name).c_str())) << c.name;
     }
     SetFileFaultHook(nullptr);

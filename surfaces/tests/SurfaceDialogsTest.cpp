@@ -648,7 +648,7 @@ TEST_F(SurfaceManagerDlgTest, SaveWritesTheSurfaceFileUnderTheEnteredNameAndSays
     Click(manager, CSurfaceManagerDlg::IdSave);
     EXPECT_FALSE(std::filesystem::exists(folder + "/other.lfb"));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Could not write the surface file " + folder + "/other.lfb.");
+    EXPECT_EQ(boxes[0], "The surface file " + folder + "/other.lfb could not be written. No file was made.");
 }
 
 TEST_F(SurfaceManagerDlgTest, SaveRefusesANameTheSurfaceFileCannotHoldBeforeAnythingIsWritten)
