@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/ResourceLog.h"
+#include "foundation/cogo_point.h"
 #include "foundation/tests/MessageBoxRecorder.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
@@ -69,6 +70,10 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A program starts with the computation library's settings at their
+        // defaults (scale factor 1, no units); an earlier test's are not
+        // this program's.
+        cogo_point_reset_settings();
         char pattern[] = "/tmp/kw_startup_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
