@@ -94,19 +94,6 @@ struct BarCase {
     bool onDesktop = true;
 };
 
-// Stores a point of the role in the open project; the stored record.
-cogo_point_rec StoreProjectPoint(const char* id, double north, double east, double elevation, int role)
-{
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    std::snprintf(record.id, sizeof record.id, "%s", id);
-    record.north = north;
-    record.east = east;
-    record.elevation = elevation;
-    EXPECT_EQ(GetApp()->GetPointDatabase()->StorePoint(&record, 1, 1, role, 0, 0, 1, 0, 0, 1), 1) << id;
-    return record;
-}
-
 // A two-point line of the project's figures, made the first time; the
 // segment a tap on the line picks.
 FigureNode* ProjectLine()
