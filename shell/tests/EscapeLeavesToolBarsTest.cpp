@@ -22,6 +22,8 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/TopoToolbar1.h"
+#include "shell/ViewControlDlg.h"
+#include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStakingListDlg.h"
 #include "stakeout/CStkPntDlg.h"
@@ -129,6 +131,22 @@ void OpenPartitionBar(CMainFrame* frame)
     UiClickCenter(partition->GetSafeHwnd());
 }
 
+// The view controls' 3D button, on the second row of controls where the
+// first does not show it.
+void Open3DControls(CMainFrame* frame)
+{
+    CViewControlDlg* controls = frame->GetViewControls();
+    ASSERT_NE(controls, nullptr);
+    CWnd* button = controls->GetDlgItem(CViewControlDlg::Id3D);
+    ASSERT_NE(button, nullptr);
+    if (!button->IsWindowVisible()) {
+        UiClickCenter(controls->GetDlgItem(CViewControlDlg::IdMore)->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    ASSERT_TRUE(button->IsWindowVisible());
+    UiClickCenter(button->GetSafeHwnd());
+}
+
 const BarCase kBars[] = {
     { "Inverse", "51", nullptr, nullptr },
     { "Traverse/Intersection", "52", nullptr, nullptr },
@@ -169,6 +187,8 @@ const BarCase kBars[] = {
             UiClickCenter(mapView->GetSafeHwnd());
         },
         nullptr, false, 3, false },
+    // The hand-held screens' advanced view bar.
+    { "3D controls", nullptr, nullptr, Open3DControls, false, 3, false },
     // Its Cancel gives the line tool back.
     { "Line Partition", nullptr, nullptr, OpenPartitionBar, false, 6 },
 };
