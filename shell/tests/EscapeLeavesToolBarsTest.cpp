@@ -512,6 +512,35 @@ TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeClosesTheStakeBarAndThePointStaking
     }
 }
 
+// Staking, Stake Line opens the line chooser first; Escape gives the line
+// staking dialog back, which the next Escape leaves for the menu, wherever
+// its focus.
+TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeLeavesLineStakingAndItsLineChooser)
+{
+    ConnectAndSetUp();
+    const BarCase chooser { "Stake Line's line chooser", "62", nullptr, nullptr, false };
+    ExpectEveryPlaceLeaves(chooser);
+    for (Focus focus : kFocusPlaces) {
+        SCOPED_TRACE(std::string("Stake Line, focus ") + FocusName(focus));
+        CWnd* bar = Open(chooser);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->IsWindowVisible());
+        EXPECT_FALSE(EscapeBringsTheMenu());
+        auto* dialog = ActiveDialog<CLineStakeDlg>();
+        ASSERT_NE(dialog, nullptr);
+        if (!PlaceFocus(dialog->GetSafeHwnd(), focus)) {
+            LeaveWhatOpenedTheBar();
+            continue;
+        }
+        const size_t boxesBefore = boxes->boxes.size();
+        EXPECT_TRUE(EscapeBringsTheMenu());
+        EXPECT_FALSE(dialog->IsWindowVisible());
+        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
+        EXPECT_FALSE(UiTakeQuit());
+        LeaveWhatOpenedTheBar();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, EscapeLeavesTheStakeBarTest, ::testing::ValuesIn(kLayouts), LayoutName);
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EscapeLeavesToolBarsTest, ::testing::ValuesIn(kLayouts), LayoutName);
