@@ -536,13 +536,9 @@ CLandXmlElement* CNDCView::PickElement(HSelectionSet* selection, const POINT* sc
     const int count = selection != nullptr ? selection->GetSize() : 0;
     if (count == 0)
         return nullptr;
-    const SceneKey first = selection->GetAt(0);
-    CLandXmlElement* element = ownerElement(first);
-    if (element != nullptr && scene_show_key_type(first) != "marker") {
-        if (app() != nullptr)
-            app()->SetPickedKey(first);
-        return element;
-    }
+    // A point under the tap is picked before the lines through it (a
+    // figure's line runs through its points' markers); other geometry
+    // only when no point marker was hit.
     std::vector<CLandXmlElement*> points;
     for (int i = 0; i < count && points.size() < 10; ++i) {
         const SceneKey key = selection->GetAt(i);
@@ -569,6 +565,13 @@ CLandXmlElement* CNDCView::PickElement(HSelectionSet* selection, const POINT* sc
     }
     if (points.size() >= 1)
         return points.front();
+    const SceneKey first = selection->GetAt(0);
+    CLandXmlElement* element = ownerElement(first);
+    if (element != nullptr && scene_show_key_type(first) != "marker") {
+        if (app() != nullptr)
+            app()->SetPickedKey(first);
+        return element;
+    }
     for (int i = 0; i < count; ++i) {
         const SceneKey key = selection->GetAt(i);
         if (CLandXmlElement* e = ownerElement(key)) {

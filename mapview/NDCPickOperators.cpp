@@ -232,7 +232,11 @@ int CNDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
                 figures->SetCurrentFigure(node->figure->number);
             if (m_pickMode == 3 || m_pickMode == 4)
                 frame->SetCurrentFigureNode(node);
-            frame->DeliverPickedPoint(node);
+            if (frame->GetPickListener() != nullptr)
+                frame->DeliverPickedPoint(node);
+            else
+                // A line tapped on the plain map opens the line tool on it.
+                figures->SetPickedNode(node);
         }
         break;
     }

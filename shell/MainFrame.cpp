@@ -57,7 +57,9 @@ namespace {
 // Whether a key came to a control bar (whose own rules take it) or to a
 // window beside the frame (a modeless window's keys also pass the frame).
 // A control no longer shown (the focus left in a bar that a tool hid) is
-// no such place: nothing on the screen holds the key.
+// no such place: nothing on the screen holds the key. Nor is a bar without
+// key rules of its own (the view controls, whose button opened the bar in
+// front and kept the focus).
 bool KeyCameToABarOrWindow(const CWnd* frame, const MSG* msg)
 {
     if (msg->hwnd != nullptr && !::IsWindowVisible(msg->hwnd))
@@ -65,8 +67,10 @@ bool KeyCameToABarOrWindow(const CWnd* frame, const MSG* msg)
     if (msg->hwnd == nullptr || ::GetAncestor(msg->hwnd, GA_ROOT) != frame->GetSafeHwnd())
         return true;
     for (HWND hwnd = msg->hwnd; hwnd != nullptr && hwnd != frame->GetSafeHwnd(); hwnd = ::GetParent(hwnd))
-        if (dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(hwnd)) != nullptr)
-            return true;
+        if (auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(hwnd))) {
+            const auto* keyed = dynamic_cast<CXGToolbar*>(bar);
+            return keyed == nullptr || keyed->m_keyboardHandling == 1;
+        }
     return false;
 }
 

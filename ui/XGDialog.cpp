@@ -13,6 +13,7 @@
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
+#include "ui/XGToolbar.h"
 
 #include <algorithm>
 #include <vector>
@@ -477,6 +478,14 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
     // chosen one and Enter takes it.
     if (HandlePickListKey(msg))
         return TRUE;
+    // With nothing focused in the window (shown in place of the one that
+    // held the focus) the key comes to the window itself as a system key,
+    // which the dialog keys never see: Escape cancels it all the same.
+    if (CXGToolbar::IsEscapeDown(msg) && msg->message == WM_SYSKEYDOWN && msg->hwnd == GetSafeHwnd()) {
+        if (m_button2Cancels != 0 && IsUsableButton(m_button2))
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(m_button2->GetSafeHwnd()));
+        return TRUE;
+    }
     if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
         if (msg->wParam == VK_ESCAPE) {
             // A window beside the map is left by one Escape: its open list

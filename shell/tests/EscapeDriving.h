@@ -4,11 +4,16 @@
 // button.
 #pragma once
 
+#include "ProjectFixture.h"
 #include "StartupFixture.h"
 
+#include "foundation/cogo_point.h"
+#include "model/CPointDatabase.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/TopoToolbar1.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -48,6 +53,20 @@ inline const LayoutCase kLayouts[] = {
 };
 
 inline std::string LayoutName(const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; }
+
+// The program running with a project on the layout of the case.
+class LayoutProjectTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        StartProgramWithProject(GetParam().option);
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+
+    CMainFrame* frame = nullptr;
+};
 
 inline bool IsClass(HWND hwnd, const char* kind)
 {
@@ -154,6 +173,19 @@ inline bool OpenFromMenu(CKestrelwickApp* app, const std::string& keys, std::fun
     UiPumpUntilIdle();
     EXPECT_TRUE(script.Done()) << keys;
     return script.Done();
+}
+
+// Stores a point of the role in the open project; the stored record.
+inline cogo_point_rec StoreProjectPoint(const char* id, double north, double east, double elevation, int role)
+{
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    std::snprintf(record.id, sizeof record.id, "%s", id);
+    record.north = north;
+    record.east = east;
+    record.elevation = elevation;
+    EXPECT_EQ(GetApp()->GetPointDatabase()->StorePoint(&record, 1, 1, role, 0, 0, 1, 0, 0, 1), 1) << id;
+    return record;
 }
 
 } // namespace kw_escape_driving

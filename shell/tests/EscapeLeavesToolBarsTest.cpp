@@ -22,6 +22,8 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/TopoToolbar1.h"
+#include "shell/ViewControlDlg.h"
+#include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStakingListDlg.h"
 #include "stakeout/CStkPntDlg.h"
@@ -94,19 +96,6 @@ struct BarCase {
     bool onDesktop = true;
 };
 
-// Stores a point of the role in the open project; the stored record.
-cogo_point_rec StoreProjectPoint(const char* id, double north, double east, double elevation, int role)
-{
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    std::snprintf(record.id, sizeof record.id, "%s", id);
-    record.north = north;
-    record.east = east;
-    record.elevation = elevation;
-    EXPECT_EQ(GetApp()->GetPointDatabase()->StorePoint(&record, 1, 1, role, 0, 0, 1, 0, 0, 1), 1) << id;
-    return record;
-}
-
 // A two-point line of the project's figures, made the first time; the
 // segment a tap on the line picks.
 FigureNode* ProjectLine()
@@ -140,6 +129,22 @@ void OpenPartitionBar(CMainFrame* frame)
     ASSERT_NE(partition, nullptr);
     ASSERT_TRUE(partition->IsWindowVisible());
     UiClickCenter(partition->GetSafeHwnd());
+}
+
+// The view controls' 3D button, on the second row of controls where the
+// first does not show it.
+void Open3DControls(CMainFrame* frame)
+{
+    CViewControlDlg* controls = frame->GetViewControls();
+    ASSERT_NE(controls, nullptr);
+    CWnd* button = controls->GetDlgItem(CViewControlDlg::Id3D);
+    ASSERT_NE(button, nullptr);
+    if (!button->IsWindowVisible()) {
+        UiClickCenter(controls->GetDlgItem(CViewControlDlg::IdMore)->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    ASSERT_TRUE(button->IsWindowVisible());
+    UiClickCenter(button->GetSafeHwnd());
 }
 
 const BarCase kBars[] = {
@@ -182,6 +187,8 @@ const BarCase kBars[] = {
             UiClickCenter(mapView->GetSafeHwnd());
         },
         nullptr, false, 3, false },
+    // The hand-held screens' advanced view bar.
+    { "3D controls", nullptr, nullptr, Open3DControls, false, 3, false },
     // Its Cancel gives the line tool back.
     { "Line Partition", nullptr, nullptr, OpenPartitionBar, false, 6 },
 };
@@ -502,6 +509,35 @@ TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeClosesTheStakeBarAndThePointStaking
         }
         if (stake->IsWindowVisible())
             break;
+    }
+}
+
+// Staking, Stake Line opens the line chooser first; Escape gives the line
+// staking dialog back, which the next Escape leaves for the menu, wherever
+// its focus.
+TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeLeavesLineStakingAndItsLineChooser)
+{
+    ConnectAndSetUp();
+    const BarCase chooser { "Stake Line's line chooser", "62", nullptr, nullptr, false };
+    ExpectEveryPlaceLeaves(chooser);
+    for (Focus focus : kFocusPlaces) {
+        SCOPED_TRACE(std::string("Stake Line, focus ") + FocusName(focus));
+        CWnd* bar = Open(chooser);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->IsWindowVisible());
+        EXPECT_FALSE(EscapeBringsTheMenu());
+        auto* dialog = ActiveDialog<CLineStakeDlg>();
+        ASSERT_NE(dialog, nullptr);
+        if (!PlaceFocus(dialog->GetSafeHwnd(), focus)) {
+            LeaveWhatOpenedTheBar();
+            continue;
+        }
+        const size_t boxesBefore = boxes->boxes.size();
+        EXPECT_TRUE(EscapeBringsTheMenu());
+        EXPECT_FALSE(dialog->IsWindowVisible());
+        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
+        EXPECT_FALSE(UiTakeQuit());
+        LeaveWhatOpenedTheBar();
     }
 }
 

@@ -17,14 +17,13 @@ using namespace kw_escape_driving;
 // The next-point-ID box of the coding bar.
 constexpr int kNextIdBox = 1282;
 
-class TabReachesTheMapTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
+class TabReachesTheMapTest : public LayoutProjectTest {
 protected:
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        StartProgramWithProject(GetParam().option);
-        frame = app->GetMainFrame();
-        ASSERT_NE(frame, nullptr);
+        LayoutProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
         CWnd* box = app->GetTopoToolbar1()->GetDlgItem(kNextIdBox);
         ASSERT_NE(box, nullptr);
         nextId = box->GetSafeHwnd();
@@ -40,7 +39,6 @@ protected:
         UiPumpUntilIdle();
     }
 
-    CMainFrame* frame = nullptr;
     HWND nextId = nullptr;
     HWND map = nullptr;
 };
