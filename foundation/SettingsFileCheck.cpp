@@ -125,6 +125,13 @@ void CSettingsFileCheck::Note(const char* section, const char* key, const CStrin
     Add(line);
 }
 
+void CSettingsFileCheck::Note(const char* key, const CString& value, const CString& fallback)
+{
+    CString line;
+    line.Format("%s=%s cannot be used; %s is used in its place.", key, value.c_str(), fallback.c_str());
+    Add(line);
+}
+
 void CSettingsFileCheck::Add(const CString& line)
 {
     for (const CString& held : m_lines)

@@ -44,6 +44,8 @@ public:
         const CString& fallback, CString* value);
     // Notes an entry the reader checked itself: it keeps `fallback`.
     void Note(const char* section, const char* key, const CString& value, const CString& fallback);
+    // The same for a file of keywords without sections.
+    void Note(const char* key, const CString& value, const CString& fallback);
     // Notes the lines the INI reader passed over for their length since it
     // last opened the file (once: the readers sharing the check open the
     // same file again).

@@ -43,6 +43,9 @@ void cogo_set_linear_units(int code);
 int cogo_get_linear_units();
 void cogo_set_scale_factor_option(int flag);
 int cogo_get_scale_factor_option();
+// A factor the library takes (a finite number from 0.001 up); another one
+// is set as 1.
+bool cogo_scale_factor_usable(double factor);
 void cogo_set_scale_factor(double factor);
 double cogo_get_scale_factor();
 void cogo_convert_length(int from_code, double* value);

@@ -16,10 +16,15 @@ int g_scale_factor_option = 0;
 // is not a finite number would turn every length into NaN or infinity.
 double SaneFactor(double factor)
 {
-    return (std::isfinite(factor) && factor >= 0.001) ? factor : 1.0;
+    return cogo_scale_factor_usable(factor) ? factor : 1.0;
 }
 
 } // namespace
+
+bool cogo_scale_factor_usable(double factor)
+{
+    return std::isfinite(factor) && factor >= 0.001;
+}
 
 void cogo_point_reset_settings()
 {

@@ -18,6 +18,8 @@ char g_section = '[';
 bool g_skipLong = false;
 int g_nextLine = 1;
 int g_pieceLength = 0;
+// Whether the next read starts the file, where a byte order mark may stand.
+bool g_atFileStart = false;
 std::vector<cogo_text_long_line> g_longLines;
 // The first characters of a skipped line kept to name it.
 constexpr size_t kLongLineStart = 40;
@@ -29,6 +31,21 @@ void FreeBuffer()
     g_size = 0;
 }
 
+// A copy saved by another program may begin with the UTF-8 byte order mark;
+// left in, it would hide the file's first line (its first section).
+void SkipByteOrderMark()
+{
+    g_atFileStart = false;
+    const long start = std::ftell(g_file);
+    if (start != 0)
+        return;
+    unsigned char mark[3] = {};
+    if (std::fread(mark, 1, 3, g_file) == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+        return;
+    std::clearerr(g_file);
+    std::fseek(g_file, 0, SEEK_SET);
+}
+
 // Reads at most g_size - 1 characters, up to and including a line feed. A
 // carriage return right before a line feed is folded into it, so CR LF and
 // LF files read alike and a line end counts as one character. 0 when the end
@@ -37,6 +54,8 @@ int ReadPiece()
 {
     // The reader is used from one thread at a time (its state is
     // module-wide), so the stream needs no lock per character.
+    if (g_atFileStart)
+        SkipByteOrderMark();
     int length = 0;
     bool ended = false;
     while (length < g_size - 1) {
@@ -169,6 +188,7 @@ void cogo_text_attach(int size, char comment, char section, std::FILE* file)
     g_file = file;
     g_skipLong = false;
     g_nextLine = 1;
+    g_atFileStart = true;
     g_longLines.clear();
 }
 
@@ -229,6 +249,7 @@ int cogo_text_find_section(const char* pattern, int whole_name)
             std::rewind(g_file);
             g_line[0] = '\0';
             g_nextLine = 1;
+            g_atFileStart = true;
         }
         do {
             if (g_line[0] == g_section) {

@@ -7,6 +7,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "gnss/CGnssController.h"
 #include "mapview/CNDCUpdateLock.h"
@@ -640,7 +641,13 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
         double sf = r.Measured(3, "SF");
         int ec = r.Int(4, "EC");
         int au = r.Int(6, "AU");
-        if (!r.ok)
+        // A code the record does not have, or a scale factor the library
+        // cannot take, is a damaged record: read as it stands it would turn
+        // a feet project into metres or put a factor in the project that the
+        // lengths do not use. It is skipped and named; the settings before
+        // it stand.
+        auto known = [](int code) { return code >= 0 && code <= 2; };
+        if (!r.ok || !known(ad) || !known(un) || !known(au) || !cogo_scale_factor_usable(sf))
             return 0;
         job->scale_factor = sf;
         if (checkOnly)

@@ -236,3 +236,28 @@ TEST_F(TextReader, NulBytesEndTheTextOfTheirPiece)
     Attach(std::string(raw, sizeof raw - 1));
     EXPECT_EQ(Entries(), (Lines { "A=1", "B=2" }));
 }
+
+// A copy saved by another program may begin with a UTF-8 byte order mark:
+// the first section is still found, from the start and after a search has
+// wrapped around; a file too short to hold the mark, or one that begins
+// with other bytes, reads whole.
+TEST_F(TextReader, AByteOrderMarkDoesNotHideTheFirstSection)
+{
+    Attach("\xEF\xBB\xBF[Alpha]\nA=1\n[Beta]\nB=2\n");
+    EXPECT_EQ(SectionName(), "Alpha");
+    EXPECT_EQ(Entries(), (Lines { "A=1" }));
+    ASSERT_EQ(cogo_text_find_section("Beta"), 1);
+    ASSERT_EQ(cogo_text_find_section("Alpha", 1), 1);
+    EXPECT_EQ(Entries(), (Lines { "A=1" }));
+
+    const std::pair<std::string, Lines> whole[] = {
+        { "A=", { "A=" } },
+        { "\xEF\xBB", { "\xEF\xBB" } },
+        { "\xEF\xBB=1\n", { "\xEF\xBB=1" } },
+        { "\xEF\xBB\xBF", {} },
+    };
+    for (const auto& [text, lines] : whole) {
+        Attach(text);
+        EXPECT_EQ(Entries(), lines) << text;
+    }
+}

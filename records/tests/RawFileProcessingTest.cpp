@@ -919,6 +919,39 @@ TEST_F(RawProcessing, ModeRecordSetsTheProjectsUnits)
     EXPECT_EQ(units->GetAngleUnit(0), CUnitsSettings::kUnitDegMinSec);
 }
 
+// A mode record holding a code the record language does not have, or a
+// scale factor no project can use, is skipped and named when the raw file
+// is read: the project's units and factor stand, and the good records
+// around it are read.
+TEST_F(RawProcessing, ModeRecordTheProgramCannotUseLeavesTheProjectsSettings)
+{
+    const char* records[] = {
+        "MO,AD0,UN7,SF1.000000,EC0,EO0.0,AU0",
+        "MO,AD0,UN0,SF1.000000,EC0,EO0.0,AU5",
+        "MO,AD9,UN0,SF1.000000,EC0,EO0.0,AU0",
+        "MO,AD0,UN1,SF0.000000,EC0,EO0.0,AU0",
+        "MO,AD0,UN1,SF-0.999600,EC0,EO0.0,AU0",
+        "MO,AD0,UN1,SFnan,EC0,EO0.0,AU0",
+        "MO,AD0,UN1,SF1e999,EC0,EO0.0,AU0",
+    };
+    for (const char* record : records) {
+        SCOPED_TRACE(record);
+        ASSERT_TRUE(ProcessLines(
+            { "MO,AD1,UN2,SF0.999600,EC1,EO0.0,AU1", "CS,CO3,ZGUTM WGS84,ZNUTM84-32N,DN" }, CRawFile::kModeScan));
+        boxes.boxes.clear();
+        ASSERT_TRUE(ProcessLines({ record, "CS,CO3,ZGUTM WGS84,ZNUTM84-33N,DN" }, CRawFile::kModeScan));
+        EXPECT_EQ(units->GetDirectionFormat(0), 1);
+        EXPECT_EQ(units->GetLengthUnit(0), CUnitsSettings::kUnitUsFoot);
+        EXPECT_EQ(units->GetAngleUnit(0), CUnitsSettings::kUnitGons);
+        EXPECT_EQ(job->scale_factor, 0.9996);
+        EXPECT_EQ(raw->GetSkippedCount(), 1);
+        EXPECT_NE(raw->GetSkippedReport().Find(CString("record 1 ")), -1) << raw->GetSkippedReport().c_str();
+        EXPECT_NE(raw->GetSkippedReport().Find(CString(record).Left(20)), -1) << raw->GetSkippedReport().c_str();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_STREQ(app->GetHorizontalSystem(), "UTM84-33N");
+    }
+}
+
 TEST_F(RawProcessing, CoordinateSystemsAndLocalizationAreRebuilt)
 {
     ASSERT_TRUE(

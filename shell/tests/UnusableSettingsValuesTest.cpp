@@ -126,6 +126,26 @@ TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIs
     }
 }
 
+// Another program's copy of the settings file: a byte order mark before the
+// first section, blanks after values, a section and a key given twice (the
+// later line wins) and a section name in other letters. It reads as the
+// program's own file, and nothing in it is named.
+TEST_F(UnusableSharedSettingsTest, AnotherProgramsCopyReadsAsItsOwn)
+{
+    WriteBytes(SettingsPath(),
+        "\xEF\xBB\xBF[SETTINGS]\r\nDataPath=/srv/jobs\r\nStartTips=3 \r\n[Defaults]\r\nDefaultScale=0.9996\t\r\n"
+        "DefaultLengthUnit=1\r\n[STAKING]\r\nTolerance=0.05\r\n[settings]\r\nStartTips=7  \r\n"
+        "[DEFAULTS]\r\nDefaultScale=0.99961234567890123\r\n");
+    RecordingApp reader;
+    reader.SetAppDirectory(appFolder.c_str());
+    reader.LoadSettings();
+    EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+    EXPECT_EQ(std::string(reader.GetDataPath()), "/srv/jobs/");
+    EXPECT_EQ(reader.GetStartTips(), 7);
+    EXPECT_EQ(reader.GetDefaultScale(), 0.99961234567890123);
+    EXPECT_EQ(reader.GetStakeTolerance(), 0.05);
+}
+
 using UnusableProjectSettingsTest = ProjectTest;
 
 // A project whose settings file holds unit codes outside the known ones

@@ -1,5 +1,7 @@
 #include "surfaces/engine/lf_settings.h"
 
+#include "foundation/SettingsFileCheck.h"
+#include "foundation/cogo_values.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/WinTypes.h"
@@ -16,6 +18,7 @@
 #include <type_traits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -240,13 +243,16 @@ void lf_settings_defaults()
 // before reading, as a text-mode read would.
 class QcfReader {
 public:
-    explicit QcfReader(std::string text) : m_text(std::move(text)) {}
+    QcfReader(std::string text, CSettingsFileCheck& check) : m_text(std::move(text)), m_check(check) {}
 
     int Peek() const { return m_pos < m_text.size() ? static_cast<unsigned char>(m_text[m_pos]) : -1; }
     void Next() { ++m_pos; }
     bool AtEnd() const { return m_pos >= m_text.size(); }
 
     static bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+    // A CR left alone (a file of old Mac line ends) ends a value as a line
+    // end does; the rest of its line is skipped all the same.
+    static bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
     // A NUL byte is an ordinary character, never one of a set's.
     static bool InSet(const char* set, int c) { return c > 0 && std::strchr(set, c) != nullptr; }
 
@@ -271,7 +277,7 @@ public:
     {
         std::string token;
         m_overflow = false;
-        while (!AtEnd() && Peek() != '\n' && !(IsBlank(Peek()) && InSet(stops, ' ')) && !InSet(stops, Peek())) {
+        while (!AtEnd() && !IsLineEnd(Peek()) && !(IsBlank(Peek()) && InSet(stops, ' ')) && !InSet(stops, Peek())) {
             if (token.size() == kQcfToken) {
                 m_overflow = true;
                 break;
@@ -284,12 +290,19 @@ public:
     bool Overflowed() const { return m_overflow; }
     // True when a further number may begin here (not at ";", a line end or
     // the end of the file).
-    bool NumberFollows() const { return !AtEnd() && Peek() != ';' && Peek() != '\n'; }
+    bool NumberFollows() const { return !AtEnd() && Peek() != ';' && !IsLineEnd(Peek()); }
+    // Names a value the setting cannot take (`shown` as the file holds
+    // it); the setting keeps the value it has, which it shows.
+    void Refuse(const lf_setting& setting, const std::string& shown)
+    {
+        m_check.Note(setting.keyword, CString(shown.c_str()), CString(lf_setting_value_text(setting).c_str()));
+    }
 
 private:
     std::string m_text;
     size_t m_pos = 0;
     bool m_overflow = false;
+    CSettingsFileCheck& m_check;
 };
 
 // A number longer than a token can hold would be read as another number:
@@ -299,7 +312,14 @@ constexpr char kQcfUnreadable = '\x01';
 std::string qcf_number_token(QcfReader& in, const char* stops)
 {
     std::string token = in.Token(stops);
-    return in.Overflowed() ? std::string(1, kQcfUnreadable) : token;
+    return in.Overflowed() ? kQcfUnreadable + token : token;
+}
+
+// A token as the crew finds it in the file: an unreadable one is shown by
+// its start.
+std::string qcf_shown(const std::string& token)
+{
+    return !token.empty() && token[0] == kQcfUnreadable ? token.substr(1) + "..." : token;
 }
 
 template <class T>
@@ -313,12 +333,9 @@ bool qcf_parse_int(const std::string& token, T& out)
         ++first;
     long long value = 0;
     const auto result = std::from_chars(first, last, value);
-    if (result.ec == std::errc::invalid_argument) {
-        out = 0;
-        return true;
-    }
-    // A value the setting cannot hold leaves the setting as it was.
-    if (result.ec == std::errc::result_out_of_range || value < std::numeric_limits<T>::min()
+    // A value that is no whole number, or one the setting cannot hold,
+    // leaves the setting as it was.
+    if (result.ec != std::errc() || result.ptr != last || value < std::numeric_limits<T>::min()
         || value > std::numeric_limits<T>::max())
         return false;
     out = static_cast<T>(value);
@@ -335,11 +352,7 @@ bool qcf_parse_real(const std::string& token, double& out)
         ++first;
     double value = 0.0;
     const auto result = std::from_chars(first, last, value);
-    if (result.ec == std::errc::invalid_argument) {
-        out = 0.0;
-        return true;
-    }
-    if (result.ec != std::errc() || !std::isfinite(value))
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
         return false;
     out = value;
     return true;
@@ -350,14 +363,36 @@ bool qcf_equal(const std::string& token, const char* word)
     return strcasecmp(token.c_str(), word) == 0;
 }
 
+// Sets `out` from a number token, or names the token and leaves the setting.
+// An empty value is a value not given: the setting keeps its value unnamed.
+template <class T>
+void qcf_take_number(QcfReader& in, const lf_setting& setting, const std::string& token, T& out)
+{
+    if (token.empty())
+        return;
+    bool read = false;
+    if constexpr (std::is_same_v<T, double>)
+        read = qcf_parse_real(token, out);
+    else
+        read = qcf_parse_int(token, out);
+    if (!read)
+        in.Refuse(setting, qcf_shown(token));
+}
+
 void qcf_read_integer(QcfReader& in, const lf_setting& setting)
 {
     int16_t* value = static_cast<int16_t*>(setting.value);
     const std::string token = qcf_number_token(in, " ;");
-    if (in.Overflowed())
-        return;
     if (setting.value == &lf_opt.cmethod) {
-        *value = qcf_equal(token, "TIn") ? 0 : qcf_equal(token, "Grid") ? 1 : qcf_equal(token, "TGrd") ? 2 : 3;
+        static const char* const methods[] = { "TIn", "Grid", "TGrd", "Auto" };
+        for (int16_t method = 0; method < 4; ++method) {
+            if (qcf_equal(token, methods[method])) {
+                *value = method;
+                return;
+            }
+        }
+        if (!token.empty())
+            in.Refuse(setting, qcf_shown(token));
         return;
     }
     static const struct {
@@ -371,35 +406,43 @@ void qcf_read_integer(QcfReader& in, const lf_setting& setting)
             return;
         }
     }
-    qcf_parse_int(token, *value);
+    qcf_take_number(in, setting, token, *value);
 }
 
-void qcf_read_window(QcfReader& in, lf_window* window)
+void qcf_read_window(QcfReader& in, const lf_setting& setting)
 {
+    lf_window* window = static_cast<lf_window*>(setting.value);
     const std::string first = qcf_number_token(in, " ,;");
-    if (in.Overflowed())
-        return;
     if (qcf_equal(first, "Max")) {
         qcf_window_max(window);
         return;
     }
+    if (first.empty())
+        return;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     // A corner left unread or unreadable leaves the window as it was.
     bool ok = qcf_parse_real(first, x1);
-    in.SkipAny(" ,");
-    if (!in.NumberFollows())
+    std::string shown = qcf_shown(first);
+    const struct {
+        const char* skip;
+        const char* stops;
+        const char* joint;
+        double* value;
+    } rest[] = { { " ,", " ,xX", ",", &y1 }, { " ,xX", " ,", " x ", &x2 }, { " ,", " ;", ",", &y2 } };
+    for (const auto& corner : rest) {
+        in.SkipAny(corner.skip);
+        if (!in.NumberFollows()) {
+            ok = false;
+            break;
+        }
+        const std::string token = qcf_number_token(in, corner.stops);
+        ok = qcf_parse_real(token, *corner.value) && ok;
+        shown += corner.joint + qcf_shown(token);
+    }
+    if (!ok) {
+        in.Refuse(setting, shown);
         return;
-    ok = qcf_parse_real(qcf_number_token(in, " ,xX"), y1) && ok;
-    in.SkipAny(" ,xX");
-    if (!in.NumberFollows())
-        return;
-    ok = qcf_parse_real(qcf_number_token(in, " ,"), x2) && ok;
-    in.SkipAny(" ,");
-    if (!in.NumberFollows())
-        return;
-    ok = qcf_parse_real(qcf_number_token(in, " ;"), y2) && ok;
-    if (!ok)
-        return;
+    }
     window->mode = 1;
     lf_window_set(window, x1, y1, x2, y2);
 }
@@ -407,26 +450,23 @@ void qcf_read_window(QcfReader& in, lf_window* window)
 // Pairs and triples: numbers separated by blanks and commas; "Auto" for a
 // pair whose list offers it sets both to 0.
 template <class T>
-void qcf_read_numbers(QcfReader& in, T* values, int count, bool autoForm)
+void qcf_read_numbers(QcfReader& in, const lf_setting& setting, int count, bool autoForm)
 {
+    T* values = static_cast<T*>(setting.value);
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
             in.SkipAny(" ,");
             if (!in.NumberFollows())
                 return;
         }
-        const std::string token = qcf_number_token(in, i + 1 < count ? " ," : " ;");
-        if (in.Overflowed())
-            return;
+        // A ";" ends the value even right after a number.
+        const std::string token = qcf_number_token(in, i + 1 < count ? " ,;" : " ;");
         if (i == 0 && autoForm && qcf_equal(token, "Auto")) {
             for (int k = 0; k < count; ++k)
                 values[k] = 0;
             return;
         }
-        if constexpr (std::is_same_v<T, double>)
-            qcf_parse_real(token, values[i]);
-        else
-            qcf_parse_int(token, values[i]);
+        qcf_take_number(in, setting, token, values[i]);
     }
 }
 
@@ -434,8 +474,15 @@ void qcf_read_text(QcfReader& in, const lf_setting& setting)
 {
     char* value = static_cast<char*>(setting.value);
     std::string token = in.Token(";");
+    const bool overflowed = in.Overflowed();
     // The setting keeps C text: a NUL ends it.
     token.resize(std::strlen(token.c_str()));
+    while (!token.empty() && QcfReader::IsBlank(static_cast<unsigned char>(token.back())))
+        token.pop_back();
+    // A text longer than the setting or the reader takes is cut, and the
+    // crew is told: a cut path or layer name is another one.
+    const bool cut = overflowed || token.size() > static_cast<size_t>(setting.maxlen);
+    const std::string shown = overflowed ? token + "..." : token;
     // Trailing blanks go after the cut too: a value is never kept with a
     // blank at its end, which the file could not give back.
     if (token.size() > static_cast<size_t>(setting.maxlen))
@@ -445,6 +492,8 @@ void qcf_read_text(QcfReader& in, const lf_setting& setting)
     if (qcf_equal(token, "<none>"))
         token = " ";
     qcf_text_set(value, setting.maxlen, token.c_str());
+    if (cut)
+        in.Refuse(setting, shown);
     if (setting.value == lf_opt.curname) {
         if (lf_opt.curname[0] != '\0' && surf_find(lf_opt.curname) != nullptr
             && surf_set_current(lf_opt.curname, 0) == 0)
@@ -458,15 +507,21 @@ void qcf_read_value(QcfReader& in, const lf_setting& setting)
 {
     switch (setting.kind) {
     case LF_SWITCH: {
-        const std::string token = in.Token(" ;");
-        *static_cast<unsigned char*>(setting.value) = qcf_equal(token, lf_msg(394)) || token == "1" ? 1 : 0;
+        const std::string token = qcf_number_token(in, " ;");
+        unsigned char* value = static_cast<unsigned char*>(setting.value);
+        if (qcf_equal(token, lf_msg(394)) || token == "1")
+            *value = 1;
+        else if (qcf_equal(token, lf_msg(446)) || token == "0")
+            *value = 0;
+        else if (!token.empty())
+            in.Refuse(setting, qcf_shown(token));
         break;
     }
     case LF_INTEGER:
         qcf_read_integer(in, setting);
         break;
     case LF_LONG:
-        qcf_parse_int(qcf_number_token(in, " ;"), *static_cast<int32_t*>(setting.value));
+        qcf_take_number(in, setting, qcf_number_token(in, " ;"), *static_cast<int32_t*>(setting.value));
         break;
     case LF_REAL:
     case LF_STEP: {
@@ -475,23 +530,23 @@ void qcf_read_value(QcfReader& in, const lf_setting& setting)
         if (qcf_equal(token, "Auto"))
             *value = 0.0;
         else
-            qcf_parse_real(token, *value);
+            qcf_take_number(in, setting, token, *value);
         break;
     }
     case LF_WINDOW:
-        qcf_read_window(in, static_cast<lf_window*>(setting.value));
+        qcf_read_window(in, setting);
         break;
     case LF_INT_PAIR:
-        qcf_read_numbers(in, static_cast<int16_t*>(setting.value), 2, true);
+        qcf_read_numbers<int16_t>(in, setting, 2, true);
         break;
     case LF_REAL_PAIR:
-        qcf_read_numbers(in, static_cast<double*>(setting.value), 2, true);
+        qcf_read_numbers<double>(in, setting, 2, true);
         break;
     case LF_INT_TRIPLE:
-        qcf_read_numbers(in, static_cast<int16_t*>(setting.value), 3, false);
+        qcf_read_numbers<int16_t>(in, setting, 3, false);
         break;
     case LF_REAL_TRIPLE:
-        qcf_read_numbers(in, static_cast<double*>(setting.value), 3, false);
+        qcf_read_numbers<double>(in, setting, 3, false);
         break;
     case LF_TEXT:
         if (in.NumberFollows())
@@ -517,14 +572,14 @@ bool qcf_is_letter(int c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-void qcf_parse(std::string text)
+void qcf_parse(std::string text, CSettingsFileCheck& check)
 {
     std::string lines;
     lines.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             lines += text[i];
-    QcfReader in(std::move(lines));
+    QcfReader in(std::move(lines), check);
     while (!in.AtEnd()) {
         const int c = in.Peek();
         if (QcfReader::IsBlank(c)) {
@@ -550,11 +605,23 @@ void qcf_parse(std::string text)
     }
 }
 
+// A number's text in the file: the library's number text, unless that
+// text would read back as another number (its 14 decimals or 15 digits do
+// not hold every coordinate of a grid window in feet); then the fewest
+// digits that read back exactly.
+std::string qcf_real_string(double value)
+{
+    const std::string text = lf_real_string(value);
+    if (!std::isfinite(value) || std::strtod(text.c_str(), nullptr) == value)
+        return text;
+    return cogo_exact_text(value, 0).text;
+}
+
 std::string qcf_number_list(const double* values, int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += (i > 0 ? "," : "") + lf_real_string(values[i]);
+        text += (i > 0 ? "," : "") + qcf_real_string(values[i]);
     return text;
 }
 
@@ -642,14 +709,14 @@ std::string lf_setting_value_text(const lf_setting& setting)
     case LF_REAL:
     case LF_STEP: {
         const double value = *static_cast<const double*>(setting.value);
-        return value == 0.0 && qcf_auto_only(setting) ? "Auto" : lf_real_string(value);
+        return value == 0.0 && qcf_auto_only(setting) ? "Auto" : qcf_real_string(value);
     }
     case LF_WINDOW: {
         const lf_window* window = static_cast<const lf_window*>(setting.value);
         if (window->mode == 2)
             return "Max";
-        return lf_real_string(window->corner[0].x) + "," + lf_real_string(window->corner[0].y) + " x "
-            + lf_real_string(window->corner[2].x) + "," + lf_real_string(window->corner[2].y);
+        return qcf_real_string(window->corner[0].x) + "," + qcf_real_string(window->corner[0].y) + " x "
+            + qcf_real_string(window->corner[2].x) + "," + qcf_real_string(window->corner[2].y);
     }
     case LF_INT_PAIR: {
         const int16_t* values = static_cast<const int16_t*>(setting.value);
@@ -699,8 +766,11 @@ int lf_settings_read(const char* name)
     std::string text;
     if (!ReadWholeFile(CString(path.c_str()), text))
         return 1;
-    qcf_parse(std::move(text));
+    CSettingsFileCheck check(CString(path.c_str()));
+    qcf_parse(std::move(text), check);
     colour_method_from_name();
+    if (!check.IsClean())
+        lf_message_box(check.Text().c_str(), MB_OK | MB_ICONWARNING);
     return 0;
 }
 

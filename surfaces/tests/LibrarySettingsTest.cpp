@@ -138,7 +138,7 @@ TEST_F(LibrarySettingsTest, ReadingOneLineChangesOneSetting)
         { "interval = nan\r\n", {} },
         { "interval = abc\r\n", {} },
         { "levels = x12\r\n", {} },
-        { "levels = -12abc\r\n", { "levels=-12" } },
+        { "levels = -12abc\r\n", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -382,6 +382,141 @@ TEST_F(LibrarySettingsTest, BadFilesLeaveTheDefaults)
         else
             EXPECT_TRUE(changed.empty()) << changed.front();
     }
+}
+
+// A value the library cannot take keeps the setting's default and is named,
+// with its keyword and the file, in one box for the start; the lines around
+// it are read.
+TEST_F(LibrarySettingsTest, UnusableValuesKeepTheirDefaultsAndAreNamedInOneBox)
+{
+    struct Case {
+        const char* line; // as the crew's file holds it
+        const char* named; // keyword=value as the box names it
+    };
+    const std::string longNumber = "0." + std::string(100, '7');
+    const Case cases[] = {
+        { "cmethod = Spline", "cmethod=Spline" },
+        { "levels = 70000", "levels=70000" },
+        { "autocycles = 99999999999", "autocycles=99999999999" },
+        { "curvefac = abc", "curvefac=abc" },
+        { "maxside = 1.5m", "maxside=1.5m" },
+        { "minelev = nan", "minelev=nan" },
+        { "maxsop = maybe", "maxsop=maybe" },
+        { "scalefac = 1,x,1", "scalefac=x" },
+        { "extents = 0,0 x east,10", "extents=0,0 x east,10" },
+    };
+    std::string file = "interval = 2.5\r\n";
+    for (const Case& c : cases)
+        file += std::string(c.line) + "\r\n";
+    file += "brkacc = " + longNumber + "\r\nmaxcont = 250.5\r\n";
+    Put("msgfile.qlb", Shipped("msgfile.qlb"));
+    Put("lf.qcf", file);
+    ASSERT_EQ(lf_start(), 1);
+
+    // Only the good lines changed anything.
+    EXPECT_EQ(Changed(), (std::vector<std::string> { "interval=2.5", "maxcont=250.5" }));
+    ASSERT_EQ(boxes.shown.size(), 1u) << BoxTexts();
+    const std::string text = boxes.shown[0].text.c_str();
+    EXPECT_NE(text.find("\"" + Path("lf.qcf") + "\""), std::string::npos) << text;
+    EXPECT_TRUE(boxes.shown[0].style & MB_ICONWARNING);
+    auto defaultOf = [this](const std::string& keyword) {
+        for (const std::string& value : defaults)
+            if (value.compare(0, keyword.size() + 1, keyword + "=") == 0)
+                return value.substr(keyword.size() + 1);
+        return std::string("?");
+    };
+    for (const Case& c : cases) {
+        const std::string named = c.named;
+        const std::string keyword = named.substr(0, named.find('='));
+        EXPECT_NE(text.find("\r\n" + named + " cannot be used; " + defaultOf(keyword) + " is used in its place."),
+            std::string::npos)
+            << c.line << "\n"
+            << text;
+    }
+    EXPECT_NE(text.find("\r\nbrkacc=" + longNumber.substr(0, 80) + "... cannot be used; " + defaultOf("brkacc")),
+        std::string::npos)
+        << text;
+
+    // A file whose every value is usable says nothing.
+    boxes.shown.clear();
+    Put("lf.qcf", "interval = 2.5\r\ncmethod = Grid\r\nmaxsop = No\r\nsurfsort = 0\r\n");
+    ASSERT_EQ(lf_settings_load(), 0);
+    EXPECT_TRUE(boxes.shown.empty()) << BoxTexts();
+}
+
+// A text longer than its setting is cut, as before, and the crew is told
+// which keyword was cut: another layer name or path is not the one meant.
+TEST_F(LibrarySettingsTest, ACutTextIsNamed)
+{
+    Read("filtlayer = " + std::string(30, 'L') + "\r\nelevfile = " + std::string(90, 'p') + "\r\nvolunit = m3\r\n");
+    EXPECT_EQ(std::string(lf_opt.filtlayer), std::string(26, 'L'));
+    EXPECT_STREQ(lf_opt.volunit, "m3");
+    ASSERT_EQ(boxes.shown.size(), 1u) << BoxTexts();
+    const std::string text = boxes.shown[0].text.c_str();
+    EXPECT_NE(text.find("\r\nfiltlayer=" + std::string(30, 'L') + " cannot be used; " + std::string(26, 'L')),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nelevfile=" + std::string(80, 'p') + "... cannot be used; "), std::string::npos) << text;
+    EXPECT_EQ(text.find("volunit"), std::string::npos) << text;
+}
+
+// Another program's copy of the file: a byte order mark, CR LF, keywords in
+// capitals, trailing blanks and a keyword given twice (the later line wins).
+TEST_F(LibrarySettingsTest, AnotherProgramsCopyIsReadAsItsOwn)
+{
+    Read("\xEF\xBB\xBFinterval = 2.5  \r\nMAXSIDE = 40\t\r\nCurveFac = 0.002 \r\nmaxside = 60\r\n"
+         "window = 1,2 x 3,4   \r\n");
+    EXPECT_EQ(lf_opt.interval, 2.5);
+    EXPECT_EQ(lf_opt.maxside, 60.0);
+    EXPECT_EQ(lf_opt.curvefac, 0.002);
+    EXPECT_EQ(lf_opt.window.corner[2].x, 3.0);
+    EXPECT_EQ(lf_opt.window.corner[2].y, 4.0);
+    EXPECT_TRUE(boxes.shown.empty()) << BoxTexts();
+}
+
+// The numbers a grid, a surface's scale and its limits are built from come
+// back from the file as the very numbers saved: coordinates of a grid window
+// in US survey feet, a feet-to-metres scale, a side length to the last bit.
+TEST_F(LibrarySettingsTest, SavedNumbersReadBackExactly)
+{
+    const double usFoot = 1200.0 / 3937.0;
+    const double east = 500000.0 / usFoot, north = 4000000.123456789 / usFoot;
+    struct Saved {
+        double* value;
+        double number;
+    };
+    const Saved saved[] = {
+        { &lf_opt.scalefac[0], usFoot },
+        { &lf_opt.scalefac[1], 1.0 / usFoot },
+        { &lf_opt.scalefac[2], 0.9996 },
+        { &lf_opt.maxside, 123.45678901234567 },
+        { &lf_opt.minelev, -12.345678901234567 },
+        { &lf_opt.cellsize[0], 0.1 + 0.2 },
+        { &lf_opt.cellsize[1], 1e-7 / 3.0 },
+        { &lf_opt.stackfac, 1e-13 },
+    };
+    for (const Saved& s : saved)
+        *s.value = s.number;
+    lf_window_set(&lf_opt.window, east, north, east + 1000.0 / usFoot, north + 1e-3);
+    lf_opt.window.mode = 1;
+    const lf_window window = lf_opt.window;
+    ASSERT_EQ(lf_settings_write(Path("lf.qcf").c_str()), 0);
+    const std::string written = ReadBytes(Path("lf.qcf"));
+
+    lf_settings_reset();
+    ASSERT_EQ(lf_settings_read("lf.qcf"), 0);
+    for (const Saved& s : saved)
+        EXPECT_EQ(*s.value, s.number) << written;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(lf_opt.window.corner[i].x, window.corner[i].x) << i;
+        EXPECT_EQ(lf_opt.window.corner[i].y, window.corner[i].y) << i;
+    }
+    EXPECT_TRUE(boxes.shown.empty()) << BoxTexts();
+    // Numbers the library's text holds already keep that text.
+    lf_opt.scalefac[0] = 0.5;
+    lf_opt.scalefac[1] = 2;
+    lf_opt.scalefac[2] = 1e8;
+    EXPECT_EQ(WrittenLine("scalefac"), Padded("scalefac", "0.5,2.,1e+08", 1055));
 }
 
 TEST_F(LibrarySettingsTest, LibraryStart)
