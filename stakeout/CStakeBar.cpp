@@ -12,6 +12,7 @@
 #include "measure/CSetupManager.h"
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_ground_grid.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/ResourceText.h"
 #include "roads/CAlignment.h"
 #include "roads/CCrossSects.h"
@@ -95,11 +96,6 @@ const cogo_point_rec* OccupiedStation()
         return nullptr;
     const cogo_point_rec* station = setup->GetStationCoords();
     return cogo_point_has_position(station) ? station : nullptr;
-}
-
-void SideLetter(double offset, CString* out)
-{
-    *out = std::fabs(offset) < 0.001 ? "C" : offset > 0.0 ? "R" : "L";
 }
 
 } // namespace
@@ -189,6 +185,12 @@ CString CStakeBar::Station(double value) const
     return GetApp()->GetUnitsSettings()->FormatDistance(value, 1, 0, 0, -1);
 }
 
+const char* CStakeBar::SideOf(const CString& shownOffset)
+{
+    const double shown = CUnitsSettings::ParseLeadingNumber(shownOffset);
+    return shown > 0.0 ? "R" : shown < 0.0 ? "L" : "C";
+}
+
 CString CStakeBar::Angle(double value) const
 {
     return GetApp()->GetUnitsSettings()->FormatAngle(value, 0, 0, 0, -1);
@@ -212,10 +214,9 @@ void CStakeBar::StartPointStaking(const cogo_point_rec* design, CLandXmlElement*
     m_bHasAlignment = m_pLine != nullptr ? 1 : 0;
     if (m_pLine != nullptr) {
         m_strDesignId.Empty();
-        CString side;
-        SideLetter(designOffset, &side);
+        const char* side = SideOf(Distance(GroundLength(designOffset)));
         const bool catchPoint = m_pLine->GetRoadSettings().slopeStaking != 0;
-        m_strTarget.Format("%s%s %s %s", catchPoint ? "CP " : "", Station(designStation).c_str(), side.c_str(),
+        m_strTarget.Format("%s%s %s %s", catchPoint ? "CP " : "", Station(designStation).c_str(), side,
             Distance(std::fabs(GroundLength(designOffset))).c_str());
     } else {
         m_strDesignId = m_ptDesign.id;
@@ -688,10 +689,9 @@ void CStakeBar::UpdateStatusText()
         if (m_pLine->StationOffsetAtPoint(&station, &offset, &m_ptDesign, 0) == 1) {
             m_dDesignStation = station;
             m_dDesignOffset = offset;
-            CString side;
-            SideLetter(offset, &side);
+            const char* side = SideOf(FixedText(GroundLength(offset), 3).c_str());
             m_strStatus.Format(
-                "Stk: CP %s %s %.3f", Station(station).c_str(), side.c_str(), std::fabs(GroundLength(offset)));
+                "Stk: CP %s %s %.3f", Station(station).c_str(), side, std::fabs(GroundLength(offset)));
         }
     }
     if (CWnd* label = GetDlgItem(IDC_STATUS))
@@ -1180,10 +1180,10 @@ void CStakeBar::ComputeSolution()
             page.labels[2] = m_dCutFill > 0.0 ? LoadStr(0, "Cut") : LoadStr(0, "Fill");
     }
     auto sideText = [this](double offset) {
-        const double shown = CUnitsSettings::ParseLeadingNumber(Distance(offset));
-        const char* side = shown > 0.0 ? "R " : shown < 0.0 ? "L " : "";
+        // An offset that shows as zero has no side.
+        const CString side = SideOf(Distance(offset));
         CString text;
-        text.Format("%s%s", side, Distance(std::fabs(offset)).c_str());
+        text.Format("%s%s", side == "C" ? "" : (side + " ").c_str(), Distance(std::fabs(offset)).c_str());
         return text;
     };
     auto noSolution = [&page]() {

@@ -244,6 +244,9 @@ private:
     void SendPage(const StakePage& page);
     CString Distance(double value) const;
     CString Station(double value) const;
+    // "L", "C" or "R": the side of an offset as its signed text shows it,
+    // "C" when that text shows zero.
+    static const char* SideOf(const CString& shownOffset);
     CString Angle(double value) const;
     void FinishStore();
 

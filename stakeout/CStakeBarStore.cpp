@@ -15,6 +15,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/CStakingList.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/ResourceText.h"
 #include "records/CRawFile.h"
 #include "roads/CAlignment.h"
@@ -496,7 +497,7 @@ CString CStakeBar::BuildStakingInformation()
             if (!cogo_is_valid(station) || !cogo_is_valid(offset)) {
                 text += LoadStr(0, "Off Alignment") + end;
             } else {
-                const char* side = std::fabs(offset) < 0.001 ? "C" : offset > 0.0 ? "R" : "L";
+                const char* side = SideOf(FixedText(GroundLength(offset), 3).c_str());
                 CString line;
                 line.Format(LoadFormatStr(0, "Actual: %s %s %.3f"), Station(station).c_str(), side,
                     std::fabs(GroundLength(offset)));

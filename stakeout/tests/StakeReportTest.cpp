@@ -188,3 +188,37 @@ TEST_F(StakeReportTest, StakingInformationOnAnAlignmentWithGnss)
     const CString moved = bar.BuildStakingInformation();
     EXPECT_NE(moved.Find("Move:   Fwd Sta 1.500m\r\r\n        Out CL 3.000m\r\r\n"), -1) << moved;
 }
+
+// The side letter of an offset is the side the offset shows: "C" for one
+// that shows as zero, "L" or "R" for one that shows a digit, at the
+// decimals of the text beside it.
+TEST_F(StakeReportTest, OffsetSideFollowsTheOffsetAsShown)
+{
+    struct Case {
+        int precision;
+        double designOffset, rodOffset; // right of the line is positive
+        const char* design; // the target at the design offset
+        const char* actual; // the actual line at the rod's offset
+    };
+    const Case cases[] = {
+        { 3, -0.0004, -0.0004, "Design: 0+040.000 C 0.000m", "Actual: 0+040.000 C 0.000" },
+        { 3, -0.0006, -0.0006, "Design: 0+040.000 L 0.001m", "Actual: 0+040.000 L 0.001" },
+        { 3, 0.0006, 0.0006, "Design: 0+040.000 R 0.001m", "Actual: 0+040.000 R 0.001" },
+        { 2, -0.003, -0.003, "Design: 0+040.00 C 0.00m", "Actual: 0+040.00 L 0.003" },
+        { 4, -0.0004, -0.0004, "Design: 0+040.0000 L 0.0004m", "Actual: 0+040.0000 C 0.000" },
+    };
+    BuildLine();
+    app->SetInstrumentType(16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.design);
+        app->GetUnitsSettings()->SetDistancePrecision(c.precision, 0);
+        const cogo_point_rec design = Point("", 5100.0 - c.designOffset, 1040.0, cogo_no_value);
+        bar.StartPointStaking(&design, &alignment, 0, 0, 40.0, c.designOffset);
+        Settle();
+        bar.UpdatePosition(5100.0 - c.rodOffset, 1040.0, 100.0, 0.0, 0.0);
+        const std::string text(bar.BuildStakingInformation());
+        EXPECT_NE(text.find(std::string(c.design) + "\r\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(c.actual) + "\r\r\n"), std::string::npos) << text;
+        bar.CloseStaking();
+    }
+}
