@@ -185,10 +185,16 @@ CString CStakeBar::Station(double value) const
     return GetApp()->GetUnitsSettings()->FormatDistance(value, 1, 0, 0, -1);
 }
 
+int CStakeBar::SignAsShown(const CString& shownValue)
+{
+    const double shown = CUnitsSettings::ParseLeadingNumber(shownValue);
+    return shown > 0.0 ? 1 : shown < 0.0 ? -1 : 0;
+}
+
 const char* CStakeBar::SideOf(const CString& shownOffset)
 {
-    const double shown = CUnitsSettings::ParseLeadingNumber(shownOffset);
-    return shown > 0.0 ? "R" : shown < 0.0 ? "L" : "C";
+    const int sign = SignAsShown(shownOffset);
+    return sign > 0 ? "R" : sign < 0 ? "L" : "C";
 }
 
 CString CStakeBar::Angle(double value) const
@@ -1303,12 +1309,12 @@ void CStakeBar::ComputeSolution()
                 const double dof = GroundLength(m_dDesignOffset - o);
                 page.values[0] = Distance(std::fabs(ds));
                 page.values[1] = Distance(std::fabs(dof));
-                const double shownDs = CUnitsSettings::ParseLeadingNumber(Distance(ds));
-                const double shownDo = CUnitsSettings::ParseLeadingNumber(Distance(dof));
-                page.labels[0] = shownDs > 0.0 ? LoadStr(0, "Fwd") : shownDs < 0.0 ? LoadStr(0, "Back") : LoadStr(0, "On Stn");
-                page.labels[1] = shownDo > 0.0 ? LoadStr(0, "Right")
-                    : shownDo < 0.0            ? LoadStr(0, "Left")
-                                               : LoadStr(0, "On Offset");
+                const int shownDs = SignAsShown(Distance(ds));
+                const int shownDo = SignAsShown(Distance(dof));
+                page.labels[0] = shownDs > 0 ? LoadStr(0, "Fwd") : shownDs < 0 ? LoadStr(0, "Back") : LoadStr(0, "On Stn");
+                page.labels[1] = shownDo > 0 ? LoadStr(0, "Right")
+                    : shownDo < 0            ? LoadStr(0, "Left")
+                                             : LoadStr(0, "On Offset");
                 page.colours[0] = judge(ds);
                 page.colours[1] = judge(dof);
             }
@@ -1320,8 +1326,8 @@ void CStakeBar::ComputeSolution()
                 page.values[1] = sideText(GroundLength(m_dOffset));
             } else {
                 page.values[1] = Distance(std::fabs(GroundLength(m_dOffset)));
-                const double shown = CUnitsSettings::ParseLeadingNumber(Distance(m_dOffset));
-                page.labels[1] = shown > 0.0 ? LoadStr(0, "Left") : shown < 0.0 ? LoadStr(0, "Right") : CString();
+                const int shown = SignAsShown(Distance(m_dOffset));
+                page.labels[1] = shown > 0 ? LoadStr(0, "Left") : shown < 0 ? LoadStr(0, "Right") : CString();
             }
         } else {
             noSolution();
