@@ -344,8 +344,9 @@ void CStationOffsetToolbar::ApplyMode(int mode)
         // box shows, so one that shows as zero is on the right. Its value
         // is kept, and the point placed is the one found.
         CUnitsSettings* units = GetAppUnitsSettings();
-        CString shown = units != nullptr && cogo_is_valid(m_offset) ? units->FormatDistance(m_offset, 0, 0, 0, -1)
-                                                                     : CString();
+        CString shown = units != nullptr && cogo_is_valid(m_offset)
+            ? units->FormatDistance(m_offset, 0, 0, 0, -1)
+            : CString();
         if (!TakeSignOfShownValue(shown)) {
             m_side = SideRight;
         } else {

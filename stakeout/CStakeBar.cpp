@@ -1232,7 +1232,7 @@ void CStakeBar::ComputeSolution()
             } else {
                 page.values[0] = Distance(std::fabs(m_dAlong));
                 page.colours[0] = judge(m_dAlong);
-                if (m_dAlong >= 0.0)
+                if (SignAsShown(Distance(m_dAlong)) >= 0)
                     page.labels[0] = LoadStr(0, mode == 2 ? "Out" : mode == 0 ? "North" : "In");
                 else
                     page.labels[0] = LoadStr(0, mode == 2 ? "In" : mode == 0 ? "South" : "Out");
@@ -1251,8 +1251,9 @@ void CStakeBar::ComputeSolution()
                 page.values[1] = Distance(std::fabs(shown));
                 page.colours[1] = cogo_is_valid(m_dOffset) ? judge(m_dOffset) : kRed;
                 if (!lineTarget) {
-                    page.labels[1] = m_dOffset > 0.0 ? LoadStr(0, mode == 0 ? "East" : "Right")
-                                                     : LoadStr(0, mode == 0 ? "West" : "Left");
+                    page.labels[1] = SignAsShown(Distance(m_dOffset)) > 0
+                        ? LoadStr(0, mode == 0 ? "East" : "Right")
+                        : LoadStr(0, mode == 0 ? "West" : "Left");
                 } else if (m_nLineSolutions > 0) {
                     const bool farther
                         = cogo_distance(&m_ptReference, &m_ptCurrent) > cogo_distance(&m_ptReference, &m_ptLine1);

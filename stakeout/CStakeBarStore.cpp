@@ -253,7 +253,8 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
             double station = cogo_no_value, offset = cogo_no_value;
             m_pLine->StationOffsetAtPoint(&station, &offset, point, 0);
             // The side of the offset the record writes, at its three decimals.
-            const int side = cogo_is_valid(offset) ? SignAsShown(FixedText(GroundLength(offset), 3).c_str()) : 0;
+            const int side
+                = cogo_is_valid(offset) ? SignAsShown(FixedText(GroundLength(offset), 3).c_str()) : 0;
             stake.offset_direction = side > 0 ? 1 : side < 0 ? 2 : 0;
             stake.station = std::fabs(m_dDesignStation);
             stake.ahead_on_station = cogo_is_valid(station) ? station - m_dDesignStation : cogo_no_value;
