@@ -16,6 +16,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/LandXmlRootCollections.h"
+#include "platform/base/NumberText.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "roads/CAlignment.h"
@@ -339,8 +340,14 @@ void CStationOffsetToolbar::ApplyMode(int mode)
         (void)offsetPoint;
     }
     if (mode == ModeOffsetPoint && m_mode == ModeStationPoint) {
-        // The signed offset found becomes a side and a size.
-        if (!cogo_is_valid(m_offset) || m_offset >= 0.0) {
+        // The signed offset found becomes a side and a size: the side its
+        // box shows, so one that shows as zero is on the right. Its value
+        // is kept, and the point placed is the one found.
+        CUnitsSettings* units = GetAppUnitsSettings();
+        CString shown = units != nullptr && cogo_is_valid(m_offset)
+            ? units->FormatDistance(m_offset, 0, 0, 0, -1)
+            : CString();
+        if (!TakeSignOfShownValue(shown)) {
             m_side = SideRight;
         } else {
             m_side = SideLeft;

@@ -450,11 +450,31 @@ CString CUnitsSettings::FormatAngle(double value, int style, int from, int to, i
     if (!Showable(value))
         return CString();
 
+    if (precision < 0)
+        precision = (to == kUnitLatitude || to == kUnitLongitude) ? 5 : m_anglePrecision[0];
+
     CString quadrant;
     if (style == 1) {
         value = NormalizeAngle(value, to);
-        if (m_directionType[0] == 2) {
-            double v = ConvertAngle(value, to, kUnitDegrees);
+        // A direction that shows as an edge of its circle (north, or for a
+        // bearing also east, south and west) is written as that edge: never
+        // as a full turn, and a bearing with the edge's own quadrant
+        // letters, whichever side of it the value lay.
+        // The text of a value below zero keeps its minus only when it
+        // shows a digit other than zero.
+        auto showsAsZero = [this, to, precision](double gap) {
+            const CString text = FormatAngle(-std::fabs(gap), 0, to, to, precision);
+            return !text.IsEmpty() && text.GetAt(0) != '-';
+        };
+        const bool bearings = m_directionType[0] == 2;
+        double v = ConvertAngle(value, to, kUnitDegrees);
+        const double step = bearings ? 90.0 : 360.0;
+        const double edge = std::round(v / step) * step;
+        if (v != edge && showsAsZero(ConvertAngle(v - edge, kUnitDegrees, to))) {
+            v = edge < 360.0 ? edge : 0.0;
+            value = ConvertAngle(v, kUnitDegrees, to);
+        }
+        if (bearings) {
             double bearing;
             if (v >= 0.0 && v < 90.0) {
                 quadrant = LoadStr(25053, "NE");
@@ -473,8 +493,6 @@ CString CUnitsSettings::FormatAngle(double value, int style, int from, int to, i
         }
     }
 
-    if (precision < 0)
-        precision = (to == kUnitLatitude || to == kUnitLongitude) ? 5 : m_anglePrecision[0];
     // Width of the last field: two whole digits, the point and the decimals.
     int width = precision == 0 ? 2 : precision + 3;
 

@@ -12,6 +12,7 @@
 #include "measure/CSetupManager.h"
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_ground_grid.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/ResourceText.h"
 #include "roads/CAlignment.h"
 #include "roads/CCrossSects.h"
@@ -95,11 +96,6 @@ const cogo_point_rec* OccupiedStation()
         return nullptr;
     const cogo_point_rec* station = setup->GetStationCoords();
     return cogo_point_has_position(station) ? station : nullptr;
-}
-
-void SideLetter(double offset, CString* out)
-{
-    *out = std::fabs(offset) < 0.001 ? "C" : offset > 0.0 ? "R" : "L";
 }
 
 } // namespace
@@ -189,6 +185,18 @@ CString CStakeBar::Station(double value) const
     return GetApp()->GetUnitsSettings()->FormatDistance(value, 1, 0, 0, -1);
 }
 
+int CStakeBar::SignAsShown(const CString& shownValue)
+{
+    const double shown = CUnitsSettings::ParseLeadingNumber(shownValue);
+    return shown > 0.0 ? 1 : shown < 0.0 ? -1 : 0;
+}
+
+const char* CStakeBar::SideOf(const CString& shownOffset)
+{
+    const int sign = SignAsShown(shownOffset);
+    return sign > 0 ? "R" : sign < 0 ? "L" : "C";
+}
+
 CString CStakeBar::Angle(double value) const
 {
     return GetApp()->GetUnitsSettings()->FormatAngle(value, 0, 0, 0, -1);
@@ -212,10 +220,9 @@ void CStakeBar::StartPointStaking(const cogo_point_rec* design, CLandXmlElement*
     m_bHasAlignment = m_pLine != nullptr ? 1 : 0;
     if (m_pLine != nullptr) {
         m_strDesignId.Empty();
-        CString side;
-        SideLetter(designOffset, &side);
+        const char* side = SideOf(Distance(GroundLength(designOffset)));
         const bool catchPoint = m_pLine->GetRoadSettings().slopeStaking != 0;
-        m_strTarget.Format("%s%s %s %s", catchPoint ? "CP " : "", Station(designStation).c_str(), side.c_str(),
+        m_strTarget.Format("%s%s %s %s", catchPoint ? "CP " : "", Station(designStation).c_str(), side,
             Distance(std::fabs(GroundLength(designOffset))).c_str());
     } else {
         m_strDesignId = m_ptDesign.id;
@@ -688,10 +695,9 @@ void CStakeBar::UpdateStatusText()
         if (m_pLine->StationOffsetAtPoint(&station, &offset, &m_ptDesign, 0) == 1) {
             m_dDesignStation = station;
             m_dDesignOffset = offset;
-            CString side;
-            SideLetter(offset, &side);
+            const char* side = SideOf(FixedText(GroundLength(offset), 3).c_str());
             m_strStatus.Format(
-                "Stk: CP %s %s %.3f", Station(station).c_str(), side.c_str(), std::fabs(GroundLength(offset)));
+                "Stk: CP %s %s %.3f", Station(station).c_str(), side, std::fabs(GroundLength(offset)));
         }
     }
     if (CWnd* label = GetDlgItem(IDC_STATUS))
@@ -1180,10 +1186,10 @@ void CStakeBar::ComputeSolution()
             page.labels[2] = m_dCutFill > 0.0 ? LoadStr(0, "Cut") : LoadStr(0, "Fill");
     }
     auto sideText = [this](double offset) {
-        const double shown = CUnitsSettings::ParseLeadingNumber(Distance(offset));
-        const char* side = shown > 0.0 ? "R " : shown < 0.0 ? "L " : "";
+        // An offset that shows as zero has no side.
+        const CString side = SideOf(Distance(offset));
         CString text;
-        text.Format("%s%s", side, Distance(std::fabs(offset)).c_str());
+        text.Format("%s%s", side == "C" ? "" : (side + " ").c_str(), Distance(std::fabs(offset)).c_str());
         return text;
     };
     auto noSolution = [&page]() {
@@ -1226,7 +1232,7 @@ void CStakeBar::ComputeSolution()
             } else {
                 page.values[0] = Distance(std::fabs(m_dAlong));
                 page.colours[0] = judge(m_dAlong);
-                if (m_dAlong >= 0.0)
+                if (SignAsShown(Distance(m_dAlong)) >= 0)
                     page.labels[0] = LoadStr(0, mode == 2 ? "Out" : mode == 0 ? "North" : "In");
                 else
                     page.labels[0] = LoadStr(0, mode == 2 ? "In" : mode == 0 ? "South" : "Out");
@@ -1245,8 +1251,9 @@ void CStakeBar::ComputeSolution()
                 page.values[1] = Distance(std::fabs(shown));
                 page.colours[1] = cogo_is_valid(m_dOffset) ? judge(m_dOffset) : kRed;
                 if (!lineTarget) {
-                    page.labels[1] = m_dOffset > 0.0 ? LoadStr(0, mode == 0 ? "East" : "Right")
-                                                     : LoadStr(0, mode == 0 ? "West" : "Left");
+                    page.labels[1] = SignAsShown(Distance(m_dOffset)) > 0
+                        ? LoadStr(0, mode == 0 ? "East" : "Right")
+                        : LoadStr(0, mode == 0 ? "West" : "Left");
                 } else if (m_nLineSolutions > 0) {
                     const bool farther
                         = cogo_distance(&m_ptReference, &m_ptCurrent) > cogo_distance(&m_ptReference, &m_ptLine1);
@@ -1303,12 +1310,12 @@ void CStakeBar::ComputeSolution()
                 const double dof = GroundLength(m_dDesignOffset - o);
                 page.values[0] = Distance(std::fabs(ds));
                 page.values[1] = Distance(std::fabs(dof));
-                const double shownDs = CUnitsSettings::ParseLeadingNumber(Distance(ds));
-                const double shownDo = CUnitsSettings::ParseLeadingNumber(Distance(dof));
-                page.labels[0] = shownDs > 0.0 ? LoadStr(0, "Fwd") : shownDs < 0.0 ? LoadStr(0, "Back") : LoadStr(0, "On Stn");
-                page.labels[1] = shownDo > 0.0 ? LoadStr(0, "Right")
-                    : shownDo < 0.0            ? LoadStr(0, "Left")
-                                               : LoadStr(0, "On Offset");
+                const int shownDs = SignAsShown(Distance(ds));
+                const int shownDo = SignAsShown(Distance(dof));
+                page.labels[0] = shownDs > 0 ? LoadStr(0, "Fwd") : shownDs < 0 ? LoadStr(0, "Back") : LoadStr(0, "On Stn");
+                page.labels[1] = shownDo > 0 ? LoadStr(0, "Right")
+                    : shownDo < 0            ? LoadStr(0, "Left")
+                                             : LoadStr(0, "On Offset");
                 page.colours[0] = judge(ds);
                 page.colours[1] = judge(dof);
             }
@@ -1320,8 +1327,8 @@ void CStakeBar::ComputeSolution()
                 page.values[1] = sideText(GroundLength(m_dOffset));
             } else {
                 page.values[1] = Distance(std::fabs(GroundLength(m_dOffset)));
-                const double shown = CUnitsSettings::ParseLeadingNumber(Distance(m_dOffset));
-                page.labels[1] = shown > 0.0 ? LoadStr(0, "Left") : shown < 0.0 ? LoadStr(0, "Right") : CString();
+                const int shown = SignAsShown(Distance(m_dOffset));
+                page.labels[1] = shown > 0 ? LoadStr(0, "Left") : shown < 0 ? LoadStr(0, "Right") : CString();
             }
         } else {
             noSolution();

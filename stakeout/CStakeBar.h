@@ -244,6 +244,12 @@ private:
     void SendPage(const StakePage& page);
     CString Distance(double value) const;
     CString Station(double value) const;
+    // -1, 0 or 1: the sign of a value as its signed text shows it, 0 when
+    // that text shows zero. Every word that tells a side or a way (left or
+    // right, forward or back, cut or fill) follows it.
+    static int SignAsShown(const CString& shownValue);
+    // "L", "C" or "R": the side of an offset as its signed text shows it.
+    static const char* SideOf(const CString& shownOffset);
     CString Angle(double value) const;
     void FinishStore();
 

@@ -15,6 +15,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/CStakingList.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/ResourceText.h"
 #include "records/CRawFile.h"
 #include "roads/CAlignment.h"
@@ -251,7 +252,10 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
             job->observation_kind = 2013;
             double station = cogo_no_value, offset = cogo_no_value;
             m_pLine->StationOffsetAtPoint(&station, &offset, point, 0);
-            stake.offset_direction = !cogo_is_valid(offset) || std::fabs(offset) < 0.001 ? 0 : offset > 0.0 ? 1 : 2;
+            // The side of the offset the record writes, at its three decimals.
+            const int side
+                = cogo_is_valid(offset) ? SignAsShown(FixedText(GroundLength(offset), 3).c_str()) : 0;
+            stake.offset_direction = side > 0 ? 1 : side < 0 ? 2 : 0;
             stake.station = std::fabs(m_dDesignStation);
             stake.ahead_on_station = cogo_is_valid(station) ? station - m_dDesignStation : cogo_no_value;
             // Offsets as the crew reads them, on the ground; the station
@@ -448,7 +452,8 @@ CString CStakeBar::BuildStakingResults(CString* title)
         const double g = cogo_is_valid(m_ptDesign.elevation) && cogo_is_valid(staked)
             ? m_ptDesign.elevation - staked
             : cogo_no_value;
-        text += (cogo_is_valid(g) && g >= 0.0 ? LoadStr(0, "  Fill        ") : LoadStr(0, "  Cut         "))
+        text += (cogo_is_valid(g) && SignAsShown(Distance(g)) >= 0 ? LoadStr(0, "  Fill        ")
+                                                                   : LoadStr(0, "  Cut         "))
             + Distance(size(g)) + "\r\n";
         break;
     }
@@ -496,26 +501,28 @@ CString CStakeBar::BuildStakingInformation()
             if (!cogo_is_valid(station) || !cogo_is_valid(offset)) {
                 text += LoadStr(0, "Off Alignment") + end;
             } else {
-                const char* side = std::fabs(offset) < 0.001 ? "C" : offset > 0.0 ? "R" : "L";
+                const char* side = SideOf(FixedText(GroundLength(offset), 3).c_str());
                 CString line;
                 line.Format(LoadFormatStr(0, "Actual: %s %s %.3f"), Station(station).c_str(), side,
                     std::fabs(GroundLength(offset)));
                 text += line + end;
                 const double along = GroundStationGap(m_dDesignStation - station);
                 text += LoadStr(0, "Move:   ");
-                if (std::fabs(along) < 0.001)
+                const int alongSign = SignAsShown(Distance(along));
+                if (alongSign == 0)
                     text += LoadStr(0, "On Station");
                 else
-                    text += (along > 0.0 ? LoadStr(0, "Fwd Sta ") : LoadStr(0, "Back Sta "))
+                    text += (alongSign > 0 ? LoadStr(0, "Fwd Sta ") : LoadStr(0, "Back Sta "))
                         + Distance(std::fabs(along));
                 text += end;
                 if (offset != 0.0) {
                     const double across = GroundLength(
                         m_dDesignOffset >= 0.0 ? m_dDesignOffset - offset : offset - m_dDesignOffset);
                     text += "        ";
-                    if (std::fabs(across) < 0.001)
+                    const int acrossSign = SignAsShown(Distance(across));
+                    if (acrossSign == 0)
                         text += LoadStr(0, "On Offset");
-                    else if (across > 0.0 && std::fabs(m_dDesignOffset) > 0.05)
+                    else if (acrossSign > 0 && std::fabs(m_dDesignOffset) > 0.05)
                         text += LoadStr(0, "Out CL ") + Distance(std::fabs(across));
                     else
                         text += LoadStr(0, "In CL ") + Distance(std::fabs(across));

@@ -86,6 +86,35 @@ TEST_F(InverseToolTest, AGradeThatShowsAsZeroHasNoSign)
     EXPECT_NE(Report().find("  Grade           0.0000%\r\n"), std::string::npos) << Report();
 }
 
+// A course a hair west of north shows as north in every angle unit and
+// direction form: never a full turn, and as a bearing north-east.
+TEST_F(InverseToolTest, ACourseThatShowsAsNorthIsShownAsNorth)
+{
+    struct Case {
+        int directionType, unit, precision;
+        const char* direction;
+    };
+    const Case cases[] = {
+        { 0, 6, 4, "0.0000\xB0" }, { 0, 12, 4, "0.0000gon" }, { 0, 8, 0, "0\xB0" "00'00\"" },
+        { 2, 6, 4, "N0.0000\xB0" "E" }, { 2, 12, 4, "N0.0000gonE" }, { 2, 8, 0, "N0\xB0" "00'00\"E" },
+    };
+    // 1e-5 m west over 100 m: 5.7e-6 degrees below north.
+    Point("W", -0.00001, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        units->SetDirectionType(c.directionType, 0);
+        units->SetAngleUnit(c.unit, 0);
+        units->SetAnglePrecision(c.precision, 0);
+        Open();
+        Enter(0, "A");
+        Enter(1, "W");
+        EXPECT_NE(Report().find(std::string("  Direction       ") + c.direction + "\r\n"), std::string::npos)
+            << Report();
+        EXPECT_EQ(std::string(Bar()->GetInfoText()), std::string("[A to W]  100.000m @ ") + c.direction);
+        Bar()->OnClose();
+    }
+}
+
 TEST_F(InverseToolTest, AClosedChainGivesItsAreaAndEachCourseIsRecordedOnce)
 {
     Open();

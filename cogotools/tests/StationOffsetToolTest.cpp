@@ -235,6 +235,40 @@ TEST_F(StationOffsetToolTest, StationOfAPointAndItsSideInModeZero)
     EXPECT_EQ(boxes[0], "The entered point ID does not exist in the point database.");
 }
 
+// A point's offset becomes the side its box shows: one that shows as zero
+// is on the right, whichever side of the line it lies, and the point
+// placed in mode 0 stays the point chosen.
+TEST_F(StationOffsetToolTest, TheSideOfAFoundOffsetIsTheSideItShows)
+{
+    struct Case {
+        double north; // the point's distance left of the line
+        int side;
+        const char* offset;
+    };
+    const Case cases[] = {
+        { 0.0004, B::SideRight, "0.000m" }, { -0.0004, B::SideRight, "0.000m" },
+        { 0.0006, B::SideLeft, "0.001m" }, { -0.0006, B::SideRight, "0.001m" },
+    };
+    Open(EastLine());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.north);
+        const std::string id = std::to_string(20 + n++);
+        Point(id.c_str(), 40, c.north);
+        Mode(B::ModeStationPoint);
+        Enter(B::IdPoint, id.c_str());
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        Mode(B::ModeOffsetPoint);
+        EXPECT_EQ(Bar()->GetSide(), c.side);
+        CString shown;
+        Bar()->GetBox(B::IdOffset).GetWindowText(shown);
+        EXPECT_STREQ(shown, c.offset);
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        EXPECT_NEAR(Bar()->GetResultPoint().north, c.north, 1e-9);
+        EXPECT_NEAR(Bar()->GetResultPoint().east, 40.0, 1e-9);
+    }
+}
+
 TEST_F(StationOffsetToolTest, BothOnlyInLineMode)
 {
     Open(EastLine());

@@ -310,6 +310,40 @@ TEST_F(UnitsTest, FormatDirectionTable)
     }
 }
 
+// A direction a hair off a quadrant's edge shows as that edge: the text
+// and its quadrant letters are those of the edge itself, never "N0 W" or
+// a full turn.
+TEST_F(UnitsTest, DirectionThatShowsAsAnEdgeIsWrittenAsThatEdge)
+{
+    struct Case {
+        int directionType;
+        double value; // degrees
+        int to, precision;
+        const char* text;
+    };
+    const double gon = 0.9; // one gon in degrees
+    const Case cases[] = {
+        // Azimuths a hair below north show as zero, not a full turn.
+        { 0, -0.00001 * gon, 12, 4, "0.0000gon" }, { 0, -0.00001, 6, 4, "0.0000" DEG },
+        { 0, -0.00001, 8, 0, "0" DEG "00'00\"" }, { 0, -1e-9, 11, 7, "0.0000000rad" },
+        { 0, -0.00001, 22, 0, "0.0000" },
+        // ...and a value that shows nonzero keeps its place below north.
+        { 0, -0.0006 * gon, 12, 3, "399.999gon" }, { 0, -0.0006, 6, 3, "359.999" DEG },
+        // Bearings: the quadrant letters are those of the edge shown.
+        { 2, -0.00001, 8, 0, "N0" DEG "00'00\"E" }, { 2, -0.00001 * gon, 12, 4, "N0.0000gonE" },
+        { 2, -0.00001, 6, 4, "N0.0000" DEG "E" }, { 2, 180.0 - 0.00001, 8, 0, "S0" DEG "00'00\"W" },
+        { 2, 180.0, 8, 0, "S0" DEG "00'00\"W" }, { 2, 90.0 - 0.00001, 8, 0, "S90" DEG "00'00\"E" },
+        { 2, 270.0 - 0.00001, 8, 0, "N90" DEG "00'00\"W" },
+        // A bearing that shows nonzero keeps its quadrant.
+        { 2, -0.0006 / 3600.0, 8, 3, "N0" DEG "00'00.001\"W" }, { 2, 180.0 - 0.0006, 6, 3, "S0.001" DEG "E" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        units->SetDirectionType(c.directionType, 0);
+        EXPECT_STREQ(units->FormatAngle(c.value, 1, 6, c.to, c.precision), c.text);
+    }
+}
+
 TEST_F(UnitsTest, SplitDegreesRoundsTheLastFieldWithCarry)
 {
     double sign, degrees, minutes, seconds;

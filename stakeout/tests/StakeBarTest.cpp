@@ -108,6 +108,38 @@ TEST_F(StakeLineTest, ClosingReturnsToTheDialogThatStartedStaking)
 }
 
 // A closed bar takes no position and draws nothing.
+// The directional page names the way of each difference as it shows it: a
+// difference that shows as zero takes the word of no difference at all.
+TEST_F(StakeFixture, DirectionalWordsFollowTheDifferencesAsShown)
+{
+    struct Case {
+        int precision;
+        double gap; // the rod this far north and west of the design point
+        const char* labels[2];
+        const char* values[2];
+    };
+    const Case cases[] = {
+        { 3, 0.0, { "North", "West" }, { "0.000m", "0.000m" } },
+        { 3, 0.0004, { "North", "West" }, { "0.000m", "0.000m" } },
+        { 3, -0.0004, { "North", "West" }, { "0.000m", "0.000m" } },
+        { 3, 0.0006, { "South", "East" }, { "0.001m", "0.001m" } },
+        { 4, 0.0004, { "South", "East" }, { "0.0004m", "0.0004m" } },
+        { 2, 0.003, { "North", "West" }, { "0.00m", "0.00m" } },
+    };
+    app->SetInstrumentType(16);
+    StakePoint(Point("25", 5010.0, 1010.0, 100.0));
+    bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.precision << " " << c.gap);
+        app->GetUnitsSettings()->SetDistancePrecision(c.precision, 0);
+        bar.UpdatePosition(5010.0 + c.gap, 1010.0 - c.gap, 100.0, 0.0, 0.0);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_STREQ(Page().labels[i], c.labels[i]) << i;
+            EXPECT_STREQ(Page().values[i], c.values[i]) << i;
+        }
+    }
+}
+
 TEST_F(StakeFixture, AClosedBarTakesNoPosition)
 {
     StakePoint(Point("D", 5010.0, 1010.0, 100.5));

@@ -101,6 +101,46 @@ TEST_F(StakeReportTest, OffsetStakingRecordsAndResults)
                        "  Fill        0.100m\r\n");
 }
 
+// The way to move, the side written to the stake record and the cut or
+// fill of the results are those of the values as they are shown: a gap
+// that shows as zero is "On Station" or "On Offset", one that shows a
+// digit is a move.
+TEST_F(StakeReportTest, MoveSideAndCutFillFollowTheValuesAsShown)
+{
+    struct Case {
+        int precision;
+        double gap; // the rod this far short of the design station and in from its offset, and this high
+        const char* move;
+        const char* across;
+        const char* cutFill;
+    };
+    const Case cases[] = {
+        { 3, -0.0004, "Move:   On Station", "        On Offset", "  Fill        0.000m" },
+        { 3, -0.0006, "Move:   Back Sta 0.001m", "        In CL 0.001m", "  Cut         0.001m" },
+        { 4, 0.0004, "Move:   Fwd Sta 0.0004m", "        Out CL 0.0004m", "  Fill        0.0004m" },
+        { 2, 0.003, "Move:   On Station", "        On Offset", "  Fill        0.00m" },
+    };
+    BuildLine();
+    app->SetInstrumentType(16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        app->GetUnitsSettings()->SetDistancePrecision(c.precision, 0);
+        const cogo_point_rec design = Point("", 5095.0, 1040.0, 100.0);
+        bar.StartPointStaking(&design, &alignment, 0, 0, 40.0, 5.0);
+        Settle();
+        bar.UpdatePosition(5095.0 + c.gap, 1040.0 - c.gap, 100.0, 0.0, 0.0);
+        const std::string information(bar.BuildStakingInformation());
+        EXPECT_NE(information.find(std::string(c.move) + "\r\r\n"), std::string::npos) << information;
+        EXPECT_NE(information.find(std::string(c.across) + "\r\r\n"), std::string::npos) << information;
+        const cogo_point_rec staked = Point("101", 5095.0 + c.gap, 1040.0, 100.0 - c.gap);
+        bar.RecordStakedPoint(&staked, 1);
+        CString title;
+        const std::string results(bar.BuildStakingResults(&title));
+        EXPECT_NE(results.find(std::string(c.cutFill) + "\r\n"), std::string::npos) << results;
+        bar.CloseStaking();
+    }
+}
+
 // The block as an older raw file refills it: a station, offset or slope it
 // had no value for holds the no-value mark. The results leave those lines
 // empty and show nothing worked from the mark.
@@ -187,4 +227,44 @@ TEST_F(StakeReportTest, StakingInformationOnAnAlignmentWithGnss)
     bar.UpdatePosition(5098.0, 1038.5, 100.0, 0.0, 0.0);
     const CString moved = bar.BuildStakingInformation();
     EXPECT_NE(moved.Find("Move:   Fwd Sta 1.500m\r\r\n        Out CL 3.000m\r\r\n"), -1) << moved;
+}
+
+// The side letter of an offset is the side the offset shows: "C" for one
+// that shows as zero, "L" or "R" for one that shows a digit, at the
+// decimals of the text beside it.
+TEST_F(StakeReportTest, OffsetSideFollowsTheOffsetAsShown)
+{
+    struct Case {
+        int precision;
+        double designOffset, rodOffset; // right of the line is positive
+        const char* design; // the target at the design offset
+        const char* actual; // the actual line at the rod's offset
+        const char* record; // the stake record's side and offset when the rod's position is stored
+    };
+    const Case cases[] = {
+        { 3, -0.0004, -0.0004, "Design: 0+040.000 C 0.000m", "Actual: 0+040.000 C 0.000", "OD0,OL0.000" },
+        { 3, -0.0006, -0.0006, "Design: 0+040.000 L 0.001m", "Actual: 0+040.000 L 0.001", "OD2,OL0.001" },
+        { 3, 0.0006, 0.0006, "Design: 0+040.000 R 0.001m", "Actual: 0+040.000 R 0.001", "OD1,OL0.001" },
+        { 2, -0.003, -0.003, "Design: 0+040.00 C 0.00m", "Actual: 0+040.00 L 0.003", "OD2,OL0.003" },
+        { 4, -0.0004, -0.0004, "Design: 0+040.0000 L 0.0004m", "Actual: 0+040.0000 C 0.000", "OD0,OL0.000" },
+    };
+    BuildLine();
+    app->SetInstrumentType(16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.design);
+        app->GetUnitsSettings()->SetDistancePrecision(c.precision, 0);
+        const cogo_point_rec design = Point("", 5100.0 - c.designOffset, 1040.0, cogo_no_value);
+        bar.StartPointStaking(&design, &alignment, 0, 0, 40.0, c.designOffset);
+        Settle();
+        bar.UpdatePosition(5100.0 - c.rodOffset, 1040.0, 100.0, 0.0, 0.0);
+        const std::string text(bar.BuildStakingInformation());
+        EXPECT_NE(text.find(std::string(c.design) + "\r\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(c.actual) + "\r\r\n"), std::string::npos) << text;
+        const cogo_point_rec staked = Point("101", 5100.0 - c.rodOffset, 1040.0, 100.0);
+        bar.RecordStakedPoint(&staked, 1);
+        const std::string raw = Content(rawPath);
+        EXPECT_NE(raw.rfind(std::string(",") + c.record + ","), std::string::npos) << raw;
+        EXPECT_EQ(raw.rfind(std::string(",") + c.record + ","), raw.rfind(",OD")) << raw;
+        bar.CloseStaking();
+    }
 }
