@@ -941,11 +941,23 @@ void CCalculatorDlg::SaveStack()
         for (int b = 0; b < 4; ++b)
             record[8 + b] = static_cast<unsigned char>(unitBits >> (8 * b));
     }
-    if (WriteFileAtomic(StackFilePath(), content))
+    const CString path = StackFilePath();
+    if (WriteFileAtomic(path, content))
         return;
+    CString failed = path;
     // The application folder may be read-only: the data folder takes it.
-    if (!m_fallbackFolder.IsEmpty())
-        WriteFileAtomic(PathJoin(m_fallbackFolder, "CalcStack.bin"), content);
+    if (!m_fallbackFolder.IsEmpty()) {
+        failed = PathJoin(m_fallbackFolder, "CalcStack.bin");
+        if (WriteFileAtomic(failed, content)) {
+            // An older stack left in the application folder would be read
+            // first at the next opening, in place of the one just kept.
+            DeleteFileAt(path);
+            return;
+        }
+    }
+    // Unsaved, the stack would come back at the next opening as the file
+    // held it before, with nothing to say it is not the one left: said now.
+    ShowError(("The calculator's stack file " + UnsavedFileText(failed)).c_str());
 }
 
 // ---- Window --------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "surfaces/CVolumeCalcDlg.h"
 
+#include "cogotools/CogoToolSupport.h"
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "mapview/CNDCModel.h"
@@ -263,8 +264,7 @@ void CVolumeCalcDlg::OnOK()
     CReportViewerDlg viewer(this);
     viewer.SetHelpTopic("Volume_Calculation.htm");
     viewer.Run(GetCaption(), m_lastReport, 0);
-    if (CKestrelwickApp* app = GetApp())
-        app->AppendCogoHistory(GetCaption() + "\r\n" + m_lastReport);
+    cogotool::AppendHistory(GetCaption() + "\r\n" + m_lastReport);
 }
 
 CString CVolumeCalcDlg::BuildReport(CSurface* calculated, CSurface* reference, double positive, double negative,

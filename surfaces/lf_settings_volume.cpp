@@ -1,10 +1,12 @@
 #include "surfaces/lf_settings_volume.h"
 
+#include "platform/base/AtomicFileWriter.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/WinTypes.h"
 #include "surfaces/CSurfaceManager.h"
 #include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/lf_surf.h"
 #include "surfaces/engine/surf_stats.h"
@@ -137,8 +139,16 @@ void entry_list_surfaces()
     const std::string path
         = PathJoin(CString(lf_state.support_folder.c_str()), CString((std::string(name) + ".lfb").c_str()))
               .str();
-    if (lf_write_lfb(name, path.c_str(), nullptr) == 1)
+    if (lf_write_lfb(name, path.c_str(), nullptr) == 1) {
         lf_message_box(path.c_str(), MB_OK);
+        return;
+    }
+    // The writer's own report goes to the library's console alone: the
+    // surveyor who asked for the file is told here that there is none.
+    std::string refused = lf_format(lf_msg(408), path.c_str());
+    refused.erase(0, refused.find_first_not_of("\r\n"));
+    lf_message_box((refused + "\n" + std::string(UnsavedFileText(CString(path.c_str())))).c_str(),
+        MB_OK | MB_ICONWARNING);
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "cogotools/CCalculatorDlg.h"
 #include "cogotools/CTriangleDlg.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
+#include "platform/base/tests/FileFaults.h"
 #include "platform/base/tests/TestOutputPath.h"
+#include "shell/KestrelwickDoc.h"
 
 #include <cmath>
 #include <cstring>
@@ -411,6 +414,69 @@ TEST_F(CalculatorTest, UnwritableApplicationFolderKeepsTheStackInTheDataFolder)
     WriteBytes(dataFolder + "/CalcStack.bin", bytes);
     calc.LoadStack();
     EXPECT_EQ(std::string(calc.LevelText(1)), "6");
+}
+
+// The stack saved by OK with each operation of the save failing in turn:
+// the next opening finds the stack just left, or the crew was told once
+// that it was not kept (and the file holds what it held before); the next
+// OK on a well disk keeps it.
+TEST_F(CalculatorTest, AStackThatCannotBeKeptIsSaidAndTheNextOkKeepsIt)
+{
+    CKestrelwickDoc* document = app->GetProjectDoc();
+    const CString fallbackFolder = document != nullptr ? document->GetDataFolder() : CString();
+    const std::string fallback
+        = fallbackFolder.IsEmpty() ? std::string() : std::string(PathJoin(fallbackFolder, "CalcStack.bin"));
+    // What a fresh calculator (the next start of the program) reads as X.
+    auto nextX = [&] {
+        CCalculatorDlg fresh;
+        fresh.SetStackFile(1, CString(appFolder.c_str()), fallbackFolder);
+        fresh.LoadStack();
+        return std::string(fresh.LevelText(1));
+    };
+    std::string sevenMetres(240, '\0');
+    const double seven = 7.0;
+    const int32_t metre = 2;
+    std::memcpy(&sevenMetres[0], &seven, 8);
+    std::memcpy(&sevenMetres[8], &metre, 4);
+
+    std::vector<FailingFileOp::Case> cases;
+    {
+        FailingFileOp counting = FailingFileOp::Counting("CalcStack.bin");
+        EXPECT_EQ(RunFromBox("10 "), "10");
+        cases = counting.EachCase({ FileOp::Write, FileOp::Sync, FileOp::Rename });
+    }
+    for (const FailingFileOp::Case& c : cases) {
+        for (const bool existed : { true, false }) {
+            SCOPED_TRACE(c.Name() + (existed ? ", over an older file" : ", as a new file"));
+            ::unlink(StackFile().c_str());
+            if (!fallback.empty())
+                ::unlink(fallback.c_str());
+            if (existed)
+                WriteBytes(StackFile(), sevenMetres);
+            boxes.clear();
+            {
+                FailingFileOp fault(c.kind, c.nth, c.mode, ENOSPC, "CalcStack.bin");
+                EXPECT_EQ(RunFromBox("10 "), "10");
+                EXPECT_TRUE(fault.Fired());
+            }
+            if (nextX() != "10") {
+                const std::string failed = fallback.empty() ? StackFile() : fallback;
+                const bool failedExisted = fallback.empty() && existed;
+                const std::string told = "The calculator's stack file " + failed
+                    + " could not be written: No space left on device. "
+                    + (failedExisted ? "The file holds what it held before the save." : "No file was made.");
+                EXPECT_EQ(boxes, std::vector<std::string> { told });
+                EXPECT_EQ(ReadBytes(StackFile()), existed ? sevenMetres : std::string());
+            } else {
+                EXPECT_TRUE(boxes.empty()) << boxes.front();
+            }
+            // The disk is well again.
+            boxes.clear();
+            EXPECT_EQ(RunFromBox("10 "), "10");
+            EXPECT_EQ(nextX(), "10");
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
 }
 
 TEST_F(CalculatorTest, ClicksBesideTheKeysDoNothing)

@@ -4,6 +4,7 @@
 // "Top" at 5 and "Base" at 1, make every volume easy to work by hand.
 #include "records/tests/FigureToolsFixture.h"
 
+#include "platform/base/tests/FileFaults.h"
 #include "platform/base/tests/TestOutputPath.h"
 #include "ui/tests/DialogDriving.h"
 
@@ -547,6 +548,45 @@ TEST_F(VolumeCalcDlgTest, AFigureOfTooFewKeptNodesIsRefusedOnCalculate)
     EXPECT_EQ(Calculate(dialog), "");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Define an area prior to calculating a volume.");
+}
+
+// A report the history file cannot take is said once, the file keeps no
+// part of it, and the next Calculate on a well disk is kept.
+TEST_F(VolumeCalcDlgTest, AReportTheHistoryCannotTakeIsSaidAndTheNextIsKept)
+{
+    LoadSurfaces({ { "Top", 5.0 } });
+    CVolumeCalcDlg* dialog = Open();
+    TypeDatum(dialog, "2");
+    const std::string entry = "Volume Calculation\r\n" + Calculate(dialog);
+    ASSERT_EQ(History(), entry);
+    const struct {
+        FileOp kind;
+        FailingFileOp::Mode mode;
+    } faults[] = {
+        { FileOp::Write, FailingFileOp::Mode::Once },
+        { FileOp::Write, FailingFileOp::Mode::Half },
+        { FileOp::Write, FailingFileOp::Mode::Sticky },
+        { FileOp::Sync, FailingFileOp::Mode::Once },
+        { FileOp::Sync, FailingFileOp::Mode::Sticky },
+    };
+    std::string kept = entry;
+    for (const auto& f : faults) {
+        SCOPED_TRACE(std::string(FailingFileOp::KindName(f.kind)) + " fails " + FailingFileOp::ModeName(f.mode));
+        boxes.clear();
+        {
+            FailingFileOp fault(f.kind, 1, f.mode, ENOSPC, "CogoCalcs");
+            Calculate(dialog);
+            EXPECT_TRUE(fault.Fired());
+        }
+        EXPECT_EQ(boxes, std::vector<std::string> {
+            "The COGO history file CogoCalcs.txt could not be written; the report was not recorded." });
+        EXPECT_EQ(History(), kept);
+        boxes.clear();
+        Calculate(dialog);
+        kept += entry;
+        EXPECT_EQ(History(), kept);
+        EXPECT_TRUE(boxes.empty());
+    }
 }
 
 } // namespace kw_volume_calc_dlg_test

@@ -2,6 +2,7 @@
 // table with its refusals and warnings, the area volume's closing vertex,
 // the refusals before a run, and the surface information.
 #include "SurfaceOperandFixture.h"
+#include "platform/base/tests/FileFaults.h"
 #include "platform/base/WinTypes.h"
 #include "surfaces/engine/lfb.h"
 #include "surfaces/lf_data_entry.h"
@@ -233,6 +234,57 @@ TEST_F(VolumeEntryPointsTest, SurfaceInformation)
     EXPECT_EQ(lf_surface_info("NOTHERE", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                   nullptr, nullptr, nullptr, nullptr, nullptr),
         0);
+}
+
+// The listing's surface file with each operation of its save failing in
+// turn: the file at its name is the one there before (or none), the
+// surveyor is told so once, and the next save on a well disk writes it.
+TEST_F(VolumeEntryPointsTest, TheListingsSurfaceFileThatCannotBeWrittenIsToldAndTheOldFileStays)
+{
+    AddSurface("HILL", Sampled(5, 0, 0, 10, 41, [](double, double) { return 1.0; }));
+    const std::string path = Path("HILL.lfb");
+    auto list = [this] {
+        ASSERT_EQ(surf_set_current("HILL", 0), 0);
+        boxes.shown.clear();
+        boxes.answers = { IDOK, IDYES, IDOK, IDOK };
+        lf_set_contour_interval(-999);
+    };
+    std::vector<FailingFileOp::Case> cases;
+    {
+        FailingFileOp counting = FailingFileOp::Counting("HILL.lfb");
+        list();
+        cases = counting.EachCase({ FileOp::Write, FileOp::Sync, FileOp::Rename });
+    }
+    const std::string fresh = ReadBytes(path);
+    ASSERT_FALSE(fresh.empty());
+    ASSERT_EQ(BoxCount(path.c_str()), 1) << BoxTexts();
+    const std::string old = "an older surface file";
+    for (const FailingFileOp::Case& c : cases) {
+        for (const bool existed : { true, false }) {
+            SCOPED_TRACE(c.Name() + (existed ? ", over an older file" : ", as a new file"));
+            ::unlink(path.c_str());
+            if (existed)
+                WriteBytes(path, old);
+            {
+                FailingFileOp fault(c.kind, c.nth, c.mode, ENOSPC, "HILL.lfb");
+                list();
+                EXPECT_TRUE(fault.Fired());
+            }
+            EXPECT_EQ(::access(path.c_str(), F_OK) == 0, existed);
+            if (existed) {
+                EXPECT_EQ(ReadBytes(path), old);
+            }
+            const std::string told = "Unable to create the surface file " + path + ".\n" + path
+                + " could not be written: No space left on device. "
+                + (existed ? "The file holds what it held before the save." : "No file was made.");
+            EXPECT_EQ(BoxCount(told.c_str()), 1) << BoxTexts();
+            EXPECT_EQ(BoxCount(path.c_str()), 0) << BoxTexts();
+            // The disk is well again.
+            list();
+            EXPECT_EQ(ReadBytes(path), fresh);
+            EXPECT_EQ(BoxCount(path.c_str()), 1) << BoxTexts();
+        }
+    }
 }
 
 } // namespace kw_volume_entry_points_test

@@ -19,7 +19,9 @@
 
 #include <array>
 #include <cerrno>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 class FailingFileOp {
 public:
@@ -43,6 +45,28 @@ public:
     ~FailingFileOp() { SetFileOpFaultHook(nullptr); }
     FailingFileOp(const FailingFileOp&) = delete;
     FailingFileOp& operator=(const FailingFileOp&) = delete;
+
+    // One failure to try: the Nth operation of a kind, in one mode.
+    struct Case {
+        FileOp kind;
+        int nth;
+        Mode mode;
+        std::string Name() const
+        {
+            return std::string(KindName(kind)) + " " + std::to_string(nth) + " fails " + ModeName(mode);
+        }
+    };
+    // Of a counting run: every operation of these kinds in turn, failing
+    // once, for good and (a write) half way.
+    std::vector<Case> EachCase(std::initializer_list<FileOp> kinds) const
+    {
+        std::vector<Case> cases;
+        for (FileOp kind : kinds)
+            for (Mode mode : { Mode::Once, Mode::Sticky, Mode::Half })
+                for (int nth = 1; nth <= Count(kind) && (mode != Mode::Half || kind == FileOp::Write); ++nth)
+                    cases.push_back({ kind, nth, mode });
+        return cases;
+    }
 
     // Whether the failing operation came.
     bool Fired() const { return State().fired; }
