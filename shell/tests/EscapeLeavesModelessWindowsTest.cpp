@@ -6,7 +6,13 @@
 #include "EscapeDriving.h"
 #include "ProjectFixture.h"
 
+#include "platform/grid/GridCtrl.h"
+#include "roadui/CAlignEditorDlg.h"
+#include "roadui/CAlignSettings.h"
+#include "roadui/CGradeModelEditorDlg.h"
+#include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
+#include "roadui/CZoneModifierDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "surfaces/CSurfaceManagerDlg.h"
@@ -41,6 +47,92 @@ void AddRoad()
     ClickInFront(CRoadsManagerDlg::IdAddRoad);
 }
 
+// Clicks a button of the window in front that drops a menu and picks its
+// entry `entry` (counted from 0) with the keys; with `asks`, Enter in the
+// question the entry brings.
+void PickFromMenuInFront(UINT id, int entry, bool asks = false)
+{
+    UiQueueIdleAction([entry, asks] {
+        UiKeyPress(VK_HOME);
+        for (int i = 0; i < entry; ++i)
+            UiKeyPress(VK_DOWN);
+        UiKeyPress(VK_RETURN);
+        if (asks)
+            EnterInTheNextQuestion();
+    });
+    ClickInFront(id);
+}
+
+// The window in front, when it is of the kind the test expects.
+template <class Window> Window* InFront()
+{
+    CWnd* front = CWnd::FromHandlePermanent(::GetActiveWindow());
+    auto* window = dynamic_cast<Window*>(front);
+    EXPECT_NE(window, nullptr) << "in front: " << (front != nullptr ? front->GetRuntimeClass()->m_lpszClassName : "none");
+    return window;
+}
+
+// A new road's first profile, its offered name taken: the profile editor
+// opens in the road editor's place.
+void NewProfile()
+{
+    AddRoad();
+    PickFromMenuInFront(CAlignSettings::IdProfile, 0, true);
+    InFront<CProfileEditorDlg>();
+}
+
+// A new road's first template: the template editor opens.
+void NewTemplate()
+{
+    AddRoad();
+    PickFromMenuInFront(CAlignSettings::IdTemplate, 0, true);
+    InFront<CGradeModelEditorDlg>();
+}
+
+// Types into a box of the window in front and leaves it by Tab.
+void TypeInFront(UINT id, const char* text)
+{
+    CWnd* box = CWnd::FromHandle(::GetActiveWindow())->GetDlgItem(static_cast<int>(id));
+    ASSERT_NE(box, nullptr);
+    UiClickCenter(box->GetSafeHwnd());
+    UiPumpUntilIdle();
+    box->SetWindowText("");
+    UiTypeText(text);
+    UiKeyPress(VK_TAB);
+    UiPumpUntilIdle();
+}
+
+// Edit of a new road's alignment, its point of beginning typed first (the
+// alignment is drawn from it): the alignment editor opens.
+void EditAlignment()
+{
+    AddRoad();
+    TypeInFront(CAlignSettings::IdFirstCoordinate, "5000");
+    TypeInFront(CAlignSettings::IdSecondCoordinate, "1000");
+    PickFromMenuInFront(CAlignSettings::IdAlignment, 0);
+    InFront<CAlignEditorDlg>();
+}
+
+// A zone added to a new template and tapped, then its advanced edit: the
+// zone editor opens.
+void EditZone()
+{
+    NewTemplate();
+    auto* editor = InFront<CGradeModelEditorDlg>();
+    ASSERT_NE(editor, nullptr);
+    PickFromMenuInFront(CGradeModelEditorDlg::IdCommands, 0);
+    CGridCtrl* grid = editor->GetGrid();
+    ASSERT_GT(grid->GetRowCount(), 1);
+    grid->EnsureVisible(1, 0);
+    UiPumpUntilIdle();
+    CRect cell;
+    ASSERT_TRUE(grid->GetCellRect(1, 0, &cell));
+    UiClick(grid->GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+    UiPumpUntilIdle();
+    PickFromMenuInFront(CGradeModelEditorDlg::IdCommands, 7);
+    InFront<CZoneModifierDlg>();
+}
+
 // A window as a surveyor opens it: the menu keys from the coding bar's menu
 // button, then keys in the window those open, when there is one.
 struct WindowCase {
@@ -70,6 +162,10 @@ const WindowCase kWindows[] = {
     { "Trilateration", "3", [] { TabToAndPress(IsTrilaterationEntry); } },
     { "Volume Calculation", "83", nullptr, [] { ClickInFront(CSurfaceManagerDlg::IdVolumes); } },
     { "Road Editor", "7", nullptr, AddRoad },
+    { "Profile Editor", "7", nullptr, NewProfile },
+    { "Template Editor", "7", nullptr, NewTemplate },
+    { "Alignment Editor", "7", nullptr, EditAlignment },
+    { "Zone Editor", "7", nullptr, EditZone },
 };
 
 const Focus kPlaces[] = { Focus::AsOpened, Focus::Nothing, Focus::Box, Focus::List, Focus::OpenList, Focus::Button };
@@ -95,6 +191,16 @@ protected:
             return;
         app->SetMenuShortcuts(1);
     }
+
+    // Escape from each window in front in turn (a window, the window that
+    // opened it, ...) until the map is: no window is left behind for the
+    // next case's menu to bring up.
+    void LeaveToTheMap()
+    {
+        for (int i = 0; i < 6 && ::GetActiveWindow() != frame->GetSafeHwnd(); ++i)
+            EscapeAndCloseTheMenu();
+        EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
+    }
 };
 
 TEST_P(EscapeLeavesModelessWindowsTest, OneEscapeLeavesEveryWindowTheMenusOpen)
@@ -111,7 +217,9 @@ TEST_P(EscapeLeavesModelessWindowsTest, OneEscapeLeavesEveryWindowTheMenusOpen)
             ASSERT_TRUE(window->IsWindowVisible());
             const HWND hwnd = window->GetSafeHwnd();
             if (!PlaceFocus(hwnd, focus)) {
-                EscapeAndCloseTheMenu();
+                // No such place in this window: it and what opened it are
+                // left from where it opened.
+                LeaveToTheMap();
                 continue;
             }
             const HWND list = focus == Focus::OpenList ? ::GetFocus() : nullptr;
@@ -134,9 +242,7 @@ TEST_P(EscapeLeavesModelessWindowsTest, OneEscapeLeavesEveryWindowTheMenusOpen)
             }
             // The window that opened this one, back in front, is left by
             // Escape too.
-            for (int i = 0; i < 3 && ::GetActiveWindow() != frame->GetSafeHwnd(); ++i)
-                EscapeAndCloseTheMenu();
-            EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
+            LeaveToTheMap();
         }
 }
 
