@@ -15,6 +15,15 @@
 #include "model/CParcel.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "platform/scene/SceneSegments.h"
+#include "model/CLandXmlDocument.h"
+#include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CProfAlign.h"
+#include "roads/CProfile.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/VerticalElements.h"
+#include "roadui/CAlignStakeDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
 #include "records/CFigureDatabase.h"
 #include "records/CLineCmdBar.h"
@@ -25,6 +34,7 @@
 #include "shell/ViewControlDlg.h"
 #include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStakeBar.h"
+#include "stakeout/CStakeController.h"
 #include "stakeout/CStakingListDlg.h"
 #include "stakeout/CStkPntDlg.h"
 #include "stakeout/CZeroPlateDlg.h"
@@ -533,8 +543,84 @@ TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeLeavesLineStakingAndItsLineChooser)
             continue;
         }
         const size_t boxesBefore = boxes->boxes.size();
-        EXPECT_TRUE(EscapeBringsTheMenu());
+        EXPECT_FALSE(EscapeBringsTheMenu());
         EXPECT_FALSE(dialog->IsWindowVisible());
+        EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
+        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
+        EXPECT_FALSE(UiTakeQuit());
+        LeaveWhatOpenedTheBar();
+    }
+}
+
+// A road ready to stake: 200 m due north from the station point, a design
+// profile and a template named; the road becomes the current road, which
+// Staking, Stake Alignment opens.
+void MakeCurrentStakeableRoad()
+{
+    // A new project has no road set yet.
+    CAlignmentsCollection* sets = theLandXmlDocument.GetAlignmentCollection();
+    auto* set = new CAlignments(sets);
+    set->SetName("Roads");
+    sets->SetAt("Roads", set);
+    auto* road = new CAlignment(set);
+    road->AttachToRoadSet(set, "Main Street");
+    road->SetStaStart(0.0);
+    road->SetLength(200.0);
+    cogo_point_rec start, end;
+    cogo_point_init(&start);
+    cogo_point_init(&end);
+    start.north = 5000.0;
+    start.east = 1000.0;
+    end.north = 5200.0;
+    end.east = 1000.0;
+    CCoordGeom* geometry = road->GetCoordGeom();
+    ASSERT_NE(geometry, nullptr);
+    auto* line = new CLine(geometry);
+    line->SetFromPoints(&start, &end);
+    line->SetStaStart(0.0);
+    geometry->GetGeometry().AddTail(line);
+    auto* design = new CProfile(&road->GetProfiles());
+    design->SetName("Design");
+    road->GetProfiles().SetAt("Design", design);
+    auto* profile = new CProfAlign(&design->GetProfAligns());
+    profile->SetName("Design");
+    design->GetProfAligns().SetAt("Design", profile);
+    for (double station : { 0.0, 200.0 }) {
+        auto* pvi = new CPVI(profile);
+        pvi->SetStation(station);
+        pvi->SetRawElevation(100.0);
+        profile->GetElementCollection().AddTail(pvi);
+    }
+    CAlignment::RoadSettings& settings = road->GetRoadSettings();
+    settings.profile = profile;
+    settings.profileName = "Design";
+    settings.templateName = "Two lanes";
+    GetApp()->GetStakeController()->SetCurrentAlignment(road);
+}
+
+// Staking, Stake Alignment on the current road: one Escape leaves it
+// wherever its focus, for the map (the entry leaves the menu without asking
+// it back).
+TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeLeavesStakeAlignment)
+{
+    ConnectAndSetUp();
+    MakeCurrentStakeableRoad();
+    if (HasFatalFailure())
+        return;
+    for (Focus focus : kFocusPlaces) {
+        SCOPED_TRACE(std::string("Stake Alignment, focus ") + FocusName(focus));
+        ASSERT_TRUE(OpenFromMenu(app.get(), "65"));
+        auto* dialog = ActiveDialog<CAlignStakeDlg>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->IsWindowVisible());
+        if (!PlaceFocus(dialog->GetSafeHwnd(), focus)) {
+            LeaveWhatOpenedTheBar();
+            continue;
+        }
+        const size_t boxesBefore = boxes->boxes.size();
+        EXPECT_FALSE(EscapeBringsTheMenu());
+        EXPECT_FALSE(dialog->IsWindowVisible());
+        EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
         EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
         EXPECT_FALSE(UiTakeQuit());
         LeaveWhatOpenedTheBar();
