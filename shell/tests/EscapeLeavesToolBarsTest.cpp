@@ -476,6 +476,27 @@ protected:
         ASSERT_EQ(current->IsComplete(1), 1);
     }
 
+    // With the focus put at `focus` in a staking dialog, one Escape hides
+    // it, brings the menu back or gives the map as `menuAfter` says, shows
+    // no box and asks nothing; then what is still open is left. A dialog
+    // without that place is left from where it opened.
+    void ExpectOneEscapeLeavesTheDialog(CWnd* dialog, Focus focus, bool menuAfter)
+    {
+        if (!PlaceFocus(dialog->GetSafeHwnd(), focus)) {
+            LeaveWhatOpenedTheBar();
+            return;
+        }
+        const size_t boxesBefore = boxes->boxes.size();
+        EXPECT_EQ(EscapeBringsTheMenu(), menuAfter);
+        EXPECT_FALSE(dialog->IsWindowVisible());
+        if (!menuAfter) {
+            EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
+        }
+        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
+        EXPECT_FALSE(UiTakeQuit());
+        LeaveWhatOpenedTheBar();
+    }
+
     // Staking, Stake Points: point 3 typed, Stake Point, the turning dialog
     // continued; the bar settles.
     static void StakePointThree()
@@ -538,17 +559,7 @@ TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeLeavesLineStakingAndItsLineChooser)
         EXPECT_FALSE(EscapeBringsTheMenu());
         auto* dialog = ActiveDialog<CLineStakeDlg>();
         ASSERT_NE(dialog, nullptr);
-        if (!PlaceFocus(dialog->GetSafeHwnd(), focus)) {
-            LeaveWhatOpenedTheBar();
-            continue;
-        }
-        const size_t boxesBefore = boxes->boxes.size();
-        EXPECT_FALSE(EscapeBringsTheMenu());
-        EXPECT_FALSE(dialog->IsWindowVisible());
-        EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
-        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
-        EXPECT_FALSE(UiTakeQuit());
-        LeaveWhatOpenedTheBar();
+        ExpectOneEscapeLeavesTheDialog(dialog, focus, true);
     }
 }
 
@@ -613,17 +624,7 @@ TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeLeavesStakeAlignment)
         auto* dialog = ActiveDialog<CAlignStakeDlg>();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->IsWindowVisible());
-        if (!PlaceFocus(dialog->GetSafeHwnd(), focus)) {
-            LeaveWhatOpenedTheBar();
-            continue;
-        }
-        const size_t boxesBefore = boxes->boxes.size();
-        EXPECT_FALSE(EscapeBringsTheMenu());
-        EXPECT_FALSE(dialog->IsWindowVisible());
-        EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
-        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
-        EXPECT_FALSE(UiTakeQuit());
-        LeaveWhatOpenedTheBar();
+        ExpectOneEscapeLeavesTheDialog(dialog, focus, false);
     }
 }
 
