@@ -24,6 +24,7 @@
 #include "roads/CoordGeomElements.h"
 #include "roads/VerticalElements.h"
 #include "roadui/CAlignStakeDlg.h"
+#include "roadui/CChainEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
 #include "records/CFigureDatabase.h"
 #include "records/CLineCmdBar.h"
@@ -157,6 +158,16 @@ void Open3DControls(CMainFrame* frame)
     UiClickCenter(button->GetSafeHwnd());
 }
 
+// A new road's alignment editor, Add, Chain: the chain editor, whose Add
+// Figure opens the line chooser.
+void OpenChainLineChooser()
+{
+    EditAlignment();
+    PickFromMenuInFront(CAlignEditorDlg::IdAdd, 4);
+    if (InFront<CChainEditorDlg>() != nullptr)
+        ClickInFront(CChainEditorDlg::IdAddFigure);
+}
+
 const BarCase kBars[] = {
     { "Inverse", "51", nullptr, nullptr },
     { "Traverse/Intersection", "52", nullptr, nullptr },
@@ -201,6 +212,9 @@ const BarCase kBars[] = {
     { "3D controls", nullptr, nullptr, Open3DControls, false, 3, false },
     // Its Cancel gives the line tool back.
     { "Line Partition", nullptr, nullptr, OpenPartitionBar, false, 6 },
+    // The line chooser of a chain's Add Figure: Escape gives the chain
+    // editor back.
+    { "Chain editor's line chooser", "7", OpenChainLineChooser, nullptr, false },
 };
 
 class EscapeLeavesToolBars : public ProjectTest {
@@ -270,7 +284,7 @@ protected:
     // that one, a tool bar), is left by Escape too.
     void LeaveWhatOpenedTheBar()
     {
-        for (int i = 0; i < 3 && (::GetActiveWindow() != frame->GetSafeHwnd() || frame->GetToolbarMode() != 3); ++i)
+        for (int i = 0; i < 6 && (::GetActiveWindow() != frame->GetSafeHwnd() || frame->GetToolbarMode() != 3); ++i)
             EscapeBringsTheMenu();
         EXPECT_EQ(frame->GetToolbarMode(), 3);
         EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
