@@ -174,6 +174,10 @@ void CChainEditorDlg::RemovePoint(const CString& id)
 
 void CChainEditorDlg::AddFigure(FigureRecord* figure)
 {
+    // A line chooser answering after the editor closed: its chain may be
+    // gone with the alignment editor's Cancel.
+    if (m_chain == nullptr)
+        return;
     if (figure != nullptr)
         for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
             AddPoint(CString(node->point.id, static_cast<int>(strnlen(node->point.id, sizeof node->point.id))), 0);
@@ -303,6 +307,9 @@ void CChainEditorDlg::OnAddFigure()
 
 void CChainEditorDlg::ShowAgain()
 {
+    // A closed editor stays closed whatever a chooser answers late.
+    if (m_chain == nullptr)
+        return;
     CKestrelwickApp* app = GetApp();
     if (app != nullptr && !app->IsDesktopLayout())
         ShowModeless(1);
@@ -419,14 +426,24 @@ void CChainEditorDlg::OnCancel()
 void CChainEditorDlg::Close()
 {
     m_backup.reset();
-    if (CMainFrame* frame = GetAppMainFrame())
+    // The choosers this editor opened close with it; their answers, given
+    // as they close, are no longer wanted.
+    CChain* chain = m_chain;
+    m_chain = nullptr;
+    if (CMainFrame* frame = GetAppMainFrame()) {
         frame->ShowPointChooser(0, CString(), CString(), nullptr, 0, nullptr);
+        if (frame->GetSelectLineRequester() == &m_requester)
+            frame->ShowSelectLineToolbar(0, nullptr);
+    }
+    m_chain = chain;
     Preview(1);
     HideModeless();
     if (m_returnTo != nullptr) {
         m_returnTo->ShowModeless(1);
         m_returnTo->ElementChanged(m_chain);
     }
+    // Edited no more: the alignment editor owns the chain and may free it.
+    m_chain = nullptr;
 }
 
 void CChainEditorDlg::LayOut()

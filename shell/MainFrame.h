@@ -159,6 +159,8 @@ public:
 
     // ---- tool-bar modes ----
     int GetToolbarMode() const { return m_mode; }
+    // Who waits for the line chooser's choice (null when no one does).
+    CLandXmlElement* GetSelectLineRequester() const { return m_selectLineRequester; }
     void SetToolbarMode(int mode) { m_mode = mode; }
     // Creates every bar's window on `parent` (the frame window), in the
     // layout order, and applies the mode. Answers 1.

@@ -9,6 +9,9 @@
 
 #include "foundation/cogo_point.h"
 #include "model/CPointDatabase.h"
+#include "roadui/CAlignEditorDlg.h"
+#include "roadui/CAlignSettings.h"
+#include "roadui/CRoadsManagerDlg.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/TopoToolbar1.h"
@@ -186,6 +189,78 @@ inline cogo_point_rec StoreProjectPoint(const char* id, double north, double eas
     record.elevation = elevation;
     EXPECT_EQ(GetApp()->GetPointDatabase()->StorePoint(&record, 1, 1, role, 0, 0, 1, 0, 0, 1), 1) << id;
     return record;
+}
+
+// Clicks a button of the window in front.
+inline void ClickInFront(UINT id)
+{
+    CWnd* button = CWnd::FromHandle(::GetActiveWindow())->GetDlgItem(static_cast<int>(id));
+    ASSERT_NE(button, nullptr);
+    UiClickCenter(button->GetSafeHwnd());
+    UiPumpUntilIdle();
+}
+
+// Enter in the question that comes up next (its offered name taken).
+inline void EnterInTheNextQuestion()
+{
+    UiQueueIdleAction([] { UiKeyPress(VK_RETURN); });
+}
+
+// The Roads Manager's Add Road, its offered name taken: the road editor
+// opens on the new road.
+inline void AddRoad()
+{
+    EnterInTheNextQuestion();
+    ClickInFront(CRoadsManagerDlg::IdAddRoad);
+}
+
+// Clicks a button of the window in front that drops a menu and picks its
+// entry `entry` (counted from 0) with the keys; with `asks`, Enter in the
+// question the entry brings.
+inline void PickFromMenuInFront(UINT id, int entry, bool asks = false)
+{
+    UiQueueIdleAction([entry, asks] {
+        UiKeyPress(VK_HOME);
+        for (int i = 0; i < entry; ++i)
+            UiKeyPress(VK_DOWN);
+        UiKeyPress(VK_RETURN);
+        if (asks)
+            EnterInTheNextQuestion();
+    });
+    ClickInFront(id);
+}
+
+// The window in front, when it is of the kind the test expects.
+template <class Window> Window* InFront()
+{
+    CWnd* front = CWnd::FromHandlePermanent(::GetActiveWindow());
+    auto* window = dynamic_cast<Window*>(front);
+    EXPECT_NE(window, nullptr) << "in front: " << (front != nullptr ? front->GetRuntimeClass()->m_lpszClassName : "none");
+    return window;
+}
+
+// Types into a box of the window in front and leaves it by Tab.
+inline void TypeInFront(UINT id, const char* text)
+{
+    CWnd* box = CWnd::FromHandle(::GetActiveWindow())->GetDlgItem(static_cast<int>(id));
+    ASSERT_NE(box, nullptr);
+    UiClickCenter(box->GetSafeHwnd());
+    UiPumpUntilIdle();
+    box->SetWindowText("");
+    UiTypeText(text);
+    UiKeyPress(VK_TAB);
+    UiPumpUntilIdle();
+}
+
+// Edit of a new road's alignment, its point of beginning typed first (the
+// alignment is drawn from it): the alignment editor opens.
+inline void EditAlignment()
+{
+    AddRoad();
+    TypeInFront(CAlignSettings::IdFirstCoordinate, "5000");
+    TypeInFront(CAlignSettings::IdSecondCoordinate, "1000");
+    PickFromMenuInFront(CAlignSettings::IdAlignment, 0);
+    InFront<CAlignEditorDlg>();
 }
 
 } // namespace kw_escape_driving

@@ -6,7 +6,13 @@
 #include "EscapeDriving.h"
 #include "ProjectFixture.h"
 
+#include "platform/grid/GridCtrl.h"
+#include "roadui/CAlignEditorDlg.h"
+#include "roadui/CAlignSettings.h"
+#include "roadui/CGradeModelEditorDlg.h"
+#include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
+#include "roadui/CZoneModifierDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "surfaces/CSurfaceManagerDlg.h"
@@ -18,27 +24,41 @@ using namespace kw_escape_driving;
 
 bool IsTrilaterationEntry(HWND hwnd) { return HasText(hwnd, "Trilateration"); }
 
-// Clicks a button of the window in front.
-void ClickInFront(UINT id)
+// A new road's first profile, its offered name taken: the profile editor
+// opens in the road editor's place.
+void NewProfile()
 {
-    CWnd* button = CWnd::FromHandle(::GetActiveWindow())->GetDlgItem(static_cast<int>(id));
-    ASSERT_NE(button, nullptr);
-    UiClickCenter(button->GetSafeHwnd());
+    AddRoad();
+    PickFromMenuInFront(CAlignSettings::IdProfile, 0, true);
+    InFront<CProfileEditorDlg>();
+}
+
+// A new road's first template: the template editor opens.
+void NewTemplate()
+{
+    AddRoad();
+    PickFromMenuInFront(CAlignSettings::IdTemplate, 0, true);
+    InFront<CGradeModelEditorDlg>();
+}
+
+// A zone added to a new template and tapped, then its advanced edit: the
+// zone editor opens.
+void EditZone()
+{
+    NewTemplate();
+    auto* editor = InFront<CGradeModelEditorDlg>();
+    ASSERT_NE(editor, nullptr);
+    PickFromMenuInFront(CGradeModelEditorDlg::IdCommands, 0);
+    CGridCtrl* grid = editor->GetGrid();
+    ASSERT_GT(grid->GetRowCount(), 1);
+    grid->EnsureVisible(1, 0);
     UiPumpUntilIdle();
-}
-
-// Enter in the question that comes up next (its offered name taken).
-void EnterInTheNextQuestion()
-{
-    UiQueueIdleAction([] { UiKeyPress(VK_RETURN); });
-}
-
-// The Roads Manager's Add Road, its offered name taken: the road editor
-// opens on the new road.
-void AddRoad()
-{
-    EnterInTheNextQuestion();
-    ClickInFront(CRoadsManagerDlg::IdAddRoad);
+    CRect cell;
+    ASSERT_TRUE(grid->GetCellRect(1, 0, &cell));
+    UiClick(grid->GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+    UiPumpUntilIdle();
+    PickFromMenuInFront(CGradeModelEditorDlg::IdCommands, 7);
+    InFront<CZoneModifierDlg>();
 }
 
 // A window as a surveyor opens it: the menu keys from the coding bar's menu
@@ -70,6 +90,10 @@ const WindowCase kWindows[] = {
     { "Trilateration", "3", [] { TabToAndPress(IsTrilaterationEntry); } },
     { "Volume Calculation", "83", nullptr, [] { ClickInFront(CSurfaceManagerDlg::IdVolumes); } },
     { "Road Editor", "7", nullptr, AddRoad },
+    { "Profile Editor", "7", nullptr, NewProfile },
+    { "Template Editor", "7", nullptr, NewTemplate },
+    { "Alignment Editor", "7", nullptr, EditAlignment },
+    { "Zone Editor", "7", nullptr, EditZone },
 };
 
 const Focus kPlaces[] = { Focus::AsOpened, Focus::Nothing, Focus::Box, Focus::List, Focus::OpenList, Focus::Button };
@@ -95,6 +119,16 @@ protected:
             return;
         app->SetMenuShortcuts(1);
     }
+
+    // Escape from each window in front in turn (a window, the window that
+    // opened it, ...) until the map is: no window is left behind for the
+    // next case's menu to bring up.
+    void LeaveToTheMap()
+    {
+        for (int i = 0; i < 6 && ::GetActiveWindow() != frame->GetSafeHwnd(); ++i)
+            EscapeAndCloseTheMenu();
+        EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
+    }
 };
 
 TEST_P(EscapeLeavesModelessWindowsTest, OneEscapeLeavesEveryWindowTheMenusOpen)
@@ -111,7 +145,9 @@ TEST_P(EscapeLeavesModelessWindowsTest, OneEscapeLeavesEveryWindowTheMenusOpen)
             ASSERT_TRUE(window->IsWindowVisible());
             const HWND hwnd = window->GetSafeHwnd();
             if (!PlaceFocus(hwnd, focus)) {
-                EscapeAndCloseTheMenu();
+                // No such place in this window: it and what opened it are
+                // left from where it opened.
+                LeaveToTheMap();
                 continue;
             }
             const HWND list = focus == Focus::OpenList ? ::GetFocus() : nullptr;
@@ -134,9 +170,7 @@ TEST_P(EscapeLeavesModelessWindowsTest, OneEscapeLeavesEveryWindowTheMenusOpen)
             }
             // The window that opened this one, back in front, is left by
             // Escape too.
-            for (int i = 0; i < 3 && ::GetActiveWindow() != frame->GetSafeHwnd(); ++i)
-                EscapeAndCloseTheMenu();
-            EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
+            LeaveToTheMap();
         }
 }
 

@@ -15,6 +15,16 @@
 #include "model/CParcel.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "platform/scene/SceneSegments.h"
+#include "model/CLandXmlDocument.h"
+#include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CProfAlign.h"
+#include "roads/CProfile.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/VerticalElements.h"
+#include "roadui/CAlignStakeDlg.h"
+#include "roadui/CChainEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
 #include "records/CFigureDatabase.h"
 #include "records/CLineCmdBar.h"
@@ -25,6 +35,7 @@
 #include "shell/ViewControlDlg.h"
 #include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStakeBar.h"
+#include "stakeout/CStakeController.h"
 #include "stakeout/CStakingListDlg.h"
 #include "stakeout/CStkPntDlg.h"
 #include "stakeout/CZeroPlateDlg.h"
@@ -147,6 +158,16 @@ void Open3DControls(CMainFrame* frame)
     UiClickCenter(button->GetSafeHwnd());
 }
 
+// A new road's alignment editor, Add, Chain: the chain editor, whose Add
+// Figure opens the line chooser.
+void OpenChainLineChooser()
+{
+    EditAlignment();
+    PickFromMenuInFront(CAlignEditorDlg::IdAdd, 4);
+    if (InFront<CChainEditorDlg>() != nullptr)
+        ClickInFront(CChainEditorDlg::IdAddFigure);
+}
+
 const BarCase kBars[] = {
     { "Inverse", "51", nullptr, nullptr },
     { "Traverse/Intersection", "52", nullptr, nullptr },
@@ -191,6 +212,9 @@ const BarCase kBars[] = {
     { "3D controls", nullptr, nullptr, Open3DControls, false, 3, false },
     // Its Cancel gives the line tool back.
     { "Line Partition", nullptr, nullptr, OpenPartitionBar, false, 6 },
+    // The line chooser of a chain's Add Figure: Escape gives the chain
+    // editor back.
+    { "Chain editor's line chooser", "7", OpenChainLineChooser, nullptr, false },
 };
 
 class EscapeLeavesToolBars : public ProjectTest {
@@ -260,7 +284,7 @@ protected:
     // that one, a tool bar), is left by Escape too.
     void LeaveWhatOpenedTheBar()
     {
-        for (int i = 0; i < 3 && (::GetActiveWindow() != frame->GetSafeHwnd() || frame->GetToolbarMode() != 3); ++i)
+        for (int i = 0; i < 6 && (::GetActiveWindow() != frame->GetSafeHwnd() || frame->GetToolbarMode() != 3); ++i)
             EscapeBringsTheMenu();
         EXPECT_EQ(frame->GetToolbarMode(), 3);
         EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
@@ -466,6 +490,27 @@ protected:
         ASSERT_EQ(current->IsComplete(1), 1);
     }
 
+    // With the focus put at `focus` in a staking dialog, one Escape hides
+    // it, brings the menu back or gives the map as `menuAfter` says, shows
+    // no box and asks nothing; then what is still open is left. A dialog
+    // without that place is left from where it opened.
+    void ExpectOneEscapeLeavesTheDialog(CWnd* dialog, Focus focus, bool menuAfter)
+    {
+        if (!PlaceFocus(dialog->GetSafeHwnd(), focus)) {
+            LeaveWhatOpenedTheBar();
+            return;
+        }
+        const size_t boxesBefore = boxes->boxes.size();
+        EXPECT_EQ(EscapeBringsTheMenu(), menuAfter);
+        EXPECT_FALSE(dialog->IsWindowVisible());
+        if (!menuAfter) {
+            EXPECT_EQ(::GetActiveWindow(), frame->GetSafeHwnd());
+        }
+        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
+        EXPECT_FALSE(UiTakeQuit());
+        LeaveWhatOpenedTheBar();
+    }
+
     // Staking, Stake Points: point 3 typed, Stake Point, the turning dialog
     // continued; the bar settles.
     static void StakePointThree()
@@ -528,16 +573,72 @@ TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeLeavesLineStakingAndItsLineChooser)
         EXPECT_FALSE(EscapeBringsTheMenu());
         auto* dialog = ActiveDialog<CLineStakeDlg>();
         ASSERT_NE(dialog, nullptr);
-        if (!PlaceFocus(dialog->GetSafeHwnd(), focus)) {
-            LeaveWhatOpenedTheBar();
-            continue;
-        }
-        const size_t boxesBefore = boxes->boxes.size();
-        EXPECT_TRUE(EscapeBringsTheMenu());
-        EXPECT_FALSE(dialog->IsWindowVisible());
-        EXPECT_EQ(boxes->boxes.size(), boxesBefore) << BoxTexts();
-        EXPECT_FALSE(UiTakeQuit());
-        LeaveWhatOpenedTheBar();
+        ExpectOneEscapeLeavesTheDialog(dialog, focus, true);
+    }
+}
+
+// A road ready to stake: 200 m due north from the station point, a design
+// profile and a template named; the road becomes the current road, which
+// Staking, Stake Alignment opens.
+void MakeCurrentStakeableRoad()
+{
+    // A new project has no road set yet.
+    CAlignmentsCollection* sets = theLandXmlDocument.GetAlignmentCollection();
+    auto* set = new CAlignments(sets);
+    set->SetName("Roads");
+    sets->SetAt("Roads", set);
+    auto* road = new CAlignment(set);
+    road->AttachToRoadSet(set, "Main Street");
+    road->SetStaStart(0.0);
+    road->SetLength(200.0);
+    cogo_point_rec start, end;
+    cogo_point_init(&start);
+    cogo_point_init(&end);
+    start.north = 5000.0;
+    start.east = 1000.0;
+    end.north = 5200.0;
+    end.east = 1000.0;
+    CCoordGeom* geometry = road->GetCoordGeom();
+    ASSERT_NE(geometry, nullptr);
+    auto* line = new CLine(geometry);
+    line->SetFromPoints(&start, &end);
+    line->SetStaStart(0.0);
+    geometry->GetGeometry().AddTail(line);
+    auto* design = new CProfile(&road->GetProfiles());
+    design->SetName("Design");
+    road->GetProfiles().SetAt("Design", design);
+    auto* profile = new CProfAlign(&design->GetProfAligns());
+    profile->SetName("Design");
+    design->GetProfAligns().SetAt("Design", profile);
+    for (double station : { 0.0, 200.0 }) {
+        auto* pvi = new CPVI(profile);
+        pvi->SetStation(station);
+        pvi->SetRawElevation(100.0);
+        profile->GetElementCollection().AddTail(pvi);
+    }
+    CAlignment::RoadSettings& settings = road->GetRoadSettings();
+    settings.profile = profile;
+    settings.profileName = "Design";
+    settings.templateName = "Two lanes";
+    GetApp()->GetStakeController()->SetCurrentAlignment(road);
+}
+
+// Staking, Stake Alignment on the current road: one Escape leaves it
+// wherever its focus, for the map (the entry leaves the menu without asking
+// it back).
+TEST_P(EscapeLeavesTheStakeBarTest, OneEscapeLeavesStakeAlignment)
+{
+    ConnectAndSetUp();
+    MakeCurrentStakeableRoad();
+    if (HasFatalFailure())
+        return;
+    for (Focus focus : kFocusPlaces) {
+        SCOPED_TRACE(std::string("Stake Alignment, focus ") + FocusName(focus));
+        ASSERT_TRUE(OpenFromMenu(app.get(), "65"));
+        auto* dialog = ActiveDialog<CAlignStakeDlg>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->IsWindowVisible());
+        ExpectOneEscapeLeavesTheDialog(dialog, focus, false);
     }
 }
 
