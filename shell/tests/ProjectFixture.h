@@ -28,18 +28,22 @@
 
 // Acts on whatever window is in front each time the program has nothing
 // else to do (inside whichever modal loop runs then), for a while.
-inline void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
-{
-    auto left = std::make_shared<int>(rounds);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [act, left, step] {
+// Each round queues a copy of itself, so a round still queued when the test
+// ends holds nothing but its own copy and goes with the queue.
+struct ActiveWindowRound {
+    std::function<void(CWnd*)> act;
+    std::shared_ptr<int> left;
+    void operator()() const
+    {
         act(CWnd::FromHandlePermanent(::GetActiveWindow()));
         if (--*left > 0)
-            UiQueueIdleAction(*step);
-        else
-            *step = nullptr; // ends the cycle of the step holding itself
-    };
-    UiQueueIdleAction(*step);
+            UiQueueIdleAction(*this);
+    }
+};
+
+inline void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
+{
+    UiQueueIdleAction(ActiveWindowRound { std::move(act), std::make_shared<int>(rounds) });
 }
 
 // The start-up's project manager opens the recent project, its review is
