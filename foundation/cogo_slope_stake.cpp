@@ -1,12 +1,9 @@
 // Slope staking catch point of the COGO library.
 //
 // The catch is solved in the cross-section plane: x is the signed horizontal
-// distance from the hinge (positive on the staking side), y the elevation,
-// and directions in that plane are azimuths with 0 up and 90 toward +x, so
-// that the library's bearing-bearing intersection solves it.
+// distance from the hinge (positive on the staking side), y the elevation.
 #include "foundation/cogo_slope_stake.h"
 
-#include "foundation/cogo_intersect.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 
@@ -28,86 +25,103 @@ struct SlopeStakeState {
 
 SlopeStakeState cogo_slope_stake_state;
 
+// The gradient that stands for a vertical face.
+constexpr double kVerticalGradient = 99999999999.0;
+
 bool HasPosition(const cogo_point_rec* point)
 {
     return cogo_point_has_position(point) != 0;
 }
 
-cogo_point_rec PlanePoint(double x, double y)
+// Signed horizontal distance of `point` from the hinge along the
+// cross-section: positive where it lies on the side `outward` points to,
+// negative across the hinge.
+double OutwardDistance(const cogo_point_rec& hinge, const cogo_point_rec& point, double outward)
 {
-    cogo_point_rec point;
-    cogo_point_init(&point);
-    point.east = x;
-    point.north = y;
-    return point;
-}
-
-// Crossing of the line through `a` along `azimuth_a` with the line through
-// `b` along `azimuth_b` in the cross-section plane; x unset when none.
-cogo_point_rec PlaneCrossing(
-    const cogo_point_rec& a, double azimuth_a, const cogo_point_rec& b, double azimuth_b)
-{
-    cogo_point_rec crossing;
-    cogo_point_rec unused;
-    cogo_point_init(&crossing);
-    cogo_point_init(&unused);
-    if (cogo_intersect(&a, &b, 1, &crossing, &unused, azimuth_a, azimuth_b) != 1)
-        cogo_point_init(&crossing);
-    return crossing;
+    const double distance = cogo_distance(&hinge, &point);
+    if (distance == 0.0)
+        return 0.0;
+    const double across = std::cos((cogo_azimuth(&hinge, &point) - outward) * cogo_deg_to_rad);
+    return across < 0.0 ? -distance : distance;
 }
 
 // Solves the catch point with the ground line through the previous shot and
 // `ground`. True with the catch point and cut flag set; false with the
 // catch point without position.
+//
+// The cross-section plane has x the distance out from the hinge on the
+// staking side and y the elevation. The ground is the line through the last
+// two shots; the cut slope rises from the hinge and the fill slope falls.
+// The catch point is the first crossing of a slope with the ground going
+// out from the hinge: on the cut slope where the ground at the hinge lies
+// above it, on the fill slope where below. A crossing farther out, or one
+// behind the hinge, is no catch point.
 bool SolveCatch(const cogo_point_rec& ground)
 {
     SlopeStakeState& s = cogo_slope_stake_state;
+    cogo_point_init(&s.catch_point);
     // A shot or hinge without elevation has no place in the cross-section.
     if (!HasPosition(&s.hinge) || !HasPosition(&ground) || !cogo_is_valid(s.hinge.elevation)
-        || !cogo_is_valid(ground.elevation) || std::isnan(s.cut_gradient) || std::isnan(s.fill_gradient)) {
-        cogo_point_init(&s.catch_point);
+        || !cogo_is_valid(ground.elevation) || std::isnan(s.cut_gradient) || std::isnan(s.fill_gradient))
         return false;
-    }
     if (!HasPosition(&s.previous))
         s.previous = ground;
 
-    const cogo_point_rec hinge = PlanePoint(0.0, s.hinge.elevation);
-    const cogo_point_rec a = PlanePoint(cogo_distance(&s.hinge, &s.previous) * s.side, s.previous.elevation);
-    const cogo_point_rec b = PlanePoint(cogo_distance(&s.hinge, &ground) * s.side, ground.elevation);
+    // A hinge without a side (on the centre line) stakes toward the shot.
+    double outward = s.direction;
+    if (s.side == 0 && OutwardDistance(s.hinge, ground, s.direction) < 0.0)
+        outward = cogo_normalize_azimuth(s.direction + 180.0);
+    const double ax = OutwardDistance(s.hinge, s.previous, outward);
+    const double bx = OutwardDistance(s.hinge, ground, outward);
+    const double h = s.hinge.elevation;
 
-    double cut_angle = std::atan(s.cut_gradient) / cogo_deg_to_rad;
-    double fill_angle = std::atan(s.fill_gradient) / cogo_deg_to_rad;
-    double cut_azimuth = s.side >= 0 ? 90.0 - cut_angle : 270.0 + cut_angle;
-    double fill_azimuth = s.side >= 0 ? 90.0 + fill_angle : 270.0 - fill_angle;
     // Two shots at one offset say nothing about the ground's slope: take it
-    // as level.
-    double ground_azimuth;
-    if (std::fabs(a.east - b.east) < 0.01)
-        ground_azimuth = s.side == 1 ? 90.0 : 270.0;
-    else
-        ground_azimuth = cogo_azimuth(&a, &b);
+    // as level through the earlier one.
+    double rise = 0.0;
+    if (std::fabs(ax - bx) >= 0.01)
+        rise = (ground.elevation - s.previous.elevation) / (bx - ax);
+    const double at_hinge = s.previous.elevation - rise * ax;
 
-    // The ground line runs on indefinitely through the last two shots; a cut
-    // solution on the staking side wins over a fill solution.
-    cogo_point_rec on_cut = PlaneCrossing(a, ground_azimuth, hinge, cut_azimuth);
-    cogo_point_rec on_fill = PlaneCrossing(a, ground_azimuth, hinge, fill_azimuth);
-    const cogo_point_rec* solution = nullptr;
-    if (cogo_is_valid(on_cut.east) && s.side * on_cut.east > 0.0) {
-        solution = &on_cut;
-        s.cut = 1;
-    } else if (cogo_is_valid(on_fill.east) && s.side * on_fill.east > 0.0) {
-        solution = &on_fill;
-        s.cut = 0;
-    }
-    cogo_point_init(&s.catch_point);
-    if (solution == nullptr)
+    // Distances out to each slope's crossing with the ground; none where
+    // they run parallel.
+    auto crossing = [](double gap, double closing) {
+        return closing != 0.0 ? gap / closing : -1.0;
+    };
+    const double cut_out = crossing(at_hinge - h, s.cut_gradient - rise);
+    const double fill_out = crossing(h - at_hinge, s.fill_gradient + rise);
+    const bool cut_ok = std::isfinite(cut_out) && cut_out >= 0.0;
+    const bool fill_ok = std::isfinite(fill_out) && fill_out >= 0.0;
+    if (!cut_ok && !fill_ok)
         return false;
-    cogo_point_by_bearing(&s.hinge, s.direction, std::fabs(solution->east), &s.catch_point);
-    s.catch_point.elevation = solution->north;
+    bool on_cut;
+    if (cut_ok && fill_ok)
+        on_cut = cut_out < fill_out || (cut_out == fill_out && rise >= 0.0);
+    else
+        on_cut = cut_ok;
+    const double out = on_cut ? cut_out : fill_out;
+    s.cut = on_cut ? 1 : 0;
+    cogo_point_by_bearing(&s.hinge, outward, out, &s.catch_point);
+    s.catch_point.elevation = on_cut ? h + s.cut_gradient * out : h - s.fill_gradient * out;
     return HasPosition(&s.catch_point);
 }
 
 } // namespace
+
+double cogo_slope_gradient_from_ratio(double run_per_rise)
+{
+    return run_per_rise != 0.0 ? 1.0 / run_per_rise : kVerticalGradient;
+}
+
+double cogo_slope_gradient_from_percent(double percent)
+{
+    return percent / 100.0;
+}
+
+double cogo_slope_ratio_from_gradient(double gradient)
+{
+    // A level slope has no X:1; it is never a staking slope.
+    return gradient != 0.0 ? 1.0 / gradient : 0.0;
+}
 
 void cogo_slope_stake_reset()
 {
@@ -122,14 +136,14 @@ void cogo_slope_stake_begin(
     int side, const cogo_point_rec* hinge, double direction, double cut_gradient, double fill_gradient)
 {
     SlopeStakeState& s = cogo_slope_stake_state;
-    if (side == 0 || hinge == nullptr)
+    if (hinge == nullptr)
         return;
     // A restarted slope staking at the same hinge goes on from the last
     // ground shot.
     if (!HasPosition(&s.hinge) || !HasPosition(hinge) || cogo_distance(&s.hinge, hinge) > 0.1)
         cogo_point_init(&s.previous);
     s.hinge = *hinge;
-    s.side = side > 0 ? 1 : -1;
+    s.side = side > 0 ? 1 : side < 0 ? -1 : 0;
     s.direction = direction;
     s.cut_gradient = cut_gradient;
     s.fill_gradient = fill_gradient;

@@ -4,18 +4,42 @@
 // through the last two shots). One slope-staking state for the whole program.
 //
 // Distances are ground values in the library's linear unit; gradients are
-// rise per unit of horizontal run (a very large value stands for vertical).
+// rise per unit of horizontal run (a very large value stands for vertical):
+// the one unit of slopes here, which `cogo_slope_gradient_from_ratio` and
+// `cogo_slope_gradient_from_percent` make from a crew's X:1 setting and a
+// design's percent grade.
 #pragma once
 
 struct cogo_point_rec;
+
+// The gradient of a slope given as X:1 (horizontal run per unit of rise, the
+// crew's staking settings); a ratio of 0 is a vertical face. A negative
+// ratio gives a negative gradient.
+double cogo_slope_gradient_from_ratio(double run_per_rise);
+
+// The gradient of a slope given as a percent grade (a road template's cut
+// and fill slopes): 50 % is 0.5, a 2:1 slope.
+double cogo_slope_gradient_from_percent(double percent);
+
+// The X of X:1 for a gradient, as slope stake records and the section view
+// show a slope.
+double cogo_slope_ratio_from_gradient(double gradient);
 
 // Back to the inactive state: no hinge, previous shot or catch point.
 void cogo_slope_stake_reset();
 
 // Starts slope staking from `hinge` (copied) on `side` (+1 right, -1 left)
-// along `direction` (azimuth from the hinge outward). Ignored when the side
-// is 0 or the hinge is missing. The previous ground shot is kept when the
-// hinge stays within 0.1 of the last one.
+// along `direction` (azimuth from the hinge outward). A hinge of side 0 (one
+// on the centre line, a ditch staked from its flow line) has no side of its
+// own: `direction` is the right normal, and each shot stakes the side it
+// lies on. Ignored when the hinge is missing. The previous ground shot is
+// kept when the hinge stays within 0.1 of the last one.
+//
+// The catch point is the first crossing of a slope with the ground going
+// out from the hinge (the ground being the line through the last two
+// shots): the cut slope where the ground at the hinge lies above the
+// hinge, the fill slope where below. Shots are placed by their distance
+// from the hinge, negative for one across the hinge from the staking side.
 void cogo_slope_stake_begin(
     int side, const cogo_point_rec* hinge, double direction, double cut_gradient, double fill_gradient);
 

@@ -1,8 +1,7 @@
 // Spiral-curve-spiral and single clothoids of the COGO library.
 //
-// The clothoid is evaluated by its series in the turned angle (to the
-// seventh power), which is exact to well below a millimetre for the spiral
-// angles of roads and railways. The degree of curve uses the arc definition
+// The clothoid is evaluated by its whole series in the turned angle, exact
+// to the last digits for any spiral angle. The degree of curve uses the arc definition
 // with the constant 5729.578 (100 x 180 / pi, rounded as the library has
 // always stored it), and degrees turn into radians with the library's
 // rounded factor 0.01745329251994.
@@ -18,9 +17,6 @@
 namespace {
 
 constexpr double kDegreeOfCurveConstant = 5729.578;
-// Degrees of arc per unit of arc length on a unit circle, times two: the
-// spiral angle of a single clothoid is Ls / (2 R) radians.
-constexpr double kTwoDegreesInRadians = 0.03490658503988;
 // The search for the distance and offset of a point stops when both
 // coordinates agree within this, or gives up after this many steps.
 constexpr double kSearchTolerance = 0.005;
@@ -95,6 +91,36 @@ cogo_point_rec PlaceFrom(const cogo_point_rec* from, double azimuth, double dist
     return out;
 }
 
+// A point on the tangent at the spiral's tangent end (the TS of the entry
+// spiral, the ST of the exit spiral), ahead of that end toward the curve.
+// The local frame of the spiral runs along it. Taken from the tangent's own
+// direction rather than toward the PI of the tangents: a single spiral that
+// turns far enough has the PI of its synthetic curve behind its start.
+cogo_point_rec TangentAhead(int entry)
+{
+    const SpiralStateRec& s = cogo_spiral_state;
+    return PlaceFrom(entry ? &s.ts : &s.st,
+        cogo_reverse_azimuth(entry ? s.back_direction : s.ahead_direction), 100.0);
+}
+
+// The spiral-curve-spiral's values from its PI, tangent directions, degree
+// of curve and spiral length (checked by the caller).
+void StoreCurve(const cogo_point_rec* pi, double back_direction, double ahead_direction, double degree_of_curve,
+    double spiral_length)
+{
+    SpiralStateRec& s = cogo_spiral_state;
+    s.pi = *pi;
+    s.back_direction = back_direction;
+    s.ahead_direction = ahead_direction;
+    s.degree_of_curve = degree_of_curve;
+    s.ls = spiral_length;
+    s.spiral_angle = spiral_length * degree_of_curve / 200.0;
+    DeflectionAndTurn(back_direction, ahead_direction);
+    s.radius = kDegreeOfCurveConstant / degree_of_curve;
+    s.lc = (s.deflection - 2.0 * s.spiral_angle) * 100.0 / degree_of_curve;
+    s.spiral_angle_radians = s.spiral_angle * cogo_deg_to_rad;
+}
+
 } // namespace
 
 int cogo_scs_setup(const cogo_point_rec* pi, double back_direction, double ahead_direction,
@@ -110,16 +136,7 @@ int cogo_scs_setup(const cogo_point_rec* pi, double back_direction, double ahead
     if (std::fabs(back_direction - ahead_direction) < 0.0001
         || std::fabs(back_direction - cogo_reverse_azimuth(ahead_direction)) < 0.0001)
         return 0;
-    s.pi = *pi;
-    s.back_direction = back_direction;
-    s.ahead_direction = ahead_direction;
-    s.degree_of_curve = degree_of_curve;
-    s.ls = spiral_length;
-    s.spiral_angle = spiral_length * degree_of_curve / 200.0;
-    DeflectionAndTurn(back_direction, ahead_direction);
-    s.radius = kDegreeOfCurveConstant / degree_of_curve;
-    s.lc = (s.deflection - 2.0 * s.spiral_angle) * 100.0 / degree_of_curve;
-    s.spiral_angle_radians = s.spiral_angle * cogo_deg_to_rad;
+    StoreCurve(pi, back_direction, ahead_direction, degree_of_curve, spiral_length);
     s.state = kSpiralCurveSpiral;
     return 1;
 }
@@ -185,6 +202,9 @@ int cogo_spiral_setup(const cogo_point_rec* start, const cogo_point_rec* pi, con
     if (!SpiralHasPosition(start) || !SpiralHasPosition(pi) || !SpiralHasPosition(end)
         || !cogo_is_valid(length) || length < kNoRadius || !cogo_is_valid(radius) || radius < kNoRadius)
         return 0;
+    // A PI on either end leaves that end's tangent without a direction.
+    if (cogo_same_point(pi, start) != 0 || cogo_same_point(pi, end) != 0)
+        return 0;
 
     // The single spiral becomes one half of a synthetic spiral-curve-spiral
     // with a circular arc of 10 degrees; only that half is used afterwards.
@@ -217,14 +237,17 @@ int cogo_spiral_setup(const cogo_point_rec* start, const cogo_point_rec* pi, con
         s.ts = PlaceFrom(&s.centre, clockwise ? e + a : e - a, cogo_distance(&s.centre, &s.st));
         ahead_direction = cogo_azimuth(pi, &s.st);
     }
-    s.turn = clockwise ? 1 : -1;
-    s.ls = length;
-    s.spiral_angle = length / (kTwoDegreesInRadians * radius);
+    // Only the spiral's tangent end and its tangent's direction locate it;
+    // the PI of the synthetic curve is kept where its tangents cross. That
+    // curve turns twice the spiral angle and more: where that passes half a
+    // circle its tangents cross behind the spiral or run parallel, and seem
+    // to turn the other way. The spiral turns the way it was given.
+    const double degree_of_curve = kDegreeOfCurveConstant / radius;
     cogo_point_rec crossing = TangentCrossing(&s.ts, back_direction, &s.st, ahead_direction);
-    DeflectionAndTurn(back_direction, ahead_direction);
-    s.degree_of_curve = kDegreeOfCurveConstant / radius;
-    if (cogo_scs_setup(&crossing, back_direction, ahead_direction, s.degree_of_curve, length) != 1)
-        return 0;
+    if (!SpiralHasPosition(&crossing))
+        crossing = *pi;
+    StoreCurve(&crossing, back_direction, ahead_direction, degree_of_curve, length);
+    s.turn = clockwise ? 1 : -1;
     s.state = result;
     return result;
 }
@@ -248,16 +271,32 @@ double cogo_scs_lengths(double* spiral_length, double* arc_length)
 
 void cogo_clothoid_xy(double length, double angle, double* x, double* y)
 {
-    double t2 = angle * angle;
-    double t3 = t2 * angle;
-    double t4 = t2 * t2;
-    double t5 = t4 * angle;
-    double t6 = t4 * t2;
-    double t7 = t6 * angle;
+    // The clothoid's series in the turned angle t, summed until its terms
+    // no longer count: x = l sum (-1)^n t^2n / ((4n+1)(2n)!), y = l sum
+    // (-1)^n t^(2n+1) / ((4n+3)(2n+1)!). Its first four terms alone leave a
+    // spiral that turns much beyond two radians metres off.
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+    double power = 1.0; // t^k / k!
+    const double t2 = angle * angle;
+    for (int n = 0; n < 200; ++n) {
+        const double sign = n % 2 == 0 ? 1.0 : -1.0;
+        const double term_x = sign * power / (4.0 * n + 1.0);
+        power *= angle / (2.0 * n + 1.0);
+        const double term_y = sign * power / (4.0 * n + 3.0);
+        power *= angle / (2.0 * n + 2.0);
+        sum_x += term_x;
+        sum_y += term_y;
+        if (std::fabs(term_x) <= 1e-17 * std::fabs(sum_x) && std::fabs(term_y) <= 1e-17 * std::fabs(sum_y)
+            && n > 1)
+            break;
+        if (t2 == 0.0)
+            break;
+    }
     if (x != nullptr)
-        *x = length * (1.0 - t2 / 10.0 + t4 / 216.0 - t6 / 9360.0);
+        *x = length * sum_x;
     if (y != nullptr)
-        *y = length * (angle / 3.0 - t3 / 42.0 + t5 / 1320.0 - t7 / 75600.0);
+        *y = length * sum_y;
 }
 
 int cogo_spiral_point_at(int entry, double distance, double offset, cogo_point_rec* out)
@@ -288,7 +327,8 @@ int cogo_spiral_point_at(int entry, double distance, double offset, cogo_point_r
     double y = 0.0;
     cogo_clothoid_xy(distance, t, &x, &y);
     cogo_point_rec on_spiral = *out;
-    if (cogo_point_from_local(x, k * s.turn * y, base, &s.pi, &on_spiral) != 1) {
+    const cogo_point_rec ahead = TangentAhead(entry);
+    if (cogo_point_from_local(x, k * s.turn * y, base, &ahead, &on_spiral) != 1) {
         out->east = cogo_no_value;
         out->north = cogo_no_value;
         return 0;
@@ -329,7 +369,8 @@ int cogo_spiral_station_offset(int entry, const cogo_point_rec* point, double* d
     // is measured against the tangent.
     double along = 0.0;
     double across = 0.0;
-    cogo_local_of_point(entry ? &s.ts : &s.st, &s.pi, point, &along, &across);
+    const cogo_point_rec ahead = TangentAhead(entry);
+    cogo_local_of_point(entry ? &s.ts : &s.st, &ahead, point, &along, &across);
     if (along < 0.0) {
         if (distance != nullptr)
             *distance = entry ? along : s.ls - along;

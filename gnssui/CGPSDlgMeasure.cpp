@@ -382,7 +382,7 @@ int CGPSDlgMeasure::StoreMeasuredPoint()
     CKestrelwickApp* app = GetApp();
     if (m_measureMode == ModeStaking) {
         CStakeBar* bar = app != nullptr ? app->GetMainFrame()->GetStakeBar() : nullptr;
-        if (bar == nullptr)
+        if (bar == nullptr || !bar->CanStoreStake(m_point))
             return 0;
         cogo_point_rec copy = m_point;
         const int answer = bar->ShowStakingResults(&copy);

@@ -93,10 +93,11 @@ public:
     // point the alignment cannot place.
     int PointAtVertex(cogo_point_rec* record, int index, double extraOffset, int mirrorForLeft) const;
 
-    // Cut and fill slopes a template's section carries for slope staking
-    // (never read from or written to LandXML).
-    double cutSlope = 0.0;
-    double fillSlope = 0.0;
+    // Cut and fill slopes a template's section carries for slope staking,
+    // as gradients (rise per unit of run, the slope staking solver's unit),
+    // 0 where the design gives none; never read from or written to LandXML.
+    double cutGradient = 0.0;
+    double fillGradient = 0.0;
     // 1 when the surface was built from a road template for one station.
     int fromTemplate = 0;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
+#include "foundation/cogo_slope_stake.h"
 #include "mapview/CNDCModel.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
@@ -422,9 +423,11 @@ void CZones::AddToSection(const CAlignment* alignment, CCrossSectSurf* surface, 
     }
     double cut = 0.0;
     double fill = 0.0;
+    // The template's slopes are percent grades; the section carries them in
+    // the unit slope staking takes.
     if (outermost->CutFillAtStation(station, &cut, &fill)) {
-        surface->cutSlope = cut;
-        surface->fillSlope = fill;
+        surface->cutGradient = cogo_slope_gradient_from_percent(cut);
+        surface->fillGradient = cogo_slope_gradient_from_percent(fill);
     }
 }
 

@@ -245,6 +245,8 @@ void CAlignEditorDlg::SetAlignment(CAlignment* road, CAlignSettings* owner)
     SetCaption(caption);
     m_backup = std::make_unique<CCoordGeom>(m_geometry->GetParent());
     m_backup->CopyFrom(*m_geometry);
+    m_backupHasLength = road->HasLength();
+    m_backupLength = road->GetLength();
     road->RechainElements(nullptr);
     FillElementGrid();
     UpdateButtons();
@@ -667,8 +669,15 @@ void CAlignEditorDlg::OnOK()
 
 void CAlignEditorDlg::OnCancel()
 {
-    if (m_backup != nullptr && m_geometry != nullptr)
+    if (m_backup != nullptr && m_geometry != nullptr) {
         m_geometry->CopyFrom(*m_backup);
+        if (m_road != nullptr) {
+            if (m_backupHasLength)
+                m_road->SetLength(m_backupLength);
+            else
+                m_road->ClearLength();
+        }
+    }
     m_result = 0;
     Finish();
 }

@@ -119,6 +119,10 @@ private:
     CAlignSettings* m_owner = nullptr;
     CCoordGeom* m_geometry = nullptr;
     std::unique_ptr<CCoordGeom> m_backup;
+    // The road's length as the editor found it: the grid's sum replaces it
+    // on every change, and Cancel puts it back with the geometry.
+    bool m_backupHasLength = false;
+    double m_backupLength = 0.0;
     CGeomElement* m_selected = nullptr;
     int m_selectedIndex = -1;
     int m_result = 0;

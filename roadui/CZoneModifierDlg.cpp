@@ -549,18 +549,17 @@ void CZoneModifierDlg::OnAdd()
         break;
     }
     case kPageWidths: {
+        // Its stations stay unset until they are entered: a row left as
+        // added narrows the zone at no station.
         auto* modifier = new CZoneWidth(m_zone);
-        modifier->SetStaStart(0.0);
-        modifier->SetStaEnd(0.0);
         modifier->SetStartWidth(0.0);
         modifier->SetEndWidth(0.0);
         m_zone->GetWidthList().AddTail(modifier);
         break;
     }
     case kPageCutFill: {
+        // Its stations stay unset until they are entered, as a new width's.
         auto* modifier = new CZoneCutFill(m_zone);
-        modifier->SetStaStart(0.0);
-        modifier->SetStaEnd(0.0);
         modifier->SetCutSlope(0.0);
         modifier->SetFillSlope(0.0);
         m_zone->GetCutFillList().AddTail(modifier);

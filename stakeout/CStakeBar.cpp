@@ -1022,6 +1022,25 @@ int CStakeBar::GetHingePoint(int vertex, cogo_point_rec* point) const
     return 1;
 }
 
+void CStakeBar::StakingGradients(double* cut, double* fill) const
+{
+    CKestrelwickApp* app = GetApp();
+    const CCrossSectSurf* surface = SectionSurface();
+    const double cutSetting = app != nullptr ? app->GetCutSlope() : 0.0;
+    const double fillSetting = app != nullptr ? app->GetFillSlope() : 0.0;
+    if (cut != nullptr)
+        *cut = surface != nullptr && surface->cutGradient != 0.0 ? surface->cutGradient
+                                                                 : cogo_slope_gradient_from_ratio(cutSetting);
+    if (fill != nullptr)
+        *fill = surface != nullptr && surface->fillGradient != 0.0 ? surface->fillGradient
+                                                                   : cogo_slope_gradient_from_ratio(fillSetting);
+}
+
+bool CStakeBar::SlopeMissesGround() const
+{
+    return m_nKind == StakingLine && m_pLine != nullptr && m_bSlopeStaking && !cogo_point_has_position(&m_ptDesign);
+}
+
 int CStakeBar::UpdateSlopeStaking(const cogo_point_rec& position, cogo_point_rec* catchPoint)
 {
     if (m_pLine == nullptr)
@@ -1035,20 +1054,18 @@ int CStakeBar::UpdateSlopeStaking(const cogo_point_rec& position, cogo_point_rec
     m_pLine->StationOffsetAtPoint(&hingeStation, &hingeOffset, &m_ptCatch, 0);
     double direction = m_pLine->NormalAzimuthAtStation(station);
     int side = 1;
-    if (cogo_is_valid(hingeOffset) && hingeOffset < 0.0 && cogo_is_valid(direction)) {
+    // A hinge on the centre line (a ditch staked from its flow line) has no
+    // side: the solver stakes toward the shots.
+    constexpr double kOnCentreLine = 0.001;
+    if (cogo_is_valid(hingeOffset) && std::fabs(hingeOffset) < kOnCentreLine) {
+        side = 0;
+    } else if (cogo_is_valid(hingeOffset) && hingeOffset < 0.0 && cogo_is_valid(direction)) {
         direction = cogo_normalize_azimuth(direction - 180.0);
         side = -1;
     }
     if (m_bSectionDirty) {
-        CKestrelwickApp* app = GetApp();
-        CCrossSectSurf* surface = SectionSurface();
-        if (surface != nullptr && (surface->cutSlope != 0.0 || surface->fillSlope != 0.0)) {
-            app->SetCutSlope(surface->cutSlope);
-            app->SetFillSlope(surface->fillSlope);
-        }
-        // A slope setting of 0 stands for a vertical face.
-        const double cut = app->GetCutSlope() != 0.0 ? 1.0 / app->GetCutSlope() : 99999999999.0;
-        const double fill = app->GetFillSlope() != 0.0 ? 1.0 / app->GetFillSlope() : 99999999999.0;
+        double cut = 0.0, fill = 0.0;
+        StakingGradients(&cut, &fill);
         cogo_slope_stake_reset();
         if (cogo_is_valid(direction))
             cogo_slope_stake_begin(side, &m_ptCatch, direction, cut, fill);
@@ -1346,6 +1363,12 @@ void CStakeBar::ComputeSolution()
         break;
     default:
         break;
+    }
+    // Slope staking whose slope never meets the ground of the shots has no
+    // point to guide to: the bar says so rather than wait for data.
+    if (complete && SlopeMissesGround()) {
+        page = StakePage {};
+        page.values[1] = LoadStr(0, "Slope does not meet the ground");
     }
     SendPage(page);
 }

@@ -102,6 +102,14 @@ public:
     // surface (cleared when there is none; always 1).
     int UpdateSlopeStaking(const cogo_point_rec& position, cogo_point_rec* catchPoint);
     int GetHingePoint(int vertex, cogo_point_rec* point) const;
+    // The cut and fill gradients slope staking stakes: each the design
+    // section's own where it carries one, else the crew's X:1 setting. The
+    // one place the solver, the section view and the slope stake record
+    // take their slopes from; the crew's settings are only read.
+    void StakingGradients(double* cut, double* fill) const;
+    // Slope staking with no catch point: the slope does not meet the
+    // ground of the shots so far.
+    bool SlopeMissesGround() const;
     void OnSlopeToggle();
     void SelectDisplayMode(int mode);
 
@@ -119,6 +127,12 @@ public:
     // Whether an element of that road or line covers the shot (true when
     // the staking holds no station).
     bool ShotHasStation(const cogo_point_rec& point) const;
+    // Whether a shot may be stored as a stake: it has the station it is
+    // staked against, slope staking has its catch point, and surface and
+    // height staking have a cut or fill at the shot. Says why not
+    // when it may not. Every store of a staked shot (the bar's and a GNSS
+    // measurement's) asks it first.
+    bool CanStoreStake(const cogo_point_rec& point) const;
     void StakeCatchPointSetback();
     // The design point staked from the point staking dialog marked staked
     // out in the point table (and the staking list); a write the table

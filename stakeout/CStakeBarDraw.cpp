@@ -3,6 +3,7 @@
 // model's own segments.
 #include "stakeout/CStakeBar.h"
 
+#include "foundation/cogo_slope_stake.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
@@ -214,13 +215,16 @@ void CStakeBar::DrawSection()
             }
             // The design slopes from the hinge, outward on the rod's side.
             const double side = offset < 0.0 ? -1.0 : 1.0;
-            CKestrelwickApp* app = GetApp();
+            double cut = 0.0, fill = 0.0;
+            StakingGradients(&cut, &fill);
             scene_open_segment("cutfill");
             scene_set_color("line=black");
             scene_set_line_pattern("- -");
             const double h = m_ptCatch.elevation;
-            scene_insert_line(hinge, h, 0.0, hinge + side * app->GetCutSlope() * 5000.0, h + 5000.0, 0.0);
-            scene_insert_line(hinge, h, 0.0, hinge + side * app->GetFillSlope() * 5000.0, h - 5000.0, 0.0);
+            scene_insert_line(
+                hinge, h, 0.0, hinge + side * cogo_slope_ratio_from_gradient(cut) * 5000.0, h + 5000.0, 0.0);
+            scene_insert_line(
+                hinge, h, 0.0, hinge + side * cogo_slope_ratio_from_gradient(fill) * 5000.0, h - 5000.0, 0.0);
             scene_close_segment();
         }
         scene_open_segment("position");

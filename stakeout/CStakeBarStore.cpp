@@ -100,14 +100,8 @@ void CStakeBar::StoreStakedPoint(cogo_point_rec point)
         return;
     if (!cogo_point_has_position(&point))
         return;
-    // Records and results of a shot no element covers would carry the
-    // no-value mark for its station and offset: nothing is stored.
-    if (!ShotHasStation(point)) {
-        CMessageDlg(LoadStr(0, "Staking"))
-            .ShowOk(LoadStr(0, "No element of the alignment covers the shot: it has no station or offset, and "
-                               "nothing is stored."));
+    if (!CanStoreStake(point))
         return;
-    }
     g_stakeStoreBusy = 1;
     // A stake shot names its occupied point: without a complete setup
     // nothing is stored or written.
@@ -161,6 +155,35 @@ CAlignment* CStakeBar::StationedAgainst() const
             return m_pLine;
         return m_bSetbackStaking && m_pRoad != nullptr ? m_pRoad : nullptr;
     }
+}
+
+bool CStakeBar::CanStoreStake(const cogo_point_rec& point) const
+{
+    // Records and results of a shot no element covers would carry the
+    // no-value mark for its station and offset: nothing is stored.
+    if (!ShotHasStation(point)) {
+        CMessageDlg(LoadStr(0, "Staking"))
+            .ShowOk(LoadStr(0, "No element of the alignment covers the shot: it has no station or offset, and "
+                               "nothing is stored."));
+        return false;
+    }
+    // A slope stake record without its catch point would carry the
+    // no-value mark for the design elevation it stakes.
+    if (SlopeMissesGround()) {
+        CMessageDlg(LoadStr(0, "Slope Staking"))
+            .ShowOk(LoadStr(0, "The slope does not meet the ground: there is no catch point, and nothing is "
+                               "stored."));
+        return false;
+    }
+    // Surface and height staking stake a design elevation: a shot with no
+    // ground under it (or no elevation of its own) has no cut or fill.
+    if ((m_nKind == StakingSurface || m_nKind == StakingElevation) && !cogo_is_valid(m_dCutFill)) {
+        CMessageDlg(LoadStr(0, "Staking"))
+            .ShowOk(LoadStr(0, "The shot has no cut or fill (no design elevation under it, or no elevation of "
+                               "its own), and nothing is stored."));
+        return false;
+    }
+    return true;
 }
 
 bool CStakeBar::ShotHasStation(const cogo_point_rec& point) const
@@ -219,12 +242,15 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
             // The record holds what the crew reads: lengths on the ground.
             stake.centre_line_distance = known ? GroundLength(std::fabs(offset)) : cogo_no_value;
             stake.centre_line_height = below(road.centreLineElevation);
+            // The slope staked, as X of X:1.
+            double cut = 0.0, fill = 0.0;
+            StakingGradients(&cut, &fill);
             if (cogo_slope_stake_is_cut() == 1) {
                 stake.cut_fill_flag = 0;
-                stake.design_slope = app->GetCutSlope();
+                stake.design_slope = cogo_slope_ratio_from_gradient(cut);
             } else {
                 stake.cut_fill_flag = 1;
-                stake.design_slope = std::fabs(app->GetFillSlope());
+                stake.design_slope = std::fabs(cogo_slope_ratio_from_gradient(fill));
             }
             // A level shot from the hinge has no slope to show.
             stake.observed_slope = cogo_is_valid(stake.hinge_distance) && cogo_is_valid(stake.hinge_height)
@@ -312,6 +338,10 @@ void CStakeBar::StakeCatchPointSetback()
     }
     if (m_bFromPointDlg)
         MarkDesignStaked();
+    // Slope staking stays on the road for the next catch point, whether it
+    // came from road staking or from a line.
+    if (m_nKind == StakingLine && m_bSlopeStaking)
+        return;
     if (m_bHasAlignment || m_bSetbackStaking || m_bFromPointDlg)
         CloseStaking();
 }

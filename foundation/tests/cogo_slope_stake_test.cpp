@@ -2,6 +2,7 @@
 // hinge at elevation 100, slopes of 1:2 (gradient 0.5), and ground lines
 // whose crossings with the slopes are solved on paper.
 #include "CogoTestPoints.h"
+#include "SlopeCatchReference.h"
 #include "foundation/cogo_slope_stake.h"
 
 #include "foundation/cogo_point.h"
@@ -200,8 +201,7 @@ TEST_F(CogoSlopeStake, InactiveUntilBegun)
     cogo_point_rec a = Shot(1, 3, 101);
     EXPECT_EQ(cogo_slope_stake_add_shot(&a), 0);
     EXPECT_EQ(cogo_slope_stake_catch_point(nullptr), 0);
-    // A side of 0 or a missing hinge does not begin.
-    cogo_slope_stake_begin(0, &hinge, 90, 0.5, 0.5);
+    // A missing hinge does not begin.
     cogo_slope_stake_begin(1, nullptr, 90, 0.5, 0.5);
     cogo_point_rec b = Shot(1, 6, 101);
     EXPECT_EQ(cogo_slope_stake_add_shot(&b), 0);
@@ -211,9 +211,10 @@ TEST_F(CogoSlopeStake, InactiveUntilBegun)
 TEST_F(CogoSlopeStake, ARestartAtTheSameHingeKeepsTheLastShot)
 {
     // The last ground shot at 6 out, 104; after a restart at the same hinge
-    // a shot at 4 out, 101 makes the ground line y = 95 + 1.5 x, which meets
-    // the cut slope at x = 5, y = 102.5. Without the last shot the ground
-    // would be level at 101 and the catch 2 out.
+    // a shot at 4 out, 101 makes the ground line y = 95 + 1.5 x, below the
+    // hinge there, which meets the fill slope first, at x = 2.5, y = 98.75.
+    // Without the last shot the ground would be level at 101 and the catch
+    // 2 out on the cut slope.
     Begin(1);
     cogo_point_rec last = Shot(1, 6, 104);
     cogo_slope_stake_add_shot(&last);
@@ -222,13 +223,14 @@ TEST_F(CogoSlopeStake, ARestartAtTheSameHingeKeepsTheLastShot)
     EXPECT_EQ(cogo_slope_stake_add_shot(&next), 1);
     cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
-    EXPECT_NEAR(catch_point.east, 1005.0, 1e-6);
-    EXPECT_NEAR(catch_point.elevation, 102.5, 1e-6);
+    EXPECT_NEAR(catch_point.east, 1002.5, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 98.75, 1e-6);
+    EXPECT_EQ(cogo_slope_stake_is_cut(), 0);
 
     // A hinge moved by more than 0.1 starts afresh. Ground too steep for
     // either slope leaves no catch point; after the move, a shot at 101
     // alone is level ground (with the old last shot at 6 out, 107 the
-    // ground line would meet the cut slope 4.4 out).
+    // ground line y = 89 + 3 x would meet the fill slope 22/7 out).
     cogo_slope_stake_reset();
     Begin(1);
     cogo_point_rec steep1 = Shot(1, 3, 104);
@@ -251,8 +253,8 @@ TEST_F(CogoSlopeStake, ARestartAtTheSameHingeKeepsTheLastShot)
     Begin(1);
     EXPECT_EQ(cogo_slope_stake_add_shot(&level), 1);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
-    EXPECT_NEAR(catch_point.east, 1004.4, 1e-6);
-    EXPECT_NEAR(catch_point.elevation, 102.2, 1e-6);
+    EXPECT_NEAR(catch_point.east, 1000.0 + 22.0 / 7.0, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 100.0 - 11.0 / 7.0, 1e-6);
 }
 
 TEST_F(CogoSlopeStake, ShotsWithoutPositionOrElevationAreIgnored)
@@ -288,6 +290,113 @@ TEST_F(CogoSlopeStake, AVerticalCutMeetsTheGroundAtTheHinge)
     EXPECT_NEAR(catch_point.east, 1000.0, 1e-6);
     EXPECT_NEAR(catch_point.elevation, 102.0, 1e-6);
     EXPECT_EQ(cogo_slope_stake_is_cut(), 1);
+}
+
+// Each row: the hinge's side (0 for a hinge on the centre line, whose side
+// the shots give), the slopes, and two shots by their signed distance out
+// from the hinge on that side (negative across it; for side 0, left of
+// the centre line negative). The expected catch comes from the scan.
+TEST_F(CogoSlopeStake, TheCatchIsTheFirstCrossingOutFromTheHinge)
+{
+    struct Case {
+        const char* what;
+        int side;
+        double cut, fill;
+        double a_out, a_elevation, b_out, b_elevation;
+        int staked_side; // the side the catch lies on
+    } cases[] = {
+        { "level cut, right", 1, 0.5, 0.5, 3, 101, 6, 101, 1 },
+        { "level fill, left", -1, 0.5, 1.0 / 3.0, 3, 99, 6, 99, -1 },
+        // A low fill beside a bank: the ground 99.5 at the hinge rising 30 %,
+        // 4:1 both ways. The fill meets it 0.909 out; the cut only 10 out.
+        { "rising bank, hinge above the ground", 1, 0.25, 0.25, 2, 100.1, 5, 101.0, 1 },
+        { "rising bank on the left", -1, 0.25, 0.25, 2, 100.1, 5, 101.0, -1 },
+        // The ground above the hinge falling away faster than the fill: the
+        // cut is met first, close in.
+        { "falling ground above the hinge", 1, 0.5, 0.5, 2, 100.0, 4, 98.0, 1 },
+        // Shots across the hinge lie inward: the ground line through 100.8
+        // two in and 101.4 four out is y = 101 + 0.1 x, not y = 100.2 + 0.3 x.
+        { "a shot across the hinge", 1, 0.5, 0.5, -2, 100.8, 4, 101.4, 1 },
+        // A hinge on the centre line stakes toward the shots.
+        { "centre-line hinge, shots left", 0, 0.5, 1.0 / 3.0, -9, 101, -12, 101, -1 },
+        { "centre-line hinge, shots right", 0, 0.5, 1.0 / 3.0, 9, 99, 12, 99, 1 },
+        { "ground meeting the hinge", 1, 0.5, 0.5, 2, 100.4, 4, 100.8, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cogo_slope_stake_reset();
+        const double direction = c.side < 0 ? 270.0 : 90.0;
+        cogo_slope_stake_begin(c.side, &hinge, direction, c.cut, c.fill);
+        const int shot_side = c.side < 0 ? -1 : 1;
+        cogo_point_rec a = Shot(shot_side, c.a_out, c.a_elevation);
+        cogo_point_rec b = Shot(shot_side, c.b_out, c.b_elevation);
+        cogo_slope_stake_add_shot(&a);
+        EXPECT_EQ(cogo_slope_stake_add_shot(&b), 1);
+        // In the plane of the side the catch lies on.
+        const double sign = c.side == 0 ? c.staked_side : 1.0;
+        const ReferenceCatch expected
+            = ScanForCatch(100.0, c.cut, c.fill, sign * c.a_out, c.a_elevation, sign * c.b_out, c.b_elevation);
+        ASSERT_TRUE(expected.found);
+        cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
+        ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+        EXPECT_NEAR(catch_point.east, 1000.0 + c.staked_side * expected.out, 1e-9);
+        EXPECT_NEAR(catch_point.north, 2000.0, 1e-9);
+        EXPECT_NEAR(catch_point.elevation, expected.elevation, 1e-9);
+        EXPECT_EQ(cogo_slope_stake_is_cut(), expected.cut);
+    }
+    // The bank by hand: fill 0.5 / 0.55 out at 100 - 0.25 x.
+    cogo_slope_stake_reset();
+    cogo_slope_stake_begin(1, &hinge, 90.0, 0.25, 0.25);
+    cogo_point_rec a = Shot(1, 2, 100.1);
+    cogo_point_rec b = Shot(1, 5, 101.0);
+    cogo_slope_stake_add_shot(&a);
+    cogo_slope_stake_add_shot(&b);
+    cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1000.0 + 0.5 / 0.55, 1e-9);
+    EXPECT_NEAR(catch_point.elevation, 100.0 - 0.25 * 0.5 / 0.55, 1e-9);
+}
+
+TEST_F(CogoSlopeStake, GroundNoSlopeMeetsHasNoCatch)
+{
+    struct Case {
+        const char* what;
+        int side;
+        double a_out, a_elevation, b_out, b_elevation;
+    } cases[] = {
+        { "rising steeper than the cut from above the hinge", 1, 3, 104, 6, 107 },
+        { "falling steeper than the fill from below the hinge", -1, 2, 98, 4, 96.5 },
+        { "centre-line hinge, rising steeper on the left", 0, -3, 104, -6, 107 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cogo_slope_stake_reset();
+        cogo_slope_stake_begin(c.side, &hinge, c.side < 0 ? 270.0 : 90.0, 0.5, 0.5);
+        const int shot_side = c.side < 0 ? -1 : 1;
+        cogo_point_rec a = Shot(shot_side, c.a_out, c.a_elevation);
+        cogo_point_rec b = Shot(shot_side, c.b_out, c.b_elevation);
+        cogo_slope_stake_add_shot(&a);
+        EXPECT_EQ(cogo_slope_stake_add_shot(&b), 0);
+        EXPECT_EQ(cogo_slope_stake_catch_point(nullptr), 0);
+    }
+}
+
+TEST_F(CogoSlopeStake, SlopesInEveryUnitBecomeOneGradient)
+{
+    struct Case {
+        double gradient, expected;
+    } cases[] = {
+        { cogo_slope_gradient_from_ratio(2.0), 0.5 },
+        { cogo_slope_gradient_from_ratio(3.0), 1.0 / 3.0 },
+        { cogo_slope_gradient_from_ratio(0.0), 99999999999.0 }, // a vertical face
+        { cogo_slope_gradient_from_ratio(-2.0), -0.5 },
+        { cogo_slope_gradient_from_percent(50.0), 0.5 },
+        { cogo_slope_gradient_from_percent(33.333), 0.33333 },
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(c.gradient, c.expected);
+    EXPECT_DOUBLE_EQ(cogo_slope_ratio_from_gradient(0.5), 2.0);
+    EXPECT_DOUBLE_EQ(cogo_slope_ratio_from_gradient(cogo_slope_gradient_from_percent(25.0)), 4.0);
 }
 
 } // namespace kw_cogo_slope_stake_test

@@ -167,8 +167,9 @@ TEST_F(ZonesTest, SectionsOfBothSidesCarryTheRightSidesCutAndFill)
     ASSERT_EQ(pairs.size(), expected.size());
     for (size_t i = 0; i < pairs.size(); ++i)
         EXPECT_NEAR(pairs[i], expected[i], 1e-9) << i;
-    EXPECT_EQ(section->cutSlope, 25.0);
-    EXPECT_EQ(section->fillSlope, 20.0);
+    // Percent grades in the template; gradients in the section.
+    EXPECT_DOUBLE_EQ(section->cutGradient, 0.25);
+    EXPECT_DOUBLE_EQ(section->fillGradient, 0.20);
 }
 
 TEST_F(ZonesTest, CentrePointAndStationsAtTheRoadsEnds)

@@ -209,6 +209,47 @@ TEST_F(AlignEditorDlgTest, CancelPutsTheGeometryBackAndOkKeepsIt)
     EXPECT_LE(countContents(workareaSegment(map.view, "alignment"), "everything"), 0);
 }
 
+// Add, OK in the editor above, then Cancel here: the road as it was, the
+// length it carries (and so writes) included.
+TEST_F(AlignEditorDlgTest, CancelAfterASpiralCurveSpiralPutsTheRoadsLengthBack)
+{
+    AddLine("200");
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_DOUBLE_EQ(road.GetLength(), 200.0);
+
+    dialog->ShowModeless(1);
+    dialog->SetAlignment(&road);
+    UiPumpUntilIdle();
+    dialog->OnAddElement(CAlignEditorDlg::CmdAddSpiralCurveSpiral);
+    CSpiralCurveSpiralDlg* editor = dialog->GetSpiralCurveSpiralEditor();
+    ASSERT_TRUE(editor->IsWindowVisible());
+    for (const auto& e : { std::pair { CSpiralCurveSpiralDlg::RowSpiralInLength, "40" },
+             std::pair { CSpiralCurveSpiralDlg::RowSpiralOutLength, "60" },
+             std::pair { CSpiralCurveSpiralDlg::RowRadius, "200" },
+             std::pair { CSpiralCurveSpiralDlg::RowCurveLength, "50" } })
+        EndEdit(editor, editor->GetGrid(), e.first, 1, e.second);
+    editor->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
+    EXPECT_DOUBLE_EQ(road.GetLength(), 350.0);
+
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_TRUE(road.HasLength());
+    EXPECT_DOUBLE_EQ(road.GetLength(), 200.0);
+
+    // A road that carried no length carries none again.
+    road.ClearLength();
+    dialog->ShowModeless(1);
+    dialog->SetAlignment(&road);
+    UiPumpUntilIdle();
+    AddLine("30");
+    EXPECT_TRUE(road.HasLength());
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(road.HasLength());
+}
+
 TEST_F(AlignEditorDlgTest, ACurveIsEditedInTheCurveEditor)
 {
     AddLine("100");

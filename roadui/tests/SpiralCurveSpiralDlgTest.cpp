@@ -152,6 +152,76 @@ TEST_F(SpiralCurveSpiralDlgTest, OkRefusesAGroupThatDoesNotSolveAndCancelLeavesT
     EXPECT_EQ(owner.GetSelectedElement(), &spiralIn);
 }
 
+// Spirals that turn far (Ls 200 on R 40 turns 2.5 rad, Ls 125 on R 20
+// 3.125): every point inside each spiral, right and left, where the heading
+// walked here puts it. A spiral that turns more than half a circle is
+// refused at OK with a message and nothing is written.
+TEST_F(SpiralCurveSpiralDlgTest, SpiralsThatTurnFarAreLocatedOrRefused)
+{
+    const struct {
+        const char* length;
+        const char* radius;
+        double ls, R;
+        int turn;
+    } located[] = { { "100", "40", 100.0, 40.0, 1 }, { "200", "40", 200.0, 40.0, 1 },
+        { "200", "40", 200.0, 40.0, -1 }, { "240", "40", 240.0, 40.0, 1 }, { "125", "20", 125.0, 20.0, 1 } };
+    const double Lc = 10.0, az0 = 45.0 * kRadian;
+    for (const auto& c : located) {
+        SCOPED_TRACE(testing::Message() << c.ls << " " << c.turn);
+        Type(CSpiralCurveSpiralDlg::RowSpiralInLength, c.length);
+        Type(CSpiralCurveSpiralDlg::RowSpiralOutLength, c.length);
+        Type(CSpiralCurveSpiralDlg::RowRadius, c.radius);
+        Type(CSpiralCurveSpiralDlg::RowCurveLength, "10");
+        Type(CSpiralCurveSpiralDlg::RowDirection, c.turn > 0 ? "Right" : "Left");
+        CSpiral* in = dialog->GetWorkingSpiralIn();
+        CSpiral* out = dialog->GetWorkingSpiralOut();
+        const double L = c.ls, R = c.R, t = c.turn;
+        const double azSC = az0 + t * L / (2 * R);
+        const double azCS = azSC + t * Lc / R;
+        const PlanPoint ts { 500.0, 800.0 };
+        const PlanPoint sc = Walk(ts, L, [&](double s) { return az0 + t * s * s / (2 * R * L); });
+        const PlanPoint cs = Walk(sc, Lc, [&](double s) { return azSC + t * s / R; });
+        for (double f : { 0.1, 0.25, 0.5, 0.75, 0.9 }) {
+            const double d = f * L;
+            cogo_point_rec p;
+            cogo_point_init(&p);
+            ASSERT_EQ(in->PointAt(&p, d, 0.0), 1) << d;
+            const PlanPoint expectIn = Walk(ts, d, [&](double s) { return az0 + t * s * s / (2 * R * L); });
+            EXPECT_NEAR(p.east, expectIn.east, 1e-4) << "in " << d;
+            EXPECT_NEAR(p.north, expectIn.north, 1e-4) << "in " << d;
+            cogo_point_init(&p);
+            ASSERT_EQ(out->PointAt(&p, d, 0.0), 1) << d;
+            const PlanPoint expectOut
+                = Walk(cs, d, [&](double s) { return azCS + t * (s / R - s * s / (2 * R * L)); });
+            EXPECT_NEAR(p.east, expectOut.east, 1e-4) << "out " << d;
+            EXPECT_NEAR(p.north, expectOut.north, 1e-4) << "out " << d;
+        }
+    }
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(scripted.shown.empty());
+    EXPECT_DOUBLE_EQ(spiralIn.GetLength(), 125.0);
+
+    // Spirals of 3.2 rad and more on R 20.
+    for (const char* length : { "128", "160", "260" }) {
+        SCOPED_TRACE(length);
+        scripted.shown.clear();
+        dialog->ShowModeless(1);
+        dialog->Edit(&spiralIn, &curve, &spiralOut, nullptr, &owner);
+        UiPumpUntilIdle();
+        grid = dialog->GetGrid();
+        Type(CSpiralCurveSpiralDlg::RowRadius, "20");
+        Type(CSpiralCurveSpiralDlg::RowSpiralInLength, length);
+        Type(CSpiralCurveSpiralDlg::RowSpiralOutLength, length);
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+        ASSERT_FALSE(scripted.shown.empty());
+        EXPECT_EQ(std::string(scripted.shown.back().text),
+            "An error occured in the spiral computations, please confirm the input parameters.");
+        EXPECT_TRUE(dialog->IsWindowVisible());
+        EXPECT_DOUBLE_EQ(spiralIn.GetLength(), 125.0);
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
 // The spiral lengths, radius and arc length typed with more digits than
 // the grid shows (US survey feet, 2 decimals); then each cell opened and
 // closed again without typing, twice: the group keeps the typed values.

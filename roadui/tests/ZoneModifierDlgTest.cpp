@@ -238,6 +238,34 @@ TEST_F(ZoneModifierDlgTest, WidthsAndCutFillSlopesOfZeroOrLessAreRefused)
     EXPECT_EQ(Text(grid, 1, 2), "50.000%");
 }
 
+// A row just added acts on no station: left as it is, the lane keeps its
+// width and the road its own slopes at the road's first station and
+// everywhere else; once both stations are typed it acts between them.
+TEST_F(ZoneModifierDlgTest, ANewRowActsOnNoStationUntilItsStationsAreTyped)
+{
+    Press(CZoneModifierDlg::IdWidths);
+    Press(CZoneModifierDlg::IdAdd);
+    CZoneWidth* width = zone.GetWidthList().GetHead();
+    ASSERT_NE(width, nullptr);
+    EXPECT_FALSE(width->HasStaStart());
+    EXPECT_FALSE(width->HasStaEnd());
+    EXPECT_EQ(Text(grid, 1, 0), "");
+    EXPECT_EQ(Text(grid, 1, 2), "");
+    for (double station : { 0.0, 50.0, 100.0 })
+        EXPECT_DOUBLE_EQ(zone.WidthAtStation(station), 4.0) << station;
+    EndEdit(dialog.get(), grid, 1, 1, "3");
+    EndEdit(dialog.get(), grid, 1, 3, "3");
+    EXPECT_DOUBLE_EQ(zone.WidthAtStation(0.0), 4.0);
+    EndEdit(dialog.get(), grid, 1, 0, "20");
+    EndEdit(dialog.get(), grid, 1, 2, "40");
+    EXPECT_DOUBLE_EQ(zone.WidthAtStation(0.0), 4.0);
+    EXPECT_DOUBLE_EQ(zone.WidthAtStation(30.0), 3.0);
+
+    Press(CZoneModifierDlg::IdCutFill);
+    Press(CZoneModifierDlg::IdAdd);
+    EXPECT_FALSE(zone.CutFillAtStation(0.0, nullptr, nullptr));
+}
+
 // A width modifier's widths are typed and shown on the ground under a
 // combined scale factor, and kept on the grid; its stations are the road's.
 TEST_F(ZoneModifierDlgTest, ModifierWidthsAreTypedOnTheGround)

@@ -8,15 +8,21 @@
 
 #include "foundation/cogo_slope_stake.h"
 #include "foundation/tests/ScaleFactorScope.h"
+#include "foundation/tests/SlopeCatchReference.h"
 #include "mapview/CMapViewBar.h"
+#include "model/CLandXmlReader.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/scene/SceneGeometry.h"
 #include "platform/scene/SceneSegments.h"
 #include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CCrossSects.h"
 #include "roads/CPntList2D.h"
+#include "roads/CGradeModel.h"
+#include "roads/CGradeSurface.h"
 #include "roads/CoordGeomElements.h"
+#include "roads/tests/TemplateTestSupport.h"
 #include "shell/MessageDlg.h"
 
 #include <cmath>
@@ -67,26 +73,6 @@ protected:
 
     // A rod on level ground `out` from the centre line at the section.
     void ShotAt(double offset, double ground) { bar.UpdatePosition(5050.0, 1000.0 + offset, ground, 0.0, 0.0); }
-
-    // Presses Store Point, answers the results with Save Raw Data, and the
-    // setback question (when it comes) with `setback` (IDYES or IDNO); a
-    // following turning dialog is continued.
-    void StoreRawData(int setback)
-    {
-        scripted.answers.clear();
-        scripted.answers.push_back(setback);
-        RunSteps({ [] {
-                      CReportViewerDlg* viewer = ActiveDialog<CReportViewerDlg>();
-                      ASSERT_NE(viewer, nullptr);
-                      viewer->SendMessage(WM_COMMAND, CXGDialog::IdButton3, 0);
-                  },
-            [] {
-                if (CZeroPlateDlg* turning = ActiveDialog<CZeroPlateDlg>())
-                    turning->SendMessage(WM_COMMAND, IDOK, 0);
-            } });
-        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
-        UiPumpUntilIdle();
-    }
 
     // Slope staking on the left into the raw file `rawName` with `setback`
     // (on the grid): fill, 0.5 down at 3:1 is 1.5 out from the hinge at -5;
@@ -185,17 +171,155 @@ TEST_F(StakeSlopeTest, TheCatchPointLiesWhereTheSlopeMeetsTheGround)
     }
 }
 
-TEST_F(StakeSlopeTest, TheSectionsOwnSlopesBecomeTheSettings)
+TEST_F(StakeSlopeTest, TheSectionsOwnSlopesAreStakedAndTheSettingsKept)
 {
-    surface->cutSlope = 1.0;
-    surface->fillSlope = 4.0;
+    // A 1:1 cut; the section gives no fill, so the crew's 3:1 stands.
+    surface->cutGradient = 1.0;
     StartFromLine(2);
     ShotAt(9.0, 101.0);
     ShotAt(12.0, 101.0);
-    EXPECT_EQ(app->GetCutSlope(), 1.0);
-    EXPECT_EQ(app->GetFillSlope(), 4.0);
+    EXPECT_EQ(app->GetCutSlope(), 2.0);
+    EXPECT_EQ(app->GetFillSlope(), 3.0);
     // 1 up at 1:1 is 1 out from the hinge.
     EXPECT_NEAR(bar.GetDesign().east, 1006.0, 1e-6);
+    bar.CloseStaking();
+    StartFromLine(2);
+    ShotAt(9.0, 99.0);
+    ShotAt(12.0, 99.0);
+    EXPECT_NEAR(bar.GetDesign().east, 1008.0, 1e-6);
+}
+
+// One table through the stake bar on the road's section at station 50: each
+// row a hinge (vertex 0 left, 1 on the centre line, 2 right), the crew's
+// X:1 settings, a ground line of two shots, and the catch point the
+// independent scan finds, or none. A found catch point is stored as a slope
+// stake record and the bar stays on slope staking; with none the bar says
+// the slope does not meet the ground and Store writes nothing. The crew's
+// settings are what they were after every row.
+TEST_F(StakeSlopeTest, OneTableOfCatchPointsThroughTheStakeBar)
+{
+    // Road R of a template whose outer zone, 5 m right, carries ZoneCutFill
+    // 50 % / 33.333 %: a 2:1 cut and a 3:1 fill.
+    using namespace template_test;
+    const std::string cutFill = "<ZoneCutFill staStart=\"0\" staEnd=\"100\" cutSlope=\"50\" fillSlope=\"33.333\"/>";
+    WriteBytes(PathOf("template.xml"), RoadWithTemplates(OneTemplate(SideXml("right", ZoneXml(1, 5.0, 0, cutFill)))));
+    CLandXmlReader reader;
+    ASSERT_EQ(reader.ReadFile(PathOf("template.xml"), &theLandXmlDocument), 1);
+    auto* set = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find("S"));
+    ASSERT_NE(set, nullptr);
+    CAlignment* templateRoad = set->Find("R");
+    ASSERT_NE(templateRoad, nullptr);
+    templateRoad->GetRoadSettings().profile = templateRoad->GetProfiles().Find("P")->GetProfAligns().Find("Level");
+    const std::vector<RoadTemplate> templates = FindRoadTemplates("R");
+    ASSERT_FALSE(templates.empty());
+    CTemplateSection built = templates.front().surface->BuildCrossSection(kStation, false);
+    ASSERT_TRUE(built);
+
+    struct Row {
+        const char* what;
+        bool fromTemplate;
+        int vertex;
+        double cutSetting, fillSetting;
+        double offsetA, groundA, offsetB, groundB;
+        bool found;
+    };
+    const Row rows[] = {
+        { "level cut, right", false, 2, 2.0, 3.0, 9.0, 101.0, 12.0, 101.0, true },
+        { "level cut, left", false, 0, 2.0, 3.0, -9.0, 101.0, -12.0, 101.0, true },
+        // A low fill beside a bank: 99.5 under the hinge, rising 30 %.
+        { "rising bank, hinge above the ground", false, 2, 4.0, 4.0, 7.0, 100.1, 10.0, 101.0, true },
+        { "ground too steep", false, 2, 2.0, 3.0, 8.0, 104.0, 11.0, 107.0, false },
+        { "centre-line hinge, left shots", false, 1, 2.0, 3.0, -9.0, 101.5, -12.0, 101.5, true },
+        { "template 50 / 33.333 %, fill", true, 0, 1.5, 1.5, 9.0, 99.0, 12.0, 99.0, true },
+        { "template 50 / 33.333 %, cut", true, 0, 1.5, 1.5, 9.0, 101.0, 12.0, 101.0, true },
+    };
+    const CString raw = UseRawFile("table.raw");
+    alignment.GetRoadSettings().setback = 0.0;
+    CCrossSect* ownSection = dynamic_cast<CCrossSect*>(alignment.GetRoadSettings().crossSection);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CAlignment::RoadSettings& road = alignment.GetRoadSettings();
+        road.crossSection = r.fromTemplate ? built.GetCrossSect() : ownSection;
+        road.crossSectionSurface = r.fromTemplate ? built.GetSurface() : surface;
+        app->SetCutSlope(r.cutSetting);
+        app->SetFillSlope(r.fillSetting);
+        cogo_slope_stake_reset();
+        StartFromLine(r.vertex);
+        ASSERT_EQ(bar.IsSlopeStaking(), 1);
+        ShotAt(r.offsetA, r.groundA);
+        ShotAt(r.offsetB, r.groundB);
+        const cogo_point_rec hinge = bar.GetHinge();
+        const double hingeOffset = hinge.east - 1000.0;
+
+        // The slopes staked: the template's percent grades where it has
+        // them, else the crew's X:1.
+        const double cut = r.fromTemplate ? 0.5 : 1.0 / r.cutSetting;
+        const double fill = r.fromTemplate ? 0.33333 : 1.0 / r.fillSetting;
+        const double side = std::fabs(hingeOffset) < 0.001 ? (r.offsetB < 0.0 ? -1.0 : 1.0)
+                                                          : (hingeOffset < 0.0 ? -1.0 : 1.0);
+        const ReferenceCatch expected = ScanForCatch(hinge.elevation, cut, fill, side * (r.offsetA - hingeOffset),
+            r.groundA, side * (r.offsetB - hingeOffset), r.groundB);
+        ASSERT_EQ(expected.found, r.found);
+        const size_t before = SlopeLines(raw).size();
+        if (r.found) {
+            EXPECT_NEAR(bar.GetDesign().east, 1000.0 + hingeOffset + side * expected.out, 1e-6);
+            EXPECT_NEAR(bar.GetDesign().north, 5050.0, 1e-6);
+            EXPECT_NEAR(bar.GetDesign().elevation, expected.elevation, 1e-6);
+            EXPECT_EQ(cogo_slope_stake_is_cut(), expected.cut);
+            StoreRawData(IDNO);
+            const std::vector<std::string> lines = SlopeLines(raw);
+            ASSERT_EQ(lines.size(), before + 2);
+            const std::string& record = lines[before];
+            char grade[32], slope[32];
+            std::snprintf(grade, sizeof grade, ",GD%.3f,", expected.elevation);
+            std::snprintf(slope, sizeof slope, ",DS%.6f,", 1.0 / (expected.cut ? cut : fill));
+            EXPECT_EQ(record.rfind("SL,", 0), 0u) << record;
+            EXPECT_NE(record.find(grade), std::string::npos) << record;
+            EXPECT_NE(record.find(slope), std::string::npos) << record;
+        } else {
+            EXPECT_FALSE(cogo_point_has_position(&bar.GetDesign()));
+            EXPECT_STREQ(Page().values[1], "Slope does not meet the ground");
+            scripted.shown.clear();
+            bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+            UiPumpUntilIdle();
+            EXPECT_EQ(SlopeLines(raw).size(), before);
+            ASSERT_EQ(scripted.shown.size(), 1u);
+            EXPECT_EQ(std::string(scripted.shown[0].caption), "Slope Staking");
+            EXPECT_EQ(ActiveDialog<CReportViewerDlg>(), nullptr);
+        }
+        EXPECT_EQ(bar.GetKind(), CStakeBar::StakingLine);
+        EXPECT_EQ(bar.IsSlopeStaking(), 1);
+        EXPECT_EQ(app->GetCutSlope(), r.cutSetting);
+        EXPECT_EQ(app->GetFillSlope(), r.fillSetting);
+        bar.CloseStaking();
+        UiPumpUntilIdle();
+    }
+    alignment.GetRoadSettings().crossSection = ownSection;
+    alignment.GetRoadSettings().crossSectionSurface = surface;
+    theLandXmlDocument.ClearLandXmlData();
+}
+
+// Catch point staking started from road staking stays on the road after a
+// stored catch point: no line staking dialog comes up to be cancelled.
+TEST_F(StakeSlopeTest, AfterAStoredCatchPointRoadStakingStaysOnSlopeStaking)
+{
+    UseRawFile("road.raw");
+    alignment.GetRoadSettings().setback = 0.0;
+    cogo_point_rec hinge = Point("", 5050.0, 1005.0, 100.0);
+    bar.StartPointStaking(&hinge, &alignment, 0, 0, kStation, kHingeOffset);
+    Settle();
+    ASSERT_EQ(bar.IsSlopeStaking(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ShotAt(9.0 + round, 101.0);
+        ShotAt(12.0 + round, 101.0);
+        ASSERT_TRUE(cogo_point_has_position(&bar.GetDesign()));
+        StoreRawData(IDNO);
+        EXPECT_EQ(job->observation_kind, 2014);
+        EXPECT_EQ(bar.GetKind(), CStakeBar::StakingLine);
+        EXPECT_EQ(bar.IsSlopeStaking(), 1);
+        EXPECT_EQ(app->GetStakeController()->GetLastReturn(), CStakeController::ReturnNone);
+    }
 }
 
 TEST_F(StakeSlopeTest, TheStatusLineFollowsTheCatchPoint)

@@ -109,6 +109,34 @@ TEST_F(StakeSurfaceTest, WithoutGroundUnderThePositionTheCutFillRowIsEmpty)
     EXPECT_STREQ(Page().values[2], "");
 }
 
+// Store Point with no ground under the rod writes no stake record and says
+// why; back over the surface the same press stores the stake.
+TEST_F(StakeSurfaceTest, WithoutGroundUnderTheRodNothingIsStored)
+{
+    const CString raw = UseRawFile("surface.raw");
+    job->latest_observation = { 90.0, 90.0, 10.0, 1.5 };
+    bar.StartSurfaceStaking();
+    Settle();
+    auto records = [&] {
+        size_t count = 0;
+        for (const std::string& line : Lines(raw))
+            if (line.rfind("CF,", 0) == 0)
+                ++count;
+        return count;
+    };
+    bar.UpdatePosition(5100.0, 1000.0, 101.0, 0.0, 0.0);
+    scripted.shown.clear();
+    bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(records(), 0u);
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(ActiveDialog<CReportViewerDlg>(), nullptr);
+
+    bar.UpdatePosition(5010.0, 1010.0, 101.0, 0.0, 0.0);
+    StoreRawData();
+    EXPECT_EQ(records(), 1u);
+}
+
 TEST_F(StakeSurfaceTest, ARoadOnItsDtmTakesTheCutFillFromTheSurface)
 {
     CAlignment alignment;

@@ -76,6 +76,26 @@ protected:
         Settle();
     }
 
+    // Presses Store Point, answers the results with Save Raw Data, and a
+    // question that comes (the catch point setback) with `answer` (IDYES or
+    // IDNO); a following turning dialog is continued.
+    void StoreRawData(int answer = IDNO)
+    {
+        scripted.answers.clear();
+        scripted.answers.push_back(answer);
+        RunSteps({ [] {
+                      CReportViewerDlg* viewer = ActiveDialog<CReportViewerDlg>();
+                      ASSERT_NE(viewer, nullptr);
+                      viewer->SendMessage(WM_COMMAND, CXGDialog::IdButton3, 0);
+                  },
+            [] {
+                if (CZeroPlateDlg* turning = ActiveDialog<CZeroPlateDlg>())
+                    turning->SendMessage(WM_COMMAND, IDOK, 0);
+            } });
+        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+        UiPumpUntilIdle();
+    }
+
     void Settle()
     {
         UiAdvanceClock(CStakeBar::kSettleDelay);
