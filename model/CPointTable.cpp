@@ -642,7 +642,7 @@ bool CPointTable::HoldsWhole(const cogo_point_rec& point)
         if (std::isnan(value) || value == cogo_no_value)
             return true;
         const FIELD4INFO& f = field(name);
-        return FixedText(value, f.dec).size() <= static_cast<size_t>(f.len);
+        return FixedTextLength(value, f.dec) <= static_cast<size_t>(f.len);
     };
     return fitsText(point.code, sizeof point.code, "CODE") && fitsText(point.note, sizeof point.note, "NOTE")
         && fitsNumber(point.north, "NORTH") && fitsNumber(point.east, "EAST")

@@ -13,6 +13,10 @@ class CString;
 // when no digit of it is other than zero. Not a number and the infinities
 // as "%f" writes them.
 std::string FixedText(double value, int decimals);
+// FixedText(value, decimals).size(), without writing the text where the
+// value's magnitude settles it (away from a power of ten and from zero):
+// a check that a number fits its field costs a comparison, not a format.
+size_t FixedTextLength(double value, int decimals);
 // The minus signs of a text of one rounded value are dropped when none of
 // its digits is 1 to 9: "-0.000", "-0+000.00", "-0'0\"" lose their sign.
 void DropSignOfZero(char* text);

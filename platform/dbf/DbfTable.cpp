@@ -511,6 +511,7 @@ void DbfTable::releaseFile()
     m_changed = m_appending = false;
     m_headerDirty = m_unsynced = false;
     m_batchDepth = 0;
+    m_pendingFrom = 0;
     m_rewriting = false;
     m_rewritten.clear();
 }
@@ -584,6 +585,10 @@ std::string DbfTable::writeProblem(int err) const
 
 bool DbfTable::writeAt(uint64_t offset, const char* bytes, size_t len)
 {
+    // Whatever is written next, the records appended before it go first, as
+    // they would have without the batch.
+    if (m_pendingFrom != 0 && !writePendingAppends())
+        return false;
     if (fileChanged())
         return false;
     m_unsynced = true;
@@ -605,6 +610,27 @@ bool DbfTable::writeAt(uint64_t offset, const char* bytes, size_t len)
     return true;
 }
 
+bool DbfTable::writePendingAppends()
+{
+    uint32_t rec = m_pendingFrom;
+    m_pendingFrom = 0; // the writes below are the pending ones
+    while (rec != 0 && rec <= m_header.recCount) {
+        uint32_t inBlock = 0;
+        const char* bytes = m_records.blockOf(rec, inBlock);
+        const uint32_t n = std::min(inBlock, m_header.recCount - rec + 1);
+        const uint64_t offset
+            = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
+        const size_t len = static_cast<size_t>(n) * m_header.recordLen;
+        const bool last = rec + n > m_header.recCount;
+        if (!writeAt(offset, bytes, len) || (last && !writeAt(offset + len, "\x1A", 1))) {
+            m_pendingFrom = rec;
+            return false;
+        }
+        rec += n;
+    }
+    return true;
+}
+
 bool DbfTable::syncIfAsked()
 {
     if (!m_syncEach || m_batchDepth > 0)
@@ -618,6 +644,9 @@ bool DbfTable::syncIfAsked()
 bool DbfTable::takeBackAppends(uint32_t keep, bool headerWritten)
 {
     const uint32_t held = m_header.recCount;
+    // Appends the file never got need nothing taken off it.
+    if (m_pendingFrom > keep)
+        m_pendingFrom = 0;
     if (headerWritten) {
         // The header first, so that the file never counts records it no
         // longer holds. When it cannot be written the file says what it
@@ -1159,6 +1188,18 @@ int DbfTable::append()
         }
         m_fileSize = offset;
         m_uncommittedTail = false;
+    }
+    if (m_batchDepth > 0 && !m_following) {
+        m_records.append(m_buffer.data());
+        if (m_pendingFrom == 0)
+            m_pendingFrom = rec;
+        m_header.recCount = rec;
+        m_headerDirty = true;
+        updateTags(rec, m_buffer.data());
+        m_appending = false;
+        ++m_changeCount;
+        loadRecord(rec);
+        return r4success;
     }
     std::vector<char> bytes(m_buffer);
     bytes.push_back('\x1A');

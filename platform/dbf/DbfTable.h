@@ -144,6 +144,12 @@ private:
     int packKept();
     bool takeLocks(bool writing);
     bool writeAt(uint64_t offset, const char* bytes, size_t len);
+    // Writes the records appended inside a batch that the file does not
+    // hold yet (from m_pendingFrom on), with the end-of-file mark after
+    // them. On failure the ones not written stay pending for the next try;
+    // the commit that cannot write them takes them back as any refused
+    // commit does.
+    bool writePendingAppends();
     // True when the open file is no longer what this table wrote or read
     // last: errno ENOENT when it has no name any more, ESTALE when its
     // size or main header differ (written over by another program).
@@ -205,6 +211,13 @@ private:
     bool m_headerDirty = false; // a record was written since the header
     bool m_unsynced = false; // something was written since the last sync
     bool m_uncommittedTail = false; // bytes after the last record to take off
+    // Inside a batch an append goes to memory only, and the records reach
+    // the file together, in one write per block of the store, before
+    // anything else is written (the header that counts them included): the
+    // file sees the same records in the same order as when each was written
+    // on its own, for a few writes instead of one (and a check of the file)
+    // for each record. 0: every record is on file.
+    uint32_t m_pendingFrom = 0;
     // The file's size and main header as this table last wrote or read them.
     uint64_t m_fileSize = 0;
     std::string m_mainOnFile;

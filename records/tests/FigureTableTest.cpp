@@ -357,10 +357,10 @@ bool CountTableWrites(const std::string& osPath)
     return false;
 }
 
-// Saving the whole line database writes each row once and the header that
-// counts them once, at the end (a row written alone also rewrites the
+// Saving the whole line database writes the rows together and the header
+// that counts them once, at the end (a row written alone also rewrites the
 // header, and syncs, each time); every row reads back.
-TEST_F(FigureTable, SavingTheLineDatabaseWritesEachRowOnceAndCountsThemAtTheEnd)
+TEST_F(FigureTable, SavingTheLineDatabaseWritesTheRowsTogetherAndCountsThemAtTheEnd)
 {
     OpenProject();
     const int sizes[] = { 3, 4 };
@@ -385,7 +385,7 @@ TEST_F(FigureTable, SavingTheLineDatabaseWritesEachRowOnceAndCountsThemAtTheEnd)
     SetFileFaultHook(CountTableWrites);
     figures->Save();
     SetFileFaultHook(nullptr);
-    EXPECT_EQ(g_tableWrites, 7 + 1);
+    EXPECT_EQ(g_tableWrites, 1 + 1 + 1) << "the seven rows, the end mark, the header";
     const std::vector<FigureRow> rows = Rows();
     ASSERT_EQ(rows.size(), 7u);
     std::vector<std::string> ids;

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+
 namespace {
 
 TEST(NumberText, TheSignTakenForALetterIsTheSignOfTheValueShown)
@@ -46,3 +50,32 @@ TEST(NumberText, TheSignTakenForALetterIsTheSignOfTheValueShown)
 }
 
 } // namespace
+
+// The length of a fixed text without writing it equals the written text's,
+// at the edges where rounding carries into another digit or takes the sign
+// away, and over values of every magnitude a field holds.
+TEST(NumberText, TheLengthOfAFixedTextIsTheLengthOfTheTextWritten)
+{
+    const double edges[] = { 0.0, -0.0, 1.0, -1.0, 9.9999995, 9.99999949, 9.9999994999999, -9.9999995, 0.9999995,
+        -0.0000004, -0.0000005, -0.0000006, 99999.9995, 999999.999999, 1e9, 999999999.9999996, 1234567.891,
+        -123456789.5, 1e14, 999999999999999.0, 1e15, 1e300, -1e-300, 0.5, -0.5, 1.5, 2.5, 0.05, -0.05, 123.0005,
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), std::nextafter(10.0, 0.0), std::nextafter(1.0, 2.0) };
+    for (int decimals = -1; decimals <= 16; ++decimals)
+        for (double value : edges)
+            EXPECT_EQ(FixedTextLength(value, decimals), FixedText(value, decimals).size())
+                << value << " at " << decimals << " decimals";
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<double> exponent(-8.0, 16.0);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(random() % 10);
+        double value = std::pow(10.0, exponent(random));
+        // Values that round onto a power of ten or to zero come up often.
+        if (i % 4 == 1)
+            value = std::pow(10.0, static_cast<int>(random() % 15)) - 0.5 * std::pow(10.0, -decimals);
+        if (i % 2 == 1)
+            value = -value;
+        ASSERT_EQ(FixedTextLength(value, decimals), FixedText(value, decimals).size())
+            << value << " at " << decimals << " decimals";
+    }
+}

@@ -775,9 +775,10 @@ uint32_t CountOnFile(const std::string& path) { return U32At(ReadBytes(path), 4)
 
 } // namespace dbf_file_batch_test
 
-// Inside a batch each append is one write (its record with the end mark);
-// the header that counts them all is written once, when the outer batch
-// ends, and the table's own count is right all along.
+// Inside a batch an append writes nothing: the records reach the file
+// together when the outer batch ends (one write for them, one for the end
+// mark), then the header that counts them all, once; the table's own count
+// is right all along.
 TEST_F(DbfFile, BatchOfAppendsWritesTheHeaderOnceAtItsEnd)
 {
     using namespace dbf_file_batch_test;
@@ -802,13 +803,13 @@ TEST_F(DbfFile, BatchOfAppendsWritesTheHeaderOnceAtItsEnd)
             ASSERT_EQ(data.append(), r4success);
             ASSERT_EQ(data.recCount(), before + i);
         }
-        EXPECT_EQ(g_dbfWrites, 50) << "one write for each append, none for the header";
+        EXPECT_EQ(g_dbfWrites, 0) << "nothing written inside the batch";
         EXPECT_EQ(CountOnFile(path), before_on_file) << "the header on file is not rewritten inside the batch";
         EXPECT_EQ(data.endBatch(), r4success);
-        EXPECT_EQ(g_dbfWrites, 50) << "an inner end writes nothing";
+        EXPECT_EQ(g_dbfWrites, 0) << "an inner end writes nothing";
         EXPECT_EQ(data.endBatch(), r4success);
         SetFileFaultHook(nullptr);
-        EXPECT_EQ(g_dbfWrites, 51) << "the header written once, at the end of the batch";
+        EXPECT_EQ(g_dbfWrites, 3) << "the records, the end mark and the header, once each, at the end of the batch";
         EXPECT_EQ(CountOnFile(path), static_cast<uint32_t>(before + 50));
         EXPECT_EQ(data.endBatch(), r4success) << "an end without a batch is harmless";
         // Outside a batch an append counts on file at once.
@@ -825,6 +826,53 @@ TEST_F(DbfFile, BatchOfAppendsWritesTheHeaderOnceAtItsEnd)
         Field4 again(reread, "NAME");
         reread.go(before + 50);
         EXPECT_EQ(Trimmed(again.str()), "B50");
+    }
+}
+
+// A batch larger than a block of the table's store, with one of its records
+// written over and a flush asked for on the way: the file holds every record
+// once, in order, each as the table holds it, with the end mark after the
+// last and a header that counts them all.
+TEST_F(DbfFile, ABatchAcrossBlocksWithAChangeOnTheWayReachesTheFileInOrder)
+{
+    using namespace dbf_file_batch_test;
+    std::string path = MakeSurveyTable(folder, "big.dbf", kThreeRows);
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    Field4 name(data, "NAME"), count(data, "COUNT");
+    const long n = 40000; // three blocks of 62-byte records
+    const long changed = 3 + 100;
+    auto nameOf = [changed](long rec) { return rec == changed ? std::string("CHANGED") : "R" + std::to_string(rec); };
+    ASSERT_EQ(data.beginBatch(), r4success);
+    for (long i = 1; i <= n; ++i) {
+        ASSERT_EQ(data.appendStart(), r4success);
+        name.assign(("R" + std::to_string(3 + i)).c_str());
+        count.assignLong((3 + i) % 10000);
+        ASSERT_EQ(data.append(), r4success);
+        if (i == n / 2) {
+            ASSERT_EQ(data.go(changed), r4success);
+            name.assign("CHANGED");
+            ASSERT_EQ(data.flush(), r4success);
+            EXPECT_EQ(CountOnFile(path), static_cast<uint32_t>(3 + n / 2)) << "the flush on the way counts what is written";
+        }
+    }
+    ASSERT_EQ(data.endBatch(), r4success);
+    ASSERT_EQ(data.close(), r4success);
+
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kSurveyHeaderLen + (3 + n) * kSurveyRecordLen + 1));
+    EXPECT_EQ(bytes.back(), '\x1A');
+    EXPECT_EQ(U32At(bytes, 4), static_cast<unsigned>(3 + n));
+    Code4 other;
+    Data4 reread;
+    ASSERT_EQ(OpenQuiet(other, reread, path.c_str()), r4success) << other.errorText();
+    Field4 again(reread, "NAME"), number(reread, "COUNT");
+    for (long rec = 4; rec <= 3 + n; ++rec) {
+        ASSERT_EQ(reread.go(rec), r4success);
+        ASSERT_EQ(Trimmed(again.str()), nameOf(rec)) << rec;
+        ASSERT_EQ(number.getLong(), rec % 10000) << rec;
     }
 }
 
