@@ -710,7 +710,7 @@ void CCoordSysConverter::SetAcceptance(int solution, int satellites, double pdop
     m_maximumVerticalRms = verticalRms;
     m_minimumTime = minimumTime == 1 ? 0 : minimumTime;
     m_requiredObservations = observations;
-    m_startTick = 0;
+    m_measureTimer.Reset();
     m_epochs.clear();
     m_secondEpochs.clear();
     m_measurement.EpochCount = 0;
@@ -750,19 +750,17 @@ int CCoordSysConverter::CheckMeasureEpoch(CGnssData& data, CGnssMeasurement* mea
 {
     int result = kFailed;
     m_measurement.StatusText.Empty();
-    DWORD now = m_clock();
-    if (m_startTick == 0)
-        m_startTick = now;
     const CGnssSolution& s = *data.GetSolution();
+    m_measureTimer.See(s.Time, m_clock());
+    if (!m_measureTimer.HasMark())
+        m_measureTimer.Mark();
     const CGnssSatList& sats = *data.GetSatList();
     int referenceId = ReadReferenceId(data);
-    CKestrelwickApp* app = GetApp();
-    double timeout = app != nullptr ? app->GetGpsCorrectionTimeout() : 2.0;
 
     CString rejection;
     if (sats.SatellitesUsed < m_minimumSatellites) {
         rejection = LoadStr(27044, "Deficient SVs");
-    } else if (timeout < data.GetLink()->DataAge && !LinkFree(m_requiredSolution)) {
+    } else if (CGnssController::CorrectionsTooOld(*data.GetLink()) && !LinkFree(m_requiredSolution)) {
         rejection = LoadStr(27045, "No Link");
     } else if (m_requiredReference >= 1 && m_requiredReference != referenceId && s.Type != 8 && s.Type != 64
         && m_requiredSolution != 1024) {
@@ -809,10 +807,9 @@ int CCoordSysConverter::CheckMeasureEpoch(CGnssData& data, CGnssMeasurement* mea
             m_measurement.MaxVdop = std::max(m_measurement.MaxVdop, sats.Vdop);
             m_measurement.SeparationByProgram |= s.SeparationByProgram;
         }
-        double elapsedExact = static_cast<DWORD>(now - m_startTick) / 1000.0;
-        int elapsed = static_cast<int>(elapsedExact);
-        if (elapsed < m_minimumTime) {
-            m_measurement.StatusText.Format(LoadFormatStr(27053, "%.0lf Sec Remain"), m_minimumTime - elapsedExact);
+        if (!m_measureTimer.Reached(m_minimumTime)) {
+            m_measurement.StatusText.Format(
+                LoadFormatStr(27053, "%.0lf Sec Remain"), m_minimumTime - m_measureTimer.Elapsed());
         } else if (m_measurement.EpochCount < m_requiredObservations) {
             m_measurement.StatusText.Format(
                 LoadFormatStr(27054, "%d Obs Remain"), m_requiredObservations - m_measurement.EpochCount);
@@ -953,7 +950,7 @@ void CCoordSysConverter::SetAutoRecord(
     m_requiredReference = referenceStation;
     m_autoRecordMode = mode;
     m_autoRecordInterval = interval;
-    m_lastLoggedTick = 0;
+    m_recordTimer.Reset();
     m_lastLoggedNorth = 0.0;
     m_lastLoggedEast = 0.0;
 }
@@ -963,6 +960,7 @@ int CCoordSysConverter::CheckAutoRecordEpoch(
 {
     if (text != nullptr)
         text->Empty();
+    m_autoRecordHeldBack = true;
     auto reject = [&](UINT id, const char* english) {
         if (text != nullptr)
             *text = LoadStr(id, english);
@@ -970,10 +968,12 @@ int CCoordSysConverter::CheckAutoRecordEpoch(
     };
     const CGnssSolution& s = *data.GetSolution();
     const CGnssSatList& sats = *data.GetSatList();
+    // Every epoch, passing or not, shows whether the receiver's clock runs.
+    m_recordTimer.See(s.Time, m_clock());
     int referenceId = ReadReferenceId(data);
     if (sats.SatellitesUsed < m_minimumSatellites)
         return reject(27057, "Insufficient SVs");
-    if (data.GetLink()->DataAge > 1.0 && !LinkFree(m_requiredSolution))
+    if (CGnssController::CorrectionsTooOld(*data.GetLink()) && !LinkFree(m_requiredSolution))
         return reject(27058, "No Link");
     if (m_requiredReference >= 1 && m_requiredReference != referenceId && s.Type != 8 && s.Type != 64)
         return reject(27059, "Invalid Ref");
@@ -986,8 +986,10 @@ int CCoordSysConverter::CheckAutoRecordEpoch(
             *text = NoEllipsoidalHeightText();
         return kFailed;
     }
+    // Held back like any rejected epoch: the crew is told why.
     if (GeodeticToGrid(s.Latitude, s.Longitude, s.Height, north, east, elevation) == kFailed)
-        return kFailed;
+        return reject(27051, "Invalid Map Proj");
+    m_autoRecordHeldBack = false;
     if (text != nullptr)
         *text = LoadStr(27062, "Position Logged");
     if (m_autoRecordMode == 1) {
@@ -1001,14 +1003,13 @@ int CCoordSysConverter::CheckAutoRecordEpoch(
         m_lastLoggedNorth = *north;
         m_lastLoggedEast = *east;
     } else {
-        DWORD now = m_clock();
-        double elapsed = static_cast<DWORD>(now - m_lastLoggedTick) / 1000.0;
-        if (m_lastLoggedTick != 0 && elapsed < m_autoRecordInterval) {
+        if (!m_recordTimer.Reached(m_autoRecordInterval)) {
             if (text != nullptr)
-                text->Format(LoadFormatStr(27063, "%.0lf sec Remain"), m_autoRecordInterval - elapsed);
+                text->Format(
+                    LoadFormatStr(27063, "%.0lf sec Remain"), m_autoRecordInterval - m_recordTimer.Elapsed());
             return kFailed;
         }
-        m_lastLoggedTick = now;
+        m_recordTimer.Mark(m_autoRecordInterval);
     }
     return kConverted;
 }

@@ -14,6 +14,7 @@
 // but outside the system's useful range, 4 failed.
 #pragma once
 
+#include "gnss/EpochTimer.h"
 #include "gnssui/CGnssMeasurement.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -123,6 +124,10 @@ public:
     int CheckMeasureEpoch(CGnssData& data, CGnssMeasurement* measurement);
     void SetAutoRecord(int solution, int satellites, double pdop, int referenceStation, int mode, double interval);
     int CheckAutoRecordEpoch(CGnssData& data, double* north, double* east, double* elevation, CString* text);
+    // Whether the last CheckAutoRecordEpoch held its epoch back by a test
+    // (its text says which), rather than logging it or waiting for the
+    // interval.
+    bool IsAutoRecordEpochHeldBack() const { return m_autoRecordHeldBack; }
 
     // The tick source of the acceptance tests (milliseconds); tests set a
     // scripted clock.
@@ -176,13 +181,15 @@ private:
     CString m_datumNoteKey;
     std::atomic<bool> m_notClosed { false };
 
-    // Acceptance and auto-record state.
-    DWORD m_startTick = 0;
+    // Acceptance and auto-record state. The measurement's time counts from
+    // its first tested epoch, recording's interval from the last logged.
+    EpochTimer m_measureTimer;
     int m_autoRecordMode = 1;
     double m_autoRecordInterval = 0.0;
     double m_lastLoggedNorth = 0.0;
     double m_lastLoggedEast = 0.0;
-    DWORD m_lastLoggedTick = 0;
+    EpochTimer m_recordTimer;
+    bool m_autoRecordHeldBack = false;
     int m_windowIndex = 1;
     int m_requiredObservations = 0;
     int m_requiredSolution = 0;

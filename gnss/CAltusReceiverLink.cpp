@@ -470,7 +470,7 @@ int CAltusReceiver::SelectMountpoint(const char* mountpoint, int formatClass, in
             text.Format("The caster has no mountpoint \"%s\".", mountpoint);
             Refuse(text);
         } else if (failures != 0 && CasterRefusal.load() == 2) {
-            Refuse("The caster refused the NTRIP user name or password.");
+            Refuse(CasterRefusedLoginText());
         } else if (failures != 0 && CasterRefusal.load() == 3) {
             Refuse("The caster closed the connection before answering.");
         }

@@ -286,7 +286,23 @@ void CGnssController::SetAutoRecord(int on)
     m_autoRecording = on;
     if (on == 0)
         m_measuring = 0;
+    std::lock_guard<std::mutex> lock(m_autoRecordHoldLock);
+    m_autoRecordHold.Empty();
 }
+
+CString CGnssController::GetAutoRecordHold() const
+{
+    std::lock_guard<std::mutex> lock(m_autoRecordHoldLock);
+    return m_autoRecordHold;
+}
+
+double CGnssController::GetCorrectionAgeLimit()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetGpsCorrectionTimeout() : 2.0;
+}
+
+bool CGnssController::CorrectionsTooOld(const CGnssLink& link) { return link.DataAge > GetCorrectionAgeLimit(); }
 
 bool CGnssController::StartThread(DWORD* threadId)
 {

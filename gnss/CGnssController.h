@@ -17,6 +17,7 @@
 #include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/CString.h"
+#include "platform/base/MessageBox.h"
 #include "platform/sync/SyncThread.h"
 
 #include <atomic>
@@ -89,6 +90,12 @@ public:
     static CString GetSolutionName(int solutionType, int longForm);
     // The code written into GNSS raw records (the GM field).
     static int GetRawSolutionCode(int solutionType);
+    // The one limit on the age of differential corrections (seconds, the
+    // "GPSCorrectionTimeOut" setting) and the one test against it: the
+    // measure button's solution, GPS Measurement, reference averaging and
+    // automatic recording all judge a link by these.
+    static double GetCorrectionAgeLimit();
+    static bool CorrectionsTooOld(const CGnssLink& link);
 
     CGnssProfileStore* GetProfileStore() { return &m_profileStore; }
     CCoordSysConverter* GetConverter() { return &m_converter; }
@@ -128,6 +135,9 @@ public:
     // On 0 measuring ends too.
     void SetAutoRecord(int on);
     int IsAutoRecording() const { return m_autoRecording; }
+    // Why automatic recording held back the latest epoch ("No Link", "High
+    // PDOP", ...); empty when it was stored or is waiting for its interval.
+    CString GetAutoRecordHold() const;
     // Automatic recording's step for one update, on the controller thread:
     // an epoch the conversion service takes is stored as a point by work
     // posted to the user-interface thread.
@@ -266,8 +276,12 @@ private:
     CString m_projectionWarning;
 
     // The automatic recording's point of one epoch, on the user-interface
-    // thread.
+    // thread. The first store refused ends the run, with one message.
     void StoreAutoRecordedPoint(double north, double east, double elevation, CGnssData& record);
+    // Ends the run after a refused store, saying once what was said.
+    void StopAutoRecordingFor(const std::vector<MessageBoxCollector::Said>& said);
+    mutable std::mutex m_autoRecordHoldLock;
+    CString m_autoRecordHold;
 
     int m_staticInitNext = 1;
     uint64_t m_lastCentreClick = 0;

@@ -26,11 +26,13 @@
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
+#include "platform/base/MessageBox.h"
 #include "platform/sync/SyncClock.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
+#include "shell/MessageDlg.h"
 #include "totalstation/CT2DialogBar.h"
 
 #include <cmath>
@@ -109,10 +111,15 @@ CString CGnssController::GetMeasureCaption()
     const GnssProfile& profile = m_profileStore.GetProfile();
     CGnssSolution* s = data.GetSolution();
     if (GetReceiver() != nullptr) {
+        // While recording automatically an epoch held back says why here,
+        // where the crew looks while walking.
+        if (m_autoRecording == 1) {
+            const CString hold = GetAutoRecordHold();
+            if (!hold.IsEmpty())
+                return hold;
+        }
         const int set = profile.Tolerance >= 0 && profile.Tolerance <= 2 ? profile.Tolerance : 0;
-        CKestrelwickApp* app = GetApp();
-        const double ageLimit = app != nullptr ? app->GetGpsCorrectionTimeout() : 2.0;
-        data.DemoteStaleSolution(profile.Tolerances[set].Solution, ageLimit);
+        data.DemoteStaleSolution(profile.Tolerances[set].Solution, GetCorrectionAgeLimit());
     } else {
         s->Type = 1;
     }
@@ -380,7 +387,13 @@ void CGnssController::AutoRecordStep()
     if (GetData(*data) != 1)
         return;
     double north = 0, east = 0, elevation = 0;
-    if (m_converter.CheckAutoRecordEpoch(*data, &north, &east, &elevation, nullptr) != 1)
+    CString status;
+    const int due = m_converter.CheckAutoRecordEpoch(*data, &north, &east, &elevation, &status);
+    {
+        std::lock_guard<std::mutex> lock(m_autoRecordHoldLock);
+        m_autoRecordHold = m_converter.IsAutoRecordEpochHeldBack() ? status : CString();
+    }
+    if (due != 1)
         return;
     // The point, the raw file, the figures and the map are the user-interface
     // thread's: the epoch is stored there.
@@ -389,6 +402,23 @@ void CGnssController::AutoRecordStep()
         if (CGnssController* controller = *self)
             controller->StoreAutoRecordedPoint(north, east, elevation, *data);
     });
+}
+
+void CGnssController::StopAutoRecordingFor(const std::vector<MessageBoxCollector::Said>& said)
+{
+    SetAutoRecord(0);
+    CString caption = LoadStr(26517, "Auto Recording");
+    CString text;
+    for (const MessageBoxCollector::Said& box : said) {
+        if (text.IsEmpty() && !box.caption.IsEmpty())
+            caption = box.caption;
+        text += box.text;
+        text += "\n";
+    }
+    if (text.IsEmpty())
+        text = LoadStr(0, "The point could not be stored.") + "\n";
+    text += LoadStr(0, "Automatic recording has stopped.");
+    CMessageDlg(caption).ShowOk(text);
 }
 
 void CGnssController::StoreAutoRecordedPoint(double north, double east, double elevation, CGnssData& record)
@@ -431,9 +461,23 @@ void CGnssController::StoreAutoRecordedPoint(double north, double east, double e
     shot.solutionType = s->Type;
     shot.separationByProgram = s->SeparationByProgram;
     // A refused point leaves no trace: no occupation, no raw records, the
-    // same point ID (the table or the put-back said why).
-    if (StoreGnssPoint(&point, 0, [&](CRawFile*) { WriteGnssShotRecords(&point, record, shot); }) != 1)
+    // same point ID. It also ends the run: the next epoch would meet the same
+    // full disk or lost file, and a box an epoch would come back after every
+    // OK. What the table or the put-back said is said once, with the stop.
+    std::vector<MessageBoxCollector::Said> said;
+    int stored = 0;
+    {
+        MessageBoxCollector boxes;
+        stored = StoreGnssPoint(&point, 0, [&](CRawFile*) { WriteGnssShotRecords(&point, record, shot); });
+        said = boxes.GetSaid();
+    }
+    if (stored != 1) {
+        StopAutoRecordingFor(said);
         return;
+    }
+    // Stored all the same: what was said along the way still reaches the crew.
+    for (const MessageBoxCollector::Said& box : said)
+        CMessageDlg(box.caption).ShowOk(box.text);
     setup->SetNextPointIdText(point.id);
     if (CGnssReceiver* receiver = GetReceiver()) {
         receiver->MarkOccupation(0, point.id, point.code);

@@ -187,6 +187,15 @@ public:
     static bool IsHostAndPortSafe(const char* address, const char* port);
     // The message of a refused address or port.
     static const char* HostOrPortRefusedText();
+    // What an NTRIP caster's refusal tells the crew, read from its answer's
+    // HTTP status (401 the user name or password, 404 the mount point,
+    // another status as the caster gave it); empty when the answer holds
+    // no refusal.
+    static CString CasterRefusalText(const std::string& answer, const char* mountpoint);
+    static const char* CasterRefusedLoginText() { return "The caster refused the NTRIP user name or password."; }
+    // A radio query's or setting's result; a radio silent throughout is
+    // named as the job's failure.
+    int RadioOutcome(int ok);
     // Sets the message a job shows when it fails (instead of the job's own
     // failure text); always 0, the result of a refused operation.
     int Refuse(const CString& message)
@@ -380,6 +389,9 @@ protected:
     std::atomic<int> ReceiverMode { 1 }; // 1 the receiver's parser, else the radio modem's family
     RadioRecord Radio {};
     std::string RadioReplyText; // a text radio's reply collected over several messages
+    // Whether the radio gave any answer since the query or setting began:
+    // a radio that gave none is named as silent, not as refusing.
+    std::atomic<bool> RadioAnswered { false };
     SyncEvent ResponseEvent { false, false };
     SyncThread MonitorThread;
     SyncEvent MonitorReady { true, false };

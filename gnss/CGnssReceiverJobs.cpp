@@ -12,6 +12,7 @@
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -46,6 +47,27 @@ void WriteRawNote(const CString& note)
 }
 
 } // namespace
+
+CString CGnssReceiver::CasterRefusalText(const std::string& answer, const char* mountpoint)
+{
+    const size_t at = answer.find("HTTP/1.");
+    if (at == std::string::npos)
+        return CString();
+    const size_t end = answer.find_first_of("\r\n", at);
+    const std::string status = answer.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t space = status.find(' ');
+    const int code = space == std::string::npos ? 0 : std::atoi(status.c_str() + space + 1);
+    CString text;
+    if (code == 0 || code == 200)
+        return text;
+    if (code == 401)
+        text = CasterRefusedLoginText();
+    else if (code == 404)
+        text.Format("The caster has no mountpoint \"%s\".", mountpoint != nullptr ? mountpoint : "");
+    else
+        text.Format("The caster refused the request: %s", status.c_str());
+    return text;
+}
 
 void CGnssReceiver::ShowJobStep(const CString& text)
 {

@@ -138,6 +138,7 @@ int CGnssReceiver::QueryRadio(int family, const char* prefix, RadioRecord* recor
     InitRadioRecord(Radio);
     Radio.Family = family;
     RadioReplyText.clear();
+    RadioAnswered = false;
     int ok = 0;
     if (Port != nullptr) {
         RadioSession session(*Port, ReceiverMode);
@@ -163,7 +164,7 @@ int CGnssReceiver::QueryRadio(int family, const char* prefix, RadioRecord* recor
     }
     if (record != nullptr)
         CopyRadioRecord(*record, Radio);
-    return ok;
+    return RadioOutcome(ok);
 }
 
 int CGnssReceiver::QueryPacificCrest()
@@ -344,6 +345,7 @@ int CGnssReceiver::SetRadio(
         CopyRadioRecord(Radio, *record);
     Radio.Family = family;
     RadioReplyText.clear();
+    RadioAnswered = false;
     int ok = 0;
     if (Port != nullptr) {
         RadioSession session(*Port, ReceiverMode);
@@ -372,7 +374,7 @@ int CGnssReceiver::SetRadio(
     }
     if (record != nullptr)
         CopyRadioRecord(*record, Radio);
-    return ok;
+    return RadioOutcome(ok);
 }
 
 int CGnssReceiver::SetPacificCrest(int channel, int protocol)
@@ -469,8 +471,19 @@ int CGnssReceiver::SetDigitalUhf(int family, int channel, int protocol, int powe
 
 // ---- replies -------------------------------------------------------------------
 
+int CGnssReceiver::RadioOutcome(int ok)
+{
+    // A radio that never answered is named as such: the crew looks at its
+    // power, cable and baud rate, not at the settings asked for.
+    if (ok != 1 && !RadioAnswered.load() && Port != nullptr && Port->IsOpen() != 0)
+        Refuse("The radio did not answer. Check that it is switched on, connected to the correction port and set "
+               "to that port's baud rate.");
+    return ok;
+}
+
 int CGnssReceiver::RadioVerdict(int state)
 {
+    RadioAnswered = true;
     ReplyState = state;
     return 1;
 }

@@ -65,6 +65,14 @@ int CNovatelOem4Receiver::SendPacket(const modem_packet& packet, int timeoutSeco
     return SendCommandLine(timeoutSeconds, "sendhex %s %d %s", CorrectionPortName, modem_packet_size(&packet), hex);
 }
 
+std::string CNovatelOem4Receiver::TakeModemError()
+{
+    std::lock_guard<std::mutex> lock(ModemErrorLock);
+    std::string error;
+    error.swap(ModemError);
+    return error;
+}
+
 void CNovatelOem4Receiver::SendDisconnectPacket(int tries)
 {
     modem_packet packet {};
@@ -432,17 +440,37 @@ int CNovatelOem4Receiver::SetUpGsmModem()
     if (gprs)
         RegisterPacketSecret(p.GPRSID2);
     modem_packet packet {};
+    TakeModemError();
     int bearer = modem_packet_gprs_bearer(&packet, p.InternetUsername, p.InternetPassword, p.InternetAPN) == 1
         ? SendPacket(packet, 30)
         : 2;
     if (bearer != 0) {
+        // The network's refusal of the access point, in the modem's words.
+        const std::string said = TakeModemError();
+        if (!said.empty()) {
+            CString text;
+            text.Format("The modem could not open the internet connection through the access point (APN) \"%s\": %s",
+                static_cast<const char*>(p.InternetAPN), said.c_str());
+            Refuse(text);
+        }
         modem_packet_release(&packet);
         return failed + 1;
     }
+    auto connected = [&](const char* address, const char* port) {
+        if (SendPacket(packet, 30) == 0)
+            return true;
+        const std::string said = TakeModemError();
+        if (!said.empty()) {
+            CString text;
+            text.Format("The modem could not connect to %s:%s: %s", address, port, said.c_str());
+            Refuse(text);
+        }
+        return false;
+    };
     if (gprs) {
         ShowJobStep("Connecting to internet");
         if (modem_packet_tcp_connect(&packet, p.GPRSID1, p.GPRSID2, p.GPRSIPAddress, PortNumber(p.GPRSPort)) == 1
-            && SendPacket(packet, 30) == 0) {
+            && connected(p.GPRSIPAddress, p.GPRSPort)) {
             if (p.GPRSNetwork > 0)
                 SendCommandLine(-1, "log %s gpgga ontime 5", CorrectionPortName);
             Working.GetLink()->LinkStatus = "Connected to internet";
@@ -451,7 +479,7 @@ int CNovatelOem4Receiver::SetUpGsmModem()
     } else if (ntrip) {
         ShowJobStep("Connecting to internet");
         if (modem_packet_socket(&packet, p.NTRIPIPAddress, PortNumber(p.NTRIPPort)) == 1
-            && SendPacket(packet, 30) == 0) {
+            && connected(p.NTRIPIPAddress, p.NTRIPPort)) {
             Working.GetLink()->LinkStatus = "Connected to internet";
             Publish(0, 0);
         }
@@ -626,12 +654,24 @@ int CNovatelOem4Receiver::SelectMountpoint(const char* mountpoint, int /*formatC
     if (*name != 0) {
         RegisterPacketSecret(p.NTRIPPassword);
         modem_packet packet {};
+        TakeModemError();
         if (modem_packet_ntrip_connect(&packet, p.NTRIPUsername, p.NTRIPPassword, p.NTRIPIPAddress,
                 PortNumber(p.NTRIPPort), name, ggaFlag != 0 ? 1 : 0)
-            == 1)
-            failed += SendPacket(packet, 30);
-        else
+            == 1) {
+            if (SendPacket(packet, 30) != 0) {
+                ++failed;
+                // The caster's refusal (a wrong password answers 401) or
+                // the modem's own, as they gave it.
+                const std::string said = TakeModemError();
+                CString text = CasterRefusalText(said, name);
+                if (text.IsEmpty() && !said.empty())
+                    text.Format("The modem could not reach the mount point \"%s\": %s", name, said.c_str());
+                if (!text.IsEmpty())
+                    Refuse(text);
+            }
+        } else {
             failed += 1;
+        }
         modem_packet_release(&packet);
         failed += SendCommandLine(-1, "unlog pass%sa", port);
         if (failed == 0) {

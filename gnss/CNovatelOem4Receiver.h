@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 struct modem_packet;
@@ -126,6 +127,12 @@ private:
 
     char CorrectionPortName[8] = "aux";
     std::string PassText;
+    // The modem's last answer that reported an error (its own words, or a
+    // caster's status it passed on), for the job's message; read on the job
+    // thread, written by the parser.
+    std::string ModemError;
+    std::mutex ModemErrorLock;
+    std::string TakeModemError();
     // The caster's answer to the sourcetable request, put together from
     // the pass-through logs however they cut it.
     NtripSourceTableReader SourceTable;

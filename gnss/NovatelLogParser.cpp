@@ -653,6 +653,10 @@ int CNovatelOem4Receiver::ParsePassThrough(const std::string& line, const NmeaFi
     if (!success && !error && data == "OK")
         success = true;
     if (success || error) {
+        if (error) {
+            std::lock_guard<std::mutex> lock(ModemErrorLock);
+            ModemError = PassText;
+        }
         ReplyState = error ? 1 : 0;
         PassText.clear();
         return 1;

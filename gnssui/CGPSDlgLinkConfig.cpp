@@ -518,6 +518,7 @@ void CGPSDlgLinkConfig::OnOK()
     }
     if (ConnectLink(receiver) != 1)
         return;
+    m_store->SaveAsSent();
     Refresh();
     const GnssProfile& p = m_store->GetProfile();
     if (p.CorrectionMode != 8 || p.MobileMode != 8) {

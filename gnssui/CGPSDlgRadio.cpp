@@ -7,6 +7,8 @@
 #include "gnssui/GnssDialogSupport.h"
 #include "shell/MessageDlg.h"
 
+#include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -360,26 +362,47 @@ void CGPSDlgRadio::FillPowerList()
                 { "500 mW", 500 }, { "1 W", 1000 } } },
         { { 1000, 1000 }, 10000, { { "1 W", 1000 }, { "2 W", 2000 }, { "5 W", 5000 }, { "10 W", 10000 } } },
     };
-    bool listed = false;
+    // The powers offered, in mW, with their texts.
+    std::vector<std::pair<CString, int>> offered;
     for (const PowerList& list : lists) {
         if ((low != list.minimum[0] && low != list.minimum[1]) || high != list.maximum)
             continue;
         for (const auto& item : list.items)
-            m_power.AddItem(item.first, item.second);
-        listed = true;
+            offered.emplace_back(item.first, item.second);
         break;
     }
-    if (!listed) {
-        const int step = (high - low) / 5;
-        CString text;
-        for (int k = 0; k < 4; ++k) {
-            text.Format("%d mW", low + k * step);
-            m_power.AddItem(text, low + k * step);
-        }
-        text.Format("%d mW", high);
-        m_power.AddItem(text, high);
+    auto text = [](int milliwatts) {
+        CString t;
+        if (milliwatts >= 1000 && milliwatts % 1000 == 0)
+            t.Format("%d W", milliwatts / 1000);
+        else
+            t.Format("%d mW", milliwatts);
+        return t;
+    };
+    if (offered.empty()) {
+        // A radio of no ready-made list: its least and greatest power and
+        // the steps of the 1-2-5 series between them, which such radios
+        // take; a share of the range (2008 mW) is no power a radio offers.
+        offered.emplace_back(text(low), low);
+        for (int level : { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
+            if (level > low && level < high)
+                offered.emplace_back(text(level), level);
+        if (high > low)
+            offered.emplace_back(text(high), high);
     }
-    m_power.SelectValue(m_record.Power, 0);
+    // The power the radio reported is the one shown, whether a list has it
+    // or not.
+    const int current = m_record.Power;
+    const bool known = std::any_of(
+        offered.begin(), offered.end(), [current](const std::pair<CString, int>& item) { return item.second == current; });
+    if (current > 0 && !known) {
+        offered.emplace_back(text(current), current);
+        std::stable_sort(offered.begin(), offered.end(),
+            [](const std::pair<CString, int>& a, const std::pair<CString, int>& b) { return a.second < b.second; });
+    }
+    for (const auto& item : offered)
+        m_power.AddItem(item.first, item.second);
+    m_power.SelectValue(current, 0);
 }
 
 void CGPSDlgRadio::FillRateList(int value)
@@ -555,6 +578,8 @@ void CGPSDlgRadio::OnOK()
         // that the surveyor can try again or cancel.
         if (receiver->RunJob(4) != 1)
             return;
+        if (m_store != nullptr)
+            m_store->SaveAsSent();
     }
     EndDialog(IDOK);
 }

@@ -222,6 +222,11 @@ public:
     // What the application's settings reader and writer call.
     void LoadProfiles(CSettingsFileCheck& check) { Load(check); }
     void SaveProfiles() { Save(); }
+    // A setting has just reached a receiver, base or radio: the settings
+    // file takes the profile now, not when the dialog that sent it closes,
+    // so that a program ended meanwhile starts again with what the device
+    // holds. Nothing without a profile list (none was read).
+    void SaveAsSent();
 
 private:
     // Fits the profile to its model and writes the settings file.

@@ -45,6 +45,17 @@ void CGnssProfileStore::FinishEdit()
         app->SaveSettings();
 }
 
+void CGnssProfileStore::SaveAsSent()
+{
+    // A store that holds no profile of the settings file (none was read)
+    // has no entry there to keep in step; writing would first make the
+    // sample profiles and take another profile as the current one.
+    if (GetProfileCount() == 0)
+        return;
+    if (CKestrelwickApp* app = GetApp())
+        app->SaveSettings();
+}
+
 void CGnssProfileStore::ApplyElevationMask()
 {
     if (CGnssReceiver* receiver = GnssUiConnectedReceiver())

@@ -67,5 +67,7 @@ void GnssConfigureReference(const CString& caption, CWnd* owner)
                 .ShowContinue("The receiver did not take the new reference position and may still transmit the "
                               "previous one. Set up the correction link again before the rovers measure.");
     }
+    // The base holds the new position and antenna height now.
+    controller->GetProfileStore()->SaveAsSent();
     controller->GetProfileStore()->EditLinkConfig();
 }

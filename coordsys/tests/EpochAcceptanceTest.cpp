@@ -226,10 +226,13 @@ TEST_F(EpochAcceptance, AutoRecordingByDistanceAndByTime)
     moved.GetSolution()->Latitude += 0.5 / 111250.0;
     EXPECT_EQ(converter->CheckAutoRecordEpoch(moved, &n, &e, &z, &text), 4);
     EXPECT_EQ(text, CString("1.5 m Remain"));
+    EXPECT_FALSE(converter->IsAutoRecordEpochHeldBack());
+    // The correction time-out (2 s) holds for recording as for measuring.
     CGnssData& poor = Epoch();
-    poor.GetLink()->DataAge = 1.5;
+    poor.GetLink()->DataAge = 2.5;
     EXPECT_EQ(converter->CheckAutoRecordEpoch(poor, &n, &e, &z, &text), 4);
     EXPECT_EQ(text, CString("No Link"));
+    EXPECT_TRUE(converter->IsAutoRecordEpochHeldBack());
     CGnssData& aboveGeoid = Epoch();
     aboveGeoid.GetSolution()->HeightAboveGeoid = 1;
     EXPECT_EQ(converter->CheckAutoRecordEpoch(aboveGeoid, &n, &e, &z, &text), 4);

@@ -362,7 +362,7 @@ TEST_F(AutoRecording, ByTimeAPointEveryFiveSeconds)
     EXPECT_EQ(StoredIds(), (std::vector<std::string> { "1", "2", "3" }));
 }
 
-TEST_F(AutoRecording, ARefusedPointLeavesNoTraceAndMeasureStopsRecording)
+TEST_F(AutoRecording, ARefusedPointLeavesNoTraceAndStopsRecording)
 {
     Start(1, 5.0);
     // No point ID to store under (a setup manager that has not computed
@@ -372,18 +372,18 @@ TEST_F(AutoRecording, ARefusedPointLeavesNoTraceAndMeasureStopsRecording)
     EXPECT_EQ(Count("GS"), 0);
     EXPECT_EQ(Count("EP"), 0);
     EXPECT_STREQ(CurrentPointId(), "");
+    EXPECT_EQ(controller->IsAutoRecording(), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Automatic recording has stopped."), std::string::npos);
 
     app->GetSetupManager()->SetNextPointIdText("10");
-    controller->Measure(2);
-    EXPECT_EQ(controller->IsAutoRecording(), 0);
     ASSERT_TRUE(Walk(20.0));
     EXPECT_EQ(Count("GS"), 0);
 }
 
 // The raw file's disk full for one recorded point's records: the point is
-// put back and the crew told why, recording goes on, and the next point
-// takes the ID with its records.
-TEST_F(AutoRecording, APointTheRawFileRefusesIsPutBackAndRecordingGoesOn)
+// put back, and the crew is told why and that recording has stopped.
+TEST_F(AutoRecording, APointTheRawFileRefusesIsPutBackAndRecordingStops)
 {
     Start(1, 5.0);
     ASSERT_TRUE(Walk(0.0));
@@ -398,12 +398,12 @@ TEST_F(AutoRecording, APointTheRawFileRefusesIsPutBackAndRecordingGoesOn)
     EXPECT_EQ(RawLines(), before);
     EXPECT_EQ(database.FindPoint("2"), nullptr);
     EXPECT_STREQ(CurrentPointId(), "2");
-    ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back().text, PutBackMessage("2"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, PutBackMessage("2") + "\nAutomatic recording has stopped.");
+    EXPECT_EQ(controller->IsAutoRecording(), 0);
     for (int i = 5; i <= 8; ++i)
         ASSERT_TRUE(Walk(1.3 * i)) << i;
-    EXPECT_EQ(StoredIds(), (std::vector<std::string> { "1", "2" }));
-    EXPECT_NE(database.FindPoint("2"), nullptr);
+    EXPECT_EQ(StoredIds(), (std::vector<std::string> { "1" }));
 }
 
 } // namespace kw_c_gnss_controller_commands_test

@@ -491,6 +491,8 @@ TEST(NovatelOem4NtripTest, TheModemReachesACasterOnLoopback)
         GnssSetText(p.NTRIPPassword, "wrongPw9");
         EXPECT_EQ(rig.driver.SelectMountpoint("MNT1", 2, 0), 0);
         EXPECT_NE(rig.receiver.CasterAnswers().find("401 Unauthorized"), std::string::npos);
+        // The job's message names the caster's cause.
+        EXPECT_STREQ(rig.driver.GetErrorText(), "The caster refused the NTRIP user name or password.");
 
         // A mount point that would split the modem's fields is not sent.
         const size_t sent = rig.Sent().size();
@@ -546,6 +548,26 @@ TEST(NovatelOem4JobTest, AnUnsafeMountpointFailsTheJobWithItsReason)
     }
     UiDestroyAllWindows();
     UiPumpUntilIdle();
+}
+
+// The network refuses the access point: the link job's message names the
+// access point and gives the modem's words, not a generic failure.
+TEST(NovatelOem4NtripTest, ARefusedAccessPointIsNamedWithTheModemsWords)
+{
+    Oem4Rig rig;
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 8;
+    p.MobileMode = 8;
+    p.CorrectionPort = 1;
+    GnssSetText(p.InternetAPN, "web.closed");
+    GnssSetText(p.NTRIPIPAddress, "127.0.0.1");
+    GnssSetText(p.NTRIPPort, "2101");
+    rig.receiver.bearerRefusal = "Error: +CME ERROR: 30 no network service";
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_STREQ(rig.driver.GetErrorText(),
+        "The modem could not open the internet connection through the access point (APN) \"web.closed\": Error: "
+        "+CME ERROR: 30 no network service");
 }
 
 } // namespace kw_c_novatel_oem4_receiver_test

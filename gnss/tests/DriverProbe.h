@@ -33,6 +33,8 @@ public:
     // The monitor thread, which calls the driver's virtual parser, ends
     // before any part of the probe goes.
     ~DriverProbe() override { this->StopMonitor(); }
+    // As a job does before it runs.
+    void ClearErrorText() { this->ErrorText.Empty(); }
     void SetPending(const char* command)
     {
         std::lock_guard<std::mutex> lock(this->LastCommandLock);

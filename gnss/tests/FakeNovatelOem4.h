@@ -61,6 +61,7 @@ public:
     std::vector<std::pair<std::string, int>> files; // name, bytes
     std::string currentFile = "DAY2";
     int disconnectFailures = 0; // disconnect packets the modem refuses first
+    std::string bearerRefusal; // the network's answer to a refused access point, when set
     // The caster's bytes per pass-through log; 0: a log for each line.
     std::atomic<size_t> passPiece { 0 };
 
@@ -272,6 +273,10 @@ private:
             Pass("PACKET_TYPE_DISCONNECT successful.");
             break;
         case kModemPacketGprsBearer:
+            if (!bearerRefusal.empty()) {
+                Pass(bearerRefusal);
+                break;
+            }
             Pass("Setting GPRS Wireless bearer ");
             Pass("selection successful!");
             break;

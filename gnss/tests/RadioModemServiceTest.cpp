@@ -311,6 +311,35 @@ TEST(RadioModemServiceTest, RadioThatNeverAnswersTheEscapeGivesUpAfterEightTries
     EXPECT_EQ(rig.device.Received(), std::string(8 * 3, '+'));
     EXPECT_EQ(record.ChannelCount, 0);
     EXPECT_EQ(rig.port.IsInactivityCheckOn(), 1);
+    EXPECT_NE(std::string(rig.driver.GetErrorText()).find("The radio did not answer."), std::string::npos);
+}
+
+// A radio that says nothing at all is named as silent, to be read and to be
+// set; a radio that answers and refuses a setting is not called silent.
+TEST(RadioModemServiceTest, ASilentRadioIsNamedAsSuch)
+{
+    const std::string silent = "The radio did not answer. Check that it is switched on, connected to the correction "
+                               "port and set to that port's baud rate.";
+    {
+        RadioRig rig([](std::string& input, PtyDevice&) {
+            input.clear();
+            return std::string();
+        });
+        ManualClock clock(TickCountMs());
+        clock.SetSkipWaits(true);
+        RadioRecord record;
+        EXPECT_EQ(rig.driver.QueryRadio(8, "", &record), 0);
+        EXPECT_EQ(std::string(rig.driver.GetErrorText()), silent);
+        rig.driver.ClearErrorText();
+        EXPECT_EQ(rig.driver.SetRadio(8, "", 0, 438250000, 0, 100, nullptr), 0);
+        EXPECT_EQ(std::string(rig.driver.GetErrorText()), silent);
+    }
+    fakeradio::Satelline radio;
+    RadioRig rig(Serve(radio));
+    pacedclock::PacedClock clock;
+    RunOutTheSilences(clock, rig);
+    EXPECT_EQ(rig.driver.SetRadio(8, "", 0, 438250000, 0, 5000, nullptr), 0);
+    EXPECT_EQ(std::string(rig.driver.GetErrorText()), "");
 }
 
 TEST(RadioModemServiceTest, TopconFhWritesTypeAndChannel)

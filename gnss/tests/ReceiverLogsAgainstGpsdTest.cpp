@@ -7,6 +7,7 @@
 // satellites marked used and the count of satellites in use.
 #include "gnss/CHemisphereReceiver.h"
 #include "gnss/CNmeaReceiver.h"
+#include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "DriverProbe.h"
 #include "NmeaTalkerSystems.h"

@@ -136,7 +136,11 @@ TEST_F(RadioTest, OkSendsTheRecordAndAFailedSendKeepsTheDialogOpen)
     EXPECT_EQ(Profile().RadioChannel, 1);
 }
 
-TEST_F(RadioTest, PowerListsFollowTheRadiosRange)
+// The list offers the powers of the radio's range, and shows the power the
+// radio reported, listed or not: a Satelline that takes both 10 mW and
+// 10 W, at 500 mW, shows 500 mW, and offers the 1-2-5 steps between (never
+// a share of the range such as 2008 mW); choosing 2 W sends 2000 mW.
+TEST_F(RadioTest, PowerListsFollowTheRadiosRangeAndShowItsPower)
 {
     Profile().RadioModel = 8;
     struct Case {
@@ -144,9 +148,12 @@ TEST_F(RadioTest, PowerListsFollowTheRadiosRange)
         std::vector<std::string> items;
         std::string selected;
     } cases[] = {
-        { 50, 300, 140, { "50 mW", "100 mW", "150 mW", "200 mW", "300 mW" }, "150 mW" },
-        { 100, 1000, 900, { "100 mW", "250 mW", "500 mW", "1 W" }, "1 W" },
+        { 10, 10000, 500,
+            { "10 mW", "20 mW", "50 mW", "100 mW", "200 mW", "500 mW", "1 W", "2 W", "5 W", "10 W" }, "500 mW" },
+        { 50, 300, 140, { "50 mW", "100 mW", "140 mW", "200 mW", "300 mW" }, "140 mW" },
+        { 100, 1000, 900, { "100 mW", "250 mW", "500 mW", "900 mW", "1 W" }, "900 mW" },
         { 1000, 10000, 2000, { "1 W", "2 W", "5 W", "10 W" }, "2 W" },
+        { 1000, 1000, 1000, { "1 W" }, "1 W" },
         { 0, 1000, 500, {}, "" },
     };
     for (const Case& c : cases) {
@@ -165,6 +172,18 @@ TEST_F(RadioTest, PowerListsFollowTheRadiosRange)
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(selected, c.selected);
     }
+
+    app->GetGnssController()->Disconnect();
+    FakeReceiver* receiver = Connect();
+    receiver->radio.PowerMin = 10;
+    receiver->radio.PowerMax = 10000;
+    receiver->radio.Power = 500;
+    EXPECT_EQ(RunDialog([&](CGPSDlgRadio& d) {
+        Pick(d, d.GetList(CGPSDlgRadio::IDC_POWER), 2000);
+        d.GetButton1()->SendMessage(BM_CLICK);
+    }),
+        IDOK);
+    EXPECT_EQ(receiver->sent.Power, 2000);
 }
 
 TEST_F(RadioTest, CdgpsFrequencyIsMegahertzInTheProfileAndHertzInTheRecord)

@@ -137,16 +137,20 @@ protected:
         EXPECT_EQ(app->GetGnssController()->AttachReceiver(std::move(driver)), 1);
         return raw;
     }
-    // Waits (real time, at most 5 s) until every receiver query asked for
-    // has run, then hands the answers to the windows.
-    // An answer may ask the next question: rounds until none is left.
+    // Waits (real time, at most 5 s a round) until every receiver query
+    // asked for has run, then hands the answers to the windows.
+    // An answer may ask the next question, and that question may be
+    // answered before the check that follows the pump: the controller posts
+    // an answer before it counts its query done, so a query that is done
+    // has its answer in the queue, and the windows are settled only once a
+    // pump after that finds no answer and no new question.
     void SettleQueries()
     {
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 50; ++round) {
             for (int i = 0; i < 500 && app->GetGnssController()->GetPendingQueryCount() > 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            UiPumpUntilIdle();
-            if (app->GetGnssController()->GetPendingQueryCount() == 0)
+            const int handled = UiPumpUntilIdle();
+            if (handled == 0 && app->GetGnssController()->GetPendingQueryCount() == 0)
                 return;
         }
     }

@@ -626,6 +626,68 @@ TEST_F(NewReferencePosition, AnAveragedPositionOnALinkedBaseIsSentAtOnce)
     }
 }
 
+// The reference heights the settings file holds now (one a profile).
+std::vector<double> SavedReferenceHeights(const CString& path)
+{
+    std::vector<double> heights;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return heights;
+    char line[512];
+    while (std::fgets(line, sizeof line, file) != nullptr)
+        if (std::strncmp(line, "ReferenceHeight=", 16) == 0)
+            heights.push_back(std::strtod(line + 16, nullptr));
+    std::fclose(file);
+    return heights;
+}
+
+// What a linked base has been sent is in the settings file at once, while
+// Link Configure, which follows, is still open: a program ended there
+// starts again with the base's position, by either reference dialog.
+TEST_F(NewReferencePosition, TheSettingsFileHoldsWhatTheBaseWasSent)
+{
+    const BaseMake make = NovatelOem4();
+    ASSERT_NO_FATAL_FAILURE(LinkBase(make, "1060"));
+    const CString settings = app->GetSettingsFilePath();
+    auto readWhileLinkConfigureIsOpen = [&](std::vector<double>& saved) {
+        When([] { return ActiveDialog<CGPSDlgLinkConfig>() != nullptr; },
+            [&saved, settings] {
+                saved = SavedReferenceHeights(settings);
+                ActiveDialog<CGPSDlgLinkConfig>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+    };
+
+    std::vector<double> saved;
+    ChooseMethod(0);
+    CGPSDlgRefPosition* known = controller->GetRefPositionDialog();
+    ASSERT_NE(known, nullptr);
+    Type(*known, CGPSDlgRefPosition::IDC_LATITUDE, "51.065891");
+    Type(*known, CGPSDlgRefPosition::IDC_LONGITUDE, "-114.021790");
+    Type(*known, CGPSDlgRefPosition::IDC_HEIGHT, "1066");
+    readWhileLinkConfigureIsOpen(saved);
+    known->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), 1066.0), 1) << ::testing::PrintToString(saved);
+
+    ChooseMethod(1);
+    CGPSDlgRefAverage* averaged = controller->GetAverageDialog();
+    ASSERT_NE(averaged, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        if (make.pushPosition)
+            make.pushPosition();
+        return averaged->GetEpochCount() >= 2;
+    }));
+    saved.clear();
+    readWhileLinkConfigureIsOpen(saved);
+    averaged->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    UiPumpUntilIdle();
+    // The averaged position, not the typed one, is what the base holds.
+    const double set = controller->GetProfile().ReferenceHeight;
+    EXPECT_GT(std::fabs(set - 1066.0), 1.0);
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [set](double h) { return std::fabs(h - set) < 1e-6; }), 1)
+        << ::testing::PrintToString(saved);
+}
+
 constexpr const char* kNotTaken = "The receiver did not take the new reference position and may still transmit "
                                   "the previous one. Set up the correction link again before the rovers measure.";
 

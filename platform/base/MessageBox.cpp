@@ -85,3 +85,13 @@ void PlatformBeep(UINT type)
     if (Beeper())
         Beeper()(type);
 }
+
+MessageBoxCollector::MessageBoxCollector()
+{
+    m_previous = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT style) {
+        m_said.push_back({ caption, text });
+        return DefaultButton(style);
+    });
+}
+
+MessageBoxCollector::~MessageBoxCollector() { SetMessageBoxHandler(std::move(m_previous)); }

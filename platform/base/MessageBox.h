@@ -7,6 +7,7 @@
 #include "CString.h"
 
 #include <functional>
+#include <vector>
 
 using MessageBoxHandler
     = std::function<int(HWND owner, const CString& text, const CString& caption, UINT style)>;
@@ -26,3 +27,25 @@ BeepHandler SetBeepHandler(BeepHandler handler);
 
 int PlatformMessageBox(HWND owner, const CString& text, const CString& caption, UINT style);
 void PlatformBeep(UINT type);
+
+// While one lives, boxes are kept rather than shown, each answered by its
+// default button: a step that repeats by itself (a point recorded every
+// epoch) gathers what went wrong and says it in one message of its own.
+// The handler before it answers again once it is gone.
+class MessageBoxCollector {
+public:
+    struct Said {
+        CString caption;
+        CString text;
+    };
+    MessageBoxCollector();
+    ~MessageBoxCollector();
+    MessageBoxCollector(const MessageBoxCollector&) = delete;
+    MessageBoxCollector& operator=(const MessageBoxCollector&) = delete;
+
+    const std::vector<Said>& GetSaid() const { return m_said; }
+
+private:
+    MessageBoxHandler m_previous;
+    std::vector<Said> m_said;
+};
