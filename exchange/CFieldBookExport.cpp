@@ -18,10 +18,38 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 namespace {
 
 const char* const kFieldBookUnits[] = { "UNIT FOOT DMS\n", "UNIT USFOOT DMS\n", "UNIT METER DMS\n" };
+
+// A field book line is split into words at blanks, a text in double quotes
+// being one word in which a backslash takes the character after it as it
+// stands. A text is written so that the reader gets it back whole: in
+// double quotes, with a double quote or backslash within behind a
+// backslash.
+std::string QuotedText(std::string_view text)
+{
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\')
+            out += '\\';
+        out += ch;
+    }
+    out += '"';
+    return out;
+}
+
+// A word (a point ID, a figure's code, the job's name) as it stands, or
+// quoted as a text when it would not read back as one word.
+std::string Word(std::string_view text)
+{
+    if (text.empty() || text.find_first_of(" \t\"'\\!") != std::string_view::npos)
+        return QuotedText(text);
+    return std::string(text);
+}
 
 } // namespace
 
@@ -48,7 +76,7 @@ int CFieldBookExport::Export(const CString& path, const CString& projectName)
     char date[16], time[16];
     std::strftime(date, sizeof date, "%m-%d-%Y", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
-    Line("JOB %s ! DT%s TM%s\n", projectName.c_str(), date, time);
+    Line("JOB %s ! DT%s TM%s\n", Word(projectName.c_str()).c_str(), date, time);
     const cogo_job_rec* job = app != nullptr ? app->GetJobSettings() : nullptr;
     const int unit = job != nullptr ? job->linear_unit_index : 2;
     if (unit >= 0 && unit <= 2)
@@ -73,16 +101,19 @@ int CFieldBookExport::Export(const CString& path, const CString& projectName)
             point->ToCogoPoint(&record);
             if (!cogo_point_has_position(&record))
                 continue;
-            const char* noteGap = record.note[0] != '\0' ? " " : "";
+            std::string description = record.code;
+            if (record.note[0] != '\0')
+                description += std::string(" ") + record.note;
+            const std::string id = Word(record.id);
+            const std::string text = QuotedText(description);
             // A point without elevation goes without its elevation field,
             // never at the no-value mark.
             if (cogo_is_valid(record.elevation))
-                Line("NE SS %s %.6f %.6f %.6f \"%s%s%s\"\n", record.id, ShownValue(record.north, 6),
-                    ShownValue(record.east, 6), ShownValue(record.elevation, 6), record.code, noteGap,
-                    record.note);
+                Line("NE SS %s %.6f %.6f %.6f %s\n", id.c_str(), ShownValue(record.north, 6),
+                    ShownValue(record.east, 6), ShownValue(record.elevation, 6), text.c_str());
             else
-                Line("NE SS %s %.6f %.6f \"%s%s%s\"\n", record.id, ShownValue(record.north, 6),
-                    ShownValue(record.east, 6), record.code, noteGap, record.note);
+                Line("NE SS %s %.6f %.6f %s\n", id.c_str(), ShownValue(record.north, 6),
+                    ShownValue(record.east, 6), text.c_str());
         }
     }
 
@@ -102,13 +133,12 @@ int CFieldBookExport::Export(const CString& path, const CString& projectName)
 void CFieldBookExport::WriteFigure(const FigureRecord& figure)
 {
     const char* code = figure.code != nullptr ? figure.code->name : figure.code_name;
-    auto edge = [&](const char* word) {
-        if (figure.sequence != 0)
-            Line("%s %s%d\n", word, code, figure.sequence);
-        else
-            Line("%s %s\n", word, code);
-    };
-    auto pt = [this](const FigureNode* node) { Line("PT %s\n", node->point.id); };
+    std::string name = code != nullptr ? code : "";
+    if (figure.sequence != 0)
+        name += std::to_string(figure.sequence);
+    const std::string figureName = Word(name);
+    auto edge = [&](const char* word) { Line("%s %s\n", word, figureName.c_str()); };
+    auto pt = [this](const FigureNode* node) { Line("PT %s\n", Word(node->point.id).c_str()); };
 
     edge("BEG");
     // A figure begun as a spline is a smooth curve from its first point.

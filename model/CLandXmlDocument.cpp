@@ -542,6 +542,16 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
     m_write[kWriteProject] = true;
     m_write[kWriteApplication] = true;
     m_write[kWriteSurfaces] = request.writeSurfaces != 0;
+    if (request.fileName.IsEmpty()) {
+        // The layer's file is replaced: every part a LandXML file fills and
+        // this program writes goes back, whatever the caller changed, so
+        // that nothing read is lost but what the box above named.
+        m_write[kWriteAlignments] = true;
+        m_write[kWriteCgPoints] = true;
+        m_write[kWriteGradeModels] = true;
+        m_write[kWriteParcels] = true;
+        m_write[kWriteSurfaces] = true;
+    }
     WriteXml(writer);
     if (writer.Close()) {
         // The data not written are in no file that a later save replaces.

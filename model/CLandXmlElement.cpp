@@ -174,13 +174,16 @@ void CLandXmlElement::FindAttributeValues(LandXmlAttributes attributes, const ch
 
 CString CLandXmlElement::AttributeText(const char* value)
 {
-    // Most values are plain ASCII, which needs no conversion.
+    // Most values are plain ASCII without '&', which needs no conversion.
+    // Any other is kept apart: characters Windows-1252 lacks become escapes
+    // that the writer turns back, so that two names stay two and a save
+    // writes back what was read.
     const char* p = value;
-    while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80)
+    while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80 && *p != '&')
         ++p;
     if (*p == '\0')
         return CString(std::string_view(value, static_cast<size_t>(p - value)));
-    return CString(Utf8ToCp1252(value));
+    return CString(Utf8ToCp1252KeptApart(value));
 }
 
 bool CLandXmlElement::GetAttribute(CString& value, const char* name, LandXmlAttributes attributes)

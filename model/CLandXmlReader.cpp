@@ -211,49 +211,17 @@ bool IsAscii(std::string_view text)
 
 CString ContentText(std::string_view text)
 {
-    return IsAscii(text) ? CString(text) : CString(Utf8ToCp1252(text));
+    // Kept apart as attribute values are, so that a save writes it back.
+    return IsAscii(text) && text.find('&') == std::string_view::npos ? CString(text)
+                                                                     : CString(Utf8ToCp1252KeptApart(text));
 }
 
-// The next code point of valid UTF-8 (expat hands over nothing else).
-char32_t NextCodePoint(const unsigned char*& p)
-{
-    const unsigned char lead = *p++;
-    if (lead < 0x80)
-        return lead;
-    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t cp = lead & (0x3F >> more);
-    for (; more > 0 && (*p & 0xC0) == 0x80; --more)
-        cp = (cp << 6) | (*p++ & 0x3F);
-    return cp;
-}
-
-// The text with every character that Windows-1252 lacks written as
-// "&#xHEX;", so that two names that differ only there stay two names.
-// Empty when Windows-1252 holds the whole text.
+// The text kept apart in Windows-1252 (Utf8ToCp1252KeptApart), so that two
+// names that differ only in characters it lacks stay two names. Empty when
+// Windows-1252 holds the whole text as it stands.
 std::string KeepApartInCp1252(const char* utf8)
 {
-    // Most names are plain ASCII.
-    const char* ascii = utf8;
-    while (*ascii != '\0' && static_cast<unsigned char>(*ascii) < 0x80)
-        ++ascii;
-    if (*ascii == '\0')
-        return std::string();
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    bool lossy = false;
-    std::string kept;
-    while (*p != '\0') {
-        const char32_t cp = NextCodePoint(p);
-        const int byte = CodePointToCp1252(cp);
-        if (byte >= 0) {
-            kept += static_cast<char>(byte);
-        } else {
-            char escape[16];
-            std::snprintf(escape, sizeof escape, "&#x%X;", static_cast<unsigned>(cp));
-            kept += escape;
-            lossy = true;
-        }
-    }
-    return lossy ? kept : std::string();
+    return NeedsKeepingApart(utf8) ? Utf8ToCp1252KeptApart(utf8) : std::string();
 }
 
 // At most this many names are listed one by one in a message.
@@ -1053,7 +1021,10 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
             map.SetAt(key, parcel);
         }
         m_parcel = parcel;
-        parcel->ReadAttributes(attributes);
+        std::vector<CString> notKept;
+        parcel->ReadAttributes(attributes, &notKept);
+        for (const CString& attribute : notKept)
+            m_target->NoteNotKept("Parcel attribute " + attribute);
         break;
     }
     case kCenter: {

@@ -358,7 +358,7 @@ void CLandXmlReader::EndRoadElement(int type, std::string_view text)
         break;
     case kRoadChain:
         if (m_chain != nullptr) {
-            const std::string ids = Utf8ToCp1252(text);
+            const std::string ids = Utf8ToCp1252KeptApart(text);
             m_chain->OnEndElement(ids);
         }
         m_chain = nullptr;

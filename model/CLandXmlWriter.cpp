@@ -170,8 +170,18 @@ char* CLandXmlWriter::PutValue(char* out, std::string_view text)
     }
     for (; p < end; ++p) {
         auto byte = static_cast<unsigned char>(*p);
+        char32_t keptApart = 0;
+        size_t escape = 0;
         if (!kNeedsCare[byte]) {
             *out++ = *p;
+        } else if (byte == '&' && (escape = KeptApartEscapeLength(std::string_view(p, end - p), keptApart)) != 0) {
+            // A character the reader kept apart goes back as it came: the
+            // escape is at least as long as its UTF-8.
+            std::string utf8;
+            AppendUtf8(utf8, keptApart);
+            std::memcpy(out, utf8.data(), utf8.size());
+            out += utf8.size();
+            p += escape - 1;
         } else if (const char* replacement = ValueReplacement(byte)) {
             size_t length = std::strlen(replacement);
             std::memcpy(out, replacement, length);

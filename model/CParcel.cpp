@@ -9,7 +9,12 @@
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 
+#include "roads/GeomAttribute.h"
+
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 CParcel::CParcel(CLandXmlElement* parent)
     : CLandXmlElement(parent)
@@ -120,13 +125,70 @@ void CParcel::GetDescription(CString& text)
     text = LoadStr(27971, "Parcel:") + m_name + "  " + m_desc + "\n";
 }
 
-void CParcel::ReadAttributes(LandXmlAttributes attributes)
+void CParcel::ReadAttributes(LandXmlAttributes attributes, std::vector<CString>* notKept)
 {
+    // Every attribute the parcel writes is read, so that a save writes the
+    // parcel back as the file gave it (a value that is no number or no
+    // state stays unset: the writer would make it no valid file).
     CString value;
     if (GetAttribute(value, "name", attributes))
         SetName(value);
     if (GetAttribute(value, "desc", attributes))
         SetDesc(value);
+    if (GetAttribute(value, "oID", attributes))
+        SetOID(value);
+    if (GetAttribute(value, "owner", attributes))
+        SetOwner(value);
+    if (GetAttribute(value, "parcelType", attributes))
+        SetParcelType(value);
+    if (GetAttribute(value, "taxId", attributes))
+        SetTaxId(value);
+    const struct {
+        const char* name;
+        void (CParcel::*set)(const double&);
+    } numbers[] = {
+        { "area", &CParcel::SetArea },
+        { "dirClosure", &CParcel::SetDirClosure },
+        { "distClosure", &CParcel::SetDistClosure },
+        { "setbackFront", &CParcel::SetSetbackFront },
+        { "setbackRear", &CParcel::SetSetbackRear },
+        { "setbackSide", &CParcel::SetSetbackSide },
+    };
+    for (const auto& number : numbers) {
+        double read = 0.0;
+        if (const char* text = FindAttributeValue(number.name, attributes); text != nullptr && ParseGeomNumber(text, &read))
+            (this->*number.set)(read);
+    }
+    int state = -1;
+    if (const char* text = FindAttributeValue("state", attributes); text != nullptr && (state = ParseStateType(text)) >= 0)
+        SetState(state);
+    if (const char* text = FindAttributeValue("class", attributes)) {
+        int read = 0;
+        const char* end = text + std::strlen(text);
+        const auto result = std::from_chars(text, end, read);
+        if (result.ec == std::errc() && result.ptr == end)
+            SetClass(read);
+    }
+    if (notKept != nullptr) {
+        // What a save would not write back: an attribute the parcel has no
+        // place for, or one whose value it could not take.
+        const struct {
+            const char* name;
+            bool kept;
+        } held[] = { { "name", true }, { "desc", true }, { "oID", true }, { "owner", true }, { "parcelType", true },
+            { "taxId", true }, { "area", m_hasArea }, { "dirClosure", m_hasDirClosure },
+            { "distClosure", m_hasDistClosure }, { "setbackFront", m_hasSetbackFront },
+            { "setbackRear", m_hasSetbackRear }, { "setbackSide", m_hasSetbackSide }, { "state", m_hasState },
+            { "class", m_hasClass } };
+        for (LandXmlAttributes at = attributes; at != nullptr && at[0] != nullptr; at += 2) {
+            bool kept = false;
+            for (const auto& one : held)
+                if (strcasecmp(at[0], one.name) == 0)
+                    kept = one.kept;
+            if (!kept)
+                notKept->push_back(AttributeText(at[0]));
+        }
+    }
     if (IsDisplayRequested() && GetSegmentKey() == 0) {
         CreateDisplaySegment(m_name);
         SetVisible();

@@ -10,6 +10,8 @@
 #include "model/CLandXmlElement.h"
 #include "model/LandXmlCollections.h"
 
+#include <vector>
+
 class CLandXmlPoint;
 
 class CParcel : public CLandXmlElement {
@@ -62,9 +64,11 @@ public:
     KW_PARCEL_ATTRIBUTE(int, Class, m_class, m_hasClass)
 #undef KW_PARCEL_ATTRIBUTE
 
-    // name and desc from the start tag; then the display segment under the
-    // parcel's name when the display is requested and none exists yet.
-    void ReadAttributes(LandXmlAttributes attributes);
+    // Every attribute above from the start tag (a number or state that does
+    // not read stays unset); then the display segment under the parcel's
+    // name when the display is requested and none exists yet. The names of
+    // the attributes it could not keep go to `notKept`.
+    void ReadAttributes(LandXmlAttributes attributes, std::vector<CString>* notKept = nullptr);
     // At the end tag: marks the parcel loaded (when asked) and, when it has
     // a display segment, puts its name as a text at its centre into that
     // segment and marks it displayed. A centre without its own easting and

@@ -7,6 +7,8 @@
 #include "foundation/cogo_values.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,7 +47,10 @@ CString CutFillWord(double hingeHeight, UINT firstId)
 
 // One row of the report, its columns joined by commas. A value the record
 // holds as the no-value mark (older files wrote it into offsets and deltas)
-// is an empty column, never a number.
+// is an empty column, never a number. A text holding a comma or a double
+// quote (a description, a point ID) is written in double quotes, a quote
+// within doubled, so that a reader of comma-separated text gets it back
+// whole and the columns after it stay in place.
 struct RowText {
     CString line;
     bool first = true;
@@ -55,7 +60,19 @@ struct RowText {
         if (!first)
             line += ',';
         first = false;
-        line += text;
+        const std::string_view value(text.c_str());
+        if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+            line += text;
+            return *this;
+        }
+        std::string quoted = "\"";
+        for (char ch : value) {
+            if (ch == '"')
+                quoted += '"';
+            quoted += ch;
+        }
+        quoted += '"';
+        line += CString(quoted.c_str());
         return *this;
     }
     RowText& Number(double value)
@@ -115,16 +132,8 @@ void CRawFile::WriteStakeReport(const cogo_job_rec* job)
     }
 
     const cogo_stake_rec& s = job->stake;
-    // A row's columns are separated by commas: a description ends at its
-    // first one, so that the columns after it stay in place.
-    auto forRow = [](const cogo_point_rec& point) {
-        cogo_point_rec copy = point;
-        if (char* comma = std::strchr(copy.code, ','))
-            *comma = '\0';
-        return copy;
-    };
-    const cogo_point_rec design = forRow(s.design_point);
-    const cogo_point_rec built = forRow(s.as_built_point);
+    const cogo_point_rec& design = s.design_point;
+    const cogo_point_rec& built = s.as_built_point;
     // A cut or fill stands only beside both heights it was taken from: a
     // record of an older file holds one taken from a missing height.
     const double pointCutFill = cogo_is_valid(design.elevation) ? s.cut_fill : cogo_no_value;

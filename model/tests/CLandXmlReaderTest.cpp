@@ -121,13 +121,13 @@ TEST_F(CLandXmlReaderTest, AnotherProgramsFileKeepsEverythingModelled)
     for (const char* named : { "\nProject (1)", "\nMonuments (1)", "\nMonument (1)", "\nSurvey (1)" })
         EXPECT_NE(messages[0].find(named), std::string::npos) << named << "\n" << messages[0];
 
-    // The parcel: its name and centre (the area is not taken).
+    // The parcel: its name, area and centre.
     CParcels* lots = theLandXmlDocument.GetParcelCollection()->Find("Lots");
     ASSERT_NE(lots, nullptr);
     CParcel* lot = lots->GetParcelMap().Find("Lot 1");
     ASSERT_NE(lot, nullptr);
     EXPECT_EQ(lot->GetName(), "Lot 1");
-    EXPECT_FALSE(lot->HasArea());
+    EXPECT_TRUE(lot->HasArea());
     ASSERT_NE(lot->GetCenter(), nullptr);
     EXPECT_EQ(lot->GetCenter()->GetNorthing(), 5005.0);
     EXPECT_EQ(lot->GetCenter()->GetEasting(), 1005.0);

@@ -166,7 +166,8 @@ TEST_F(LandXmlMapReadTest, ParcelsAreReadWithCentresAndBoundaries)
     ASSERT_NE(lot1, nullptr);
     EXPECT_EQ(lot1->GetParent(), block);
     EXPECT_EQ(lot1->GetDesc(), "Corner parcel");
-    EXPECT_FALSE(lot1->HasArea()); // only name and desc are taken
+    EXPECT_TRUE(lot1->HasArea());
+    EXPECT_EQ(lot1->GetArea(), 1234.5);
     EXPECT_TRUE(lot1->IsLoaded());
     ASSERT_NE(dynamic_cast<CCenter*>(lot1->GetCenter()), nullptr);
     EXPECT_EQ(lot1->GetCenter()->GetNorthing(), 105.0);
@@ -261,7 +262,7 @@ TEST_F(LandXmlMapReadTest, SavedParcelsReadBackTheSame)
     request.writeParcels = 1;
     ASSERT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
     const std::string saved = ReadBytes(PathIn("saved.xml"));
-    EXPECT_NE(saved.find("<Parcel name=\"Lot 1\" desc=\"Corner parcel\"><Center>105.00000000 205.00000000 "
+    EXPECT_NE(saved.find("<Parcel name=\"Lot 1\" area=\"1234.50000000 \" desc=\"Corner parcel\"><Center>105.00000000 205.00000000 "
                          "</Center><CoordGeom name=\"Lot 1 boundary\"><Line dir=\"90.00000000 \"><Start pntRef=\"C1\"></Start>"),
         std::string::npos)
         << saved;

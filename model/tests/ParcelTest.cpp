@@ -9,17 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using landxml_test::XmlOf;
 
-TEST(Parcel, ReadsNameAndDescOnlyAndWritesThem)
+TEST(Parcel, ReadsEveryAttributeItWritesAndNamesTheOthers)
 {
     CParcel parcel;
-    const char* attributes[] = { "NAME", "Parcel 1", "desc", "Corner parcel", "owner", "Smith", "area", "12",
-        nullptr };
-    parcel.ReadAttributes(attributes);
-    EXPECT_EQ(XmlOf(parcel), "<Parcel name=\"Parcel 1\" desc=\"Corner parcel\"></Parcel>");
-    EXPECT_FALSE(parcel.HasOwner());
-    EXPECT_FALSE(parcel.HasArea());
+    const char* attributes[] = { "NAME", "Parcel 1", "desc", "Corner parcel", "owner", "Smith", "area", "12.5",
+        "state", "proposed", "class", "3", "setbackRear", "x", "useOfParcel", "residential", nullptr };
+    std::vector<CString> notKept;
+    parcel.ReadAttributes(attributes, &notKept);
+    EXPECT_EQ(XmlOf(parcel),
+        "<Parcel name=\"Parcel 1\" area=\"12.50000000 \" desc=\"Corner parcel\" owner=\"Smith\" "
+        "state=\"proposed\" class=\"3\"></Parcel>");
+    EXPECT_TRUE(parcel.HasOwner());
+    EXPECT_DOUBLE_EQ(parcel.GetArea(), 12.5);
+    // A number that does not read, and an attribute the parcel has no place
+    // for, are named: a save would not write them.
+    EXPECT_EQ(notKept, (std::vector<CString> { "setbackRear", "useOfParcel" }));
 }
 
 TEST(Parcel, WritesEveryAttributeInItsOrderEscaped)

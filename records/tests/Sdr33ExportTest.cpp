@@ -3,8 +3,11 @@
 
 #include "coordsys/CLTParamDlg.h"
 #include "measure/CSetupManager.h"
+#include "platform/base/tests/CommandOutput.h"
 #include "platform/base/tests/FullDisk.h"
 #include "totalstation/CT2Setup.h"
+
+#include <fstream>
 
 namespace kw_sdr33_export_test {
 
@@ -330,7 +333,7 @@ TEST_F(Sdr33, CutSheetRowsByFormat)
     };
     const Case cases[] = {
         { 1,
-            { kPointHeading, "D1,300,0.0680,5050.0000,1050.0000,100.5000,-0.0120,0.0120,DESIGN,ASBUILT",
+            { kPointHeading, "D1,300,0.0680,5050.0000,1050.0000,100.5000,-0.0120,0.0120,\"DESIGN, MAIN\",ASBUILT",
                 ",301,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,,BARE" } },
         { 2,
             { "Station,Offset,Offset Length,Cut(-)/Fill(+),Elevation,Grade,Description",
@@ -338,7 +341,7 @@ TEST_F(Sdr33, CutSheetRowsByFormat)
         { 3,
             { "Station,Offset,Offset Length,Design Pt,As Built Pt,Design N,Design E,Design El,As Built El,"
               "Cut(-)/Fill(+),Delta N,Delta E,Design Desc,As Built Desc",
-                ",,,D1,300,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,DESIGN,ASBUILT",
+                ",,,D1,300,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,\"DESIGN, MAIN\",ASBUILT",
                 ",,,,301,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,,BARE",
                 "120.0000,Left,5.0000,D1,302,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,"
                 "DESIGN,"
@@ -357,6 +360,27 @@ TEST_F(Sdr33, CutSheetRowsByFormat)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Export(StakeRecords(), CRawFile::kModeCutSheet, c.kind), c.lines) << c.kind;
+}
+
+// A description holding a comma, a double quote or a semicolon is one
+// column that a reader of comma-separated text (python3's csv
+// module) gets back whole, and the columns after it stay in place.
+TEST_F(Sdr33, CutSheetTextsReadBackWholeAsCommaSeparatedText)
+{
+    const std::vector<std::string> records = {
+        "CF,EL100.4321,GD100.5000",
+        "DE,PND1,N 5050.000,E 1050.000,EL100.500,--TOP WALL 18\" WI, X; \xB5m",
+        "SD,ND-0.012,ED0.012,LD0.068",
+        "SK,OP1,FP300,AR30.00000,ZE90.00000,SD5.0000,--\"AS\" BUILT, 2",
+    };
+    ASSERT_EQ(Export(records, CRawFile::kModeCutSheet, 1).size(), 2u);
+    const std::string script = std::string(PathOf("read.py").c_str());
+    std::ofstream(script) << "import csv, sys\n"
+                             "rows = list(csv.reader(open(sys.argv[1], encoding='cp1252', newline='')))\n"
+                             "print(len(rows[1])); print(rows[1][1]); print(rows[1][8]); print(rows[1][9])\n";
+    EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + script + "' '" + std::string(PathOf("cutsheet.csv").c_str()) + "'"),
+        "10\n300\nTOP WALL 18\" WI, X; \xC2\xB5m\n\"AS\" BUILT, 2\n")
+        << Content(PathOf("cutsheet.csv"));
 }
 
 // A slope that shows zero at the sheet's two decimals has no sign; a true

@@ -147,11 +147,11 @@ TEST_F(CutSheetTest, EachKindWritesItsLayoutAndShowsIt)
         std::vector<std::string> rows;
     } cases[] = {
         { CCutSheetDlg::IDC_POINT_STAKE, 1, kPointHeader,
-            { "D1,300,0.0680,5050.0000,1050.0000,100.5000,-0.0120,0.0120,DESIGN,ASBUILT" } },
+            { "D1,300,0.0680,5050.0000,1050.0000,100.5000,-0.0120,0.0120,\"DESIGN, MAIN\",ASBUILT" } },
         { CCutSheetDlg::IDC_OFFSET_STAKE, 2, kOffsetHeader,
             { "120.0000,Left,5.0000,0.0680,100.4321,100.5000,OFFSET" } },
         { CCutSheetDlg::IDC_POINT_AND_OFFSET, 3, kBothHeader,
-            { ",,,D1,300,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,DESIGN,ASBUILT",
+            { ",,,D1,300,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,\"DESIGN, MAIN\",ASBUILT",
                 "120.0000,Left,5.0000,D1,302,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,"
                 "DESIGN,OFFSET" } },
         { CCutSheetDlg::IDC_SLOPE_STAKE, 12, kSlopeHeader,

@@ -543,6 +543,16 @@ std::vector<uint32_t> places_numbers(const surf* s, const FacePlaceTable& places
     return number;
 }
 
+// What the last build from faces did.
+lf_face_report g_last_face_report;
+
+// Twice the signed plan area of a face: positive when its corners run
+// counter-clockwise.
+double face_twice_area(const lf_point* p, const std::array<uint32_t, 3>& c)
+{
+    return (p[c[1]].x - p[c[0]].x) * (p[c[2]].y - p[c[0]].y) - (p[c[2]].x - p[c[0]].x) * (p[c[1]].y - p[c[0]].y);
+}
+
 // The surface's number of a face's corner: kNoPoint also for a number
 // beyond the table.
 uint32_t corner_number(const std::vector<uint32_t>& number, uint32_t corner)
@@ -568,6 +578,10 @@ bool face_corner_numbers(const std::vector<uint32_t>& number, const uint32_t* fa
 struct NumberedFaces {
     std::vector<std::array<uint32_t, 3>> corner;
     std::vector<uint32_t> file;
+    // Of each face: 1 when it folds back over its neighbours (its corners
+    // run the other way round in plan than the surface's, which is the
+    // way of the larger part of its plan area).
+    std::vector<char> folded;
     std::vector<std::array<uint32_t, 3>> flat;
     size_t no_point = 0;
     // Vertical faces: a wall's or kerb's, naming one plan position at two
@@ -610,6 +624,8 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
     struct Run {
         std::vector<std::array<uint32_t, 3>> flat;
         size_t kept = 0, no_point = 0, vertical = 0;
+        // Twice the plan area of the faces that turn each way.
+        double area[2] = { 0.0, 0.0 };
     };
     const size_t runs = count < (size_t(1) << 16) ? 1 : lf_work_threads();
     std::vector<Run> run(runs);
@@ -617,6 +633,7 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
     lf_reserve_huge(out.file, count);
     out.corner.resize(count);
     out.file.resize(count);
+    out.folded.assign(count, 0);
     const lf_point* const point = s->point;
     auto first_face = [&](size_t r) { return count * r / runs; };
     lf_side_by_side(runs, runs, [&](size_t r) {
@@ -638,6 +655,10 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
                     mine.flat.push_back(corner);
                 continue;
             }
+            mine.area[turn < 0 ? 1 : 0] += std::fabs(face_twice_area(point, corner));
+            // The way it turns, for now; made a fold mark once the
+            // surface's way is known.
+            out.folded[at] = turn < 0 ? 1 : 0;
             if (turn < 0)
                 std::swap(corner[1], corner[2]);
             out.corner[at] = corner;
@@ -647,13 +668,18 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
         mine.kept = at - first_face(r);
     });
     size_t end = 0;
+    double area[2] = { 0.0, 0.0 };
     for (size_t r = 0; r < runs; ++r) {
         const size_t from = first_face(r);
+        area[0] += run[r].area[0];
+        area[1] += run[r].area[1];
         if (end != from) {
             std::copy(out.corner.begin() + long(from), out.corner.begin() + long(from + run[r].kept),
                 out.corner.begin() + long(end));
             std::copy(
                 out.file.begin() + long(from), out.file.begin() + long(from + run[r].kept), out.file.begin() + long(end));
+            std::copy(out.folded.begin() + long(from), out.folded.begin() + long(from + run[r].kept),
+                out.folded.begin() + long(end));
         }
         end += run[r].kept;
         out.flat.insert(out.flat.end(), run[r].flat.begin(), run[r].flat.end());
@@ -662,6 +688,11 @@ bool faces_numbered(surf* s, const FacePlaceTable& places, const uint32_t* faces
     }
     out.corner.resize(end);
     out.file.resize(end);
+    out.folded.resize(end);
+    // The faces that turn the way of the smaller plan area fold back.
+    if (area[1] > area[0])
+        for (char& mark : out.folded)
+            mark = mark != 0 ? 0 : 1;
     return true;
 }
 
@@ -971,8 +1002,13 @@ bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSi
                 return false;
         }
     }
-    // The face in most overlaps goes first (of two alike, the one the file
-    // gives later), until no two faces kept overlap.
+    // A face that folds back over its neighbours goes before any face it
+    // lies over: those are the surface, the fold is the fault.
+    for (const auto& [f, g] : conflicts)
+        if (!apart[f] && !apart[g] && numbered.folded[f] != numbered.folded[g])
+            apart[numbered.folded[f] != 0 ? f : g] = 1;
+    // Of the rest, the face in most overlaps goes first (of two alike, the
+    // one the file gives later), until no two faces kept overlap.
     std::vector<uint32_t> involved;
     for (const auto& [f, g] : conflicts)
         if (!apart[f] && !apart[g]) {
@@ -1036,7 +1072,8 @@ bool faces_pick_apart(const surf* s, const NumberedFaces& numbered, const FaceSi
 // their sides are used up: the mesh's triangles and sides are filed in
 // their memory (tens of MB for a large TIN) instead of new.
 bool faces_apart_mesh(const surf* s, NumberedFaces& numbered, FaceSides& sides, const unsigned char* hidden,
-    FacesMesh& mesh, std::vector<unsigned char>& marks, size_t& set_apart)
+    FacesMesh& mesh, std::vector<unsigned char>& marks, size_t& set_apart, std::vector<uint32_t>& apart_file,
+    std::vector<uint32_t>& folded_file)
 {
     std::vector<std::array<uint32_t, 3>>& faces = numbered.corner;
     std::vector<char> apart(faces.size(), 0);
@@ -1066,6 +1103,9 @@ bool faces_apart_mesh(const surf* s, NumberedFaces& numbered, FaceSides& sides, 
     for (size_t f = 0; f < all.size(); ++f) {
         if (apart[f]) {
             ++set_apart;
+            apart_file.push_back(numbered.file[f]);
+            if (numbered.folded[f] != 0)
+                folded_file.push_back(numbered.file[f]);
             continue;
         }
         all[kept] = all[f];
@@ -1131,12 +1171,11 @@ size_t faces_drop_unnamed_points(surf* s, const FacePlaceTable& places, const ui
     return dropped;
 }
 
-int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, const unsigned char* hidden,
-    size_t count, lf_face_report* report)
+// One build of csrf's TIN from these faces, into `out`.
+int tin_build_faces_once(const FacePlaceTable& places, const uint32_t* faces, const unsigned char* hidden,
+    size_t count, lf_face_report& out, const std::vector<char>* folds = nullptr)
 {
     surf* s = csrf;
-    lf_face_report local;
-    lf_face_report& out = report != nullptr ? *report : local;
     out = lf_face_report();
     FacesMesh mesh;
     // The faces kept (set into the Delaunay triangulation) and whether the
@@ -1165,6 +1204,12 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
         // Delaunay triangulation of the points one by one.
         NumberedFaces numbered;
         if (faces_numbered(s, places, faces, count, numbered)) {
+            // The folds found by their edges are folds whatever the turn
+            // of most of the surface's area.
+            if (folds != nullptr)
+                for (size_t k = 0; k < numbered.file.size(); ++k)
+                    if ((*folds)[numbered.file[k]] != 0)
+                        numbered.folded[k] = 1;
             place_number = numbered.number;
             out.no_point = numbered.no_point;
             // The faces' sides, filed once for both ways.
@@ -1181,10 +1226,14 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
                         marks[f] = is_hidden(numbered.file[f]) ? 1 : 0;
             } else {
                 size_t set_apart = 0;
-                as_mesh = !sides.first.empty() && faces_apart_mesh(s, numbered, sides, hidden, mesh, marks, set_apart);
+                std::vector<uint32_t> apart_file, folded_file;
+                as_mesh = !sides.first.empty()
+                    && faces_apart_mesh(s, numbered, sides, hidden, mesh, marks, set_apart, apart_file, folded_file);
                 if (as_mesh) {
                     out.flat = numbered.flat.size();
                     out.overlapping = set_apart;
+                    out.overlapping_faces = std::move(apart_file);
+                    out.folded_faces = std::move(folded_file);
                     kept_file = numbered.file;
                 }
             }
@@ -1208,10 +1257,39 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
                 return 1;
             place_number = places_numbers(s, places);
             const std::vector<uint32_t>& number = place_number;
+            // The faces that turn the surface's way (that of the larger
+            // plan area) are set in first, so that a face folding back over
+            // them never takes their place.
+            double area[2] = { 0.0, 0.0 };
             for (size_t f = 0; f < count; ++f) {
+                std::array<uint32_t, 3> corner {};
+                if (face_corner_numbers(number, faces + f * 3, corner)) {
+                    const double twice = face_twice_area(s->point, corner);
+                    area[twice < 0 ? 1 : 0] += std::fabs(twice);
+                }
+            }
+            const int surface_turn = area[1] > area[0] ? -1 : 1;
+            std::vector<size_t> order;
+            order.reserve(count);
+            for (int pass = 0; pass < 2; ++pass)
+                for (size_t f = 0; f < count; ++f) {
+                    std::array<uint32_t, 3> corner {};
+                    const bool folds = face_corner_numbers(number, faces + f * 3, corner)
+                        && tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]) == -surface_turn;
+                    if (folds == (pass == 1))
+                        order.push_back(f);
+                }
+            for (const size_t f : order) {
                 std::array<uint32_t, 3> corner {};
                 if (!face_corner_numbers(number, faces + f * 3, corner)) {
                     ++out.no_point;
+                    continue;
+                }
+                // A fold found by its edges is never set in.
+                if (folds != nullptr && (*folds)[f] != 0) {
+                    ++out.overlapping;
+                    out.overlapping_faces.push_back(static_cast<uint32_t>(f));
+                    out.folded_faces.push_back(static_cast<uint32_t>(f));
                     continue;
                 }
                 const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
@@ -1236,6 +1314,9 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
                 if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]
                     || mesh.face_kept[size_t(t)] != 0) {
                     ++out.overlapping;
+                    out.overlapping_faces.push_back(static_cast<uint32_t>(f));
+                    if (turn == -surface_turn)
+                        out.folded_faces.push_back(static_cast<uint32_t>(f));
                     continue;
                 }
                 mesh.face_kept[size_t(t)] = 1;
@@ -1343,6 +1424,14 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
         s->stat->planarea = 0.0f;
     tin_lowest_neighbours_free();
     surf_elev_forget(s);
+    out.merged = lf_state.merged_heights;
+    return 0;
+}
+
+// Says what a build from faces left out, in one message box.
+void faces_tell(const surf* s, const lf_face_report& out, const FacePlaceTable& places, const uint32_t* faces,
+    size_t only_folds_named)
+{
     // What the load left out is the user's to know, not a log line.
     const size_t left_out = out.no_point + out.flat + out.overlapping;
     std::string text;
@@ -1351,10 +1440,27 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
                          "%ld overlap other faces.",
             static_cast<long>(left_out), static_cast<long>(out.no_point), static_cast<long>(out.flat),
             static_cast<long>(out.overlapping));
+    if (!out.folded_faces.empty()) {
+        // Where the folds are, so that the crew can find them: the middle
+        // of the first few folded faces, as the file numbers them.
+        text += lf_format("\n%ld of them fold back over their neighbours (their corners run the other way round "
+                          "in plan); a fold is left out before any face it lies over. Folded faces",
+            static_cast<long>(out.folded_faces.size()));
+        constexpr size_t kNamed = 5;
+        for (size_t k = 0; k < out.folded_faces.size() && k < kNamed; ++k) {
+            const uint32_t* face = faces + size_t(out.folded_faces[k]) * 3;
+            double x = 0.0, y = 0.0;
+            for (int m = 0; m < 3; ++m) {
+                x += places.X(face[m]) / 3.0;
+                y += places.Y(face[m]) / 3.0;
+            }
+            text += lf_format("%s at %s, %s", k == 0 ? ":" : ";", lf_num_text_g(x), lf_num_text_g(y));
+        }
+        text += out.folded_faces.size() > kNamed ? "; ..." : ".";
+    }
     if (out.unnamed > 0)
         text += lf_format("%s%ld %s that no face names %s left out.", text.empty() ? "" : "\n",
             static_cast<long>(out.unnamed), out.unnamed == 1 ? "point" : "points", out.unnamed == 1 ? "was" : "were");
-    out.merged = lf_state.merged_heights;
     // Faces that keep their own heights at such places are the file's
     // surface: the surface says so, there is nothing to warn of.
     if (out.merged > 0 && !out.walls)
@@ -1362,14 +1468,249 @@ int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, c
                           "into it (the first at %s, %s): the faces there use one height.",
             text.empty() ? "" : "\n", static_cast<long>(out.merged), lf_num_text_g(lf_state.merged_at.x),
             lf_num_text_g(lf_state.merged_at.y));
+    if (only_folds_named > 0)
+        text += lf_format("%s%ld %s that only the folded faces name %s left out with them.", text.empty() ? "" : "\n",
+            static_cast<long>(only_folds_named), only_folds_named == 1 ? "point" : "points",
+            only_folds_named == 1 ? "was" : "were");
     if (!text.empty()) {
         const std::string name = s->name != nullptr ? s->name : ".";
         lf_message_box(lf_format("Surface %s:\n%s", name.c_str(), text.c_str()).c_str(), MB_OK | MB_ICONWARNING);
     }
+}
+
+// The faces that fold back over a neighbour: a face whose corners run
+// round the other way in plan than the surface's (the way of the larger
+// part of its plan area) and that lies on the same side of an edge it
+// shares with a face of the surface's way. A file whose faces run either
+// way where nothing folds has none: faces beside each other lie on the two
+// sides of their edge, however their corners are written.
+std::vector<uint32_t> faces_folds(const FacePlaceTable& places, const uint32_t* faces, size_t count)
+{
+    std::vector<uint32_t> folds;
+    // The places numbered by plan position.
+    std::vector<uint32_t> order(places.count);
+    for (size_t k = 0; k < places.count; ++k)
+        order[k] = static_cast<uint32_t>(k);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return places.X(a) != places.X(b) ? places.X(a) < places.X(b) : places.Y(a) < places.Y(b);
+    });
+    std::vector<uint32_t> position(places.count, 0);
+    uint32_t next = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && (places.X(order[k]) != places.X(order[k - 1]) || places.Y(order[k]) != places.Y(order[k - 1])))
+            ++next;
+        position[order[k]] = next;
+    }
+    auto at = [&](uint32_t place) { return lf_point { places.X(place), places.Y(place), 0.0 }; };
+    // Each face's turn (0: no plan area, or a corner that is no point of
+    // the surface).
+    const FacesPlaces surface_point(csrf->point, csrf->np);
+    auto is_point = [&](uint32_t k) {
+        return k < places.count && surface_point.Find(places.X(k), places.Y(k)) != kNoPoint;
+    };
+    std::vector<signed char> turn(count, 0);
+    double area[2] = { 0.0, 0.0 };
+    for (size_t f = 0; f < count; ++f) {
+        const uint32_t* c = faces + f * 3;
+        if (!is_point(c[0]) || !is_point(c[1]) || !is_point(c[2]))
+            continue;
+        const lf_point a = at(c[0]), b = at(c[1]), d = at(c[2]);
+        turn[f] = static_cast<signed char>(tin_orient(a, b, d));
+        const double twice = (b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y);
+        area[twice < 0 ? 1 : 0] += std::fabs(twice);
+    }
+    const signed char surface_turn = area[1] > area[0] ? -1 : 1;
+    // Every edge of a face with area: its two positions, the face, and the
+    // side of the edge (from the lower position to the higher) it lies on.
+    struct Side {
+        uint32_t low, high, face;
+        signed char side;
+        bool operator<(const Side& other) const
+        {
+            return low != other.low ? low < other.low : high != other.high ? high < other.high : face < other.face;
+        }
+    };
+    std::vector<Side> sides;
+    sides.reserve(count * 3);
+    for (size_t f = 0; f < count; ++f) {
+        if (turn[f] == 0)
+            continue;
+        const uint32_t* c = faces + f * 3;
+        for (int j = 0; j < 3; ++j) {
+            const uint32_t u = c[j], w = c[(j + 1) % 3], third = c[(j + 2) % 3];
+            const bool up = position[u] < position[w];
+            const uint32_t low = up ? u : w, high = up ? w : u;
+            sides.push_back({ position[low], position[high], static_cast<uint32_t>(f),
+                static_cast<signed char>(tin_orient(at(low), at(high), at(third))) });
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    std::vector<char> folded(count, 0);
+    // Faces of the other way that meet across an edge, each on its side of
+    // it: one folded sheet.
+    std::vector<std::pair<uint32_t, uint32_t>> sheet;
+    std::vector<uint32_t> found;
+    for (size_t a = 0; a < sides.size();) {
+        size_t b = a + 1;
+        while (b < sides.size() && sides[b].low == sides[a].low && sides[b].high == sides[a].high)
+            ++b;
+        for (size_t i = a; i < b; ++i)
+            for (size_t j = i + 1; j < b; ++j) {
+                const Side &p = sides[i], &q = sides[j];
+                if (p.side == 0 || q.side == 0)
+                    continue;
+                const bool p_folds = turn[p.face] != surface_turn, q_folds = turn[q.face] != surface_turn;
+                if (p.side != q.side) {
+                    if (p_folds && q_folds) {
+                        sheet.emplace_back(p.face, q.face);
+                        sheet.emplace_back(q.face, p.face);
+                    }
+                } else if (p_folds != q_folds && !folded[p_folds ? p.face : q.face]) {
+                    folded[p_folds ? p.face : q.face] = 1;
+                    found.push_back(p_folds ? p.face : q.face);
+                }
+            }
+        a = b;
+    }
+    // A fold takes the whole sheet it belongs to: its faces that meet no
+    // face of the surface's way at an edge lie over the surface as well.
+    std::sort(sheet.begin(), sheet.end());
+    while (!found.empty()) {
+        const uint32_t f = found.back();
+        found.pop_back();
+        for (auto it = std::lower_bound(sheet.begin(), sheet.end(), std::pair<uint32_t, uint32_t>(f, 0));
+             it != sheet.end() && it->first == f; ++it)
+            if (!folded[it->second]) {
+                folded[it->second] = 1;
+                found.push_back(it->second);
+            }
+    }
+    for (size_t f = 0; f < count; ++f)
+        if (folded[f])
+            folds.push_back(static_cast<uint32_t>(f));
+    return folds;
+}
+
+int tin_build_faces_table(const FacePlaceTable& places, const uint32_t* faces, const unsigned char* hidden,
+    size_t count, lf_face_report* report)
+{
+    lf_face_report local;
+    lf_face_report& out = report != nullptr ? *report : local;
+    std::vector<uint32_t> folds;
+    try {
+        folds = faces_folds(places, faces, count);
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    // Whether a fold names a point no other face names: such a point is
+    // no point of the surface that stands, and while it is one a face the
+    // fold lies over cannot be a triangle of it.
+    bool strands = false;
+    if (!folds.empty()) {
+        try {
+            const FacesPlaces place(csrf->point, csrf->np);
+            auto number = [&](uint32_t k) {
+                return k < places.count ? place.Find(places.X(k), places.Y(k)) : kNoPoint;
+            };
+            std::vector<char> is_fold(count, 0), named(csrf->np, 0);
+            for (uint32_t f : folds)
+                is_fold[f] = 1;
+            for (size_t f = 0; f < count; ++f)
+                if (!is_fold[f])
+                    for (int j = 0; j < 3; ++j)
+                        if (const uint32_t i = number(faces[f * 3 + j]); i != kNoPoint)
+                            named[i] = 1;
+            for (uint32_t f : folds)
+                for (int j = 0; j < 3; ++j)
+                    if (const uint32_t i = number(faces[size_t(f) * 3 + j]); i != kNoPoint && !named[i])
+                        strands = true;
+        } catch (const std::bad_alloc&) {
+            lf_no_memory();
+            return 1;
+        }
+    }
+    if (!strands) {
+        // The folds go first among the faces that overlap.
+        std::vector<char> marks;
+        if (!folds.empty()) {
+            marks.assign(count, 0);
+            for (uint32_t f : folds)
+                marks[f] = 1;
+        }
+        if (tin_build_faces_once(places, faces, hidden, count, out, folds.empty() ? nullptr : &marks) != 0)
+            return 1;
+        std::sort(out.folded_faces.begin(), out.folded_faces.end());
+        g_last_face_report = out;
+        faces_tell(csrf, out, places, faces, 0);
+        return 0;
+    }
+    // The folds are set apart before the surface is built: the faces they
+    // lie over are then the surface there, and a point that only folds
+    // name is no point of it.
+    std::vector<uint32_t> rest;
+    std::vector<unsigned char> rest_hidden;
+    std::vector<uint32_t> file;
+    try {
+        rest.reserve((count - folds.size()) * 3);
+        file.reserve(count - folds.size());
+        size_t k = 0;
+        for (size_t f = 0; f < count; ++f) {
+            if (k < folds.size() && folds[k] == f) {
+                ++k;
+                continue;
+            }
+            rest.insert(rest.end(), faces + f * 3, faces + f * 3 + 3);
+            if (hidden != nullptr)
+                rest_hidden.push_back(hidden[f]);
+            file.push_back(static_cast<uint32_t>(f));
+        }
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    // The points no face names at all, before the folds go.
+    size_t unnamed_before = 0;
+    {
+        std::vector<char> named(places.count, 0);
+        for (size_t k = 0; k < count * 3; ++k)
+            if (faces[k] < places.count)
+                named[faces[k]] = 1;
+        const FacesPlaces place(csrf->point, csrf->np);
+        std::vector<char> position_named(csrf->np, 0);
+        for (size_t k = 0; k < places.count; ++k)
+            if (named[k]) {
+                const uint32_t i = place.Find(places.X(k), places.Y(k));
+                if (i != kNoPoint)
+                    position_named[i] = 1;
+            }
+        unnamed_before = static_cast<size_t>(std::count(position_named.begin(), position_named.end(), 0));
+    }
+    if (tin_build_faces_once(places, rest.data(), hidden != nullptr ? rest_hidden.data() : nullptr, file.size(), out)
+        != 0)
+        return 1;
+    for (uint32_t& f : out.overlapping_faces)
+        f = file[f];
+    for (uint32_t& f : out.folded_faces)
+        f = file[f];
+    out.overlapping += folds.size();
+    out.overlapping_faces.insert(out.overlapping_faces.end(), folds.begin(), folds.end());
+    out.folded_faces.insert(out.folded_faces.end(), folds.begin(), folds.end());
+    std::sort(out.overlapping_faces.begin(), out.overlapping_faces.end());
+    std::sort(out.folded_faces.begin(), out.folded_faces.end());
+    const size_t only_folds_named = out.unnamed > unnamed_before ? out.unnamed - unnamed_before : 0;
+    out.unnamed -= only_folds_named;
+    g_last_face_report = out;
+    faces_tell(csrf, out, places, faces, only_folds_named);
     return 0;
 }
 
 } // namespace
+
+const lf_face_report& tin_last_face_report()
+{
+    return g_last_face_report;
+}
 
 int tin_build_faces_indexed(const lf_point* places, size_t place_count, const uint32_t* corners,
     const unsigned char* hidden, size_t count, lf_face_report* report)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // One stored face: its three corners, and whether the file marked it
 // invisible (kept in the TIN, hidden like the hull's fill).
@@ -27,6 +28,13 @@ struct lf_face_report {
     size_t no_point = 0;
     size_t flat = 0;
     size_t overlapping = 0;
+    // The file's numbers (from 0) of the faces left out as overlapping, and
+    // of those of them that fold back over their neighbours: their corners
+    // run round the other way in plan than the surface's (the way of the
+    // larger part of its plan area). A fold is set apart before any face it
+    // lies over.
+    std::vector<uint32_t> overlapping_faces;
+    std::vector<uint32_t> folded_faces;
     // Points of the surface that no face names, left out of it.
     size_t unnamed = 0;
     // Points merged into another at their plan position, their heights
@@ -64,3 +72,7 @@ int tin_build_faces_indexed(const lf_point* places, size_t place_count, const ui
 // own.
 int tin_build_faces_xy(const double* places, size_t place_count, const uint32_t* corners,
     const unsigned char* hidden, size_t count, lf_face_report* report, const double* heights = nullptr);
+
+// What the last of these builds did (a surface load reads its faces
+// through them and says it in a message box).
+const lf_face_report& tin_last_face_report();

@@ -18,6 +18,7 @@
 #include "surfaces/engine/lfb.h"
 #include "surfaces/engine/surf_drape.h"
 #include "surfaces/engine/surf_volume.h"
+#include "surfaces/engine/tin_faces.h"
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_library.h"
 #include "surfaces/lf_settings_volume.h"
@@ -328,6 +329,73 @@ Fixture UnknownPoint()
     f.what = "a face naming a point the file lacks";
     f.faces.push_back({ 4, 3, 99 });
     return f;
+}
+
+// Strips of faces between columns of points (x and the height at the
+// first row) over rows 15 m apart, each cell two faces written
+// counter-clockwise for columns running east: where a column lies west of
+// the one before, that strip's faces turn the other way and fold back.
+Fixture Strips(const char* what, const std::vector<std::pair<double, double>>& columns, int rows, double datum)
+{
+    Fixture f { what, {}, {}, datum };
+    auto id = [rows](size_t c, int r) { return static_cast<int>(c) * (rows + 1) + r + 1; };
+    for (size_t c = 0; c < columns.size(); ++c)
+        for (int r = 0; r <= rows; ++r)
+            f.points.push_back({ id(c, r), columns[c].first, r * 15.0, columns[c].second + 0.01 * r * 15.0 });
+    for (size_t c = 0; c + 1 < columns.size(); ++c)
+        for (int r = 0; r < rows; ++r) {
+            f.faces.push_back({ id(c, r), id(c + 1, r), id(c + 1, r + 1) });
+            f.faces.push_back({ id(c, r), id(c + 1, r + 1), id(c, r + 1) });
+        }
+    return f;
+}
+
+// A 100 m square pad in two faces, sloping, with a bank on its east edge
+// whose foot was keyed 5 cm back over the pad: the bank's two faces fold
+// back over it.
+Fixture PadWithFoldedBank()
+{
+    return { "a pad with a bank folding 5 cm back over it",
+        { { 1, 0, 0, 50 }, { 2, 100, 0, 51 }, { 3, 100, 100, 53 }, { 4, 0, 100, 52 }, { 5, 99.95, 0, 49 },
+            { 6, 99.95, 100, 49 } },
+        { { 1, 2, 3 }, { 1, 3, 4 }, { 2, 5, 6 }, { 2, 6, 3 } }, 51.5 };
+}
+
+// A 1.5 m wall whose top lies 0.2 m east of its toe: the ground west of it
+// runs to the top, the wall's faces from the top back to the toe, the
+// ground east of it from the toe on.
+Fixture OverhangingWall()
+{
+    return Strips("a 1.5 m wall whose top lies 0.2 m over its toe",
+        { { 0, 11.4 }, { 20.2, 11.5 }, { 20, 10 }, { 40, 10.2 } }, 2, 10.8);
+}
+
+// A road on a 20 m grid with a kerb along x = 20 (flow line, and its top
+// 0.15 m east), one top-of-kerb point keyed 0.3 m west of where it lies.
+Fixture KerbPointKeyedOver()
+{
+    Fixture f = Strips("a kerb point keyed 0.3 m west over a 20 m grid",
+        { { 0, 100.2 }, { 20, 100 }, { 20.15, 100.15 }, { 40, 100.3 } }, 2, 100.1);
+    for (Pt& p : f.points)
+        if (p.x == 20.15 && p.y == 15)
+            p.x = 19.85;
+    return f;
+}
+
+// The fixture's faces that fold back: those whose corners run clockwise in
+// plan (every fixture's surface runs counter-clockwise).
+std::set<uint32_t> FoldedFaces(const Fixture& f)
+{
+    std::map<int, Pt> byId;
+    for (const Pt& p : f.points)
+        byId[p.id] = p;
+    std::set<uint32_t> folded;
+    for (size_t k = 0; k < f.faces.size(); ++k) {
+        const Pt &a = byId[f.faces[k][0]], &b = byId[f.faces[k][1]], &c = byId[f.faces[k][2]];
+        if ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y) < 0)
+            folded.insert(static_cast<uint32_t>(k));
+    }
+    return folded;
 }
 
 class SurfaceIsItsFacesTest : public LandXmlSurfaceFixture {
@@ -720,4 +788,70 @@ TEST_F(SurfaceIsItsFacesTest, AGridFromTheFacesTakesTheHigherSideOnAWallsLine)
             const double z = x < 20 ? 10 + 0.05 * x : 11.5 + 0.05 * x;
             EXPECT_NEAR(csrf->grid[r * 5 + c], z, 1e-4) << x << ", " << r * 15;
         }
+}
+
+TEST_F(SurfaceIsItsFacesTest, AFoldIsSetApartAndNamedAndTheFacesItLiesOverStand)
+{
+    const struct {
+        Fixture f;
+        // Whether only the fold is left out: a fold at the surface's edge
+        // lies over faces that then overlap nothing. Inside a surface the
+        // faces either side of a fold overlap each other too, and only
+        // one of them can be the surface there.
+        bool onlyTheFold;
+    } cases[] = { { PadWithFoldedBank(), true }, { OverhangingWall(), false }, { KerbPointKeyedOver(), false } };
+    for (const auto& [f, onlyTheFold] : cases) {
+        SCOPED_TRACE(f.what);
+        messages.clear();
+        CSurface* s = Loaded(f);
+        ASSERT_NE(s, nullptr);
+        const lf_face_report& report = tin_last_face_report();
+        const std::set<uint32_t> folded = FoldedFaces(f);
+        ASSERT_FALSE(folded.empty());
+        EXPECT_EQ(std::set<uint32_t>(report.folded_faces.begin(), report.folded_faces.end()), folded);
+        const std::set<uint32_t> apart(report.overlapping_faces.begin(), report.overlapping_faces.end());
+        if (onlyTheFold) {
+            EXPECT_EQ(apart, folded);
+        }
+        // The faces away from the fold stand.
+        std::map<int, Pt> at;
+        for (const Pt& p : f.points)
+            at[p.id] = p;
+        for (size_t k = 0; k < f.faces.size(); ++k) {
+            bool touches = false;
+            for (uint32_t g : folded)
+                for (int id : f.faces[g])
+                    for (int mine : f.faces[k])
+                        touches = touches || std::fabs(at[id].x - at[mine].x) < 1;
+            if (!touches) {
+                EXPECT_EQ(apart.count(static_cast<uint32_t>(k)), 0u) << "face " << k;
+            }
+        }
+        // The message says how many fold and where the first lies.
+        std::map<int, Pt> byId;
+        for (const Pt& p : f.points)
+            byId[p.id] = p;
+        const auto& first = f.faces[*folded.begin()];
+        const double x = (byId[first[0]].x + byId[first[1]].x + byId[first[2]].x) / 3;
+        const double y = (byId[first[0]].y + byId[first[1]].y + byId[first[2]].y) / 3;
+        const std::string named = lf_format("%ld of them fold back over their neighbours", static_cast<long>(folded.size()));
+        EXPECT_NE(Messages().find(named), std::string::npos) << Messages();
+        const std::string place = lf_format("Folded faces: at %s, ", lf_num_text_g(x));
+        const std::string place_y = lf_num_text_g(y);
+        EXPECT_NE(Messages().find(place + place_y), std::string::npos) << Messages();
+
+        // The volume is the integral over the faces that stand.
+        Fixture standing = f;
+        standing.faces.clear();
+        for (size_t k = 0; k < f.faces.size(); ++k)
+            if (apart.count(static_cast<uint32_t>(k)) == 0)
+                standing.faces.push_back(f.faces[k]);
+        const Exact exact = ExactOf(standing);
+        double positive = 0, negative = 0, net = 0, thickness = 0, area = 0;
+        ASSERT_EQ(lf_volume_surfaces(s->GetName(), "", f.datum, &positive, &negative, &net, &thickness, &area), 1);
+        const double tolerance = 1e-9 * std::max<double>(1.0, static_cast<double>(exact.area));
+        EXPECT_NEAR(area, static_cast<double>(exact.area), tolerance);
+        EXPECT_NEAR(positive, static_cast<double>(exact.positive), tolerance);
+        EXPECT_NEAR(negative, static_cast<double>(exact.negative), tolerance);
+    }
 }

@@ -76,6 +76,40 @@ TEST(TextCodec, ForbiddenUtf8FormsAreTakenAsWindows1252Bytes)
     }
 }
 
+TEST(TextCodec, TextKeptApartStaysDistinctAndComesBackWhole)
+{
+    const struct {
+        const char* utf8;
+        const char* cp1252;
+    } cases[] = {
+        { "EG 1", "EG 1" },
+        { "caf\xc3\xa9 \xe2\x82\xac", "caf\xe9 \x80" }, // Windows-1252 holds both
+        { "\xe2\x97\x8b\xe2\x97\x8b 1", "&#x25CB;&#x25CB; 1" },
+        { "\xe2\x96\xb3\xe2\x96\xb3 1", "&#x25B3;&#x25B3; 1" },
+        { "\xce\xb1\xc3\xa9", "&#x3B1;\xe9" },
+        { "\xf0\x9f\x98\x80", "&#x1F600;" }, // beyond the basic plane
+        { "\xc2\x80", "&#x80;" }, // U+0080: no byte of its own
+        // A text that reads as an escape has its '&' escaped, so that it
+        // stays itself; other '&' stay as they are.
+        { "&#x25CB;", "&#x26;#x25CB;" },
+        { "&#x26;", "&#x26;#x26;" },
+        { "A & B", "A & B" },
+        { "&#x41;", "&#x41;" }, // 'A' Windows-1252 holds: no escape of the rule
+        { "&#x25cb;", "&#x25cb;" }, // lower-case: not the rule's spelling
+        { "caf\xe9", "caf\xe9" }, // a stray ANSI byte stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8ToCp1252KeptApart(c.utf8), c.cp1252);
+        if (std::string(c.utf8) != "caf\xe9") {
+            EXPECT_EQ(Cp1252KeptApartToUtf8(Utf8ToCp1252KeptApart(c.utf8)), c.utf8);
+        }
+    }
+    EXPECT_FALSE(NeedsKeepingApart("caf\xc3\xa9"));
+    EXPECT_TRUE(NeedsKeepingApart("\xe2\x97\x8b"));
+    EXPECT_TRUE(NeedsKeepingApart("&#x25CB;"));
+}
+
 TEST(PathUtil, JoinsAndMapsWindowsPaths)
 {
     EXPECT_EQ(PathJoin("a/", "/b"), "a/b");
