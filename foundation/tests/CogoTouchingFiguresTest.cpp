@@ -245,3 +245,28 @@ TEST_F(CogoTouching, ALineTangentToACircleInThePlaneServicesTouchesIt)
                   32.175, 2513.910, 482.341, 2513.910, 69.393, 2551.129, 37.218, &xa, &ya, &xb, &yb),
         0);
 }
+
+TEST_F(CogoTouching, CollinearAndZeroLengthFiguresMeetAtTheKnownPoint)
+{
+    const cogo_point_rec a = CogoPointAt(32.175, 2513.910), b = CogoPointAt(482.341, 2513.910);
+    cogo_point_rec first = CogoPointAt(0, 0), second = CogoPointAt(0, 0);
+    // A ray from A straight through B crosses any other ray from B at B;
+    // a ray from B through A crosses any ray from A at A.
+    for (double other : { 0.0, 45.0, 135.0, 300.0 }) {
+        SCOPED_TRACE(other);
+        ASSERT_EQ(cogo_intersect(&a, &b, 1, &first, &second, 90.0, other), 1);
+        EXPECT_NEAR(first.east, 482.341, 1e-9);
+        EXPECT_NEAR(first.north, 2513.910, 1e-9);
+        ASSERT_EQ(cogo_intersect(&a, &b, 1, &first, &second, other, 270.0), 1);
+        EXPECT_NEAR(first.east, 32.175, 1e-9);
+        EXPECT_NEAR(first.north, 2513.910, 1e-9);
+    }
+    // A ray through the centre of a circle of no size touches it there.
+    ASSERT_EQ(cogo_intersect(&a, &b, 2, &first, &second, 90.0, 0.0), 2);
+    for (const cogo_point_rec* p : { &first, &second }) {
+        EXPECT_NEAR(p->east, 482.341, 1e-9);
+        EXPECT_NEAR(p->north, 2513.910, 1e-9);
+    }
+    // Both rays along the line are the same line: no single crossing.
+    EXPECT_EQ(cogo_intersect(&a, &b, 1, &first, &second, 90.0, 270.0), 0);
+}
