@@ -373,7 +373,7 @@ CString CTrilaterationDlg::NoPointText(const TrilatObservation& observation) con
     const double miss = cogo_circles_miss(&p1, &p2, observation.distanceFrom1, observation.distanceFrom2);
     CUnitsSettings* units = GetAppUnitsSettings();
     CString text;
-    text.Format(LoadStr(0, "The distances do not meet: they miss each other by %s. Check the distances and the baseline points.").c_str(),
+    text.Format(LoadFormatStr(0, "The distances do not meet: they miss each other by %s. Check the distances and the baseline points.").c_str(),
         units != nullptr ? units->FormatDistance(miss, 0, 0, 0, -1).c_str() : "");
     return text;
 }

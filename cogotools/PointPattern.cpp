@@ -101,7 +101,7 @@ bool Read(const CString& path, std::vector<PatternPoint>& points, CString& error
             std::string shown = line.substr(0, 40);
             if (shown.size() < line.size())
                 shown += "...";
-            error.Format(LoadStr(0, "Line %d of the pattern file is not an offset X,Y: \"%s\". The pattern was not loaded.").c_str(),
+            error.Format(LoadFormatStr(0, "Line %d of the pattern file is not an offset X,Y: \"%s\". The pattern was not loaded.").c_str(),
                 lineNumber, shown.c_str());
             return false;
         }
