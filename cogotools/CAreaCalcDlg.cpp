@@ -841,7 +841,7 @@ void CAreaCalcDlg::OnDirectionLeave()
     CUnitsSettings* units = GetAppUnitsSettings();
     // The box shows the direction rounded: left unedited, it keeps its digits.
     const double direction = units != nullptr
-        ? cogotool::ReadValueBox(m_directionBox, true, m_direction, units->FormatAngle(m_direction, 1, 0, 0, -1))
+        ? cogotool::ReadShownDirectionBox(m_directionBox, m_direction, units->FormatAngle(m_direction, 1, 0, 0, -1))
         : cogo_no_value;
     if (units != nullptr && cogo_is_valid(direction))
         m_direction = direction;

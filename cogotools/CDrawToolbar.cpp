@@ -796,7 +796,9 @@ void CDrawToolbar::OnBoxChange(UINT id)
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
         return;
-    // The preview follows the typing; unreadable text changes nothing yet.
+    // The preview follows the typing; unreadable text changes nothing yet,
+    // and says so only when the box is left.
+    CUnitsSettings::TypingScope typing(*units);
     auto quiet = [](double value) { return value != cogo_no_value && std::isfinite(value); };
     switch (id) {
     case IDC_DISTANCE:

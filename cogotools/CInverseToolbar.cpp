@@ -344,8 +344,14 @@ void CInverseToolbar::ReportArc(InverseNode& node, const cogo_point_rec& pc, con
     if (type == SegmentArc3Pnt) {
         cogo_point_init(&centre);
         solved = cogo_arc_3pt(0, &pc, &p, &pt, &centre) == 1;
+        // The arc turns the way it runs through its middle point: the turn
+        // at the centre from PC to PT is the short way's, which is the other
+        // way round for an arc over half a circle.
+        int side = 0;
         if (solved)
-            curve = cogo_angle_turn_sign(&pc, &centre, &pt);
+            curve = cogo_arc_3pt_info(nullptr, nullptr, &side, nullptr) == 1 && side != 0
+                ? side
+                : cogo_angle_turn_sign(&pc, &centre, &pt);
     }
     // A centre on the arc's start or end is no arc (its radius is 0).
     if (solved && (cogo_distance(&pc, &centre) <= 0.0 || cogo_distance(&pt, &centre) <= 0.0))
@@ -369,6 +375,10 @@ void CInverseToolbar::ReportArc(InverseNode& node, const cogo_point_rec& pc, con
     const int sweep = CFigureDatabase::GetArcDirection(&pc, &centre, &pt, major);
     const double length
         = std::fabs(sweep == 1 ? cogo_arc_length_long(&pc, &centre, &pt) : cogo_arc_length(&pc, &centre, &pt));
+    // The central angle of the arc whose length is reported: the long way
+    // round is the rest of the circle, whichever way the points are taken.
+    const double shortAngle = std::fabs(cogo_angle_right(&pc, &centre, &pt));
+    const double delta = sweep == 1 ? 360.0 - shortAngle : shortAngle;
     *closes = type == SegmentArc3Pnt ? cogo_area_add_3pt_arc(&p, &pt) : cogo_area_add_arc(&centre, &pt, sweep);
     if (*closes == 1)
         cogo_area_end(area, perimeter);
@@ -386,7 +396,7 @@ void CInverseToolbar::ReportArc(InverseNode& node, const cogo_point_rec& pc, con
         report.AppendFormat("  Chord Distance  %s\r\n", distance(inverseLength(pass, cogo_distance(&pc, &pt))).c_str());
         report.AppendFormat("  Radius          %s\r\n", distance(inverseLength(pass, cogo_distance(&pc, &centre))).c_str());
         report.AppendFormat("  Arc Length      %s\r\n", distance(inverseLength(pass, length)).c_str());
-        report.AppendFormat("  Delta           %s\r\n", angle(cogo_angle_right(&pc, &centre, &pt), 0).c_str());
+        report.AppendFormat("  Delta           %s\r\n", angle(delta, 0).c_str());
         report.AppendFormat(
             type == SegmentArc3Pnt ? "  Mid Point       %s\r\n" : "  Radius Point    %s\r\n", idP.c_str());
         report.AppendFormat("  PT Point        %s\r\n", idPt.c_str());

@@ -267,7 +267,10 @@ void COffsetIntersectToolbar::OnDirectionLeave(int line)
     CUnitsSettings* units = GetAppUnitsSettings();
     set = 0;
     if (!text.IsEmpty() && units != nullptr) {
-        const double parsed = units->ParseAngle(text, 0, 0);
+        // Kept as the project shows directions; a typed quadrant bearing
+        // is the same direction under every direction type.
+        const double azimuth = units->ParseDirection(text);
+        const double parsed = cogo_is_valid(azimuth) ? units->AzimuthForDisplay(azimuth) : azimuth;
         // The direction keeps every digit typed, whatever the precision it
         // is shown with.
         if (cogo_is_valid(parsed)) {

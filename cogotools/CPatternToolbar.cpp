@@ -237,7 +237,13 @@ void CPatternToolbar::OnChangeRotation()
 {
     if (!m_initialised || m_writing)
         return;
-    ReadRotation();
+    // The preview follows the typing: a text that is no angle yet ("-",
+    // "-10 ") leaves the rotation as it was, without a word, until the box
+    // is left.
+    if (CUnitsSettings* units = GetAppUnitsSettings()) {
+        CUnitsSettings::TypingScope typing(*units);
+        ReadRotation();
+    }
     DrawPattern(0);
 }
 

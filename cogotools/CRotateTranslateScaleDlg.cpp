@@ -280,9 +280,13 @@ void CRotateTranslateScaleDlg::ReadBox(UINT id)
     // Directions are kept as north azimuths; the box shows and takes them
     // by the project's direction type.
     auto direction = [&](double& value) {
-        double typed = units->AzimuthForDisplay(value);
-        number(typed, true);
-        value = units->AzimuthForDisplay(typed);
+        if (text.IsEmpty()) {
+            value = units->AzimuthForDisplay(0.0);
+            return;
+        }
+        const double read = cogotool::ReadDirectionBox(box, cogo_no_value);
+        if (cogo_is_valid(read) && !std::isnan(read))
+            value = read;
     };
     switch (id) {
     case IdRotateBase: point(m_rotateBase); break;

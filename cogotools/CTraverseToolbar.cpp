@@ -575,7 +575,10 @@ void CTraverseToolbar::OnValueLeave(int box)
     else
         m_secondDirection = m_secondDistance = cogo_no_value;
     m_reporting = 1;
-    const double value = cogotool::ReadValueBox(GetValueBox(box), IsDirectionBox(box), held, shown);
+    const bool angle = m_method == MethodInteriorAngle && box == 1;
+    const double value = IsDirectionBox(box) && !angle
+        ? cogotool::ReadShownDirectionBox(GetValueBox(box), held, shown)
+        : cogotool::ReadValueBox(GetValueBox(box), IsDirectionBox(box), held, shown);
     m_reporting = 0;
     *ValueSlot(box) = value;
     Refresh(0);

@@ -335,10 +335,7 @@ int CTrilaterationDlg::ComputePoint(const TrilatObservation& observation, cogo_p
         return 0;
     cogo_point_rec p1;
     cogo_point_rec p2;
-    cogo_point_init(&p1);
-    cogo_point_init(&p2);
-    m_point1->FillCogoPoint(&p1);
-    m_point2->FillCogoPoint(&p2);
+    BaselineRecords(&p1, &p2);
     cogo_point_rec first;
     cogo_point_rec second;
     cogo_point_init(&first);
@@ -350,6 +347,35 @@ int CTrilaterationDlg::ComputePoint(const TrilatObservation& observation, cogo_p
     out->north = chosen.north;
     out->elevation = p1.elevation;
     return 1;
+}
+
+void CTrilaterationDlg::BaselineRecords(cogo_point_rec* p1, cogo_point_rec* p2) const
+{
+    cogo_point_init(p1);
+    cogo_point_init(p2);
+    if (m_point1 != nullptr)
+        m_point1->FillCogoPoint(p1);
+    if (m_point2 != nullptr)
+        m_point2->FillCogoPoint(p2);
+}
+
+CString CTrilaterationDlg::NoPointText(const TrilatObservation& observation) const
+{
+    if (m_point1 == nullptr || m_point2 == nullptr)
+        return LoadStr(0, "Choose both baseline points first.");
+    if (observation.distanceFrom1 == cogo_no_value || observation.distanceFrom2 == cogo_no_value)
+        return LoadStr(0, "Measure the distances from both baseline points first.");
+    cogo_point_rec p1;
+    cogo_point_rec p2;
+    BaselineRecords(&p1, &p2);
+    if (m_point1 == m_point2 || cogo_same_point(&p1, &p2) != 0)
+        return LoadStr(0, "The baseline points are in one place: choose two points apart.");
+    const double miss = cogo_circles_miss(&p1, &p2, observation.distanceFrom1, observation.distanceFrom2);
+    CUnitsSettings* units = GetAppUnitsSettings();
+    CString text;
+    text.Format(LoadFormatStr(0, "The distances do not meet: they miss each other by %s. Check the distances and the baseline points.").c_str(),
+        units != nullptr ? units->FormatDistance(miss, 0, 0, 0, -1).c_str() : "");
+    return text;
 }
 
 void CTrilaterationDlg::SetMeasuredDistance(double distance)
@@ -449,8 +475,12 @@ void CTrilaterationDlg::OnSwitchSide()
 void CTrilaterationDlg::OnSavePoint()
 {
     TrilatObservation* record = SelectedObservation();
-    if (record == nullptr || record->saved || !ComputePoint(*record, &record->point))
+    if (record == nullptr || record->saved)
         return;
+    if (!ComputePoint(*record, &record->point)) {
+        CMessageDlg(GetCaption(), this).ShowOk(NoPointText(*record));
+        return;
+    }
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record->point, CDlgEditPnts::FlagMeasured | CDlgEditPnts::FlagKeepId
                 | CDlgEditPnts::FlagCompact, nullptr, nullptr, GetCaption())
@@ -460,10 +490,7 @@ void CTrilaterationDlg::OnSavePoint()
     {
         cogo_point_rec p1;
         cogo_point_rec p2;
-        cogo_point_init(&p1);
-        cogo_point_init(&p2);
-        m_point1->FillCogoPoint(&p1);
-        m_point2->FillCogoPoint(&p2);
+        BaselineRecords(&p1, &p2);
         CString note;
         note.Format("Trilateration: PN%s,HD%.4f PN%s,HD%.4f %s", static_cast<const char*>(cogotool::PointId(p1)),
             record->distanceFrom1, static_cast<const char*>(cogotool::PointId(p2)), record->distanceFrom2,
@@ -523,12 +550,7 @@ void CTrilaterationDlg::DrawMap(int clearOnly)
             model->AddImageMarkerAtCgPoint(m_point2, 2743, 1, 1, nullptr, 1);
         cogo_point_rec p1;
         cogo_point_rec p2;
-        cogo_point_init(&p1);
-        cogo_point_init(&p2);
-        if (m_point1 != nullptr)
-            m_point1->FillCogoPoint(&p1);
-        if (m_point2 != nullptr)
-            m_point2->FillCogoPoint(&p2);
+        BaselineRecords(&p1, &p2);
         if (m_point1 != nullptr && m_point2 != nullptr && m_point1 != m_point2)
             model->AddConstructionLine(&p1, &p2, 1, kDashed, 0);
         // A full circle is two arcs between the points due west and due

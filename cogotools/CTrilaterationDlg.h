@@ -82,6 +82,11 @@ public:
     // writing east, north and point 1's elevation into `out`; 0 when the
     // baseline or a distance is missing or the circles do not meet.
     int ComputePoint(const TrilatObservation& observation, cogo_point_rec* out) const;
+    // Why the record gives no point: a baseline point or a distance
+    // missing, or by how much the two distances miss each other.
+    CString NoPointText(const TrilatObservation& observation) const;
+    // The baseline points as COGO records (reset where a point is missing).
+    void BaselineRecords(cogo_point_rec* p1, cogo_point_rec* p2) const;
     CString NextPointId() const;
     void SetMeasuredDistance(double distance);
     void FillGrid();

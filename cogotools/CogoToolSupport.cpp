@@ -12,6 +12,7 @@
 #include "ui/PointIdEdit.h"
 #include "ui/ValueCombo.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -103,7 +104,13 @@ CString BoxText(const CPointIdEdit& box)
     return text;
 }
 
-double ReadValueBox(CPointIdEdit& box, bool angle)
+namespace {
+
+// A box's value: none for an empty text, the delivered exact value while
+// the box still shows it, else what `parse` reads from the text (no value
+// when it cannot: the parser has said why).
+template <class Parse>
+double ReadBoxText(CPointIdEdit& box, Parse parse)
 {
     const CString text = BoxText(box);
     if (text.IsEmpty())
@@ -114,8 +121,17 @@ double ReadValueBox(CPointIdEdit& box, bool angle)
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
         return cogo_no_value;
-    const double value = angle ? units->ParseAngle(text, 0, 0) : units->ParseDistance(text, 0, 0);
-    return cogo_is_valid(value) ? value : cogo_no_value;
+    const double value = parse(*units, text);
+    return cogo_is_valid(value) && std::isfinite(value) ? value : cogo_no_value;
+}
+
+} // namespace
+
+double ReadValueBox(CPointIdEdit& box, bool angle)
+{
+    return ReadBoxText(box, [angle](const CUnitsSettings& units, const CString& text) {
+        return angle ? units.ParseAngle(text, 0, 0) : units.ParseDistance(text, 0, 0);
+    });
 }
 
 double ReadValueBox(CPointIdEdit& box, bool angle, double held, const CString& shown)
@@ -125,6 +141,18 @@ double ReadValueBox(CPointIdEdit& box, bool angle, double held, const CString& s
     return ReadValueBox(box, angle);
 }
 
+double ReadShownDirectionBox(CPointIdEdit& box, double held, const CString& shown)
+{
+    if (cogo_is_valid(held) && !box.IsEditedFrom(shown))
+        return held;
+    // The inverse tool delivers a direction as the project shows it; a
+    // typed one is read as a north azimuth and shown again.
+    return ReadBoxText(box, [](const CUnitsSettings& units, const CString& text) {
+        const double azimuth = units.ParseDirection(text);
+        return cogo_is_valid(azimuth) && std::isfinite(azimuth) ? units.AzimuthForDisplay(azimuth) : azimuth;
+    });
+}
+
 double ReadDirectionBox(CPointIdEdit& box, double held)
 {
     CUnitsSettings* units = GetAppUnitsSettings();
@@ -132,9 +160,7 @@ double ReadDirectionBox(CPointIdEdit& box, double held)
         return cogo_no_value;
     if (cogo_is_valid(held) && !box.IsEditedFrom(units->FormatDirection(held)))
         return held;
-    // The box holds a direction as the project shows it (typed, or the
-    // inverse tool's shown direction): back to a north azimuth.
-    const double shown = ReadValueBox(box, true);
+    const double shown = ReadShownDirectionBox(box, cogo_no_value, CString());
     if (!cogo_is_valid(shown))
         return shown;
     return units->AzimuthForDisplay(CUnitsSettings::NormalizeAngle(shown, CUnitsSettings::kUnitDegrees));

@@ -26,8 +26,12 @@ double ReadValueBox(CPointIdEdit& box, bool angle);
 double ReadValueBox(CPointIdEdit& box, bool angle, double held, const CString& shown);
 // Reads a direction box that shows `held`, a north azimuth, by the
 // project's direction type: left unedited it keeps `held`; a typed or
-// delivered direction comes back as a north azimuth.
+// delivered direction comes back as a north azimuth. A typed quadrant
+// bearing is the same direction under every direction type.
 double ReadDirectionBox(CPointIdEdit& box, double held);
+// The same for a tool that keeps a direction as the project shows it (a
+// south azimuth under that direction type), `held` shown as `shown`.
+double ReadShownDirectionBox(CPointIdEdit& box, double held, const CString& shown);
 // Writes the text into the box unless it shows it already (a write counts
 // as an edit and would drop a delivered exact value).
 void WriteValueBox(CPointIdEdit& box, const CString& text);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace pointpattern {
@@ -15,6 +16,51 @@ namespace pointpattern {
 namespace {
 
 constexpr size_t kPatternLineLimit = 299;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One decimal number at `at` (a sign, digits with at most one point, an
+// exponent), ended by a blank, a comma or the end of the line. Hexadecimal,
+// "inf" and "nan" are no offsets a program writes.
+bool ReadNumber(const std::string& line, size_t& at, double& value)
+{
+    const size_t start = at;
+    while (at < line.size() && !IsBlank(line[at]) && line[at] != ',')
+        ++at;
+    const std::string token = line.substr(start, at - start);
+    if (token.empty() || token.find_first_not_of("0123456789+-.eE") != std::string::npos
+        || token.find_first_of("0123456789") == std::string::npos)
+        return false;
+    char* end = nullptr;
+    value = std::strtod(token.c_str(), &end);
+    return end == token.c_str() + token.size() && std::isfinite(value);
+}
+
+void SkipBlanks(const std::string& line, size_t& at)
+{
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+}
+
+// A data line is X and Y and nothing else, apart by one comma or by blanks.
+// Anything else is another program's layout (decimal commas, a number
+// column, semicolons) whose numbers would be read as other offsets.
+bool ReadOffsets(const std::string& line, double& x, double& y)
+{
+    size_t at = 0;
+    SkipBlanks(line, at);
+    if (!ReadNumber(line, at, x))
+        return false;
+    SkipBlanks(line, at);
+    if (at < line.size() && line[at] == ',') {
+        ++at;
+        SkipBlanks(line, at);
+    }
+    if (!ReadNumber(line, at, y))
+        return false;
+    SkipBlanks(line, at);
+    return at == line.size();
+}
 
 } // namespace
 
@@ -48,16 +94,20 @@ bool Read(const CString& path, std::vector<PatternPoint>& points, CString& error
         }
         if (lineNumber == 1)
             continue; // the header, whatever it holds
-        for (char& c : line)
-            if (c == ',')
-                c = ' ';
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue; // a blank line holds no offset
         PatternPoint point;
-        if (std::sscanf(line.c_str(), "%lf%lf", &point.x, &point.y) == 2 && std::isfinite(point.x)
-            && std::isfinite(point.y)) {
-            point.xSet = 1;
-            point.ySet = 1;
-            read.push_back(point);
+        if (!ReadOffsets(line, point.x, point.y)) {
+            std::string shown = line.substr(0, 40);
+            if (shown.size() < line.size())
+                shown += "...";
+            error.Format(LoadFormatStr(0, "Line %d of the pattern file is not an offset X,Y: \"%s\". The pattern was not loaded.").c_str(),
+                lineNumber, shown.c_str());
+            return false;
         }
+        point.xSet = 1;
+        point.ySet = 1;
+        read.push_back(point);
     }
     points = std::move(read);
     return true;

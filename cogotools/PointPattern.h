@@ -20,10 +20,11 @@ struct PatternPoint {
 namespace pointpattern {
 
 // Reads a pattern file into `points` (emptied first): the first line is the
-// header and skipped; each further line gives X and Y separated by commas
-// or blanks, and a line that does not is ignored. False, with `error` set
-// and `points` empty, when the file cannot be read or is no text file (a
-// control byte, or a line longer than 299 characters).
+// header and skipped; each further line gives X and Y, apart by a comma or
+// by blanks, and nothing else; blank lines are passed over. False, with
+// `error` set and `points` empty, when the file cannot be read, is no text
+// file (a control byte, or a line longer than 299 characters) or has a line
+// that is not such an offset (`error` names it).
 bool Read(const CString& path, std::vector<PatternPoint>& points, CString& error);
 // Writes the header and one "%.3f,%.3f" line per complete point, CR LF,
 // crash-safe. False, with `error` set, when the file cannot be written or

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 IMPLEMENT_DYNCREATE(CTemplateImportToolbar, CXGToolbar)
 
@@ -288,7 +289,15 @@ void CTemplateImportToolbar::OnRotationText(bool leaving)
         && !m_rotationBox.IsEditedFrom(units->FormatAngle(m_rotation, 0, 0, 0, -1)))
         return;
     m_rotationText = cogotool::BoxText(m_rotationBox);
-    const double value = units != nullptr ? units->ParseAngle(m_rotationText, 0, 0) : cogo_no_value;
+    double value = cogo_no_value;
+    if (units != nullptr) {
+        // While typing, a text that is no angle yet ("-") says nothing until
+        // the box is left.
+        std::optional<CUnitsSettings::TypingScope> typing;
+        if (!leaving)
+            typing.emplace(*units);
+        value = units->ParseAngle(m_rotationText, 0, 0);
+    }
     // A box that holds no angle (blank, or not a number) turns nothing.
     m_rotation = cogo_is_valid(value) && std::isfinite(value) ? value : 0.0;
     Place();

@@ -358,10 +358,14 @@ CString CUnitsSettings::FormatDirection(double azimuth, int precision) const
 
 double CUnitsSettings::ParseDirection(const CString& text) const
 {
-    const double typed = ParseAngle(text, 0, kUnitDegrees);
+    bool northAzimuth = false;
+    const double typed = ReadAngleText(text, 0, kUnitDegrees, &northAzimuth);
     if (typed == cogo_no_value || !std::isfinite(typed))
         return typed;
-    return AzimuthForDisplay(NormalizeAngle(typed, kUnitDegrees));
+    const double azimuth = NormalizeAngle(typed, kUnitDegrees);
+    // A quadrant bearing names its direction from north whatever the
+    // direction type; a number (or a point pair) is read as shown.
+    return northAzimuth ? azimuth : AzimuthForDisplay(azimuth);
 }
 
 double CUnitsSettings::RoundToDecimals(double value, int decimals)
@@ -558,7 +562,8 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
 
     if (result == cogo_no_value) {
         if (!typed.IsEmpty()) {
-            ShowUnitParseError();
+            if (m_typing == 0)
+                ShowUnitParseError();
             return cogo_no_value;
         }
         return 0.0;
@@ -568,6 +573,13 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
 
 double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
 {
+    return ReadAngleText(input, from, to, nullptr);
+}
+
+double CUnitsSettings::ReadAngleText(const CString& input, int from, int to, bool* quadrantBearing) const
+{
+    if (quadrantBearing != nullptr)
+        *quadrantBearing = false;
     double result = cogo_no_value;
     CString typed = input;
     // A position on the earth: its range is checked once it is read.
@@ -711,15 +723,19 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
                 }
                 if (value != cogo_no_value && from != to)
                     value = ConvertAngle(value, from, to);
-                if (value != cogo_no_value && std::isfinite(value))
+                if (value != cogo_no_value && std::isfinite(value)) {
                     result = value;
+                    if (quadrantBearing != nullptr)
+                        *quadrantBearing = quadrant != 0;
+                }
             }
         }
     }
 
     if (result == cogo_no_value) {
         if (!typed.IsEmpty()) {
-            ShowUnitParseError();
+            if (m_typing == 0)
+                ShowUnitParseError();
             return cogo_no_value;
         }
         return 0.0;

@@ -4,6 +4,7 @@
 #include "foundation/UnitsSettings.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_intersect.h"
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
@@ -245,9 +246,17 @@ int CUnitsSettings::IntersectLineCircle(double x1, double y1, double x2, double 
     if (!(lengthSquared > 0.0))
         return 0;
     double cross = (x1 - cx) * (y2 - cy) - (x2 - cx) * (y1 - cy);
-    double discriminant = lengthSquared * radius * radius - cross * cross;
-    if (!(discriminant >= 0.0))
+    // How far the circle reaches past the line: a line tangent to it in
+    // exact arithmetic touches it, however the last digits round.
+    const double length = std::sqrt(lengthSquared);
+    const double reach = radius - std::fabs(cross) / length;
+    double coordinate = 0.0;
+    for (double v : { x1, y1, x2, y2, cx, cy })
+        coordinate = std::fmax(coordinate, std::fabs(v));
+    const double tolerance = cogo_touch_tolerance(coordinate, std::fmax(std::fabs(radius), length));
+    if (!(reach >= -tolerance))
         return 0;
+    double discriminant = std::fabs(reach) <= tolerance ? 0.0 : lengthSquared * reach * (radius + std::fabs(cross) / length);
     double root = std::sqrt(discriminant);
     double s = dy >= 0.0 ? 1.0 : -1.0;
     if (xa)

@@ -189,7 +189,10 @@ public:
     // azimuth (decimal degrees) as the project shows a direction:
     CString FormatDirection(double azimuth, int precision = -1) const;
     // and a typed direction (as ParseAngle reads it) back to a north
-    // azimuth; the no-value mark stays, an empty text gives 0.0 as typed.
+    // azimuth: a number or a point pair is a direction as shown, a quadrant
+    // bearing the direction it names under every direction type. The
+    // no-value mark stays, an empty text gives 0.0 as typed. Every box that
+    // takes a direction reads it here.
     double ParseDirection(const CString& text) const;
     static double RoundToDecimals(double value, int decimals);
 
@@ -207,6 +210,20 @@ public:
     static int CountTokens(const CString& text);
     static double TokenValue(const CString& text, int index);
     static void ShowUnitParseError();
+    // While it lives, a text that is no value (yet) reads as the no-value
+    // mark without the unit parsing message: a box whose preview follows
+    // each key ("-", "S" and "-10 " are values still being typed) reads its
+    // text in one, and says what is wrong only when the box is left.
+    class TypingScope {
+    public:
+        explicit TypingScope(const CUnitsSettings& units) : m_units(units) { ++m_units.m_typing; }
+        ~TypingScope() { --m_units.m_typing; }
+        TypingScope(const TypingScope&) = delete;
+        TypingScope& operator=(const TypingScope&) = delete;
+
+    private:
+        const CUnitsSettings& m_units;
+    };
     // The refusal of a typed latitude (or longitude) beyond its range.
     static void ShowGeodeticRangeError(const CString& typed, bool latitude);
 
@@ -250,6 +267,9 @@ private:
     // C library decimal conversion of the leading number (0.0 when none);
     // hexadecimal, infinity and NaN texts are not numbers here.
     static double ReadDecimal(const char* text);
+    // ParseAngle, telling whether the text was a quadrant bearing (its value
+    // then a north azimuth, whatever the direction type).
+    double ReadAngleText(const CString& text, int from, int to, bool* quadrantBearing) const;
     int FolderOrFileExists(const CString& path, bool wantFolder);
 
     int32_t m_distanceUnit[2] = { kUnitMetre, kUnitMetre };
@@ -264,4 +284,5 @@ private:
     int32_t m_controllerKind = 0;
     double m_coordinate[3] = { 0.0, 0.0, 0.0 };
     CString m_foundPath;
+    mutable int m_typing = 0;
 };

@@ -105,25 +105,104 @@ int BearingBearing(const cogo_point_rec* p1, const cogo_point_rec* p2, double az
     return 1;
 }
 
+double Tolerance(const cogo_point_rec* a, const cogo_point_rec* b, double length1, double length2, double length3)
+{
+    double coordinate = 0.0;
+    for (double v : { a->east, a->north, b->east, b->north })
+        coordinate = std::fmax(coordinate, std::fabs(v));
+    double length = 0.0;
+    for (double v : { length1, length2, length3 })
+        length = std::fmax(length, std::fabs(v));
+    return cogo_touch_tolerance(coordinate, length);
+}
+
+// A value that is 0 in exact arithmetic when the figures touch: within the
+// tolerance it is 0; below it the figures miss (false).
+bool Settle(double& value, double tolerance)
+{
+    if (value < -tolerance)
+        return false;
+    if (std::fabs(value) <= tolerance)
+        value = 0.0;
+    return true;
+}
+
+// The circles of grid radii r1 about p1 and r2 about p2 (distinct points):
+// where a crossing lies from p1, `along` the line to p2 and `across` it to
+// the right (the other crossing is as far to the left). Where the circles
+// touch, `across` is 0. False, with `miss` the grid distance by which the
+// circles miss, when they do not meet.
+bool CircleCircle(const cogo_point_rec* p1, const cogo_point_rec* p2, double r1, double r2, double* along,
+    double* across, double* miss)
+{
+    *miss = 0.0;
+    if (!(r1 >= 0.0) || !(r2 >= 0.0))
+        return false;
+    const double dE = p2->east - p1->east;
+    const double dN = p2->north - p1->north;
+    const double d = std::sqrt(dE * dE + dN * dN);
+    // The half-angle form of the law of cosines: each factor is one of the
+    // ways the circles can touch (apart, circle 2 inside 1, circle 1 inside
+    // 2), formed from the lengths themselves so that it keeps its digits
+    // where it is near 0; the cosine's quotient loses them exactly there.
+    double apart = r1 + r2 - d;
+    double inside1 = d + r1 - r2;
+    double inside2 = d + r2 - r1;
+    const double tolerance = Tolerance(p1, p2, r1, r2, d);
+    const double worst = std::fmin(apart, std::fmin(inside1, inside2));
+    if (!Settle(apart, tolerance) || !Settle(inside1, tolerance) || !Settle(inside2, tolerance)) {
+        *miss = -worst;
+        return false;
+    }
+    // tan(angle at p1 / 2) = y / x.
+    const double x2 = (d + r1 + r2) * inside1;
+    const double y2 = apart * inside2;
+    const double sum = x2 + y2;
+    if (!(sum > 0.0)) {
+        *along = 0.0;
+        *across = 0.0;
+        return true;
+    }
+    *along = r1 * (x2 - y2) / sum;
+    *across = r1 * 2.0 * std::sqrt(x2 * y2) / sum;
+    return true;
+}
+
 // The crossings of the line from `origin` along `bearing` with the circle of
-// grid radius `radius` about the other point, which lies at grid distance
-// `separation` from origin along `base`.
-int LineCircle(const cogo_point_rec* origin, double base, double separation, double bearing, double radius,
+// grid radius `radius` about `centre`.
+int LineCircle(const cogo_point_rec* origin, const cogo_point_rec* centre, double bearing, double radius,
     cogo_point_rec* first, cogo_point_rec* second)
 {
-    double theta = std::acos(std::cos(Radians(bearing - base)));
-    double s = separation * std::sin(theta);
-    double square = radius * radius - s * s;
-    if (!(square >= 0.0))
+    if (!(radius >= 0.0))
         return 0;
-    double r = std::sqrt(square);
-    double m = separation * std::cos(theta);
+    const double dE = centre->east - origin->east;
+    const double dN = centre->north - origin->north;
+    const double sine = std::sin(Radians(bearing));
+    const double cosine = std::cos(Radians(bearing));
+    // Along the line to the foot of the perpendicular from the centre, and
+    // the length of that perpendicular, from the coordinates themselves.
+    const double m = dE * sine + dN * cosine;
+    const double s = std::fabs(dE * cosine - dN * sine);
+    double reach = radius - s;
+    const double tolerance = Tolerance(origin, centre, radius, std::fabs(m), s);
+    if (!Settle(reach, tolerance))
+        return 0;
+    const double r = std::sqrt(reach * (radius + s));
     LayOutGrid(origin, bearing, m + r, first);
     LayOutGrid(origin, bearing, m - r, second);
     return 2;
 }
 
 } // namespace
+
+double cogo_touch_tolerance(double coordinate, double length)
+{
+    // Some thousands of units in the last place of the coordinates, and the
+    // reach over the figure's lengths of a direction turned through the
+    // library's rounded degree factor (some 1e-12 of a turn): rounding, far
+    // below anything a crew measures.
+    return 1e-12 * std::fmax(1.0, std::fabs(coordinate)) + 1e-11 * std::fabs(length);
+}
 
 int cogo_intersect(const cogo_point_rec* p1, const cogo_point_rec* p2, int mode, cogo_point_rec* first,
     cogo_point_rec* second, double value1, double value2)
@@ -146,7 +225,6 @@ int cogo_intersect(const cogo_point_rec* p1, const cogo_point_rec* p2, int mode,
 
     double azimuth = cogo_azimuth(p1, p2);
     double ground = cogo_distance(p1, p2);
-    double grid = cogo_ground_to_grid(ground);
     int solutions = 0;
 
     switch (mode) {
@@ -160,39 +238,45 @@ int cogo_intersect(const cogo_point_rec* p1, const cogo_point_rec* p2, int mode,
     case 2:
         if (!cogo_is_valid(value1) || !cogo_is_valid(value2))
             return 0;
-        solutions = LineCircle(p1, azimuth, grid, value1, cogo_ground_to_grid(value2), first, second);
+        solutions = LineCircle(p1, p2, value1, cogo_ground_to_grid(value2), first, second);
         break;
     case 3: {
         if (cogo_same_point(p1, p2) != 0 || !cogo_is_valid(value1) || !cogo_is_valid(value2))
             return 0;
-        double r1 = cogo_ground_to_grid(value1);
-        double r2 = cogo_ground_to_grid(value2);
-        double u = (grid * grid + r1 * r1 - r2 * r2) / (2.0 * grid * r1);
-        // Also refuses a zero radius, whose quotient is not a number.
-        if (!(std::fabs(u) <= 1.0))
+        double along = 0.0;
+        double across = 0.0;
+        double miss = 0.0;
+        if (!CircleCircle(p1, p2, cogo_ground_to_grid(value1), cogo_ground_to_grid(value2), &along, &across, &miss))
             return 0;
-        double spread = Degrees(std::acos(u));
-        LayOutGrid(p1, azimuth + spread, r1, first);
-        LayOutGrid(p1, azimuth - spread, r1, second);
+        // Laid out along the baseline's own components, so that a point on
+        // the line between the two lies on it to the last digit.
+        const double dE = p2->east - p1->east;
+        const double dN = p2->north - p1->north;
+        const double d = std::sqrt(dE * dE + dN * dN);
+        first->east = p1->east + (along * dE + across * dN) / d;
+        first->north = p1->north + (along * dN - across * dE) / d;
+        second->east = p1->east + (along * dE - across * dN) / d;
+        second->north = p1->north + (along * dN + across * dE) / d;
         solutions = 2;
         break;
     }
     case 4:
         if (!cogo_is_valid(value1) || !cogo_is_valid(value2))
             return 0;
-        solutions = LineCircle(
-            p2, cogo_normalize_azimuth(azimuth + 180.0), grid, value2, cogo_ground_to_grid(value1), first, second);
+        solutions = LineCircle(p2, p1, value2, cogo_ground_to_grid(value1), first, second);
         break;
     case 5: {
-        if (!cogo_is_valid(value1))
+        if (!cogo_is_valid(value1) || !(value1 >= 0.0))
             return 0;
-        double radius = value1;
-        double reach = cogo_distance(p2, p1);
-        if (radius > reach || !(reach > 0.0) || !(std::fabs(radius / reach) <= 1.0))
+        const double radius = value1;
+        const double reach = cogo_distance(p2, p1);
+        // From a point on the circle both tangents touch it there.
+        double outside = reach - radius;
+        if (!Settle(outside, Tolerance(p1, p2, radius, reach, 0.0)) || !(reach > 0.0))
             return 0;
-        double alpha = Degrees(std::asin(radius / reach));
-        double tangent = reach * std::cos(Radians(alpha));
-        double toward = cogo_azimuth(p2, p1);
+        const double alpha = outside == 0.0 ? 90.0 : Degrees(std::asin(radius / reach));
+        double tangent = std::sqrt(outside * (reach + radius));
+        const double toward = cogo_azimuth(p2, p1);
         double left = cogo_normalize_azimuth(toward + alpha);
         double right = cogo_normalize_azimuth(toward - alpha);
         cogo_point_by_bearing_ptr(p2, &left, &tangent, first);
@@ -321,4 +405,17 @@ int cogo_two_point_resection(cogo_point_rec* result, double* azimuth, double* kn
     }
     result->elevation = elevation;
     return 1;
+}
+
+double cogo_circles_miss(const cogo_point_rec* p1, const cogo_point_rec* p2, double r1, double r2)
+{
+    if (!cogo_point_has_position(p1) || !cogo_point_has_position(p2) || !cogo_is_valid(r1) || !cogo_is_valid(r2)
+        || cogo_same_point(p1, p2) != 0)
+        return 0.0;
+    double along = 0.0;
+    double across = 0.0;
+    double miss = 0.0;
+    if (CircleCircle(p1, p2, cogo_ground_to_grid(r1), cogo_ground_to_grid(r2), &along, &across, &miss))
+        return 0.0;
+    return cogo_grid_to_ground(miss);
 }

@@ -16,8 +16,30 @@ struct cogo_obs_rec;
 // Both solutions start with east, north and elevation unset; a solution
 // gets elevation 0 and the code "Inter Pt". Returns the number of solutions
 // (1 or 2), 0 when there is none.
+// Figures that touch (circles whose radii add up to the distance between
+// their centres or differ by it, a ray tangent to the circle, a point on the
+// circle in mode 5) give both solutions at the one point where they touch,
+// however the last digits of the figures round: a gap or an overlap within
+// rounding of the figure's size is no gap. A zero distance is a circle of
+// no size, which touches the other circle where it passes through its centre.
 int cogo_intersect(const cogo_point_rec* p1, const cogo_point_rec* p2, int mode, cogo_point_rec* first,
     cogo_point_rec* second, double value1, double value2);
+
+// Figures that touch in exact arithmetic (circles whose radii add up to the
+// distance between their centres, a line tangent to a circle, a point on a
+// circle) come out of floating point a hair apart or a hair overlapping,
+// depending on the last digits of the coordinates and lengths. The one rule
+// every intersection follows: a gap or an overlap no larger than this, for a
+// figure whose largest coordinate (absolute) is `coordinate` and whose
+// largest length is `length`, is rounding, and the figures touch where they
+// would in exact arithmetic.
+double cogo_touch_tolerance(double coordinate, double length);
+
+// How far (ground) the circles of ground radii r1 about p1 and r2 about p2
+// (mode 3) miss each other: 0 when they meet or touch, or when there is no
+// pair of circles to speak of (a point without position, a value unset, the
+// two centres in one place).
+double cogo_circles_miss(const cogo_point_rec* p1, const cogo_point_rec* p2, double r1, double r2);
 
 // Crossing of the line through p1 along azimuth1 moved offset1 to its right
 // with the line through p2 along azimuth2 moved offset2 (an unset offset is

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 IMPLEMENT_DYNCREATE(CLinePartitionToolbar, CXGToolbar)
 
@@ -221,6 +222,11 @@ void CLinePartitionToolbar::OnValueText(bool leaving)
         m_valueBox.GetTextWithoutHint(text);
     m_valueText = text;
     CUnitsSettings* units = GetAppUnitsSettings();
+    // While typing, a text that is no value yet ("-") says nothing until the
+    // box is left.
+    std::optional<CUnitsSettings::TypingScope> typing;
+    if (!leaving && units != nullptr)
+        typing.emplace(*units);
     switch (m_method) {
     case MethodEqual:
         m_value = std::floor(CUnitsSettings::ParseLeadingNumber(text));

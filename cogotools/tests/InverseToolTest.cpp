@@ -348,3 +348,48 @@ TEST_F(InverseToolTest, ReturnOnAnOpenListPicksAndEscapeLeavesTheBar)
     EXPECT_FALSE(modes.GetDroppedState());
     EXPECT_EQ(modes.GetCurSel(), next);
 }
+
+TEST_F(InverseToolTest, ArcDeltaIsTheCentralAngleOfTheArcWhoseLengthIsReported)
+{
+    // A circle of radius 300.123 about Z, with points at azimuths 30, 70,
+    // 110 and 250 from it: between 30 and 110 the arc is 80 degrees one way
+    // round and 280 the other.
+    const double radius = 300.123;
+    auto on = [&](const char* id, double azimuth) {
+        const double a = azimuth * M_PI / 180.0;
+        Point(id, 1000 + radius * std::sin(a), 2000 + radius * std::cos(a));
+    };
+    Point("Z", 1000, 2000);
+    on("P30", 30);
+    on("P70", 70);
+    on("P110", 110);
+    on("P250", 250);
+    struct Case {
+        int type;
+        const char* pc;
+        const char* arc;
+        const char* pt;
+        double delta;
+    } const cases[] = {
+        {I::SegmentArcCw, "P30", "Z", "P110", 80},
+        {I::SegmentArcCcw, "P30", "Z", "P110", 280},
+        {I::SegmentArcCw, "P110", "Z", "P30", 280},
+        {I::SegmentArcCcw, "P110", "Z", "P30", 80},
+        {I::SegmentArc3Pnt, "P30", "P70", "P110", 80},
+        {I::SegmentArc3Pnt, "P30", "P250", "P110", 280},
+        {I::SegmentArc3Pnt, "P110", "P250", "P30", 280},
+        {I::SegmentArc3Pnt, "P110", "P70", "P30", 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.pc << " " << c.arc << " " << c.pt);
+        Open();
+        Choose(Bar()->GetSegmentList(), c.type, I::IDC_SEGMENT);
+        Enter(0, c.pc);
+        Enter(2, c.arc);
+        Enter(1, c.pt);
+        const std::string length = std::string(units->FormatDistance(radius * c.delta * M_PI / 180.0, 0, 0, 0, -1));
+        const std::string delta = std::string(units->FormatAngle(c.delta, 0, 0, 0, -1));
+        EXPECT_NE(Report().find("  Arc Length      " + length + "\r\n"), std::string::npos) << Report();
+        EXPECT_NE(Report().find("  Delta           " + delta + "\r\n"), std::string::npos) << Report();
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "cogotools/CPatternDlg.h"
 #include "cogotools/CPatternToolbar.h"
+#include "cogotools/CogoToolSupport.h"
 #include "cogotools/PointPattern.h"
 #include "measure/CSetupManager.h"
 #include "cogotools/CMapSelectToolbar.h"
@@ -88,10 +89,11 @@ TEST_F(PointPatternTest, OffsetsThatShowZeroAreWrittenWithoutASign)
 // nothing is written.
 TEST_F(PointPatternTest, LargeOffsetsAreWrittenWholeOrRefused)
 {
+    // The offsets of a file found by fuzzing, without the bytes after them.
+    WriteText("big.pattern", "Point pattern version=1\n3 111111111111111\n1 11111100e0000000000000000111\n");
     std::vector<PatternPoint> points;
     CString error;
-    ASSERT_TRUE(pointpattern::Read(
-        CString((std::string(KW_TESTDATA) + "/fuzz/pattern_large_offset.pattern").c_str()), points, error));
+    ASSERT_TRUE(pointpattern::Read(CString(PathOf("big.pattern").c_str()), points, error)) << error.c_str();
     ASSERT_FALSE(points.empty());
     const std::string path = PathOf("large.pattern");
     ASSERT_TRUE(pointpattern::Write(CString(path.c_str()), points, error));
@@ -111,39 +113,74 @@ TEST_F(PointPatternTest, LargeOffsetsAreWrittenWholeOrRefused)
     EXPECT_EQ(::access(refused.c_str(), F_OK), -1);
 }
 
-TEST_F(PointPatternTest, ReaderTakesLinesThatGiveTwoNumbers)
+TEST_F(PointPatternTest, ReaderTakesOffsetLinesAndRefusesOtherLayoutsNamingTheLine)
 {
     struct Case {
         const char* what;
         std::string text;
         std::vector<std::pair<double, double>> points;
-        bool ok;
+        // The refusal, or empty when the file is read.
+        const char* error;
     } cases[] = {
-        { "odd lines", "Point pattern version=1\n1 2\n3,4 and more\na,b\n", { { 1, 2 }, { 3, 4 } }, true },
-        { "data on the first line", "5,6\n7,8\r\n", { { 7, 8 } }, true },
-        { "header only", "Point pattern version=1\r\n", {}, true },
-        { "binary bytes", std::string("Point pattern version=1\n1,2\n\x01\x02", 30), {}, false },
-        { "a very long line", "Point pattern version=1\n1,2\n" + std::string(10000, '9') + ",1\n", {}, false },
+        { "as written", "Point pattern version=1\r\n0.250,0.500\r\n-1.000,2.000\r\n", { { 0.25, 0.5 }, { -1, 2 } }, "" },
+        { "blanks, tabs and blank lines", "Point pattern version=1\n 1 2\n\n3 ,\t4\n   \n5e-1,-6\n",
+            { { 1, 2 }, { 3, 4 }, { 0.5, -6 } }, "" },
+        { "data on the first line", "5,6\n7,8\r\n", { { 7, 8 } }, "" },
+        { "header only", "Point pattern version=1\r\n", {}, "" },
+        { "decimal commas", "Point pattern version=1\r\n0,25;0,5\r\n",
+            {}, "Line 2 of the pattern file is not an offset X,Y: \"0,25;0,5\". The pattern was not loaded." },
+        { "a number column", "Point pattern version=1\r\n1,0.1,0.2\r\n2,0.25,0.5\r\n",
+            {}, "Line 2 of the pattern file is not an offset X,Y: \"1,0.1,0.2\". The pattern was not loaded." },
+        { "semicolons", "Point pattern version=1\r\n0.25;0.5\r\n",
+            {}, "Line 2 of the pattern file is not an offset X,Y: \"0.25;0.5\". The pattern was not loaded." },
+        { "words after the numbers", "Point pattern version=1\n1,2\n3,4 and more\n",
+            {}, "Line 3 of the pattern file is not an offset X,Y: \"3,4 and more\". The pattern was not loaded." },
+        { "one number", "Point pattern version=1\n1,2\n7\n",
+            {}, "Line 3 of the pattern file is not an offset X,Y: \"7\". The pattern was not loaded." },
+        { "an empty field", "Point pattern version=1\n1,,2\n",
+            {}, "Line 2 of the pattern file is not an offset X,Y: \"1,,2\". The pattern was not loaded." },
+        { "hexadecimal", "Point pattern version=1\n0x10,2\n",
+            {}, "Line 2 of the pattern file is not an offset X,Y: \"0x10,2\". The pattern was not loaded." },
+        { "binary bytes", std::string("Point pattern version=1\n1,2\n\x01\x02", 30), {},
+            "The file is not a point pattern file." },
+        { "a very long line", "Point pattern version=1\n1,2\n" + std::string(10000, '9') + ",1\n", {},
+            "The file is not a point pattern file." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteText("p.pattern", c.text);
         std::vector<PatternPoint> points(1);
         CString error;
-        EXPECT_EQ(pointpattern::Read(CString(PathOf("p.pattern").c_str()), points, error), c.ok);
+        EXPECT_EQ(pointpattern::Read(CString(PathOf("p.pattern").c_str()), points, error), *c.error == '\0');
         ASSERT_EQ(points.size(), c.points.size());
         for (size_t i = 0; i < points.size(); ++i) {
             EXPECT_EQ(points[i].x, c.points[i].first);
             EXPECT_EQ(points[i].y, c.points[i].second);
         }
-        if (!c.ok) {
-            EXPECT_EQ(std::string(error), "The file is not a point pattern file.");
+        if (*c.error != '\0') {
+            EXPECT_EQ(std::string(error), c.error);
         }
     }
     std::vector<PatternPoint> points;
     CString error;
     EXPECT_FALSE(pointpattern::Read(CString(PathOf("missing.pattern").c_str()), points, error));
     EXPECT_EQ(std::string(error), "The pattern file could not be read.");
+}
+
+TEST_F(PointPatternTest, ASpreadsheetExportIsRefusedWithAMessageAndInsertsNothing)
+{
+    Point("P", 100, 200);
+    WriteText("sheet.pattern", "Point pattern version=1\r\n0,25;0,5\r\n");
+    boxes.clear();
+    Frame()->ShowPatternToolbar(1, CString(PathOf("sheet.pattern").c_str()));
+    UiPumpUntilIdle();
+    EXPECT_TRUE(Bar()->GetPatternPoints().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Line 2"), std::string::npos) << boxes[0];
+    Type(Bar()->GetInsertBox(), "P");
+    Leave(Bar()->GetRotationBox());
+    UiPumpUntilIdle();
+    EXPECT_FALSE(Bar()->GetInsertButton().IsWindowEnabled());
 }
 
 TEST_F(PointPatternTest, InsertStoresTheTurnedPatternUnderTheNextIds)
@@ -208,6 +245,60 @@ TEST_F(PointPatternTest, ARotationClickedThroughKeepsItsTypedDigits)
         }
         EXPECT_NEAR(Bar()->GetRotation(), c.degrees, 1e-9) << c.text;
     }
+}
+
+// A negative rotation typed key by key: the pattern turns with each key
+// that completes an angle, and a text still being typed ("-", "-10 ")
+// leaves it where it was without a message.
+TEST_F(PointPatternTest, ASignedRotationFollowsTheTypingWithoutAMessage)
+{
+    const struct {
+        int unit;
+        const char* text;
+        // The rotation in degrees after each key.
+        std::vector<double> after;
+    } cases[] = {
+        { CUnitsSettings::kUnitDegrees, "-45", { 0, -4, -45 } },
+        { CUnitsSettings::kUnitDegMinSec, "-10 30 00",
+            { 0, -1, -10, -10, -10.05, -10.5, -10.5, -10.5, -10.5 } },
+        { CUnitsSettings::kUnitGons, "-50", { 0, -4.5, -45 } },
+    };
+    Point("P", 100, 200, 55.5);
+    WriteText("two.pattern", "Point pattern version=1\r\n1.000,0.000\r\n0.000,1.000\r\n");
+    Frame()->ShowPatternToolbar(1, CString(PathOf("two.pattern").c_str()));
+    UiPumpUntilIdle();
+    Type(Bar()->GetInsertBox(), "P");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        units->SetAngleUnit(c.unit, 0);
+        Type(Bar()->GetRotationBox(), "0");
+        Leave(Bar()->GetInsertBox());
+        ASSERT_EQ(Bar()->GetRotation(), 0.0);
+        Bar()->GetRotationBox().SetFocus();
+        UiPumpUntilIdle();
+        Bar()->GetRotationBox().SetWindowText("");
+        UiPumpUntilIdle();
+        boxes.clear();
+        const std::string text = c.text;
+        for (size_t i = 0; i < text.size(); ++i) {
+            UiTypeText(text.substr(i, 1).c_str());
+            UiPumpUntilIdle();
+            EXPECT_NEAR(Bar()->GetRotation(), c.after[i], 1e-9) << "after " << text.substr(0, i + 1);
+            // The box keeps the focus and every key typed.
+            EXPECT_EQ(::GetFocus(), Bar()->GetRotationBox().GetSafeHwnd());
+        }
+        EXPECT_EQ(std::string(cogotool::BoxText(Bar()->GetRotationBox())), text);
+        Leave(Bar()->GetInsertBox());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_NEAR(Bar()->GetRotation(), c.after.back(), 1e-9);
+    }
+    // What is no angle when the box is left is still said, once.
+    units->SetAngleUnit(CUnitsSettings::kUnitDegrees, 0);
+    boxes.clear();
+    Type(Bar()->GetRotationBox(), "-");
+    Leave(Bar()->GetInsertBox());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("A problem occurred while attempting to parse", 0), 0u) << boxes[0];
 }
 
 TEST_F(PointPatternTest, UnknownInsertPointIsRefused)

@@ -350,6 +350,41 @@ TEST_F(TraverseToolTest, AFailedIntersectionSaysSoAndDisablesStore)
     EXPECT_FALSE(Bar()->GetStoreButton().IsWindowEnabled());
 }
 
+TEST_F(TraverseToolTest, TouchingCirclesAndATangentRayGiveTheTouchingPoint)
+{
+    // Two tapes that add up to the baseline, and a ray that grazes the
+    // circle: the candidates lie together where the figures touch.
+    Point("A", 32.175, 2513.910);
+    Point("B", 482.341, 2513.910);
+    Point("S", 1936.316, 4335.113);
+    Point("C", 1941.921, 4679.768);
+    struct Case {
+        int method;
+        const char* p1;
+        const char* v1;
+        const char* p2;
+        const char* v2;
+        double east, north;
+    } const cases[] = {
+        { T::MethodDistanceDistance, "A", "37.218", "B", "412.948", 69.393, 2513.910 },
+        { T::MethodDistanceDistance, "A", "33.333", "B", "416.833", 65.508, 2513.910 },
+        { T::MethodDirectionDistance, "S", "0", "C", "5.605", 1936.316, 4679.768 },
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v1);
+        Method(c.method);
+        boxes.clear();
+        Fill({{P1(), c.p1}, {V1(), c.v1}, {P2(), c.p2}, {V2(), c.v2}});
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.back());
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        for (const cogo_point_rec* p : {&Bar()->GetCandidateA(), &Bar()->GetCandidateB()}) {
+            EXPECT_NEAR(p->east, c.east, 1e-9);
+            EXPECT_NEAR(p->north, c.north, 1e-9);
+        }
+    }
+}
+
 TEST_F(TraverseToolTest, BadInputLeavesValuesUnsetWithAMessage)
 {
     Open();

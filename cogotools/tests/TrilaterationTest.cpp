@@ -148,7 +148,7 @@ TEST_F(TrilaterationTest, PointOnEitherSideMatchesTheCircleIntersection)
     EXPECT_EQ(RawLines("SP").size(), 2u);
 }
 
-TEST_F(TrilaterationTest, CirclesThatDoNotMeetStoreNothing)
+TEST_F(TrilaterationTest, CirclesThatDoNotMeetStoreNothingAndSayByHowMuchTheyMiss)
 {
     Baseline("1", "2");
     Add("X1", 1);
@@ -158,19 +158,63 @@ TEST_F(TrilaterationTest, CirclesThatDoNotMeetStoreNothing)
     ClickButton(CTrilaterationDlg::IdSavePoint);
     EXPECT_EQ(points->FindPoint("X1"), nullptr);
     EXPECT_TRUE(RawLines("SP").empty());
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("miss each other by 30.000m"), std::string::npos) << boxes[0];
     EXPECT_EQ(dlg->GetObservation(0).saved, 0);
-    // One distance alone computes nothing either.
+    // One distance alone computes nothing either, and says what is missing.
     Add("X2", 1);
     Measure(1, "60");
     TrilatObservation& second = dlg->GetObservation(1);
     cogo_point_rec out;
     cogo_point_init(&out);
     EXPECT_EQ(dlg->ComputePoint(second, &out), 0);
+    boxes.clear();
+    SelectRow(2);
+    ClickButton(CTrilaterationDlg::IdSavePoint);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Measure the distances from both baseline points first.");
+    EXPECT_EQ(points->FindPoint("X2"), nullptr);
     // Switching the side of the selected record.
     ClickButton(CTrilaterationDlg::IdSwitchSide);
     EXPECT_EQ(second.side, 0);
     EXPECT_EQ(Cell(2, 3), "Left");
+}
+
+TEST_F(TrilaterationTest, TapesThatAddUpToTheBaselineStoreThePointOnTheLine)
+{
+    // A fence corner on the line between two known points, tied by two
+    // tapes whose lengths add up to the baseline: whatever the last digits,
+    // the point is stored where the tapes meet, on the line.
+    Point("A", 32.175, 2513.910, 7.5);
+    Point("B", 482.341, 2513.910);
+    Baseline("A", "B");
+    struct Case {
+        const char* id;
+        const char* fromA;
+        const char* fromB;
+        double east;
+    } const cases[] = {
+        { "F1", "37.218", "412.948", 69.393 },
+        { "F2", "225.083", "225.083", 257.258 },
+        { "F3", "460.166", "10", 492.341 }, // on the line beyond B
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Add(c.id, row % 2);
+        ++row;
+        Measure(1, c.fromA);
+        Measure(2, c.fromB);
+        boxes.clear();
+        AnswerStore(c.id);
+        ClickButton(CTrilaterationDlg::IdSavePoint);
+        EXPECT_TRUE(boxes.empty());
+        CCgPoint* stored = points->FindPoint(c.id);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_NEAR(stored->GetX(), c.east, 1e-9);
+        EXPECT_NEAR(stored->GetY(), 2513.910, 1e-9);
+        EXPECT_NEAR(stored->GetZ(), 7.5, 1e-9);
+    }
 }
 
 TEST_F(TrilaterationTest, MapViewDrawsTheBaselineTheCirclesAndThePoint)

@@ -217,8 +217,13 @@ TEST_F(CogoIntersect, DistanceDistanceCrossesTwoCircles)
 
     EXPECT_EQ(cogo_intersect(&p1, &p2, 3, &first_, &second_, 30.0, 30.0), 0);
     EXPECT_EQ(cogo_intersect(&p1, &p2, 3, &first_, &second_, 200.0, 30.0), 0);
-    EXPECT_EQ(cogo_intersect(&p1, &p2, 3, &first_, &second_, 0.0, 100.0), 0);
+    EXPECT_EQ(cogo_intersect(&p1, &p2, 3, &first_, &second_, 0.0, 99.0), 0);
     EXPECT_EQ(cogo_point_has_position(&first_), 0);
+    // A zero distance is a circle of no size: on the other circle, it is
+    // the point itself.
+    ASSERT_EQ(cogo_intersect(&p1, &p2, 3, &first_, &second_, 0.0, 100.0), 2);
+    EXPECT_EQ(first_.east, 0.0);
+    EXPECT_EQ(second_.north, 0.0);
     EXPECT_EQ(cogo_intersect(&p1, &p1, 3, &first_, &second_, 10.0, 10.0), 0);
 }
 
