@@ -14,6 +14,13 @@ namespace kw_project_creation_cut_by_a_crash_test {
 
 class CreationCutTest : public ProjectTest {
 protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        // The review's Continue checks the files as the dialog's does.
+        doc->review = [](CProjectReviewDlg& review) { return review.ValidateFiles() == 1 ? IDOK : IDCANCEL; };
+    }
+
     static int& KillAt()
     {
         static int at = -1;
