@@ -791,7 +791,7 @@ int CPointTable::Write(CCgPoint* point)
     // The mark goes to the disk before the first record changed in place:
     // a crash after the change and before its raw record is then seen by
     // the next open. A processing run keeps its own mark.
-    if (m_data.isValid() && !m_data.readOnly() && GetMark() == 0) {
+    if (m_data.isValid() && !m_data.readOnly() && !m_processing && GetMark() == 0) {
         if (SetMark(kMarkChangedInPlace) != 1)
             return 0;
         m_markedInPlace = true;
@@ -808,6 +808,20 @@ void CPointTable::ClearInPlaceMark()
     if (m_markedInPlace && !m_data.readOnly() && GetMark() == kMarkChangedInPlace)
         SetMark(0);
     m_markedInPlace = false;
+}
+
+void CPointTable::BeginProcessing(int mode)
+{
+    m_processing = true;
+    SetMark(kMarkProcessing | static_cast<uint32_t>(mode) << 24);
+}
+
+void CPointTable::EndProcessing()
+{
+    // The table holds what the raw file gives: no change is pending.
+    if (GetMark() != 0)
+        SetMark(0);
+    m_processing = false;
 }
 
 uint32_t CPointTable::GetMark() const

@@ -136,6 +136,12 @@ public:
     // Writes the mark into the header and syncs it; 1 when it is on the
     // disk.
     int SetMark(uint32_t mark);
+    // A processing of the raw file into the table (`mode` the processing
+    // mode) begins or ends: its mark is set or taken off, and its records
+    // written in place meanwhile set no in-place mark (a table that cannot
+    // take the processing's mark is processed all the same).
+    void BeginProcessing(int mode);
+    void EndProcessing();
 
     int Seek(const char* id);
     int GoTop();
@@ -221,6 +227,7 @@ private:
     bool m_inUse = false;
     // The in-place mark was set by this table since it was opened.
     bool m_markedInPlace = false;
+    bool m_processing = false;
     CString m_writeProblem;
     // A column's field for the list view (bound on demand).
     Field4 m_column;

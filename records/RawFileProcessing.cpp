@@ -1625,7 +1625,7 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                 if (collection != nullptr && collection->HasOpenTable()
                     && !collection->GetPointTable().IsReadOnly()) {
                     marked = &collection->GetPointTable();
-                    marked->SetMark(CPointTable::kMarkProcessing | static_cast<uint32_t>(mode) << 24);
+                    marked->BeginProcessing(mode);
                 }
             }
 
@@ -1681,7 +1681,7 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                     break;
             }
             if (marked != nullptr)
-                marked->SetMark(0);
+                marked->EndProcessing();
         }
 
         showError = m_processingError;
