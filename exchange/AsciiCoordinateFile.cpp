@@ -567,6 +567,7 @@ bool AsciiLineReader::Open(const CString& path)
     m_pendingAt = 0;
     m_pendingLength = 0;
     m_first = true;
+    m_tooLong = m_skipRest = m_afterCr = false;
     return true;
 }
 
@@ -575,38 +576,83 @@ void AsciiLineReader::Close()
     if (m_file != nullptr)
         std::fclose(m_file);
     m_file = nullptr;
-    std::free(m_buffer);
-    m_buffer = nullptr;
-    m_capacity = 0;
+    std::string().swap(m_buffer);
     m_pendingAt = 0;
     m_pendingLength = 0;
+}
+
+bool AsciiLineReader::Fill()
+{
+    constexpr size_t kBlock = 1 << 16;
+    if (m_buffer.size() != kBlock)
+        m_buffer.resize(kBlock);
+    const size_t got = std::fread(m_buffer.data(), 1, kBlock, m_file);
+    m_pendingAt = 0;
+    m_pendingLength = got;
+    if (got > 0 && m_afterCr && m_buffer[0] == '\n') {
+        m_pendingAt = 1;
+        ++m_bytesRead;
+    }
+    m_afterCr = false;
+    return got > 0;
 }
 
 bool AsciiLineReader::Next(std::string& line)
 {
     if (m_file == nullptr)
         return false;
-    if (m_pendingAt >= m_pendingLength) {
-        const ssize_t length = ::getline(&m_buffer, &m_capacity, m_file);
-        if (length <= 0)
-            return false;
-        m_bytesRead += length;
-        m_pendingAt = 0;
-        m_pendingLength = static_cast<size_t>(length);
-    }
+    line.clear();
+    m_tooLong = false;
     // A line ends at LF, CR LF or a CR alone (as older Macintosh programs
-    // write): what getline gives up to its LF may hold several lines.
-    const std::string_view rest(m_buffer + m_pendingAt, m_pendingLength - m_pendingAt);
-    const size_t end = rest.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
-        line.assign(rest);
-        m_pendingAt = m_pendingLength;
-    } else {
-        line.assign(rest.substr(0, end));
+    // write). The rest of a line cut for its length is passed over first,
+    // a block at a time.
+    bool skipping = m_skipRest;
+    m_skipRest = false;
+    bool any = false;
+    for (;;) {
+        if (m_pendingAt >= m_pendingLength && !Fill()) {
+            if (!any)
+                return false;
+            break;
+        }
+        const std::string_view rest(m_buffer.data() + m_pendingAt, m_pendingLength - m_pendingAt);
+        const size_t end = rest.find_first_of("\r\n");
+        const std::string_view part = rest.substr(0, end);
+        const size_t room = kLongestLine + 1 - std::min(line.size(), kLongestLine + 1);
+        if (!skipping)
+            line.append(part.substr(0, room));
+        if (end == std::string_view::npos) {
+            m_bytesRead += static_cast<int64_t>(rest.size());
+            m_pendingAt = m_pendingLength;
+            any = any || !skipping;
+            if (!skipping && line.size() > kLongestLine) {
+                // Handed out at once; the rest of it goes with the next read.
+                line.resize(kLongestLine);
+                m_tooLong = true;
+                m_skipRest = true;
+                break;
+            }
+            continue;
+        }
         size_t next = end + 1;
-        if (rest[end] == '\r' && next < rest.size() && rest[next] == '\n')
-            ++next;
+        if (rest[end] == '\r') {
+            if (next < rest.size() && rest[next] == '\n')
+                ++next;
+            else if (next == rest.size())
+                m_afterCr = true;
+        }
+        m_bytesRead += static_cast<int64_t>(next);
         m_pendingAt += next;
+        if (skipping) {
+            skipping = false;
+            continue;
+        }
+        any = true;
+        if (line.size() > kLongestLine) {
+            line.resize(kLongestLine);
+            m_tooLong = true;
+        }
+        break;
     }
     NormaliseAsciiLine(line, m_first);
     m_first = false;

@@ -101,9 +101,17 @@ void ParseAsciiCoordinateLine(std::string_view line, const AsciiCoordinateFormat
 // A file's lines, each read whole: the line end (LF, CR LF or CR) is removed,
 // a UTF-8 byte-order mark at the start of the file is dropped, and a line
 // that reads as UTF-8 with characters beyond ASCII is converted to
-// Windows-1252 (other bytes are taken as Windows-1252 already).
+// Windows-1252 (other bytes are taken as Windows-1252 already). A line
+// longer than any line of a coordinate file is handed out as soon as that
+// length is passed, cut there and flagged (its rest is passed over by the
+// next read): a file of one line of a gigabyte takes no gigabyte of memory.
 class AsciiLineReader {
 public:
+    // The longest line a coordinate file holds: its fields together (an ID,
+    // the code and the note of the point table's widths, the coordinates,
+    // the geodetic position and its deviations) take a few hundred bytes,
+    // padding included.
+    static constexpr size_t kLongestLine = 4096;
     AsciiLineReader() = default;
     ~AsciiLineReader();
     AsciiLineReader(const AsciiLineReader&) = delete;
@@ -113,20 +121,31 @@ public:
     void Close();
     // False at the end of the file.
     bool Next(std::string& line);
+    // Whether the line Next gave last was longer than kLongestLine (it
+    // holds its first kLongestLine bytes then).
+    bool LastLineTooLong() const { return m_tooLong; }
     // Bytes of the file read so far, line ends included.
     int64_t GetBytesRead() const { return m_bytesRead; }
     int64_t GetFileSize() const { return m_size; }
 
 private:
+    // Reads the next block into the buffer; false at the end of the file.
+    bool Fill();
+
     std::FILE* m_file = nullptr;
-    char* m_buffer = nullptr;
-    size_t m_capacity = 0;
+    std::string m_buffer;
     // The part of the buffer not yet handed out as lines.
     size_t m_pendingAt = 0;
     size_t m_pendingLength = 0;
     int64_t m_bytesRead = 0;
     int64_t m_size = 0;
     bool m_first = true;
+    bool m_tooLong = false;
+    // The line given last was cut: its rest goes before the next line.
+    bool m_skipRest = false;
+    // The line given last ended with a CR at the end of a block: a LF
+    // that begins the next block belongs to it.
+    bool m_afterCr = false;
 };
 
 // Removes the line end and byte-order mark and converts the text as the

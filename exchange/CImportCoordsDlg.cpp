@@ -361,6 +361,10 @@ int CImportCoordsDlg::ReadCoordinateFile()
             if (line.find_first_not_of(" \t") == std::string::npos)
                 continue;
             ParseAsciiCoordinateLine(line, format, ahead[count]);
+            // A line longer than any record of the format is refused as
+            // such, as soon as that length is passed.
+            if (reader.LastLineTooLong())
+                ahead[count].bad = true;
             bytesAfter[count] = reader.GetBytesRead();
             ids[count] = ahead[count].point.id;
             ++count;

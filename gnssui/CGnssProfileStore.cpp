@@ -26,6 +26,13 @@ constexpr double kHighest = std::numeric_limits<double>::max();
 
 bool AnyWhole(int) { return true; }
 bool NotNegative(int n) { return n >= 0; }
+// A count or an interval that must be at least one (epochs, seconds).
+bool AtLeastOne(int n) { return n >= 1; }
+// A solution needs three satellites at the least.
+bool AtLeastThreeSatellites(int n) { return n >= 3; }
+// The smallest decimal greater than zero: a distance or a standard
+// deviation of 0 would accept nothing, or record at every epoch.
+constexpr double kAboveZero = std::numeric_limits<double>::denorm_min();
 bool IsProfileKind(int kind) { return kind == kGnssRover || kind == kGnssReference || kind == kGnssDemo; }
 // The positions of a model's port and flow-control flags.
 bool IsPortPosition(int position) { return position >= 0 && position <= 3; }
@@ -88,7 +95,7 @@ const Field kMiddle[] = {
 
 const Field kTail[] = {
     KW_TEXT(RawLoggingFilename), KW_REAL(RawLoggingRate, 0.0, kHighest), KW_BOOL(RawLoggingActive),
-    KW_BOOL(AutoRecordMode), KW_REAL(AutoRecordDistance, 0.0, kHighest), KW_INT(AutoRecordTime, NotNegative),
+    KW_BOOL(AutoRecordMode), KW_REAL(AutoRecordDistance, kAboveZero, kHighest), KW_INT(AutoRecordTime, AtLeastOne),
     KW_INT(Tolerance, IsToleranceSet),
 };
 
@@ -175,10 +182,15 @@ void ReadFields(GnssProfile& p, const GnssProfile& defaults, const char* section
         case Kind::Text:
             GnssSetText(base + f.Offset, f.Width, cogo_ini_get(section, f.Key));
             break;
-        case Kind::Int:
-            *reinterpret_cast<int*>(base + f.Offset)
-                = check.IntValue(section, f.Key, f.Usable, *reinterpret_cast<const int*>(def + f.Offset), 0);
+        case Kind::Int: {
+            // A 0 a save writes for a value never set reads as none, where
+            // the key can hold it; where it cannot, a 0 is named and the
+            // default kept, as a missing key keeps it.
+            const int fallback = *reinterpret_cast<const int*>(def + f.Offset);
+            const int absent = f.Usable == nullptr || f.Usable(0) ? 0 : fallback;
+            *reinterpret_cast<int*>(base + f.Offset) = check.IntValue(section, f.Key, f.Usable, fallback, absent);
             break;
+        }
         case Kind::Bool:
             *reinterpret_cast<int*>(base + f.Offset) = cogo_ini_get_bool(section, f.Key);
             break;
@@ -391,23 +403,29 @@ void CGnssProfileStore::ReadProfile(const char* section, CSettingsFileCheck& che
         auto count = [&](const char* name, bool (*usable)(int), int fallback) {
             return check.IntValue(section, ToleranceKey(s, name), usable, fallback, 0);
         };
-        // Standard deviations and the PDOP: no less than zero; an absent
+        // A count with a least value (the tolerance page's): a 0 is no
+        // value a save writes, so it is named, and a missing key keeps the
+        // built-in value too.
+        auto least = [&](const char* name, bool (*usable)(int), int fallback) {
+            return check.IntValue(section, ToleranceKey(s, name), usable, fallback, fallback);
+        };
+        // Standard deviations above zero, the PDOP at least 1; an absent
         // one keeps its built-in value.
-        auto limit = [&](const char* name, double fallback) {
-            return check.RealValue(section, ToleranceKey(s, name), 0.0, kHighest, fallback, fallback);
+        auto limit = [&](const char* name, double low, double fallback) {
+            return check.RealValue(section, ToleranceKey(s, name), low, kHighest, fallback, fallback);
         };
         GnssSetText(t.Desc, cogo_ini_get(section, ToleranceKey(s, "Desc")));
         int realTime = cogo_ini_get_bool(section, ToleranceKey(s, "RealTime"));
         t.RealTime = realTime == -1 ? 1 : realTime;
-        t.Observations = count("Observations", NotNegative, d.Observations);
+        t.Observations = least("Observations", AtLeastOne, d.Observations);
         t.Solution = count("Solution", NotNegative, d.Solution);
-        t.SVs = count("SVs", NotNegative, d.SVs);
+        t.SVs = least("SVs", AtLeastThreeSatellites, d.SVs);
         t.SVMask = count("SVMask", IsElevationMask, d.SVMask);
-        t.PDOP = limit("PDOP", d.PDOP);
+        t.PDOP = limit("PDOP", 1.0, d.PDOP);
         t.RefID = count("RefID", NotNegative, d.RefID);
-        t.StdDevHorz = limit("StdDevHorz", d.StdDevHorz);
-        t.StdDevVert = limit("StdDevVert", d.StdDevVert);
-        t.Time = count("Time", NotNegative, d.Time);
+        t.StdDevHorz = limit("StdDevHorz", kAboveZero, d.StdDevHorz);
+        t.StdDevVert = limit("StdDevVert", kAboveZero, d.StdDevVert);
+        t.Time = least("Time", AtLeastOne, d.Time);
         int postProcess = cogo_ini_get_bool(section, ToleranceKey(s, "PostProcess"));
         t.PostProcess = postProcess == -1 ? 0 : postProcess;
         t.PPUsage = count("PPUsage", NotNegative, d.PPUsage);

@@ -161,7 +161,9 @@ CPointTable::CPointTable()
 CPointTable::~CPointTable()
 {
     // The table itself stays open in the engine context (closed by the next
-    // open under the alias, or at shut-down); the objects are released.
+    // open under the alias, or at shut-down); the objects are released. The
+    // project closed in step.
+    ClearInPlaceMark();
     if (m_relation)
         m_relation->free();
 }
@@ -379,6 +381,7 @@ int CPointTable::Close()
         m_relation.reset();
     }
     m_listRow = -1;
+    ClearInPlaceMark();
     if (m_data.isValid())
         m_data.close();
     m_data = Data4();
@@ -785,9 +788,58 @@ void CPointTable::SetFollowing(bool following)
 int CPointTable::Write(CCgPoint* point)
 {
     m_writeProblem.Empty();
+    // The mark goes to the disk before the first record changed in place:
+    // a crash after the change and before its raw record is then seen by
+    // the next open. A processing run keeps its own mark.
+    if (m_data.isValid() && !m_data.readOnly() && !m_processing && GetMark() == 0) {
+        if (SetMark(kMarkChangedInPlace) != 1)
+            return 0;
+        m_markedInPlace = true;
+    }
     if (!FillRecord(point))
         return 0;
     return Flush();
+}
+
+void CPointTable::ClearInPlaceMark()
+{
+    // Closed in step: every change made in place has its raw record (or
+    // was put back). A mark the open found stays for the open to settle.
+    if (m_markedInPlace && !m_data.readOnly() && GetMark() == kMarkChangedInPlace)
+        SetMark(0);
+    m_markedInPlace = false;
+}
+
+void CPointTable::BeginProcessing(int mode)
+{
+    m_processing = true;
+    SetMark(kMarkProcessing | static_cast<uint32_t>(mode) << 24);
+}
+
+void CPointTable::EndProcessing()
+{
+    // The table holds what the raw file gives: no change is pending.
+    if (GetMark() != 0)
+        SetMark(0);
+    m_processing = false;
+}
+
+uint32_t CPointTable::GetMark() const
+{
+    return m_data.isValid() ? m_data.mark() : 0;
+}
+
+int CPointTable::SetMark(uint32_t mark)
+{
+    m_writeProblem.Empty();
+    if (!m_data.isValid())
+        return 0;
+    const int set = m_data.setMark(mark);
+    if (set == r4success)
+        return 1;
+    if (m_cb != nullptr)
+        m_writeProblem = EngineReason(*m_cb, m_data.fileName());
+    return 0;
 }
 
 int CPointTable::Flush()

@@ -23,6 +23,7 @@
 #include "platform/dbf/Relate4.h"
 #include "platform/dbf/Tag4.h"
 
+#include <cstdint>
 #include <memory>
 
 class CCgPoint;
@@ -119,6 +120,29 @@ public:
     CString IdOfRecord(long rec, bool* deleted) const;
     bool IsReadOnly() const { return m_data.isValid() && m_data.readOnly(); }
     int DeleteCurrent();
+
+    // What the table's header says was under way when the table was last
+    // left, so that the project's open can tell a change cut by a crash
+    // from an ordinary day: a record changed in place (a store over an ID,
+    // an edit, a move), which the raw file records only after the table
+    // (set before the first such change, taken off when the table is
+    // closed); or the raw file processed into the table (the mark with the
+    // processing mode in its last byte, set and taken off by the
+    // processing). 0 when nothing was.
+    static constexpr uint32_t kMarkChangedInPlace = 0x0065574Bu; // "KWe"
+    static constexpr uint32_t kMarkProcessing = 0x0070574Bu; // "KWp", the mode in the high byte
+    static constexpr uint32_t kMarkKind = 0x00FFFFFFu;
+    uint32_t GetMark() const;
+    // Writes the mark into the header and syncs it; 1 when it is on the
+    // disk.
+    int SetMark(uint32_t mark);
+    // A processing of the raw file into the table (`mode` the processing
+    // mode) begins or ends: its mark is set or taken off, and its records
+    // written in place meanwhile set no in-place mark (a table that cannot
+    // take the processing's mark is processed all the same).
+    void BeginProcessing(int mode);
+    void EndProcessing();
+
     int Seek(const char* id);
     int GoTop();
     int Next();
@@ -149,6 +173,9 @@ public:
     bool FitsStakeOrder(const CCgPoint* point) const;
 
 private:
+    // Takes off the in-place mark this table set (the project is closed in
+    // step).
+    void ClearInPlaceMark();
     // IDs stored left-aligned (as other programs write them) are rewritten
     // right-aligned, all in one pass before the index is made, so that a
     // table written elsewhere opens as fast as one of ours. An ID that
@@ -198,6 +225,9 @@ private:
     int m_layout = 0;
     CString m_missingFields;
     bool m_inUse = false;
+    // The in-place mark was set by this table since it was opened.
+    bool m_markedInPlace = false;
+    bool m_processing = false;
     CString m_writeProblem;
     // A column's field for the list view (bound on demand).
     Field4 m_column;

@@ -47,6 +47,7 @@
 
 class CBlowfish;
 class CCgPoint;
+class CPointDatabase;
 struct cogo_job_rec;
 struct LTControlPair;
 
@@ -136,7 +137,8 @@ struct RawFileSnapshot {
 };
 
 // A record near the end of the raw file that stores a point (SP, OC, GS,
-// GK, AP) or deletes one (DP): where it starts and the point's ID.
+// GK, AP, and the shots SS, TR, OB and SK that store the point they observe)
+// or deletes one (DP): where it starts and the point's ID.
 struct RawPointRecord {
     int64_t position = 0;
     // Where the next record starts.
@@ -445,11 +447,18 @@ public:
     // bytes of the file, in the file's order; `whole` tells whether the
     // window held the whole file. Nothing is interpreted.
     std::vector<RawPointRecord> ReadTailPointRecords(int64_t window, bool* whole);
-    // Stores the points of the store records from `position` to the end of
-    // the file as a rebuild from the raw file stores them (the GNSS
-    // positions before them included); nothing else is interpreted again.
+    // Stores the points of the store records and shots from `position` to
+    // the end of the file as a rebuild from the raw file stores them (the
+    // GNSS positions, setups and heights among them included); nothing else
+    // is interpreted again.
     // 1 when the file could be read.
     int ReplayStoresFrom(int64_t position);
+    // Processes the whole file into `scratch`, as a project rebuilt from
+    // its raw file alone stores its points, then reads it again for the
+    // project's own points (as the project's open does), so that the setup
+    // and the traverse the records leave refer to the project's points and
+    // not to the scratch set's. 1 when the file could be read.
+    int RebuildInto(CPointDatabase& scratch);
 
     // Whether processing since the last Reset (the project's open) gave the
     // project the units, scale factor and curvature switch of a mode record:

@@ -1,20 +1,28 @@
 #include "records/CRawTableStep.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "model/CPointTable.h"
+#include "platform/base/PathUtil.h"
 #include "records/CRawFile.h"
 #include "shell/MessageDlg.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 namespace {
+
+// The width of the point table's CODE field.
+constexpr int kCodeFieldWidth = 32;
 
 // "point 12" or "3 points (12 to 14)".
 CString NamePoints(const std::vector<CString>& ids)
@@ -27,6 +35,70 @@ CString NamePoints(const std::vector<CString>& ids)
     return text;
 }
 
+// Whether the raw file is the only one its folder holds (its own backups
+// aside): the raw file a project was made with. A project given a new raw
+// file, or one brought in, keeps the file it had before beside it, and its
+// table the points of that file, which the new one never records.
+bool OnlyRawFileOfFolder(const CString& path)
+{
+    namespace fs = std::filesystem;
+    const std::string own = OsPath(path);
+    const fs::path ownPath(own);
+    const std::string stem = ownPath.stem().string() + "_bak";
+    std::error_code error;
+    for (fs::directory_iterator it(ownPath.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const fs::path& entry = it->path();
+        std::string extension = entry.extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != ".raw" && extension != ".rae")
+            continue;
+        if (entry == ownPath || entry.stem().string().rfind(stem, 0) == 0)
+            continue;
+        return false;
+    }
+    return !error;
+}
+
+// Whether the table's point stands where the raw file's rebuild puts it,
+// with its code: a record's coordinates are written to 0.1 mm.
+bool SameAsRebuilt(const CCgPoint& held, const CCgPoint& rebuilt)
+{
+    constexpr double kTolerance = 1e-4;
+    auto same = [](double a, double b) {
+        const bool aValid = cogo_is_valid(a) != 0;
+        const bool bValid = cogo_is_valid(b) != 0;
+        return aValid == bValid && (!aValid || std::fabs(a - b) <= kTolerance);
+    };
+    auto code = [](const CCgPoint& point) {
+        CString text = point.GetCode();
+        text.TrimRight();
+        return text.Left(kCodeFieldWidth);
+    };
+    return same(held.GetY(), rebuilt.GetY()) && same(held.GetX(), rebuilt.GetX())
+        && same(held.GetZ(), rebuilt.GetZ()) && code(held) == code(rebuilt);
+}
+
+// The points the table changed in place whose change the raw file does not
+// record: the raw file's rebuild stores them elsewhere, or with another
+// code. A point the raw file stores nowhere is no change in place (a new
+// store is the ends' concern). `read` says whether the raw file was read.
+std::vector<CCgPoint*> ChangedWithoutRecord(CRawFile& raw, CPointDatabase& database, bool& read)
+{
+    std::vector<CCgPoint*> changed;
+    CPointDatabase rebuilt;
+    read = raw.RebuildInto(rebuilt) == 1;
+    if (!read)
+        return changed;
+    for (int i = 0; i < database.GetPointCount(); ++i) {
+        CCgPoint* point = database.GetPointAt(i);
+        const CCgPoint* replayed = point != nullptr ? rebuilt.FindPoint(point->GetName()) : nullptr;
+        if (replayed != nullptr && !SameAsRebuilt(*point, *replayed))
+            changed.push_back(point);
+    }
+    return changed;
+}
+
 } // namespace
 
 CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
@@ -35,7 +107,37 @@ CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
     if (collection == nullptr || !collection->HasOpenTable() || collection->GetPointTable().IsReadOnly())
         return CString();
     CPointTable& table = collection->GetPointTable();
-    const std::vector<RawPointRecord> tail = raw.ReadTailPointRecords(kRawWindow, nullptr);
+    const uint32_t mark = table.GetMark();
+
+    // The raw file processed into the table (a reprocess, an open that
+    // makes the points), cut part way: the table holds some points as the
+    // run left them and the rest as before. The run is made again whole.
+    if ((mark & CPointTable::kMarkKind) == CPointTable::kMarkProcessing) {
+        int mode = static_cast<int>(mark >> 24);
+        if (mode != CRawFile::kModeRecompute && mode != CRawFile::kModeRecomputeUpdate)
+            mode = CRawFile::kModeRecomputeUpdate;
+        const bool processed = raw.Process(mode, CString(), 1) == 1;
+        database.RefreshSurface();
+        const CString text = processed
+            ? CString("The program ended while the raw file was being processed into the point table, which it left "
+                      "part processed. The raw file has been processed again: the point table holds the points as "
+                      "the raw file gives them.")
+            : CString("The program ended while the raw file was being processed into the point table, which it left "
+                      "part processed, and the raw file could not be read to process it again: reprocess the raw "
+                      "file before using the points.");
+        CMessageDlg box(LoadStr(27589, "Point Database"));
+        box.ShowOk(text);
+        return text;
+    }
+
+    bool whole = false;
+    const std::vector<RawPointRecord> tail = raw.ReadTailPointRecords(kRawWindow, &whole);
+    // A raw file that names no point at all, and is the raw file the
+    // project was made with: the first action of a new project is cut at
+    // its start, with no point both files hold before it.
+    const bool noStoreRecorded = whole
+        && std::none_of(tail.begin(), tail.end(), [](const RawPointRecord& record) { return !record.deletes; });
+    const bool madeTogether = noStoreRecorded && OnlyRawFileOfFolder(raw.GetPath());
     CString text;
 
     // A deletion: its record is written first.
@@ -79,8 +181,11 @@ CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
         size_t anchor = first;
         while (anchor > 0 && tail[anchor - 1].deletes && database.FindPoint(tail[anchor - 1].id) == nullptr)
             --anchor;
-        const bool anchored = anchor > 0 && tail.size() - first <= kLongestAction && !tail[anchor - 1].deletes
-            && tail[anchor - 1].id == lastAppended;
+        // Or the run is the raw file's first stores, and the table holds no
+        // point: a new project's first action.
+        const bool fromStart = anchor == 0 && whole && lastAppended.IsEmpty() && OnlyRawFileOfFolder(raw.GetPath());
+        const bool anchored = tail.size() - first <= kLongestAction
+            && ((anchor > 0 && !tail[anchor - 1].deletes && tail[anchor - 1].id == lastAppended) || fromStart);
         if (anchored) {
             std::vector<CString> ids;
             std::set<std::string> seen;
@@ -129,9 +234,10 @@ CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
             if (!it->deletes)
                 lastStored = it->id;
         // Likewise: a table of points a new raw file never recorded is no
-        // cut action.
-        const bool anchored
-            = !unrecorded.empty() && unrecorded.size() <= kLongestAction && !id.IsEmpty() && id == lastStored;
+        // cut action, unless the two files were made together and the run
+        // is the table's first points.
+        const bool anchored = !unrecorded.empty() && unrecorded.size() <= kLongestAction
+            && ((!id.IsEmpty() && id == lastStored) || (id.IsEmpty() && madeTogether));
         if (anchored) {
             std::vector<CString> ids;
             raw.BeginBatch();
@@ -149,6 +255,40 @@ CString CRawTableStep::Mend(CRawFile& raw, CPointDatabase& database)
                     NamePoints(ids).c_str(), raw.DescribeWriteFailure().c_str(), ids.size() == 1 ? "it" : "them");
             }
         }
+    }
+
+    // Points changed in place (an edit, a store over an ID, an import that
+    // overwrites, a move) since the table was last closed in step: a
+    // change whose raw record never came is completed with that record,
+    // the crew's edit, so that a rebuild gives the point as the table
+    // holds it.
+    if (mark == CPointTable::kMarkChangedInPlace) {
+        bool read = false;
+        const std::vector<CCgPoint*> changed = ChangedWithoutRecord(raw, database, read);
+        bool settled = read;
+        if (!changed.empty()) {
+            std::vector<CString> ids;
+            raw.BeginBatch();
+            for (CCgPoint* point : changed) {
+                raw.WriteEditedPoint(point);
+                ids.push_back(point->GetName());
+            }
+            CString said;
+            if (raw.EndBatch() == 1) {
+                said.Format("The program ended during a change of stored points: the point table held %s as "
+                            "changed, and the raw file did not record the change. %s been added to the raw file.",
+                    NamePoints(ids).c_str(), ids.size() == 1 ? "Its record has" : "Their records have");
+            } else {
+                settled = false;
+                said.Format("The program ended during a change of stored points: the point table holds %s as "
+                            "changed, which the raw file does not record, and %s: a project rebuilt from the raw "
+                            "file would have %s as before the change.",
+                    NamePoints(ids).c_str(), raw.DescribeWriteFailure().c_str(), ids.size() == 1 ? "it" : "them");
+            }
+            text += (text.IsEmpty() ? "" : " ") + said;
+        }
+        if (settled)
+            table.SetMark(0);
     }
     if (!text.IsEmpty()) {
         CMessageDlg box(LoadStr(27589, "Point Database"));

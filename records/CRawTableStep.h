@@ -17,9 +17,24 @@
 //   crew's edit record, which a rebuild replays with their role and survey
 //   type) are added to the raw file in one append.
 //
-// A run without a point both files hold before it (a new raw file, a raw
-// file whose points were never stored in this table) is no cut action and
-// is left alone. Each completion is itself safe to be killed: the table's part is one
+// Every record that stores a point names it (the shots as well as the
+// stores: CRawFile::ReadTailPointRecords), so an ordinary day is never
+// taken for a cut. A run without a point both files hold before it (a new
+// raw file, a raw file whose points were never stored in this table) is no
+// cut action and is left alone, unless the raw file records no point at all
+// and is the one the project was made with: the first store or import of a
+// new project, cut.
+//
+// What the ends cannot show, the table's header does (CPointTable's mark):
+// - a change of records in place (an edit, a store over an ID, an import
+//   that overwrites, a move) marks the table until it is closed in step; an
+//   open that finds the mark rebuilds the raw file's points apart and adds
+//   the crew's edit record of every point the table holds elsewhere (or
+//   with another code) than the rebuild;
+// - a processing of the raw file into the table (a reprocess) marks it
+//   while it runs; an open that finds that mark processes the file again.
+//
+// Each completion is itself safe to be killed: the table's part is one
 // commit, the raw file's one append, and an open after a kill in between
 // finds the same action, less what was done, and completes the rest.
 #pragma once

@@ -428,6 +428,25 @@ int Code(std::string_view type)
                             : 0;
 }
 
+// The point a record stores or deletes, as processing reads it: a store of
+// a typed, occupied, GNSS or adjusted point (SP, OC, GS, GK, AP) names it in
+// its first field, a shot that stores the point it observes (SS, TR, OB, and
+// SK where the stake shot stored one) in its foresight field, and DP the
+// point it deletes. Empty for every other record, and for a stake shot that
+// stored no point. Whatever looks for the records of a point goes through
+// this, so that no record kind processing stores from is missed.
+std::string_view PointOfRecord(FieldReader& r, int type, bool* deletes)
+{
+    *deletes = type == Code("DP");
+    if (*deletes)
+        return r.Id(1, "PN");
+    if (type == Code("SP") || type == Code("OC") || type == Code("GS") || type == Code("GK") || type == Code("AP"))
+        return r.Id(1, nullptr);
+    if (IsObservedPointType(type))
+        return r.Id(2, "FP");
+    return std::string_view();
+}
+
 // The record types of the raw record language.
 bool IsKnownType(int code)
 {
@@ -1598,6 +1617,17 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
             if (m_recompute && database != nullptr)
                 for (int i = 0; i < database->GetPointCount(); ++i)
                     database->GetPointAt(i)->SetPntSurv(kSurveyNull);
+            // A run cut part way would leave the table half rebuilt: its
+            // mark tells the next open to process the raw file again.
+            CPointTable* marked = nullptr;
+            if (m_recompute && database != nullptr) {
+                CCgPoints* collection = database->GetCollection();
+                if (collection != nullptr && collection->HasOpenTable()
+                    && !collection->GetPointTable().IsReadOnly()) {
+                    marked = &collection->GetPointTable();
+                    marked->BeginProcessing(mode);
+                }
+            }
 
             m_adjustedSeen = false;
             // Only the modes that interpret the records as they stand rebuild
@@ -1650,6 +1680,8 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                 if (!(pass == 0 && m_adjustedSeen && m_recompute))
                     break;
             }
+            if (marked != nullptr)
+                marked->EndProcessing();
         }
 
         showError = m_processingError;
@@ -1749,13 +1781,9 @@ std::vector<RawPointRecord> CRawFile::ReadTailPointRecords(int64_t window, bool*
         while (length > 0 && (record[length - 1] == '\n' || record[length - 1] == '\r'))
             record[--length] = '\0';
         const RecordFields fields(record, static_cast<size_t>(length));
-        const int type = Code(fields.Type());
-        const bool deletes = type == Code("DP");
-        if (!deletes && type != Code("SP") && type != Code("OC") && type != Code("GS") && type != Code("GK")
-            && type != Code("AP"))
-            continue;
         FieldReader r { fields };
-        const std::string_view id = r.Id(1, deletes ? "PN" : nullptr);
+        bool deletes = false;
+        const std::string_view id = PointOfRecord(r, Code(fields.Type()), &deletes);
         if (!r.ok || id.empty())
             continue;
         found.push_back({ at, reader.Tell(), deletes, ToCString(id) });
@@ -1782,11 +1810,14 @@ int CRawFile::ReplayStoresFrom(int64_t position)
     while (m_reader.Next(m_record, &flags, &length)) {
         if (flags != CRawFileReader::kRecordSound || length < 2)
             continue;
-        // The stores and the GNSS positions the GNSS stores take: the
-        // setups, heights and the rest were read by the open already.
+        // The stores, the shots that store the points they observe, and
+        // what those take from the records before them: the GNSS positions
+        // of the GNSS stores, and the setups and heights of the shots (a
+        // run may hold a new setup). The rest was read by the open already.
         const int type = Code(std::string_view(m_record, 2));
         if (type == Code("SP") || type == Code("OC") || type == Code("GS") || type == Code("GK")
-            || type == Code("AP") || type == Code("EP") || type == Code("BP"))
+            || type == Code("AP") || type == Code("EP") || type == Code("BP") || IsObservedPointType(type)
+            || type == Code("BK") || type == Code("BR") || type == Code("LS"))
             Interpret(m_record, static_cast<size_t>(length), app->GetJobSettings());
     }
     m_recompute = m_update = false;
@@ -1794,4 +1825,17 @@ int CRawFile::ReplayStoresFrom(int64_t position)
     if (opened)
         Close();
     return 1;
+}
+
+int CRawFile::RebuildInto(CPointDatabase& scratch)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || m_path.IsEmpty())
+        return 0;
+    CPointDatabase* project = app->GetPointDatabase();
+    app->SetPointDatabase(&scratch);
+    const int rebuilt = Process(kModeRecomputeUpdate, CString(), 1);
+    app->SetPointDatabase(project);
+    Process(kModeScan, CString(), 1);
+    return rebuilt;
 }

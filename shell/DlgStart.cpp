@@ -371,6 +371,16 @@ std::vector<CString> CDlgStart::RemoveProjectFolder(const CString& folder)
     std::vector<CString> left;
     const fs::path root(OsPath(folder));
     std::error_code error;
+    // A project listed through a link to a folder elsewhere: the link goes,
+    // never what the folder it names holds (files the program never made
+    // among them).
+    if (fs::is_symlink(fs::symlink_status(root, error))) {
+        std::error_code linkError;
+        if (!fs::remove(root, linkError) || linkError)
+            left.push_back(folder);
+        return left;
+    }
+    error.clear();
     // Deepest entries first; a link is removed as a link, never followed.
     std::vector<fs::path> entries;
     for (fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end; !error && it != end;

@@ -63,7 +63,8 @@ public:
     void OnAdministratorSetup();
 
     // Removes a project folder with everything in it; the paths that could
-    // not be removed (empty when all went).
+    // not be removed (empty when all went). A project folder that is a link
+    // is removed as the link alone.
     static std::vector<CString> RemoveProjectFolder(const CString& folder);
 
     BOOL OnInitDialog() override;

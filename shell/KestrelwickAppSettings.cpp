@@ -282,10 +282,11 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     units->SetStationFormat(number);
     CStakeController* stake = GetStakeController();
     double real = stake->GetStationInterval();
-    Real(check, kSettings, "StationInterval", real);
+    // Stakes are set out every interval: one of 0 or less has no next one.
+    Real(check, kSettings, "StationInterval", real, std::numeric_limits<double>::denorm_min());
     stake->SetStationInterval(real);
     real = stake->GetOffsetInterval();
-    Real(check, kSettings, "OffsetInterval", real);
+    Real(check, kSettings, "OffsetInterval", real, std::numeric_limits<double>::denorm_min());
     stake->SetOffsetInterval(real);
     CSetupManager* setup = GetSetupManager();
     if (check.Int(kSettings, "DefaultMeasureMode", [](int mode) { return mode == 1 || mode == 2; },
@@ -443,7 +444,8 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     // STAKING
     m_stakeRefMode = check.IntValue(kStaking, "RefMode", nullptr, 0, 0);
     m_stakeAddToId = Text(kStaking, "AddToId");
-    Real(check, kStaking, "Tolerance", m_stakeTolerance);
+    // A distance a staked point may be off: no less than zero.
+    Real(check, kStaking, "Tolerance", m_stakeTolerance, 0.0);
     Real(check, kStaking, "Cut", m_cutSlope);
     Real(check, kStaking, "CutSlope", m_cutSlope);
     Real(check, kStaking, "Fill", m_fillSlope);

@@ -324,8 +324,10 @@ BOOL CKestrelwickDoc::OpenProjectFolder(LPCSTR path, bool creating)
     // Loading reads the file back for the layers.
     if (creating)
         StartNewProjectSettings();
-    if ((!creating && !ReadProjectSettings(0)) || !ReviewProjectFiles() || (creating && !WriteProjectSettings())
-        || !LoadProject()) {
+    m_creationUnfinished = false;
+    const bool read = creating || ReadProjectSettings(0);
+    const bool finishing = read && !creating && m_creationUnfinished;
+    if (!read || !ReviewProjectFiles() || (creating && !WriteCreationSettings()) || !LoadProject()) {
         if (raw != nullptr)
             raw->EndProjectOpen(false);
         ForgetProject();
@@ -333,7 +335,14 @@ BOOL CKestrelwickDoc::OpenProjectFolder(LPCSTR path, bool creating)
     }
     if (raw != nullptr)
         raw->EndProjectOpen(true);
-    WriteProjectSettings();
+    // Written now with the raw file's real state: the project is made.
+    const BOOL written = WriteProjectSettings();
+    if (finishing) {
+        CMessageDlg box(LoadStr(22113, "Start Project"));
+        box.ShowOk("The creation of project " + m_strProjectName
+            + " had not finished (the program ended while it was being made). It has been finished now"
+            + (written ? "." : ", but its settings file could not be written: it is finished again at its next open."));
+    }
     return TRUE;
 }
 

@@ -99,6 +99,10 @@ public:
     // The whole settings file, written in one step; keys and sections of
     // others survive. TRUE also when no project is open.
     BOOL WriteProjectSettings();
+    // A new project's settings as its creation writes them before the
+    // project's files are made: the raw file still to be made, so that a
+    // creation cut short is finished by the project's next open.
+    BOOL WriteCreationSettings();
     // The Project Review dialog; FALSE when the user cancelled.
     virtual BOOL ReviewProjectFiles();
     // Reads every project file; FALSE when the point table or the raw file
@@ -179,6 +183,9 @@ private:
     bool m_filesUnwritten = false;
     // The last open ended at the crew's Cancel in the review: no error.
     bool m_openCancelled = false;
+    // The settings file read last names the raw file and says it is still
+    // to be made: a creation that ended before the project opened.
+    bool m_creationUnfinished = false;
     std::vector<CString> m_outsidePaths;
     // The texts the settings file held for "FCF", "FEATURELIST" and "RAW"
     // and the paths they were read as: a path unchanged since is written

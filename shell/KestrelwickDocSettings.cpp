@@ -141,6 +141,7 @@ BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
 
         const CString raw = Value(kFiles, "RAW");
         const int state = cogo_ini_get_int(kFiles, "RAWEncrypt");
+        m_creationUnfinished = !raw.IsEmpty() && state == kRawNew;
         if (raw.IsEmpty()) {
             m_strRawFile = m_strProjectFolder + m_strProjectName + ".raw";
             m_nRawState = kRawNew;
@@ -273,6 +274,15 @@ void CKestrelwickDoc::ReadLayerSettings()
         text += failures;
         box.ShowOk(text);
     }
+}
+
+BOOL CKestrelwickDoc::WriteCreationSettings()
+{
+    const int state = m_nRawState;
+    m_nRawState = kRawNew;
+    const BOOL written = WriteProjectSettings();
+    m_nRawState = state;
+    return written;
 }
 
 BOOL CKestrelwickDoc::WriteProjectSettings()

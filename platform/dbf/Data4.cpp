@@ -286,6 +286,16 @@ bool Data4::failureStands() const
     return isValid() && m_table->failureStands();
 }
 
+uint32_t Data4::mark() const
+{
+    return isValid() ? m_table->mark() : 0;
+}
+
+int Data4::setMark(uint32_t mark)
+{
+    return isValid() ? m_table->setMark(mark) : closed();
+}
+
 void Data4::setFollowing(bool following)
 {
     if (isValid())

@@ -119,6 +119,9 @@ public:
     bool failureStands() const;
     // DbfTable::setFollowing.
     void setFollowing(bool following);
+    // The owner's mark in the header (DbfTable::setMark); 0 when none.
+    uint32_t mark() const;
+    int setMark(uint32_t mark);
     // Opens a batch of appends that are synced once, at its end (see
     // DbfTable::beginBatch); endBatch flushes and syncs the outermost batch.
     int beginBatch();

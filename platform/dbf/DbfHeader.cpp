@@ -77,6 +77,7 @@ bool ParseDbfHeader(
     out.recordLen = static_cast<int>(GetU16(bytes + 10));
     out.tableFlags = bytes[28];
     out.codePage = bytes[29];
+    out.mark = GetU32(bytes + 16);
     // A header must hold at least one field descriptor and its terminator; a
     // record at least the deletion flag and one byte.
     if (out.headerLen < kDbfMainHeaderLen + kDbfFieldDescLen + 1 || out.recordLen < 2)
@@ -194,6 +195,7 @@ std::string FormatDbfMainHeader(const DbfHeaderInfo& info)
     PutU32(h, 4, info.recCount);
     PutU16(h, 8, static_cast<unsigned>(info.headerLen));
     PutU16(h, 10, static_cast<unsigned>(info.recordLen));
+    PutU32(h, 16, info.mark);
     // No production index is claimed: the engine keeps its tags in memory
     // and another program that wants an index file builds its own.
     h[28] = static_cast<char>(info.tableFlags & ~0x01);

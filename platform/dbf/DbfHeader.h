@@ -28,6 +28,10 @@ struct DbfHeaderInfo {
     int recordLen = 0;
     unsigned char tableFlags = 0;
     unsigned char codePage = 0x03;
+    // The owner's mark, in four bytes of the main header that dBASE and
+    // FoxPro keep reserved (16 to 19, for multi-user use that no reader of
+    // a plain table acts on): kept as read and written with every header.
+    uint32_t mark = 0;
     std::vector<DbfFieldDesc> fields;
 };
 

@@ -705,6 +705,29 @@ void DbfTable::stampDate()
     m_header.day = local.tm_mday;
 }
 
+int DbfTable::setMark(uint32_t mark)
+{
+    if (!isOpen())
+        return e4closed;
+    if (m_readOnly)
+        return error(e4readOnly, "the table is open read-only");
+    if (m_header.mark == mark)
+        return r4success;
+    const uint32_t held = m_header.mark;
+    m_header.mark = mark;
+    if (!writeHeader()) {
+        const int err = errno;
+        m_header.mark = held;
+        return error(e4write, "the header cannot be written: " + writeProblem(err));
+    }
+    if (!file_op::Sync(m_fd, m_osPath, true)) {
+        const int err = errno;
+        return error(e4write, std::string("the table cannot be synced: ") + std::strerror(err));
+    }
+    m_unsynced = false;
+    return r4success;
+}
+
 bool DbfTable::writeHeader()
 {
     if (!m_dateStamped) {

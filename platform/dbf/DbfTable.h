@@ -97,6 +97,12 @@ public:
     // record is written): a flush or append whose header or sync is refused
     // leaves what it wrote, which then stands, rather than taking it back.
     void setFollowing(bool following) { m_following = following; }
+    // The owner's mark in the header (DbfHeaderInfo::mark): setMark writes
+    // the header with it and syncs, so that the mark is on the disk before
+    // anything written after it. r4success, or the error (the mark in
+    // memory is then what the file holds).
+    uint32_t mark() const { return m_header.mark; }
+    int setMark(uint32_t mark);
     // Writes the pending record only. On failure drops its changes.
     int flushRecord();
     // A batch of appends: while one is open the write-through option does

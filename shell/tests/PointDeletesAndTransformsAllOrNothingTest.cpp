@@ -222,8 +222,9 @@ const TransformFault kTransformFaults[] = {
     { "RawRecords", "Site.raw", 1,
         "No point is transformed: the raw file <folder>Site.raw could not be written: No space left on device. The "
         "project is as it was before the store" },
-    // The table writes the first point's record but not its header: half way.
-    { "PointTable", "Site.dbf", 2,
+    // The table writes its mark of a change in place and the first point's
+    // record, but not the record's header: half way.
+    { "PointTable", "Site.dbf", 3,
         "Site.dbf: the header cannot be written: No space left on device" },
 };
 

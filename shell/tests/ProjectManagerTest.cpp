@@ -194,6 +194,35 @@ TEST_F(ProjectManagerTest, DeletingRemovesTheWholeProjectButNothingOutsideIt)
     EXPECT_TRUE(Exists(appFolder));
 }
 
+TEST_F(ProjectManagerTest, DeletingAProjectThatIsALinkRemovesTheLinkAndNothingItNames)
+{
+    // A folder elsewhere with a project's files and the crew's own notes,
+    // reached from the data folder through a link.
+    const std::string elsewhere = root + "/elsewhere/Linked/";
+    Write(elsewhere + "Linked.ini", "[FILES]\r\n");
+    Write(elsewhere + "Linked.raw", "JB,NMLinked\r\n");
+    Write(elsewhere + "keep.txt", "crew notes");
+    std::filesystem::create_directory_symlink(elsewhere, data + "Linked");
+    const auto before = Snapshot(root + "/elsewhere");
+    boxes.reset();
+    boxes = std::make_unique<MessageBoxRecorder>(IDYES);
+    CDlgStart manager;
+    manager.SetDataPath(data.c_str());
+    std::vector<std::string> listed, left;
+    Run(manager, [&] {
+        listed = Names(manager);
+        ASSERT_TRUE(manager.SelectProject("Linked"));
+        manager.OnDeleteProject();
+        left = Names(manager);
+        manager.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(listed, std::vector<std::string> { "Linked" });
+    EXPECT_TRUE(left.empty());
+    ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data + "Linked")));
+    EXPECT_EQ(Snapshot(root + "/elsewhere"), before) << "every file of the link's target is still there";
+}
+
 // Folders a killed project creation left (empty, or holding only its own
 // temporary files) are listed, dated "Invalid", and can be deleted.
 TEST_F(ProjectManagerTest, UnfinishedProjectFoldersAreListedAndCanBeDeleted)

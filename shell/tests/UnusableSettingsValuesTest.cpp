@@ -8,6 +8,7 @@
 #include "gnss/CGnssController.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "measure/CSetupManager.h"
+#include "stakeout/CStakeController.h"
 #include "platform/base/tests/TestFiles.h"
 #include "platform/serial/SerialPort.h"
 #include "shell/UnitSettingsDlg.h"
@@ -100,6 +101,46 @@ TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIs
                 ASSERT_NE(gnss, nullptr);
                 EXPECT_EQ(gnss->AntennaHeight, 0.0);
                 EXPECT_EQ(gnss->ReferenceHeight, 219.4873);
+            } },
+        // Each key read with the range its use needs: a stake tolerance is
+        // no less than zero, the stationing intervals above it; a receiver
+        // profile's counts at least those the tolerance page takes (1, and
+        // 3 satellites), its standard deviations and auto recording
+        // distance above zero, its PDOP at least 1. A 0 where none can
+        // stand is named, not read as a key left empty.
+        { "values outside the range their use needs",
+            "[STAKING]\r\nTolerance=-1\r\n[SETTINGS]\r\nStationInterval=0\r\nOffsetInterval=-1\r\n"
+            "[INSTRUMENT]\r\nGNSSProfileRov=1\r\n[GNSS01]\r\nGNSSProfile=Rover\r\nGNSSMode=4\r\n"
+            "Tolerance1Observations=0\r\nTolerance1SVs=0\r\nTolerance1StdDevHorz=0\r\nTolerance1StdDevVert=-0.01\r\n"
+            "Tolerance1Time=0\r\nTolerance1PDOP=0.5\r\nAutoRecordTime=0\r\nAutoRecordDistance=0\r\n"
+            "Tolerance2Observations=1\r\nTolerance2SVs=3\r\nTolerance2Time=1\r\n",
+            { "[STAKING] Tolerance=-1 cannot be used;", "[SETTINGS] StationInterval=0 cannot be used;",
+                "[SETTINGS] OffsetInterval=-1 cannot be used;", "[GNSS01] Tolerance1Observations=0 cannot be used; 5 is used",
+                "[GNSS01] Tolerance1SVs=0 cannot be used; 5 is used", "[GNSS01] Tolerance1StdDevHorz=0 cannot be used; 5 is used",
+                "[GNSS01] Tolerance1StdDevVert=-0.01 cannot be used; 5 is used", "[GNSS01] Tolerance1Time=0 cannot be used; 5 is used",
+                "[GNSS01] Tolerance1PDOP=0.5 cannot be used; 4 is used", "[GNSS01] AutoRecordTime=0 cannot be used; 5 is used",
+                "[GNSS01] AutoRecordDistance=0 cannot be used; 5 is used" },
+            [](RecordingApp& a) {
+                RecordingApp fresh;
+                EXPECT_EQ(a.GetStakeTolerance(), fresh.GetStakeTolerance());
+                EXPECT_EQ(a.GetStakeController()->GetStationInterval(), fresh.GetStakeController()->GetStationInterval());
+                EXPECT_EQ(a.GetStakeController()->GetOffsetInterval(), fresh.GetStakeController()->GetOffsetInterval());
+                EXPECT_GT(a.GetStakeController()->GetStationInterval(), 0.0);
+                const GnssProfile* gnss = a.GetGnssController()->GetProfileStore()->GetProfileAt(0);
+                ASSERT_NE(gnss, nullptr);
+                const GnssTolerance& t = gnss->Tolerances[0];
+                EXPECT_EQ(t.Observations, 5);
+                EXPECT_EQ(t.SVs, 5);
+                EXPECT_EQ(t.StdDevHorz, 5.0);
+                EXPECT_EQ(t.StdDevVert, 5.0);
+                EXPECT_EQ(t.Time, 5);
+                EXPECT_EQ(t.PDOP, 4.0);
+                EXPECT_EQ(gnss->AutoRecordTime, 5);
+                EXPECT_EQ(gnss->AutoRecordDistance, 5.0);
+                // The least values themselves are taken, without a word.
+                EXPECT_EQ(gnss->Tolerances[1].Observations, 1);
+                EXPECT_EQ(gnss->Tolerances[1].SVs, 3);
+                EXPECT_EQ(gnss->Tolerances[1].Time, 1);
             } },
         { "a line too long in a profile, named once though three readers read the file",
             "[INSTRUMENT]\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\nProfile=Crew\r\nPort1BluetoothName="
