@@ -198,7 +198,11 @@ bool CT2Instrument::RefuseLateReading(int port, const char* line, int length)
         // would be, or sends it again.
         for (const auto& [to, bytes] : acks)
             WriteReplyAck(*to, bytes.data(), static_cast<int>(bytes.size()));
-        m_lateRefused[port].fetch_add(1);
+        // Refused while a request waits: that request, if it then fails,
+        // may have been dropped by the busy instrument. One refused between
+        // requests settles only the reading it answers.
+        if (!pendingWas.empty())
+            m_lateRefused[port].fetch_add(1);
         m_lateRefusedTotal.fetch_add(1);
     }
     return refused;

@@ -55,23 +55,23 @@ at 431 506                          # Connect
 shot connected 3
 alive
 
-at 973 132                          # Select Mode
+at 973 99                           # Select Mode
 sleep 1.5
 at 433 342                          # Temporary (No Store)
 shot temporary-mode 1
-at 973 476                          # Measure at A: the station stays busy
+at 973 458                          # Measure at A: the station stays busy
 shot measuring-a 2
 shot a-ran-out 10
 at 511 506                          # OK
 shot after-a 1.5
 alive
-at 973 476                          # Measure at B
+at 973 458                          # Measure at B
 shot measuring-b 2
 shot b-result 12
 at 511 506                          # OK (the message, if one stands)
 shot after-b 1.5
 alive
-at 973 476                          # Measure at B again
+at 973 458                          # Measure at B again
 shot measuring-again 2
 shot again-result 12
 at 511 506                          # OK (the message, if one stands)

@@ -214,7 +214,7 @@ std::vector<BusyCase> BusyCases()
     return rows;
 }
 
-class T2BusyInstrument : public T2FakeFixture, public ::testing::WithParamInterface<BusyCase> {
+class BusyFixture : public T2FakeFixture {
 protected:
     // The clock stands still but while the program waits for what the
     // instrument holds back or never sends (that wait runs out), while
@@ -227,8 +227,12 @@ protected:
         const bool taken = fake.WaitUntilTaken(0);
         if (device->HasLater())
             return taken ? 50 : 0;
-        const std::string pending(static_cast<const char*>(instrument.GetLastCommand()));
-        const size_t heard = fake.Received().size();
+        const std::string received = fake.Received();
+        std::string pending(static_cast<const char*>(instrument.GetLastCommand()));
+        // The one-byte request of a zero byte reads as no text.
+        if (pending.empty() && !received.empty() && received.back() == '\0')
+            pending = std::string(1, '\0');
+        const size_t heard = received.size();
         const auto now = std::chrono::steady_clock::now();
         if (pending.empty() || !taken || pending != m_pending || heard != m_heard) {
             m_pending = taken ? pending : std::string();
@@ -294,6 +298,8 @@ private:
     std::chrono::steady_clock::time_point m_since {};
 };
 
+class T2BusyInstrument : public BusyFixture, public ::testing::WithParamInterface<BusyCase> { };
+
 TEST_P(T2BusyInstrument, TheShotAfterAGivenUpOneStoresItsOwnReadingOrFails)
 {
     const BusyCase& c = GetParam();
@@ -337,13 +343,62 @@ TEST_P(T2BusyInstrument, TheShotAfterAGivenUpOneStoresItsOwnReadingOrFails)
     device->Add(DistanceShot(f, true, { "", f.distanceAck.empty() ? std::vector<std::string> {}
                                                                     : std::vector<std::string> { f.distanceAck },
                                           f.distanceAtB, kMeasuringMs }));
+    // Where B's own answer was still due when B's shot gave up, it comes
+    // just as B's reading stops being owed (its whole wait passed again):
+    // that shot may then fail, but stores no other reading.
     cogo_obs_rec next {};
-    ASSERT_EQ(instrument.Measure(&next, 1), 1)
-        << CaseName(c) << " the next shot: status " << instrument.GetLastError() << " " << Printable(fake.Received());
-    EXPECT_NEAR(next.slope_distance, f.metresB, 1e-9) << CaseName(c);
-    EXPECT_NEAR(next.horizontal_angle, 200.0, 1e-9) << CaseName(c);
+    const bool ownStillDue = c.busy == Busy::LateThenOwn && !ownInTime;
+    const int nextResult = instrument.Measure(&next, 1);
+    if (nextResult == 1 || !ownStillDue) {
+        ASSERT_EQ(nextResult, 1) << CaseName(c) << " the next shot: status " << instrument.GetLastError() << " "
+                                 << Printable(fake.Received());
+        EXPECT_NEAR(next.slope_distance, f.metresB, 1e-9) << CaseName(c);
+        EXPECT_NEAR(next.horizontal_angle, 200.0, 1e-9) << CaseName(c);
+    }
     instrument.Disconnect();
 }
+
+// An instrument that never answers the given-up reading (it dropped it):
+// the next answer within that reading's whole wait cannot be told from its
+// late answer, so that shot fails saying so, and the shot after it waits
+// until the wait has passed and stores its own. A shot that comes once the
+// whole wait has passed stores its own at once.
+class T2NeverAnswered : public BusyFixture, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(T2NeverAnswered, AReadingNeverAnsweredIsNoLongerOwedOnceItsWaitHasPassed)
+{
+    const Family f = Families()[2]; // South NTS
+    ASSERT_EQ(std::string(f.name), "SouthNts");
+    const auto own = [&] { return ScriptedInstrument::Step { f.distanceRequest, {}, f.distanceAtB, kMeasuringMs }; };
+    const bool waitPassed = GetParam();
+    {
+        Connect(f);
+        device->Add({ { f.distanceRequest, {} } }); // A: never answered
+        cogo_obs_rec atA {};
+        EXPECT_EQ(instrument.Measure(&atA, 1), 0);
+        if (waitPassed)
+            clock.Advance(static_cast<uint64_t>(f.distanceWaitS) * 1000u);
+        device->Add({ own() });
+        cogo_obs_rec atB {};
+        const int result = instrument.Measure(&atB, 1);
+        if (waitPassed) {
+            ASSERT_EQ(result, 1) << "status " << instrument.GetLastError();
+            EXPECT_NEAR(atB.slope_distance, f.metresB, 1e-9);
+            EXPECT_EQ(instrument.GetLateAnswersRefused(), 0);
+        } else {
+            EXPECT_EQ(result, 0) << "stored " << atB.slope_distance;
+            EXPECT_EQ(instrument.GetLastError(), CT2Instrument::kStatusOutOfStep);
+            device->Add({ own() });
+            cogo_obs_rec again {};
+            ASSERT_EQ(instrument.Measure(&again, 1), 1) << "status " << instrument.GetLastError();
+            EXPECT_NEAR(again.slope_distance, f.metresB, 1e-9);
+        }
+        instrument.Disconnect();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitPassedOrNot, T2NeverAnswered, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WaitPassed" : "WithinTheWait"; });
 
 INSTANTIATE_TEST_SUITE_P(WithoutIds, T2BusyInstrument, ::testing::ValuesIn(BusyCases()),
     [](const ::testing::TestParamInfo<BusyCase>& info) { return CaseName(info.param); });

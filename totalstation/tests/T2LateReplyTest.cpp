@@ -453,7 +453,7 @@ protected:
             auto begins = [&last](const std::string& text) { return last.compare(0, text.size(), text) == 0; };
             if ((device->Holding() && begins(pending)) || std::any_of(unanswered.begin(), unanswered.end(), begins))
                 return pacedclock::PacedClock::kAheadStepMs;
-            return 0;
+            return crewPace.load() ? 2 : 0;
         };
         if (standStill) {
             stepped.emplace(clock, step);
@@ -517,6 +517,9 @@ protected:
     }
 
     ManualClock clock;
+    // While set, the clock also moves at twice the real pace, so that a
+    // wait on it sees the crew's Cancel.
+    std::atomic<bool> crewPace { false };
     std::optional<LateOnce> device;
     // Last: they ask the device.
     std::optional<pacedclock::PacedClock> paced;
@@ -556,7 +559,7 @@ TEST_P(T2LateSameKind, TwoLateAnswersInARowStoreNothing)
 // request before, and the last byte comes after the distance request,
 // before B's answer. Whole, it would look like B's answer in a family
 // without ids; what arrived before the request is dropped, so B stores
-// B's truth.
+// B's truth or fails, never A's.
 TEST_P(T2LateSameKind, ALateAnswerStillArrivingWhenTheNextRequestGoesIsDropped)
 {
     const SameKindCase& c = GetParam();
@@ -566,7 +569,18 @@ TEST_P(T2LateSameKind, ALateAnswerStillArrivingWhenTheNextRequestGoesIsDropped)
     ShotRunsOutOfTime(c, "at A");
     device->ReleaseAcrossNextRequest(c.lastBefore);
     ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
-    ShotAnsweredInTime(c);
+    // Without ids, the part of the late answer dropped before the request
+    // leaves the reading owed: B's own answer cannot be told from it, and
+    // the shot fails saying the line was not in step.
+    cogo_obs_rec obs {};
+    if (instrument.Measure(&obs, 1) == 1) {
+        EXPECT_NEAR(obs.slope_distance, c.metresB, 1e-9) << c.name;
+        EXPECT_NEAR(obs.horizontal_angle, c.horizontalB, 1e-9) << c.name;
+    } else {
+        EXPECT_FALSE(IsGeoComCode(c.code)) << c.name;
+        EXPECT_EQ(instrument.GetLastError(), CT2Instrument::kStatusOutOfStep) << c.name;
+        EXPECT_EQ(obs.slope_distance, kUnset) << c.name;
+    }
     instrument.Disconnect();
 }
 
@@ -611,6 +625,7 @@ TEST_F(T2LateFixture, TheWaitAfterARefusedLateAnswerShowsItsWindowAndEscapeEndsI
     std::thread crew([&] {
         if (!WaitUntil([&] { return instrument.GetLateAnswersRefused() >= 1; }, 20000))
             return;
+        crewPace = true;
         shownAfterRefusal = WaitUntil([&] { return ::IsWindowVisible(wait) != FALSE; }, 5000);
         ::PostMessage(target, WM_CHAR, VK_ESCAPE, 0);
     });
