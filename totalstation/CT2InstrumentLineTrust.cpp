@@ -201,7 +201,7 @@ bool CT2Instrument::RefuseLateReading(int port, const char* line, int length)
         // Refused while a request waits: that request, if it then fails,
         // may have been dropped by the busy instrument. One refused between
         // requests settles only the reading it answers.
-        if (!pendingWas.empty())
+        if (m_waitPort.load() == port)
             m_lateRefused[port].fetch_add(1);
         m_lateRefusedTotal.fetch_add(1);
     }

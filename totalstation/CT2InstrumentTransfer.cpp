@@ -231,13 +231,16 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         {
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
+            // Which port has a part pending (-1 none): the zero-byte part
+            // reads as no text.
+            m_waitPort.store(portIndex);
         }
         m_responseEvent->Reset();
-        m_waitPort.store(portIndex);
         if (portDead.load()) {
             // Nothing answers a dead port: no write, no wait.
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
+            m_waitPort.store(-1);
             allAnswered = false;
             break;
         }
@@ -352,6 +355,7 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         {
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
+            m_waitPort.store(-1);
         }
         // The port died during the wait: what ended it was no answer.
         if (portDead.load())
