@@ -657,7 +657,8 @@ private:
     // The same for the remote control's own port: only its waits end and
     // only its sends stop; the instrument goes on measuring.
     std::atomic<bool> m_rcPortDead { false };
-    // The port whose reply the sender awaits now (0 instrument, 1 RC).
+    // The port whose reply the sender awaits now (0 instrument, 1 RC; -1
+    // while no part is pending).
     std::atomic<int> m_waitPort { 0 };
     // The readings given up on each port (0 instrument, 1 RC), oldest
     // first. In the families whose replies do not say what they answer, a
