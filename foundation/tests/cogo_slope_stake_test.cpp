@@ -483,26 +483,8 @@ TEST_F(CogoSlopeStake, WalkingToTheCatchOnABrokenGroundReachesTheTrueCatch)
                 }
             return c.ground.back().y;
         };
-        // The reference: the first x out from the hinge where the ground
-        // crosses the cut slope or the fill slope.
-        double reference = -1.0;
-        int reference_cut = 0;
-        const double step = 0.001;
-        for (double x = 0.0; x < 40.0 && reference < 0.0; x += step) {
-            for (int which = 0; which < 2 && reference < 0.0; ++which) {
-                auto f = [&](double v) { return ground(v) - (which == 0 ? 100.0 + c.cut * v : 100.0 - c.fill * v); };
-                if ((f(x) > 0.0) == (f(x + step) > 0.0))
-                    continue;
-                double lo = x, hi = x + step;
-                for (int i = 0; i < 100; ++i) {
-                    const double mid = 0.5 * (lo + hi);
-                    ((f(mid) > 0.0) == (f(lo) > 0.0) ? lo : hi) = mid;
-                }
-                reference = 0.5 * (lo + hi);
-                reference_cut = which == 0 ? 1 : 0;
-            }
-        }
-        ASSERT_GT(reference, 0.0);
+        const ReferenceCatch expected = ScanForCatchOnGround(100.0, c.cut, c.fill, ground, 40.0);
+        ASSERT_TRUE(expected.found);
 
         cogo_slope_stake_reset();
         Begin(c.side, c.cut, c.fill);
@@ -520,9 +502,9 @@ TEST_F(CogoSlopeStake, WalkingToTheCatchOnABrokenGroundReachesTheTrueCatch)
         ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
         const double out = c.side * (catch_point.east - 1000.0);
         // The rod on the reported catch point reads the design there.
-        EXPECT_NEAR(out, reference, 1e-6);
-        EXPECT_NEAR(catch_point.elevation, ground(reference), 1e-6);
-        EXPECT_EQ(cogo_slope_stake_is_cut(), reference_cut);
+        EXPECT_NEAR(out, expected.out, 1e-6);
+        EXPECT_NEAR(catch_point.elevation, expected.elevation, 1e-6);
+        EXPECT_EQ(cogo_slope_stake_is_cut(), expected.cut);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "stakeout/tests/StakeTestSupport.h"
 
 #include "foundation/cogo_slope_stake.h"
+#include "foundation/tests/SlopeCatchReference.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
@@ -194,26 +195,11 @@ TEST_F(StakeSurfaceTest, SlopeStakingOnARoadOnItsDtmCatchesOnTheSurface)
         const double side = r.hingeOffset < 0.0 ? -1.0 : 1.0;
         // The ground along the section, x out from the hinge.
         auto ground = [&](double x) { return PlaneGround(5010.0, 1010.0 + r.hingeOffset + side * x); };
-        double reference = -1.0, referenceElevation = 0.0;
-        int referenceCut = 0;
-        const double step = 0.001;
-        for (double x = 0.0; x < 20.0 && reference < 0.0; x += step) {
-            for (int which = 0; which < 2 && reference < 0.0; ++which) {
-                const double gradient = which == 0 ? 0.5 : -1.0 / 3.0;
-                auto f = [&](double v) { return ground(v) - (r.hingeElevation + gradient * v); };
-                if ((f(x) > 0.0) == (f(x + step) > 0.0))
-                    continue;
-                double lo = x, hi = x + step;
-                for (int i = 0; i < 100; ++i) {
-                    const double mid = 0.5 * (lo + hi);
-                    ((f(mid) > 0.0) == (f(lo) > 0.0) ? lo : hi) = mid;
-                }
-                reference = 0.5 * (lo + hi);
-                referenceElevation = r.hingeElevation + gradient * reference;
-                referenceCut = which == 0 ? 1 : 0;
-            }
-        }
-        ASSERT_GT(reference, 0.0);
+        const ReferenceCatch expected = ScanForCatchOnGround(r.hingeElevation, 0.5, 1.0 / 3.0, ground, 20.0);
+        ASSERT_TRUE(expected.found);
+        const double reference = expected.out;
+        const double referenceElevation = expected.elevation;
+        const int referenceCut = expected.cut;
 
         cogo_point_rec hinge = Point("", 5010.0, 1010.0 + r.hingeOffset, r.hingeElevation);
         UiQueueIdleAction([] {
