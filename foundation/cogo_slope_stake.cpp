@@ -82,6 +82,21 @@ bool SolveCatch(const cogo_point_rec& ground)
         rise = (ground.elevation - s.previous.elevation) / (bx - ax);
     const double at_hinge = s.previous.elevation - rise * ax;
 
+    // Ground through the hinge meets the design at the hinge, whatever its
+    // slope. The shots' distances carry rounding, so the ground's height at
+    // the hinge comes out a little above or below it: taken as it stands,
+    // ground rising steeper than the cut would then miss the cut slope, and
+    // the cut or fill of a gentler ground would follow the rounding.
+    double on_hinge = 0.000001;
+    cogo_convert_length(2, &on_hinge);
+    if (std::fabs(at_hinge - h) < on_hinge) {
+        s.cut = rise >= 0.0 ? 1 : 0;
+        s.catch_point.east = s.hinge.east;
+        s.catch_point.north = s.hinge.north;
+        s.catch_point.elevation = h;
+        return HasPosition(&s.catch_point);
+    }
+
     // Distances out to each slope's crossing with the ground; none where
     // they run parallel.
     auto crossing = [](double gap, double closing) {

@@ -1140,8 +1140,11 @@ double CStakeBar::ComputeCutFill(const cogo_point_rec& position)
     double result = cogo_no_value;
     const bool hasElevation = cogo_is_valid(position.elevation) != 0;
     // The ground of the current surface is the design: surface staking, and
-    // a road that takes its cut/fill from its DTM surface.
-    const bool roadOnDtm = m_pLine != nullptr && m_pLine->GetRoadSettings().useDtm != 0;
+    // a road that takes its cut/fill from its DTM surface. Slope staking on
+    // such a road stakes the design slope out to the surface: its design is
+    // the catch point, whose elevation is the slope's.
+    const bool slopeStaking = m_nKind == StakingLine && m_bSlopeStaking;
+    const bool roadOnDtm = m_pLine != nullptr && m_pLine->GetRoadSettings().useDtm != 0 && !slopeStaking;
     CSurface* surface = app != nullptr ? app->GetCurrentSurface() : nullptr;
     if ((roadOnDtm || m_nKind == StakingSurface) && surface != nullptr && cogo_point_has_position(&position)) {
         double z = cogo_no_value;
@@ -1153,7 +1156,7 @@ double CStakeBar::ComputeCutFill(const cogo_point_rec& position)
                 result = position.elevation - z;
         }
     }
-    if (m_nKind == StakingLine && m_bSlopeStaking) {
+    if (slopeStaking) {
         const double design = cogo_slope_stake_cut_fill(&position);
         if (cogo_is_valid(design))
             result = -design;

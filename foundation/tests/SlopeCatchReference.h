@@ -15,15 +15,12 @@ struct ReferenceCatch {
     int cut = 0;
 };
 
-inline ReferenceCatch ScanForCatch(double h, double cut, double fill, double ax, double ay, double bx, double by)
+// The first crossing going out from the hinge (h) of the ground profile
+// `ground(x)` with the cut slope h + cut x or the fill slope h - fill x,
+// scanned in steps of a millimetre up to `reach` and bisected.
+template <typename Ground>
+ReferenceCatch ScanForCatchOnGround(double h, double cut, double fill, Ground ground, double reach = 500.0)
 {
-    auto ground = [&](double x) {
-        // Shots at one offset (within 0.01) are level ground through the
-        // first.
-        if (std::fabs(ax - bx) < 0.01)
-            return ay;
-        return ay + (by - ay) * (x - ax) / (bx - ax);
-    };
     auto above_cut = [&](double x) { return ground(x) - (h + cut * x); };
     auto above_fill = [&](double x) { return ground(x) - (h - fill * x); };
     ReferenceCatch result;
@@ -32,7 +29,7 @@ inline ReferenceCatch ScanForCatch(double h, double cut, double fill, double ax,
         return result;
     }
     const double step = 0.001;
-    for (double x = 0.0; x < 500.0; x += step) {
+    for (double x = 0.0; x < reach; x += step) {
         const double next = x + step;
         for (int which = 0; which < 2; ++which) {
             auto f = [&](double v) { return which == 0 ? above_cut(v) : above_fill(v); };
@@ -54,3 +51,14 @@ inline ReferenceCatch ScanForCatch(double h, double cut, double fill, double ax,
     return result;
 }
 
+inline ReferenceCatch ScanForCatch(double h, double cut, double fill, double ax, double ay, double bx, double by)
+{
+    auto ground = [&](double x) {
+        // Shots at one offset (within 0.01) are level ground through the
+        // first.
+        if (std::fabs(ax - bx) < 0.01)
+            return ay;
+        return ay + (by - ay) * (x - ax) / (bx - ax);
+    };
+    return ScanForCatchOnGround(h, cut, fill, ground);
+}

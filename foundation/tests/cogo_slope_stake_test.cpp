@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace kw_cogo_slope_stake_test {
 
@@ -399,5 +400,112 @@ TEST_F(CogoSlopeStake, SlopesInEveryUnitBecomeOneGradient)
     EXPECT_DOUBLE_EQ(cogo_slope_ratio_from_gradient(cogo_slope_gradient_from_percent(25.0)), 4.0);
 }
 
-} // namespace kw_cogo_slope_stake_test
 using namespace kw_cogo_slope_stake_test;
+
+// Ground that runs through the hinge meets the design there, whatever its
+// slope: the catch point is the hinge. Sections at skew azimuths from a
+// hinge off the grid's round numbers put the shots where their distances
+// carry rounding, so the ground line's height at the hinge comes out a few
+// units of the last place above or below it.
+TEST_F(CogoSlopeStake, GroundThroughTheHingeCatchesAtTheHinge)
+{
+    const cogo_point_rec skew_hinge = CogoPointAt(1234.567, 5678.901, 100.0);
+    const double azimuths[] = { 17.3, 48.9, 123.4, 211.7, 250.7, 333.3 };
+    // Rises per unit out: steeper than the 4:1 cut, gentler ones either way,
+    // level, and falling steeper than the 4:1 fill.
+    const double rises[] = { 0.7, 0.5, 0.1, 0.0, -0.1, -0.5, -0.7 };
+    for (int side : { 1, -1 }) {
+        for (double azimuth : azimuths) {
+            for (double rise : rises) {
+                SCOPED_TRACE(testing::Message() << "side " << side << ", azimuth " << azimuth << ", rise " << rise);
+                cogo_slope_stake_reset();
+                cogo_slope_stake_begin(side, &skew_hinge, azimuth, 0.25, 0.25);
+                cogo_point_rec a, b;
+                cogo_point_init(&a);
+                cogo_point_init(&b);
+                cogo_point_by_bearing(&skew_hinge, azimuth, 2.37, &a);
+                cogo_point_by_bearing(&skew_hinge, azimuth, 5.11, &b);
+                a.elevation = 100.0 + rise * 2.37;
+                b.elevation = 100.0 + rise * 5.11;
+                cogo_slope_stake_add_shot(&a);
+                EXPECT_EQ(cogo_slope_stake_add_shot(&b), 1);
+                cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
+                if (cogo_slope_stake_catch_point(&catch_point) != 1) {
+                    ADD_FAILURE() << "no catch point";
+                    continue;
+                }
+                EXPECT_NEAR(catch_point.east, skew_hinge.east, 1e-9);
+                EXPECT_NEAR(catch_point.north, skew_hinge.north, 1e-9);
+                EXPECT_NEAR(catch_point.elevation, 100.0, 1e-9);
+                // Ground rising outward lies above the design beyond the
+                // hinge: cut; falling, fill.
+                if (rise != 0.0) {
+                    EXPECT_EQ(cogo_slope_stake_is_cut(), rise > 0.0 ? 1 : 0);
+                }
+            }
+        }
+    }
+}
+
+// The ground of a surface: a section through a triangulated ground is a
+// line broken where it crosses a triangle's edge. The rod walks to each
+// catch point the solver reports and is shot there; the catch comes to the
+// first crossing of the slope with the broken ground line, found apart from
+// the solver by scanning and bisection.
+TEST_F(CogoSlopeStake, WalkingToTheCatchOnABrokenGroundReachesTheTrueCatch)
+{
+    struct Break {
+        double x, y;
+    };
+    struct Case {
+        const char* what;
+        int side;
+        double cut, fill;
+        std::vector<Break> ground; // vertices of the section, x out from the hinge
+        double first, second; // where the first two shots are taken
+    };
+    const Case cases[] = {
+        { "cut into a bank that steepens", 1, 0.5, 1.0 / 3.0, { { 0, 100.4 }, { 3, 100.7 }, { 6.5, 102.2 }, { 40, 110 } },
+            1.0, 2.0 },
+        { "fill down a slope that flattens, left", -1, 0.5, 1.0 / 3.0,
+            { { 0, 99.6 }, { 2.5, 98.9 }, { 7, 98.3 }, { 40, 98.0 } }, 1.0, 2.0 },
+        { "low fill beside a rising bank", 1, 0.25, 0.25, { { 0, 99.5 }, { 0.6, 99.62 }, { 4, 101.0 }, { 40, 105 } },
+            2.0, 3.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ground = [&c](double x) {
+            for (size_t i = 1; i < c.ground.size(); ++i)
+                if (x <= c.ground[i].x || i + 1 == c.ground.size()) {
+                    const Break& p = c.ground[i - 1];
+                    const Break& q = c.ground[i];
+                    return p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x);
+                }
+            return c.ground.back().y;
+        };
+        const ReferenceCatch expected = ScanForCatchOnGround(100.0, c.cut, c.fill, ground, 40.0);
+        ASSERT_TRUE(expected.found);
+
+        cogo_slope_stake_reset();
+        Begin(c.side, c.cut, c.fill);
+        cogo_point_rec a = Shot(c.side, c.first, ground(c.first));
+        cogo_point_rec b = Shot(c.side, c.second, ground(c.second));
+        cogo_slope_stake_add_shot(&a);
+        cogo_slope_stake_add_shot(&b);
+        cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
+        for (int walk = 0; walk < 8; ++walk) {
+            ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+            const double out = c.side * (catch_point.east - 1000.0);
+            cogo_point_rec rod = Shot(c.side, out, ground(out));
+            cogo_slope_stake_add_shot(&rod);
+        }
+        ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+        const double out = c.side * (catch_point.east - 1000.0);
+        // The rod on the reported catch point reads the design there.
+        EXPECT_NEAR(out, expected.out, 1e-6);
+        EXPECT_NEAR(catch_point.elevation, expected.elevation, 1e-6);
+        EXPECT_EQ(cogo_slope_stake_is_cut(), expected.cut);
+    }
+}
+
+} // namespace kw_cogo_slope_stake_test

@@ -299,6 +299,94 @@ TEST_F(StakeSlopeTest, OneTableOfCatchPointsThroughTheStakeBar)
     theLandXmlDocument.ClearLandXmlData();
 }
 
+// A template read from a LandXML file in US survey feet, in a project in
+// US feet under a combined scale factor: the outer zones, 12 ft at -2 %
+// then 6 ft at +5 % on each side, carry ZoneCutFill 50 / 33.333 %. The
+// hinges lie 18 ft (on the grid, as the road's offsets) from the centre
+// line at 100.06; the slopes are ground slopes, so a run of r on the ground
+// lies r k out on the grid. Cut 2 ft at 2:1 is 4 ft out; fill 1 ft at
+// 33.333 % is 1 / 0.33333 ft out. Each row stores its slope stake record.
+TEST_F(StakeSlopeTest, ATemplateInUsFeetUnderAScaleFactorStakesItsPercentSlopes)
+{
+    using namespace template_test;
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+    const double k = 0.99962;
+    ScaleFactorScope scale(k, job);
+    const std::string cutFill = "<ZoneCutFill staStart=\"0\" staEnd=\"100\" cutSlope=\"50\" fillSlope=\"33.333\"/>";
+    const std::string zones = ZoneXml(1, 12.0, -2.0) + ZoneXml(2, 6.0, 5.0, cutFill);
+    std::string xml = RoadWithTemplates(OneTemplate(SideXml("left", zones) + SideXml("right", zones)));
+    xml.insert(std::string("<LandXML>").size(),
+        "<Units><Imperial areaUnit=\"squareFoot\" linearUnit=\"USSurveyFoot\" volumeUnit=\"cubicFeet\" "
+        "temperatureUnit=\"fahrenheit\" pressureUnit=\"inHG\" angularUnit=\"decimal degrees\" "
+        "directionUnit=\"decimal degrees\"/></Units>");
+    WriteBytes(PathOf("template-ft.xml"), xml);
+    CLandXmlReader reader;
+    ASSERT_EQ(reader.ReadFile(PathOf("template-ft.xml"), &theLandXmlDocument), 1);
+    auto* set = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find("S"));
+    ASSERT_NE(set, nullptr);
+    CAlignment* road = set->Find("R");
+    ASSERT_NE(road, nullptr);
+    road->GetRoadSettings().profile = road->GetProfiles().Find("P")->GetProfAligns().Find("Level");
+    const std::vector<RoadTemplate> templates = FindRoadTemplates("R");
+    ASSERT_FALSE(templates.empty());
+    CTemplateSection built = templates.front().surface->BuildCrossSection(kStation, false);
+    ASSERT_TRUE(built);
+    CAlignment::RoadSettings& settings = road->GetRoadSettings();
+    settings.slopeStaking = 1;
+    settings.currentStation = kStation;
+    settings.crossSection = built.GetCrossSect();
+    settings.crossSectionSurface = built.GetSurface();
+    settings.centreLineElevation = 100.0;
+    settings.setback = 0.0;
+    const int outerRight = built.GetSurface()->GetVertexCount() - 1;
+    ASSERT_GE(outerRight, 4);
+
+    const CString raw = UseRawFile("template-ft.raw");
+    struct Row {
+        const char* what;
+        int vertex;
+        double ground;
+        bool cut;
+    };
+    const Row rows[] = {
+        { "right, cut", outerRight, 102.06, true },
+        { "right, fill", outerRight, 99.06, false },
+        { "left, cut", 0, 102.06, true },
+        { "left, fill", 0, 99.06, false },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        cogo_slope_stake_reset();
+        bar.StartLineStaking(road, r.vertex, 0);
+        Settle();
+        ASSERT_EQ(bar.IsSlopeStaking(), 1);
+        const double side = r.vertex == 0 ? -1.0 : 1.0;
+        ShotAt(side * 25.0, r.ground);
+        ShotAt(side * 30.0, r.ground);
+        const cogo_point_rec hinge = bar.GetHinge();
+        EXPECT_NEAR(hinge.east, 1000.0 + side * 18.0, 1e-6);
+        EXPECT_NEAR(hinge.elevation, 100.0 - 0.24 + 0.30, 1e-9);
+        const double gradient = r.cut ? 0.5 : 0.33333;
+        const double run = std::fabs(r.ground - hinge.elevation) / gradient;
+        EXPECT_NEAR(bar.GetDesign().east, hinge.east + side * run * k, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().north, 5050.0, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().elevation, r.ground, 1e-9);
+        EXPECT_EQ(cogo_slope_stake_is_cut(), r.cut ? 1 : 0);
+        const size_t before = SlopeLines(raw).size();
+        StoreRawData(IDNO);
+        const std::vector<std::string> lines = SlopeLines(raw);
+        ASSERT_EQ(lines.size(), before + 2);
+        char slope[32];
+        std::snprintf(slope, sizeof slope, ",CF%d,DS%.6f,", r.cut ? 0 : 1, 1.0 / gradient);
+        EXPECT_NE(lines[before].find(slope), std::string::npos) << lines[before];
+        EXPECT_EQ(app->GetCutSlope(), 2.0);
+        EXPECT_EQ(app->GetFillSlope(), 3.0);
+        bar.CloseStaking();
+        UiPumpUntilIdle();
+    }
+    theLandXmlDocument.ClearLandXmlData();
+}
+
 // Catch point staking started from road staking stays on the road after a
 // stored catch point: no line staking dialog comes up to be cancelled.
 TEST_F(StakeSlopeTest, AfterAStoredCatchPointRoadStakingStaysOnSlopeStaking)

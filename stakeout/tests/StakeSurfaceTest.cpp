@@ -4,6 +4,8 @@
 // position inside it is known in the test.
 #include "stakeout/tests/StakeTestSupport.h"
 
+#include "foundation/cogo_slope_stake.h"
+#include "foundation/tests/SlopeCatchReference.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
@@ -155,5 +157,76 @@ TEST_F(StakeSurfaceTest, ARoadOnItsDtmTakesTheCutFillFromTheSurface)
         const double expected = dtm ? 101.0 - PlaneGround(5010.0, 1012.0) : 101.0 - 150.0;
         EXPECT_NEAR(bar.GetCutFill(), expected, 1e-6);
         bar.CloseStaking();
+    }
+}
+
+// Slope staking on a road whose elevations come from its DTM: the ground
+// the rod stands on is the surface, and the catch point is where the design
+// slope from the hinge meets it, found apart from the solver by scanning
+// out along the section and bisecting. The catch point's elevation is the
+// design's there, not the surface's under the rod, in the bar and in the
+// stored slope stake record.
+TEST_F(StakeSurfaceTest, SlopeStakingOnARoadOnItsDtmCatchesOnTheSurface)
+{
+    CAlignment alignment;
+    AddStraightLine(alignment, 1010.0, 5000.0, 1010.0, 5020.0);
+    CAlignment::RoadSettings& road = alignment.GetRoadSettings();
+    road.useDtm = 1;
+    road.slopeStaking = 1;
+    road.currentStation = 10.0;
+    road.setback = 0.0;
+    road.centreLineElevation = PlaneGround(5010.0, 1010.0);
+    app->SetCutSlope(2.0);
+    app->SetFillSlope(3.0);
+    const CString raw = UseRawFile("dtm-slope.raw");
+    job->latest_observation = { 90.0, 90.0, 10.0, 1.5 };
+    struct Row {
+        const char* what;
+        double hingeOffset, hingeElevation;
+        double shotA, shotB; // offsets of the two shots, on the hinge's side
+    };
+    const Row rows[] = {
+        { "fill on the right", 2.0, 101.5, 6.0, 8.0 },
+        { "cut on the right", 2.0, 99.9, 6.0, 8.0 },
+        { "cut on the left", -2.0, 99.2, -6.0, -8.0 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const double side = r.hingeOffset < 0.0 ? -1.0 : 1.0;
+        // The ground along the section, x out from the hinge.
+        auto ground = [&](double x) { return PlaneGround(5010.0, 1010.0 + r.hingeOffset + side * x); };
+        const ReferenceCatch expected = ScanForCatchOnGround(r.hingeElevation, 0.5, 1.0 / 3.0, ground, 20.0);
+        ASSERT_TRUE(expected.found);
+        const double reference = expected.out;
+        const double referenceElevation = expected.elevation;
+        const int referenceCut = expected.cut;
+
+        cogo_point_rec hinge = Point("", 5010.0, 1010.0 + r.hingeOffset, r.hingeElevation);
+        UiQueueIdleAction([] {
+            if (CZeroPlateDlg* turning = ActiveDialog<CZeroPlateDlg>())
+                turning->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        cogo_slope_stake_reset();
+        bar.StartPointStaking(&hinge, &alignment, 0, 0, 10.0, r.hingeOffset);
+        Settle();
+        ASSERT_EQ(bar.IsSlopeStaking(), 1);
+        for (double offset : { r.shotA, r.shotB })
+            bar.UpdatePosition(5010.0, 1010.0 + offset, PlaneGround(5010.0, 1010.0 + offset), 0.0, 0.0);
+        EXPECT_NEAR(bar.GetDesign().east, 1010.0 + r.hingeOffset + side * reference, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().north, 5010.0, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().elevation, referenceElevation, 1e-6);
+        EXPECT_EQ(cogo_slope_stake_is_cut(), referenceCut);
+        // Stored short of the catch point, the record's design is still the
+        // catch point's.
+        StoreRawData(IDNO);
+        EXPECT_EQ(job->observation_kind, 2014);
+        EXPECT_NEAR(job->stake.grade, referenceElevation, 1e-6);
+        // The rod on the catch point stands on grade.
+        const double catchEast = 1010.0 + r.hingeOffset + side * reference;
+        bar.UpdatePosition(5010.0, catchEast, PlaneGround(5010.0, catchEast), 0.0, 0.0);
+        EXPECT_NEAR(bar.GetCutFill(), 0.0, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().elevation, referenceElevation, 1e-6);
+        bar.CloseStaking();
+        UiPumpUntilIdle();
     }
 }
