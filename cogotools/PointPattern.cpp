@@ -92,8 +92,18 @@ bool Read(const CString& path, std::vector<PatternPoint>& points, CString& error
             error = LoadStr(0, "The file is not a point pattern file.");
             return false;
         }
-        if (lineNumber == 1)
-            continue; // the header, whatever it holds
+        if (lineNumber == 1) {
+            // The header is skipped whatever it holds, unless it is itself
+            // an offset: a file another program wrote without the header
+            // would otherwise lose its first point without a word.
+            PatternPoint point;
+            if (ReadOffsets(line, point.x, point.y)) {
+                point.xSet = 1;
+                point.ySet = 1;
+                read.push_back(point);
+            }
+            continue;
+        }
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue; // a blank line holds no offset
         PatternPoint point;

@@ -20,8 +20,9 @@ struct PatternPoint {
 namespace pointpattern {
 
 // Reads a pattern file into `points` (emptied first): the first line is the
-// header and skipped; each further line gives X and Y, apart by a comma or
-// by blanks, and nothing else; blank lines are passed over. False, with
+// header and skipped, unless it is an offset itself (a file written without
+// the header keeps its first point); each further line gives X and Y, apart
+// by a comma or by blanks, and nothing else; blank lines are passed over. False, with
 // `error` set and `points` empty, when the file cannot be read, is no text
 // file (a control byte, or a line longer than 299 characters) or has a line
 // that is not such an offset (`error` names it).

@@ -227,12 +227,14 @@ int CUnitsSettings::IntersectLines(double x1, double y1, double x2, double y2, d
     double determinant = (x1 - x2) * (y3 - y4) - (x3 - x4) * (y1 - y2);
     if (!(std::fabs(determinant) > 1e-8))
         return 0;
-    double l = x1 * y2 - x2 * y1;
-    double r = x3 * y4 - y3 * x4;
+    // The crossing along the first line from its first point, from
+    // differences of the coordinates only: products of whole coordinates of
+    // a state plane (millions) lose the millimetres of a short line.
+    const double along = ((x1 - x3) * (y3 - y4) - (y1 - y3) * (x3 - x4)) / determinant;
     if (x)
-        *x = (l * (x3 - x4) - (x1 - x2) * r) / determinant;
+        *x = x1 + along * (x2 - x1);
     if (y)
-        *y = (l * (y3 - y4) - r * (y1 - y2)) / determinant;
+        *y = y1 + along * (y2 - y1);
     return 1;
 }
 

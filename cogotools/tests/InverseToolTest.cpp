@@ -9,6 +9,8 @@
 #include "cogotools/CTraverseToolbar.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace kw_inverse_tool_test {
 using I = CInverseToolbar;
@@ -48,6 +50,17 @@ protected:
         UiPumpUntilIdle();
     }
     std::string Report() { return std::string(Bar()->GetLastReport()); }
+    // The arcs' circle: radius 300.123 about Z; a point of it at an azimuth
+    // from Z.
+    static constexpr double kArcRadius = 300.123;
+    void ArcCircle(std::initializer_list<std::pair<const char*, double>> on)
+    {
+        Point("Z", 1000, 2000);
+        for (const auto& [id, azimuth] : on) {
+            const double a = azimuth * M_PI / 180.0;
+            Point(id, 1000 + kArcRadius * std::sin(a), 2000 + kArcRadius * std::cos(a));
+        }
+    }
     std::string BoxText(int box) { return std::string(Bar()->GetBox(box).GetWindowTextString()); }
 };
 
@@ -354,16 +367,8 @@ TEST_F(InverseToolTest, ArcDeltaIsTheCentralAngleOfTheArcWhoseLengthIsReported)
     // A circle of radius 300.123 about Z, with points at azimuths 30, 70,
     // 110 and 250 from it: between 30 and 110 the arc is 80 degrees one way
     // round and 280 the other.
-    const double radius = 300.123;
-    auto on = [&](const char* id, double azimuth) {
-        const double a = azimuth * M_PI / 180.0;
-        Point(id, 1000 + radius * std::sin(a), 2000 + radius * std::cos(a));
-    };
-    Point("Z", 1000, 2000);
-    on("P30", 30);
-    on("P70", 70);
-    on("P110", 110);
-    on("P250", 250);
+    const double radius = kArcRadius;
+    ArcCircle({ { "P30", 30 }, { "P70", 70 }, { "P110", 110 }, { "P250", 250 } });
     struct Case {
         int type;
         const char* pc;
@@ -391,5 +396,52 @@ TEST_F(InverseToolTest, ArcDeltaIsTheCentralAngleOfTheArcWhoseLengthIsReported)
         const std::string delta = std::string(units->FormatAngle(c.delta, 0, 0, 0, -1));
         EXPECT_NE(Report().find("  Arc Length      " + length + "\r\n"), std::string::npos) << Report();
         EXPECT_NE(Report().find("  Delta           " + delta + "\r\n"), std::string::npos) << Report();
+    }
+}
+
+TEST_F(InverseToolTest, AHalfCircleIsHalfTheCircleWhicheverWayItIsTaken)
+{
+    // PC and PT at the ends of a diameter of the circle of radius 300.123
+    // about Z (at azimuths 30 and 210 from it): either way round the arc is
+    // 180 degrees, and the arc with the diameter back to the PC closes on
+    // half the disc, whichever side of the diameter the arc bulges.
+    const double radius = kArcRadius;
+    ArcCircle({ { "P30", 30 }, { "P120", 120 }, { "P210", 210 }, { "P300", 300 } });
+    struct Case {
+        int type;
+        const char* pc;
+        const char* arc;
+        const char* pt;
+        const char* turn;
+    } const cases[] = {
+        {I::SegmentArcCw, "P30", "Z", "P210", "Right"},
+        {I::SegmentArcCcw, "P30", "Z", "P210", "Left"},
+        {I::SegmentArcCw, "P210", "Z", "P30", "Right"},
+        {I::SegmentArcCcw, "P210", "Z", "P30", "Left"},
+        {I::SegmentArc3Pnt, "P30", "P120", "P210", "Right"},
+        {I::SegmentArc3Pnt, "P30", "P300", "P210", "Left"},
+        {I::SegmentArc3Pnt, "P210", "P120", "P30", "Left"},
+        {I::SegmentArc3Pnt, "P210", "P300", "P30", "Right"},
+    };
+    const std::string length = std::string(units->FormatDistance(radius * M_PI, 0, 0, 0, -1));
+    const std::string delta = std::string(units->FormatAngle(180.0, 0, 0, 0, -1));
+    char area[80], perimeter[80];
+    std::snprintf(area, sizeof area, "  Area            %.3fm\xB2\r\n", M_PI * radius * radius / 2);
+    std::snprintf(perimeter, sizeof perimeter, "  Perimeter       %.3fm\r\n", M_PI * radius + 2 * radius);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.pc << " " << c.arc << " " << c.pt);
+        Open();
+        Choose(Bar()->GetModeList(), I::ModeTraverse, I::IDC_MODE);
+        Choose(Bar()->GetSegmentList(), c.type, I::IDC_SEGMENT);
+        Enter(0, c.pc);
+        Enter(2, c.arc);
+        Enter(1, c.pt);
+        EXPECT_NE(Report().find("  Arc Length      " + length + "\r\n"), std::string::npos) << Report();
+        EXPECT_NE(Report().find("  Delta           " + delta + "\r\n"), std::string::npos) << Report();
+        EXPECT_NE(Report().find(std::string("  Curve Direction ") + c.turn + "\r\n"), std::string::npos) << Report();
+        Choose(Bar()->GetSegmentList(), I::SegmentStraight, I::IDC_SEGMENT);
+        Enter(1, c.pc);
+        EXPECT_NE(Report().find(area), std::string::npos) << Report();
+        EXPECT_NE(Report().find(perimeter), std::string::npos) << Report();
     }
 }

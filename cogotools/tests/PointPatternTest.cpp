@@ -125,7 +125,11 @@ TEST_F(PointPatternTest, ReaderTakesOffsetLinesAndRefusesOtherLayoutsNamingTheLi
         { "as written", "Point pattern version=1\r\n0.250,0.500\r\n-1.000,2.000\r\n", { { 0.25, 0.5 }, { -1, 2 } }, "" },
         { "blanks, tabs and blank lines", "Point pattern version=1\n 1 2\n\n3 ,\t4\n   \n5e-1,-6\n",
             { { 1, 2 }, { 3, 4 }, { 0.5, -6 } }, "" },
-        { "data on the first line", "5,6\n7,8\r\n", { { 7, 8 } }, "" },
+        // Offsets written without the header keep their first point;
+        // another program's header line is skipped.
+        { "data on the first line", "5,6\n7,8\r\n", { { 5, 6 }, { 7, 8 } }, "" },
+        { "another program's header", "X,Y\r\n5,6\r\n", { { 5, 6 } }, "" },
+        { "a header of one number", "1\r\n5,6\r\n", { { 5, 6 } }, "" },
         { "header only", "Point pattern version=1\r\n", {}, "" },
         { "decimal commas", "Point pattern version=1\r\n0,25;0,5\r\n",
             {}, "Line 2 of the pattern file is not an offset X,Y: \"0,25;0,5\". The pattern was not loaded." },
@@ -262,6 +266,10 @@ TEST_F(PointPatternTest, ASignedRotationFollowsTheTypingWithoutAMessage)
         { CUnitsSettings::kUnitDegMinSec, "-10 30 00",
             { 0, -1, -10, -10, -10.05, -10.5, -10.5, -10.5, -10.5 } },
         { CUnitsSettings::kUnitGons, "-50", { 0, -4.5, -45 } },
+        // A half turn each way, and a sign on a zero degrees field.
+        { CUnitsSettings::kUnitDegrees, "-180", { 0, -1, -18, -180 } },
+        { CUnitsSettings::kUnitGons, "-200", { 0, -1.8, -18, -180 } },
+        { CUnitsSettings::kUnitDegMinSec, "-0 30", { 0, 0, 0, -0.05, -0.5 } },
     };
     Point("P", 100, 200, 55.5);
     WriteText("two.pattern", "Point pattern version=1\r\n1.000,0.000\r\n0.000,1.000\r\n");

@@ -7,6 +7,7 @@
 
 #include "cogotools/CTraverseToolbar.h"
 #include "foundation/cogo_point.h"
+#include "foundation/tests/ScaleFactorScope.h"
 
 #include <cmath>
 #include <random>
@@ -551,5 +552,58 @@ TEST_F(TraverseToolTest, TypedValuesHoldWhenTheBoxesAreClickedThrough)
         crossing("clicked through");
         Frame()->ShowTraverseToolbar(0);
         UiPumpUntilIdle();
+    }
+}
+
+TEST_F(TraverseToolTest, DegenerateFiguresInFeetGonsAndSouthAzimuthUnderAScaleFactor)
+{
+    // US survey feet, gons, south azimuths and a scale factor of 0.99962: a
+    // ground distance is the grid length over the factor. A baseline of
+    // 99.962 grid is 100 ground, so tapes of 37.218 and 62.782 touch on it;
+    // a ray east (south azimuth 300 gons) runs through the centre of the
+    // circle about 2, meeting it a radius either side; a baseline of no
+    // length has no crossing.
+    const double k = 0.99962;
+    ScaleFactorScope scale(k, app->GetJobSettings());
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
+    units->SetAngleUnit(CUnitsSettings::kUnitGons, 0);
+    units->SetDirectionType(1, 0);
+    Point("A", 500, 700);
+    Point("B", 599.962, 700);
+    Point("D", 1000, 2000);
+    struct Case {
+        int method;
+        const char* p1;
+        const char* v1;
+        const char* p2;
+        const char* v2;
+        // Both candidates; no solution when `solved` is false.
+        bool solved;
+        double eastA, eastB, north;
+    } const cases[] = {
+        { T::MethodDistanceDistance, "A", "37.218", "B", "62.782", true, 500 + 37.218 * k, 500 + 37.218 * k, 700 },
+        { T::MethodDistanceDistance, "A", "62.782", "B", "37.218", true, 500 + 62.782 * k, 500 + 62.782 * k, 700 },
+        { T::MethodDirectionDistance, "1", "300", "2", "25", true, 1100 - 25 * k, 1100 + 25 * k, 2000 },
+        { T::MethodDistanceDistance, "1", "10", "D", "10", false, 0, 0, 0 },
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.p1 << " " << c.v1 << " " << c.p2 << " " << c.v2);
+        Method(c.method);
+        boxes.clear();
+        Fill({{P1(), c.p1}, {V1(), c.v1}, {P2(), c.p2}, {V2(), c.v2}});
+        if (!c.solved) {
+            EXPECT_EQ(Bar()->IsSolutionValid(), 0);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back(), "Unable to calculate solution.");
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.back());
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        const double a = Bar()->GetCandidateA().east, b = Bar()->GetCandidateB().east;
+        EXPECT_NEAR(std::min(a, b), c.eastA, 1e-9);
+        EXPECT_NEAR(std::max(a, b), c.eastB, 1e-9);
+        EXPECT_NEAR(Bar()->GetCandidateA().north, c.north, 1e-9);
+        EXPECT_NEAR(Bar()->GetCandidateB().north, c.north, 1e-9);
     }
 }

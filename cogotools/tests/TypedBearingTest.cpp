@@ -33,12 +33,26 @@ std::ostream& operator<<(std::ostream& out, const BearingCase& c)
 std::vector<BearingCase> Cases()
 {
     std::vector<BearingCase> cases;
-    for (int type : { 0, 1, 2 })
+    for (int type : { 0, 1, 2 }) {
         for (int unit : { CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitDegMinSec }) {
             cases.push_back({ "S 30 W", 210.0, "N 60 W", 300.0, type, unit });
             cases.push_back({ "N 45 E", 45.0, "S 45 E", 135.0, type, unit });
         }
+        // Seconds typed in a DMS bearing, and a bearing's angle in gons
+        // (30 gons are 27 degrees, 45 gons 40.5).
+        cases.push_back({ "S 30 00 15 W", 210.0 + 15.0 / 3600.0, "N 59 59 45 W", 300.0 + 15.0 / 3600.0, type,
+            CUnitsSettings::kUnitDegMinSec });
+        cases.push_back({ "S 30 W", 207.0, "N 60 W", 306.0, type, CUnitsSettings::kUnitGons });
+        cases.push_back({ "N 45 E", 40.5, "S 45 E", 139.5, type, CUnitsSettings::kUnitGons });
+    }
     return cases;
+}
+
+// A plain number, typed as the project shows a direction, as a north azimuth.
+double PlainDirection(double typed, const BearingCase& c)
+{
+    const double degrees = c.angleUnit == CUnitsSettings::kUnitGons ? typed * 0.9 : typed;
+    return c.directionType == 1 ? degrees + 180.0 : degrees;
 }
 
 constexpr double kRad = M_PI / 180.0;
@@ -69,7 +83,7 @@ TEST_P(TypedBearingTest, TheUnitsObjectReadsTheDirectionItNames)
     EXPECT_NEAR(units->ParseDirection(units->FormatDirection(c.azimuth)), c.azimuth, 1e-9);
     // A plain number is a direction as the project shows it, and a point
     // pair the direction between the points.
-    EXPECT_NEAR(units->ParseDirection("30"), c.directionType == 1 ? 210.0 : 30.0, 1e-12);
+    EXPECT_NEAR(units->ParseDirection("30"), PlainDirection(30, c), 1e-12);
     Point("2", 1000 + std::sin(c.azimuth * kRad), 2000 + std::cos(c.azimuth * kRad));
     EXPECT_NEAR(units->ParseDirection("1..2"), c.azimuth, 1e-9);
     EXPECT_TRUE(boxes.empty());

@@ -7,11 +7,14 @@
 #include "model/CPointDatabase.h"
 #include "platform/base/PathUtil.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -324,6 +327,53 @@ TEST(UnitsGeometry, IntersectLines)
     EXPECT_NEAR(y, 0.0, 1e-12);
     EXPECT_EQ(CUnitsSettings::IntersectLines(0, 0, 2, 2, 0, 1, 2, 3, &x, &y), 0); // parallel
     EXPECT_EQ(CUnitsSettings::IntersectLines(0, 0, 0, 0, 0, 1, 2, 3, &x, &y), 0); // no first line
+}
+
+TEST(UnitsGeometry, ShortLinesAtStatePlaneCoordinatesCrossWhereTheyDo)
+{
+    // Lines a metre or a few long (the sides of an offset line along a kerb
+    // taken every metre), at coordinates of a state plane in feet, on whole
+    // millimetres. The crossing is worked out here in exact integer
+    // arithmetic from the differences of the millimetre coordinates.
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int64_t> base(1'000'000'000, 3'000'000'000);
+    std::uniform_int_distribution<int64_t> side(-2'500, 2'500);
+    int crossed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int64_t e0 = base(rng), n0 = base(rng) / 4;
+        int64_t p[8];
+        for (int64_t& v : p)
+            v = side(rng);
+        const __int128 den = static_cast<__int128>(p[0] - p[2]) * (p[5] - p[7])
+            - static_cast<__int128>(p[4] - p[6]) * (p[1] - p[3]);
+        // Lines crossing at a good angle: at least a tenth of the product
+        // of their lengths.
+        const double l1 = std::hypot(double(p[2] - p[0]), double(p[3] - p[1]));
+        const double l2 = std::hypot(double(p[6] - p[4]), double(p[7] - p[5]));
+        if (!(std::fabs(static_cast<double>(den)) > 0.1 * l1 * l2))
+            continue;
+        const __int128 num = static_cast<__int128>(p[0] - p[4]) * (p[5] - p[7])
+            - static_cast<__int128>(p[1] - p[5]) * (p[4] - p[6]);
+        // A corner between the first line's ends, as an offset line's is
+        // (beyond them the rounding of the typed coordinates grows with the
+        // distance, whatever the formula).
+        if (num * den < 0 || (num < 0 ? -num : num) > (den < 0 ? -den : den))
+            continue;
+        // The crossing from the first point, in millimetres, then in metres.
+        const long double de = static_cast<long double>(num * (p[2] - p[0])) / static_cast<long double>(den);
+        const long double dn = static_cast<long double>(num * (p[3] - p[1])) / static_cast<long double>(den);
+        const double east = static_cast<double>((static_cast<long double>(e0 + p[0]) + de) / 1000.0L);
+        const double north = static_cast<double>((static_cast<long double>(n0 + p[1]) + dn) / 1000.0L);
+        auto m = [](int64_t mm) { return static_cast<double>(mm) / 1000.0; };
+        double x = 0, y = 0;
+        ASSERT_EQ(CUnitsSettings::IntersectLines(m(e0 + p[0]), m(n0 + p[1]), m(e0 + p[2]), m(n0 + p[3]),
+                      m(e0 + p[4]), m(n0 + p[5]), m(e0 + p[6]), m(n0 + p[7]), &x, &y),
+            1);
+        EXPECT_NEAR(x, east, 1e-8) << i;
+        EXPECT_NEAR(y, north, 1e-8) << i;
+        ++crossed;
+    }
+    EXPECT_GT(crossed, 500);
 }
 
 TEST(UnitsGeometry, IntersectLineCircle)

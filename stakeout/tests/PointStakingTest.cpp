@@ -3,6 +3,8 @@
 // Next, Nearest, the offset, Use List, Stake Point and Cancel).
 #include "stakeout/tests/StakeEntryFixture.h"
 
+#include <cmath>
+
 class PointStakingTest : public StakeEntryFixture { };
 
 TEST_F(PointStakingTest, WithoutAnInstrumentNothingOpens)
@@ -369,4 +371,37 @@ TEST_F(PointStakingTest, TheCoordinateRowsAreClearOfTheBottomButtons)
         }
         dialog.CloseModeless();
     }
+}
+
+TEST_F(PointStakingTest, AnOffsetDirectionTypedAsABearingIsThatBearingUnderEveryDirectionType)
+{
+    // S 30 W is a north azimuth of 210 degrees (207 when its angle is in
+    // gons) whatever the project shows directions as; a plain number is a
+    // direction as shown.
+    Connect();
+    const cogo_point_rec design = Stored("10");
+    Open(&design);
+    const struct {
+        int angleUnit;
+        const char* typed;
+        double azimuth[3]; // under north azimuths, south azimuths, bearings
+    } cases[] = {
+        { CUnitsSettings::kUnitDegMinSec, "S 30 W", { 210, 210, 210 } },
+        { CUnitsSettings::kUnitDegMinSec, "S 30 00 15 W", { 210 + 15 / 3600.0, 210 + 15 / 3600.0, 210 + 15 / 3600.0 } },
+        { CUnitsSettings::kUnitGons, "S 30 W", { 207, 207, 207 } },
+        { CUnitsSettings::kUnitGons, "30", { 27, 207, 27 } },
+    };
+    for (const auto& c : cases)
+        for (int type : { 0, 1, 2 }) {
+            SCOPED_TRACE(::testing::Message() << c.typed << " unit " << c.angleUnit << " type " << type);
+            units->SetAngleUnit(c.angleUnit, 0);
+            units->SetDirectionType(type, 0);
+            scripted.shown.clear();
+            Type(CStkPntDlg::IdDirection, c.typed);
+            Type(CStkPntDlg::IdDistance, "10");
+            const double a = c.azimuth[type] * M_PI / 180.0;
+            EXPECT_NEAR(dialog()->GetTargetPoint().east, design.east + 10 * std::sin(a), 1e-9);
+            EXPECT_NEAR(dialog()->GetTargetPoint().north, design.north + 10 * std::cos(a), 1e-9);
+            EXPECT_TRUE(scripted.shown.empty());
+        }
 }
