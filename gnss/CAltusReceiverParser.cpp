@@ -263,7 +263,7 @@ void CAltusReceiver::ParsePvtGeodetic(const SbfBlock& block)
     if (!block.Has(78, 2))
         return;
     CGnssSolution* solution = Working.GetSolution();
-    GpsTimeToDate(solution->Time, block.U2(12), block.U4(8) / 1000.0);
+    GpsTimeToDate(solution->Time, block.U2(12), block.U4(8) / 1000);
     switch (block.U1(14) & 0x0F) {
     case 1:
     case 3:
