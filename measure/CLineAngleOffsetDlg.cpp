@@ -209,8 +209,11 @@ int CLineAngleOffsetDlg::Solve(const cogo_point_rec& p1, const cogo_point_rec& p
         return 0;
     cogo_point_rec second;
     cogo_point_init(&second);
+    // The line's crossing with the sight's whole line may lie behind the
+    // instrument: the telescope then points away from the line.
     if (cogo_intersect(&p1, &station, 1, solution, &second, cogo_azimuth(&p1, &p2), sightAzimuth) != 1
-        || !measuremode::HasValue(solution->north) || !measuremode::HasValue(solution->east)) {
+        || !measuremode::HasValue(solution->north) || !measuremode::HasValue(solution->east)
+        || !measuremode::LiesAheadOnSight(station, sightAzimuth, *solution)) {
         cogo_point_init(solution);
         return 0;
     }

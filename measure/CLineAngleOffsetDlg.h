@@ -26,7 +26,8 @@ public:
 
     // Where the sight from the station along `sightAzimuth` crosses the line
     // through p1 and p2, with the line's grade; 0 for a sight parallel to
-    // the line or line points in one place.
+    // the line, a line crossed only behind the instrument or line points in
+    // one place.
     static int Solve(const cogo_point_rec& p1, const cogo_point_rec& p2, const cogo_point_rec& station,
         double sightAzimuth, cogo_point_rec* solution);
 

@@ -174,9 +174,16 @@ CString CMultiSetObsDlg::BuildStatisticsText()
         if (m_backsight->face1Count + m_backsight->face2Count <= 0) {
             value = LoadStr(23254, "No BS observations");
         } else {
-            const double difference = cogo_angle_difference(m_backsight->mean.horizontal_angle, mean.horizontal_angle);
-            if (MsIsSet(difference))
-                value = angle(std::fabs(difference), -1);
+            // The angle turned clockwise from the backsight to the foresight,
+            // as the crew turns it: folded into half a circle, a foresight
+            // at 270 would read as one at 90. A turn just short of a whole
+            // one that shows as a whole one is none.
+            if (MsIsSet(m_backsight->mean.horizontal_angle) && MsIsSet(mean.horizontal_angle)) {
+                double turned = cogo_normalize_azimuth(mean.horizontal_angle - m_backsight->mean.horizontal_angle);
+                if (angle(360.0 - turned, -1) == angle(0.0, -1))
+                    turned = 0.0;
+                value = angle(turned, -1);
+            }
         }
         part.Format(LoadFormatStr(23255, "\r\r\nBS-FS Angle:  %s"), value.c_str());
         text += part;

@@ -515,10 +515,7 @@ bool CSetupManager::ProjectOnVerticalPlane(cogo_obs_rec* observation)
         || !measuremode::HasValue(crossing.north) || !measuremode::HasValue(crossing.east))
         return false;
     // The plane behind the instrument is not where the telescope points.
-    const double dn = crossing.north - station->north;
-    const double de = crossing.east - station->east;
-    const double s = sight * cogo_deg_to_rad;
-    if (dn * std::cos(s) + de * std::sin(s) <= 0.0)
+    if (!measuremode::LiesAheadOnSight(*station, sight, crossing))
         return false;
     // cogo_distance already gives the ground distance (grid over the
     // combined scale factor), which is what the instrument would measure.

@@ -68,6 +68,14 @@ bool SamePlace(const cogo_point_rec& a, const cogo_point_rec& b)
     return std::hypot(a.north - b.north, a.east - b.east) < kSamePlace;
 }
 
+bool LiesAheadOnSight(const cogo_point_rec& station, double sightAzimuth, const cogo_point_rec& point)
+{
+    if (!HasValue(sightAzimuth) || SamePlace(station, point))
+        return false;
+    const double s = sightAzimuth * cogo_deg_to_rad;
+    return (point.north - station.north) * std::cos(s) + (point.east - station.east) * std::sin(s) > 0.0;
+}
+
 double LineElevation(const cogo_point_rec& a, const cogo_point_rec& b, const cogo_point_rec& s)
 {
     if (!HasValue(a.elevation) || !HasValue(b.elevation))

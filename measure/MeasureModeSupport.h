@@ -39,6 +39,11 @@ double LineElevation(const cogo_point_rec& a, const cogo_point_rec& b, const cog
 // True when the two points stand within 0.1 mm of each other in plan.
 bool SamePlace(const cogo_point_rec& a, const cogo_point_rec& b);
 
+// True when `point` lies ahead of `station` on the sight of azimuth
+// `sightAzimuth` (degrees): a crossing of the sight's line behind the
+// instrument, or on it, is not where the telescope points.
+bool LiesAheadOnSight(const cogo_point_rec& station, double sightAzimuth, const cogo_point_rec& point);
+
 // The observation rows of a line method: per slot the observation, the
 // point it gives over the current setup and the instrument height then.
 struct ObservationSlots {

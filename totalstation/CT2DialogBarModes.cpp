@@ -117,6 +117,11 @@ int CT2DialogBar::SelectMeasureMode()
         { 28406, "Sideshot (Auto Store)", 1, 2824, !gnss && complete },
         { 28410, "Multi-Set", 3, 2825, !gnss },
         { 28411, "Resection", 4, 2818, !gnss },
+        // The two setups in a frame of the crew's own (a room, a building's
+        // stake line): started from here like the other setups, as nothing
+        // else starts them.
+        { 28386, "Occupy Room", 19, 2821, !gnss },
+        { 28428, "Reference Line", 28, 2822, !gnss },
         { 28459, "Check Point", 23, 2817, gnss || complete },
         { 28460, "Check Backsight", 22, 2816, !gnss && complete },
         { 28412, "Horizontal Angle Offset", 5, 2826, !gnss && complete },

@@ -112,6 +112,8 @@ constexpr GlyphIcon kModeGlyphs[] = {
     { 2824, "SA", RGB(0, 130, 70) }, // sideshot auto store
     { 2825, "MS", RGB(120, 70, 150) }, // multi-set
     { 2818, "R", RGB(120, 70, 150) }, // resection
+    { 2821, "OR", RGB(0, 110, 160) }, // occupy room
+    { 2822, "RL", RGB(0, 110, 160) }, // reference line
     { 2817, "CP", RGB(170, 110, 0) }, // check point
     { 2816, "CB", RGB(170, 110, 0) }, // check backsight
     { 2826, "HO", RGB(160, 60, 60) }, // horizontal angle offset

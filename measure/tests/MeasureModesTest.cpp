@@ -118,8 +118,13 @@ TEST(LineMethodGeometry, ThousandRandomConfigurationsOfEachMethodMeetTheIndepend
         if (angle < 1000
             && Cross(p0.north, p0.east, dn, de, p2.north, p2.east, std::cos(sight * kRad), std::sin(sight * kRad), &t,
                 &u)
-            && std::fabs(t) < 50) {
+            && std::fabs(t) < 50 && std::fabs(u) > 1e-3) {
             cogo_point_rec s;
+            // A crossing behind the instrument (u < 0) is no solution.
+            if (u < 0.0) {
+                EXPECT_EQ(CLineAngleOffsetDlg::Solve(p0, p1, p2, sight, &s), 0);
+                continue;
+            }
             ASSERT_EQ(CLineAngleOffsetDlg::Solve(p0, p1, p2, sight, &s), 1);
             EXPECT_NEAR(s.north, p0.north + t * dn, 1e-4);
             EXPECT_NEAR(s.east, p0.east + t * de, 1e-4);
@@ -200,6 +205,41 @@ TEST(LineMethodGeometry, WorkedCasesAndLinesThatGiveNoSolution)
     ASSERT_EQ(CLinePerpPointDlg::Solve(At(2, 2, 5), At(2, 12, 6), At(2, 2, 0), &s), 1);
     EXPECT_NEAR(s.north, 2, 1e-9);
     EXPECT_NEAR(s.elevation, 5, 1e-9);
+}
+
+TEST(LineMethodGeometry, LineAngleOffsetMeetsTheLineOnlyWhereTheTelescopePoints)
+{
+    // The instrument at the origin; a wall along north 10 from east -10
+    // (elevation 100) to east 10 (102), rising 0.1 per metre. The sight's
+    // crossing and its elevation, by hand.
+    const cogo_point_rec station = At(0, 0, 0);
+    const cogo_point_rec p1 = At(10, -10, 100), p2 = At(10, 10, 102);
+    const double beyondP1 = -10.0 * std::tan(60.0 * kRad);
+    const struct {
+        double sight;
+        int solved;
+        double north, east, z;
+    } cases[] = {
+        { 0.0, 1, 10, 0, 101 },
+        { 45.0, 1, 10, 10, 102 },
+        { 315.0, 1, 10, -10, 100 },
+        { 300.0, 1, 10, beyondP1, 100 + (beyondP1 + 10) * 0.1 },
+        // The sight's line crosses the wall only behind the instrument.
+        { 180.0, 0, 0, 0, 0 },
+        { 135.0, 0, 0, 0, 0 },
+        { 225.0, 0, 0, 0, 0 },
+        // Along the wall.
+        { 90.0, 0, 0, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        cogo_point_rec s;
+        ASSERT_EQ(CLineAngleOffsetDlg::Solve(p1, p2, station, c.sight, &s), c.solved) << c.sight;
+        if (c.solved != 1)
+            continue;
+        EXPECT_NEAR(s.north, c.north, 1e-9) << c.sight;
+        EXPECT_NEAR(s.east, c.east, 1e-9) << c.sight;
+        EXPECT_NEAR(s.elevation, c.z, 1e-9) << c.sight;
+    }
 }
 
 TEST(LineMethodGeometry, LineDistanceOffsetSides)

@@ -55,7 +55,7 @@ protected:
     CMultiSetListDlg list;
 };
 
-TEST_F(MultiSetObs, StatisticsTextNamesTheSetAndFoldsTheBacksightAngle)
+TEST_F(MultiSetObs, StatisticsTextNamesTheSetAndShowsTheBacksightAngle)
 {
     MultiSetPointSet* fs = list.AddPointSet("50");
     CMultiSetObsDlg dlg;
@@ -98,6 +98,45 @@ TEST_F(MultiSetObs, StatisticsTextNamesTheSetAndFoldsTheBacksightAngle)
     dlg.SetSets(fs, list.GetBacksightSet());
     dlg.Refresh();
     EXPECT_EQ(dlg.IsFirstButtonEnabled(), 0);
+}
+
+TEST_F(MultiSetObs, BacksightAngleIsTheAngleTurnedClockwiseToTheForesight)
+{
+    // Backsight and foresight readings (the foresight's face as read) and
+    // the angle turned clockwise from one to the other, by hand.
+    const struct {
+        double backsight;
+        double foresight;
+        double foresightZenith;
+        double turned;
+    } cases[] = {
+        { 350.0, 10.0, 90.0, 20.0 },
+        { 10.0, 350.0, 90.0, 340.0 },
+        { 0.0, 270.0, 90.0, 270.0 },
+        { 90.0, 290.0, 90.0, 200.0 },
+        { 45.0, 225.0, 90.0, 180.0 },
+        { 120.0, 120.0, 90.0, 0.0 },
+        { 120.0, 120.0 - 1e-10, 90.0, 0.0 },
+        // Read on face 2: 300 there is 120 on face 1, 240 from the backsight.
+        { 240.0, 300.0, 270.0, 240.0 },
+    };
+    for (const auto& c : cases) {
+        CMultiSetListDlg sets;
+        sets.BeginSets("2");
+        sets.AddObservation("2", { c.backsight, 90.0, 100.0, 1.5 });
+        MultiSetPointSet* fs = sets.AddPointSet("50");
+        sets.AddObservation("50", { c.foresight, c.foresightZenith, 25.0, 1.5 });
+        CMultiSetObsDlg dlg;
+        dlg.SetSets(fs, sets.GetBacksightSet());
+        dlg.Refresh();
+        const std::string text(dlg.GetStatisticsText());
+        const std::string label = "\r\r\nBS-FS Angle:  ";
+        const std::size_t at = text.find(label);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t from = at + label.size();
+        EXPECT_EQ(text.substr(from, text.find('\r', from) - from), std::string(Angle(c.turned)))
+            << "BS " << c.backsight << " FS " << c.foresight;
+    }
 }
 
 TEST_F(MultiSetObs, StorePntStoresTheMeanAndWritesEveryUsedReading)

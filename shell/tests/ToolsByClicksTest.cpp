@@ -1,10 +1,13 @@
 // Tools a surveyor opens by clicks alone in the running program: the
-// baseline offset tool from "Select Measure Mode", Tape Layout from the
+// baseline offset tool and the setups in a frame of the crew's own (occupy
+// room, reference line) from "Select Measure Mode", Tape Layout from the
 // Calculations page, and elevation staking from the coding bar's Layout
 // page.
 #include "KeyPadDriving.h"
 #include "ProjectFixture.h"
 
+#include "measure/COccupyRoomDlg.h"
+#include "measure/CRefLineDlg.h"
 #include "measure/CSetupManager.h"
 #include "platform/grid/GridCtrl.h"
 #include "roadui/CCurveEditorDlg.h"
@@ -15,6 +18,7 @@
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStakeController.h"
 #include "stakeout/CTapeLayoutDlg.h"
+#include "totalstation/CT2DialogBar.h"
 #include "ui/ToolButton.h"
 
 #include <functional>
@@ -74,6 +78,35 @@ TEST_F(ToolsByClicksTest, BaselineOffsetFromSelectMeasureMode)
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(caption, "Select Measure Mode");
     EXPECT_EQ(frame->GetToolbarMode(), 24);
+}
+
+TEST_F(ToolsByClicksTest, OccupyRoomAndReferenceLineFromSelectMeasureMode)
+{
+    app->SetInstrumentType(2);
+    std::string roomCaption;
+    Script({ [] { ClickEntry("Survey Methods"); }, [] { ClickEntry("Occupy Room"); },
+        [&] {
+            auto* room = dynamic_cast<COccupyRoomDlg*>(CWnd::FromHandle(::GetActiveWindow()));
+            ASSERT_NE(room, nullptr);
+            roomCaption = std::string(room->GetCaption());
+            room->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        } });
+    ClickCodingBar(CTopoToolbar1::IdOptions);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(roomCaption, "Occupy Room");
+
+    Script({ [] { ClickEntry("Survey Methods"); }, [] { ClickEntry("Reference Line"); } });
+    ClickCodingBar(CTopoToolbar1::IdOptions);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(ScriptDone());
+    CT2DialogBar* bar = frame->GetInstrumentToolbar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMeasureMode(), 28);
+    ASSERT_NE(bar->GetRefLineDlg(), nullptr);
+    EXPECT_TRUE(bar->GetRefLineDlg()->IsWindowVisible());
+    bar->GetRefLineDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
 }
 
 TEST_F(ToolsByClicksTest, TapeLayoutFromTheCalculationsPage)

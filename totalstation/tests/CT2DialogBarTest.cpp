@@ -351,19 +351,19 @@ TEST_F(ToolbarTest, TheModeMenuOffersWhatTheSetupAndTheInstrumentAllow)
     ASSERT_EQ(instrument->SelectModel(0x10001, 1), 1);
     ASSERT_EQ(instrument->CanTurn(), 1);
     EXPECT_EQ(MenuEntries(bar),
-        (std::vector<std::string> { "Temporary (No Store)", "Occupy Point", "Multi-Set", "Resection", "Trilateration",
-            "Add Invert", "Baseline Offset" }));
+        (std::vector<std::string> { "Temporary (No Store)", "Occupy Point", "Multi-Set", "Resection", "Occupy Room",
+            "Reference Line", "Trilateration", "Add Invert", "Baseline Offset" }));
 
     CompleteSetup();
     const std::vector<std::string> complete = MenuEntries(bar);
-    EXPECT_EQ(complete.size(), 23u);
+    EXPECT_EQ(complete.size(), 25u);
     EXPECT_EQ(complete.back(), "Point Scanning");
 
     // A model that cannot turn is offered no scanning.
     ASSERT_EQ(instrument->SelectModel(0x40002, 1), 1);
     ASSERT_EQ(instrument->CanTurn(), 0);
     const std::vector<std::string> noTurn = MenuEntries(bar);
-    EXPECT_EQ(noTurn.size(), 22u);
+    EXPECT_EQ(noTurn.size(), 24u);
     EXPECT_EQ(std::count(noTurn.begin(), noTurn.end(), "Point Scanning"), 0);
 
     app.SetInstrumentType(4);
@@ -409,6 +409,13 @@ TEST_F(ToolbarTest, APickedEntryStartsItsMode)
     bar->StartMeasureMode(25);
     EXPECT_TRUE(scanShown);
     EXPECT_EQ(bar->GetMeasureMode(), 14);
+
+    // The setups in a frame of the crew's own are reached from the menu too.
+    setup->calls.clear();
+    EXPECT_EQ(pick("Occupy Room"), 1);
+    EXPECT_EQ(setup->Names(), "StartOccupyRoom");
+    EXPECT_EQ(pick("Reference Line"), 1);
+    EXPECT_EQ(bar->GetMeasureMode(), 28);
 }
 
 // Opens the measure-mode button's menu and picks the entry at `position`.
