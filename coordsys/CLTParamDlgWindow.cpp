@@ -246,9 +246,16 @@ void CLTParamDlg::OnAdjustPoints()
     if (m_changed == 1 && RecordParameters() != 1)
         return;
     CRawFile* raw = app->GetRawFile();
-    raw->WriteNote(LoadStr(23034, "GPS Position Adjustment"));
-    raw->Process(4, CString(), 1);
-    raw->Process(3, CString(), 1);
+    // The adjusted positions' records and the processing that moves the
+    // points to them are one action: cut between, the next open processes
+    // the raw file again.
+    raw->RecordThenProcess(
+        [](CRawFile* records) {
+            records->WriteNote(LoadStr(23034, "GPS Position Adjustment"));
+            records->Process(CRawFile::kModeGnssPositions, CString(), 1);
+            return 1;
+        },
+        1);
     CSetupManager* setups = app->GetSetupManager();
     if (CT2Setup* setup = setups->GetCurrentSetup())
         setup->Clear();

@@ -338,33 +338,36 @@ bool CTraverseReportDlg::RecordBalance(UINT titleId, const char* title, UINT que
     CMessageDlg box(LoadStr(titleId, title), this);
     box.SetHelpTopic("traverse_adjustment.htm");
     // A balance moves the traverse's stored points: the question opens on No.
-    if (box.AskBeforeLosing(LoadStr(questionId, question)) != 1 || app == nullptr)
+    if (m_block == nullptr || box.AskBeforeLosing(LoadStr(questionId, question)) != 1 || app == nullptr)
         return false;
     WriteReport();
     CRawFile* raw = app->GetRawFile();
+    // Processing rebuilds the traverse block from the raw file; the crew's
+    // choice of controls survives it.
+    const cogo_point_rec occupy = m_block->occupy_control_point;
+    const cogo_point_rec foresight = m_block->foresight_control_point;
+    const double bearing = m_block->control_bearing;
     // The balance's adjusted points are one change: a disk that fills part
     // way through must not leave a traverse balanced in part in the raw
-    // file, which every rebuild would replay.
-    const int written = raw->WriteTogether(
+    // file, which every rebuild would replay; and the records and the
+    // processing that moves the points are one action, which the next open
+    // completes when it was cut between.
+    const int written = raw->RecordThenProcess(
         [&](CRawFile* records) {
-            records->WriteNote(LoadStr(noteId, note));
-            adjust(records);
+            return records->WriteTogether(
+                [&](CRawFile* together) {
+                    together->WriteNote(LoadStr(noteId, note));
+                    adjust(together);
+                },
+                true);
         },
-        true);
+        0);
     if (written != 1) {
         CMessageDlg refused(LoadStr(titleId, title), this);
         refused.ShowOk("The traverse is not balanced: " + raw->DescribeWriteFailure()
             + ". Nothing of the balance was recorded; the project is as it was.");
         return false;
     }
-    if (m_block == nullptr)
-        return true;
-    // Processing rebuilds the traverse block from the raw file; the crew's
-    // choice of controls survives it.
-    const cogo_point_rec occupy = m_block->occupy_control_point;
-    const cogo_point_rec foresight = m_block->foresight_control_point;
-    const double bearing = m_block->control_bearing;
-    raw->Process(CRawFile::kModeRecomputeUpdate, CString(), 0);
     m_block->occupy_control_point = occupy;
     m_block->foresight_control_point = foresight;
     m_block->control_bearing = bearing;

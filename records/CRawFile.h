@@ -404,6 +404,15 @@ public:
     // The cut sheet and the SDR33 export only read: the stake the crew is
     // on, the station setup, the localization and the next point ID stay.
     int Process(int mode, const CString& outputPath, int option);
+    // Records whose points only processing brings into the point table (an
+    // adjustment's, a traverse balance's), then that processing
+    // (kModeRecomputeUpdate, `option` as for Process): one action. The
+    // table is marked as being processed before the first record, so that
+    // a program ended anywhere between the records and the end of the
+    // processing has the next open process the raw file again. `record`
+    // returns 1 when its records are written; otherwise the mark is taken
+    // off, nothing is processed, and its result is returned.
+    int RecordThenProcess(const std::function<int(CRawFile*)>& record, int option);
     // Acts on one record (its line end is removed in place); with `job`
     // null only checks it. 1 when every field its type needs was read.
     // The check changes nothing outside the call: the station setup, the

@@ -60,8 +60,22 @@ bool OnlyRawFileOfFolder(const CString& path)
     return !error;
 }
 
-// Whether the table's point stands where the raw file's rebuild puts it,
-// with its code: a record's coordinates are written to 0.1 mm.
+// The width of the point table's NOTE field.
+constexpr int kNoteFieldWidth = 32;
+
+// A text field as the table holds it: blanks at its end dropped, cut to its
+// width.
+CString HeldText(CString text, int width)
+{
+    text.TrimRight();
+    return text.Left(width);
+}
+
+// Whether the table's point is the one the raw file's rebuild gives: where
+// it stands (a record's coordinates are written to 0.1 mm), its code, note
+// and role. Not its survey type: a stored shot's table record leaves it
+// unset where processing sets it from the shot, so an ordinary day would
+// read as changed.
 bool SameAsRebuilt(const CCgPoint& held, const CCgPoint& rebuilt)
 {
     constexpr double kTolerance = 1e-4;
@@ -70,19 +84,18 @@ bool SameAsRebuilt(const CCgPoint& held, const CCgPoint& rebuilt)
         const bool bValid = cogo_is_valid(b) != 0;
         return aValid == bValid && (!aValid || std::fabs(a - b) <= kTolerance);
     };
-    auto code = [](const CCgPoint& point) {
-        CString text = point.GetCode();
-        text.TrimRight();
-        return text.Left(kCodeFieldWidth);
-    };
     return same(held.GetY(), rebuilt.GetY()) && same(held.GetX(), rebuilt.GetX())
-        && same(held.GetZ(), rebuilt.GetZ()) && code(held) == code(rebuilt);
+        && same(held.GetZ(), rebuilt.GetZ())
+        && HeldText(held.GetCode(), kCodeFieldWidth) == HeldText(rebuilt.GetCode(), kCodeFieldWidth)
+        && HeldText(held.GetNote(), kNoteFieldWidth) == HeldText(rebuilt.GetNote(), kNoteFieldWidth)
+        && held.GetRole() == rebuilt.GetRole();
 }
 
 // The points the table changed in place whose change the raw file does not
-// record: the raw file's rebuild stores them elsewhere, or with another
-// code. A point the raw file stores nowhere is no change in place (a new
-// store is the ends' concern). `read` says whether the raw file was read.
+// record: the raw file's rebuild gives them otherwise (elsewhere, or with
+// another code, note or role). A point the raw file stores nowhere is no
+// change in place (a new store is the ends' concern). `read` says whether
+// the raw file was read.
 std::vector<CCgPoint*> ChangedWithoutRecord(CRawFile& raw, CPointDatabase& database, bool& read)
 {
     std::vector<CCgPoint*> changed;

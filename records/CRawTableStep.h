@@ -29,8 +29,8 @@
 // - a change of records in place (an edit, a store over an ID, an import
 //   that overwrites, a move) marks the table until it is closed in step; an
 //   open that finds the mark rebuilds the raw file's points apart and adds
-//   the crew's edit record of every point the table holds elsewhere (or
-//   with another code) than the rebuild;
+//   the crew's edit record of every point the table holds otherwise than
+//   the rebuild (elsewhere, or with another code, note or role);
 // - a processing of the raw file into the table (a reprocess) marks it
 //   while it runs; an open that finds that mark processes the file again.
 //

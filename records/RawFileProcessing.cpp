@@ -1745,6 +1745,27 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
     return result;
 }
 
+int CRawFile::RecordThenProcess(const std::function<int(CRawFile*)>& record, int option)
+{
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    CCgPoints* collection = database != nullptr ? database->GetCollection() : nullptr;
+    CPointTable* marked = collection != nullptr && collection->HasOpenTable()
+            && !collection->GetPointTable().IsReadOnly()
+        ? &collection->GetPointTable()
+        : nullptr;
+    if (marked != nullptr)
+        marked->BeginProcessing(kModeRecomputeUpdate);
+    const int recorded = record(this);
+    if (recorded != 1) {
+        if (marked != nullptr)
+            marked->EndProcessing();
+        return recorded;
+    }
+    Process(kModeRecomputeUpdate, CString(), option);
+    return 1;
+}
+
 // ------------------------------------------------- the end of the file
 
 std::vector<RawPointRecord> CRawFile::ReadTailPointRecords(int64_t window, bool* whole)

@@ -298,7 +298,8 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     number = setup->GetTraverseReciprocate();
     Switch(kSettings, "TraverseReciprocate", number);
     setup->SetTraverseReciprocate(number);
-    Real(check, kSettings, "GPSCorrectionTimeOut", m_gpsCorrectionTimeout);
+    // An age limit below zero would refuse every correction.
+    Real(check, kSettings, "GPSCorrectionTimeOut", m_gpsCorrectionTimeout, 0.0);
     CGnssController* gnss = GetGnssController();
     number = gnss->GetAutoStartStats();
     Switch(kSettings, "GPSAutoStats", number);
@@ -350,7 +351,9 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     m_displayTheme = check.IntValue(kDisplay, "DisplayTheme", nullptr, 0, 0);
     Switch(kDisplay, "WhiteBackground", m_whiteBackground);
     Switch(kDisplay, "MonoDisplay", m_monoDisplay);
-    number = check.IntValue(kDisplay, "ViewRes", nullptr, 0, 0);
+    // A curve is drawn in 1 to 4096 segments: 0 is a key left empty, a
+    // larger count is lowered, a negative one has no meaning.
+    number = check.IntValue(kDisplay, "ViewRes", [](int steps) { return steps >= 0; }, m_viewRes, 0);
     if (number != 0)
         m_viewRes = number > 4096 ? 4096 : number;
     real = kNoValue;
@@ -446,10 +449,12 @@ void CKestrelwickApp::ReadSettingsSections(CSettingsFileCheck& check)
     m_stakeAddToId = Text(kStaking, "AddToId");
     // A distance a staked point may be off: no less than zero.
     Real(check, kStaking, "Tolerance", m_stakeTolerance, 0.0);
-    Real(check, kStaking, "Cut", m_cutSlope);
-    Real(check, kStaking, "CutSlope", m_cutSlope);
-    Real(check, kStaking, "Fill", m_fillSlope);
-    Real(check, kStaking, "FillSlope", m_fillSlope);
+    // A slope's run per unit of rise (X:1), no less than zero as Options
+    // takes it: a negative one turns the design slope the wrong way.
+    Real(check, kStaking, "Cut", m_cutSlope, 0.0);
+    Real(check, kStaking, "CutSlope", m_cutSlope, 0.0);
+    Real(check, kStaking, "Fill", m_fillSlope, 0.0);
+    Real(check, kStaking, "FillSlope", m_fillSlope, 0.0);
     m_stakeRefPoint = Text(kStaking, "RefPnt");
     number = cogo_ini_get_bool(kStaking, "Turn3D");
     m_turn3D = number == -1 ? 1 : number;

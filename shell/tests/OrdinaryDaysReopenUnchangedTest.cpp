@@ -110,6 +110,33 @@ TEST_F(OrdinaryDaysTest, ADayClosedAndOpenedAgainIsLeftAsItWasWithoutAWord)
     }
 }
 
+// A day of every kind of store with changes in place among them, whole,
+// and the program then ended without closing the project (the table still
+// marked as changed in place): every change has its record, so the open
+// says nothing and adds nothing to the raw file.
+TEST_F(OrdinaryDaysTest, AWholeDayEndedWithoutClosingOpensWithoutAWord)
+{
+    ASSERT_NO_FATAL_FAILURE(GiveSetup(1.8));
+    CloseProject();
+    const int operations = RunInChild(1 << 30, [this] {
+        ASSERT_NO_FATAL_FAILURE(KeyIn(Typed("8", 5020.0, 1020.0, 99.0, "MH")));
+        ASSERT_NO_FATAL_FAILURE(SideShot("100", Shot(45.0, 89.0, 15.0, 1.8)));
+        ASSERT_NO_FATAL_FAILURE(StoreOver("8", 5021.5));
+        ASSERT_NO_FATAL_FAILURE(ObservedShot("200", Shot(90.0, 90.5, 25.0, 1.8), &OrdinaryDaysTest::TraverseShot));
+        ASSERT_NO_FATAL_FAILURE(ObservedShot("300", Shot(135.0, 91.0, 12.0, 1.8), &OrdinaryDaysTest::StakeShot));
+        ASSERT_NO_FATAL_FAILURE(GnssStore("400", 5040.0, 1040.0, 101.0));
+        ASSERT_NO_FATAL_FAILURE(StoreOver("100", 5011.25));
+        ASSERT_NO_FATAL_FAILURE(MovePoints({ "200", "300", "400" }, 0.5, -0.25));
+        ASSERT_NO_FATAL_FAILURE(SideShot("101", Shot(46.0, 89.0, 16.0, 1.8)));
+    });
+    ASSERT_GT(operations, 0);
+    const std::string raw = Read(RawPath());
+    EXPECT_EQ(Reopen(), "");
+    EXPECT_EQ(Read(RawPath()), raw);
+    EXPECT_TRUE(SamePoints(Held3(), Rebuilt3()));
+    EXPECT_EQ(Points().GetPointCount(), 8);
+}
+
 TEST_F(OrdinaryDaysTest, APrismHeightCorrectedInTheRawFileMovesTheShotsAfterItOnReprocess)
 {
     // A typed point, then three side shots with the prism at 2.000 m; the

@@ -142,6 +142,38 @@ TEST_F(UnusableSharedSettingsTest, AValueTheProgramCannotUseKeepsItsDefaultAndIs
                 EXPECT_EQ(gnss->Tolerances[1].SVs, 3);
                 EXPECT_EQ(gnss->Tolerances[1].Time, 1);
             } },
+        // A curve is drawn in 1 to 4096 segments (0 is a key left empty, a
+        // count above 4096 is lowered to it); a cut or fill slope is a run
+        // per unit of rise, no less than zero, as Options takes it: a
+        // negative one would turn the design slope the wrong way; no
+        // correction is younger than a negative age limit, which would
+        // refuse every one.
+        { "a drawing resolution, slopes and an age limit outside what their use takes",
+            "[SETTINGS]\r\nGPSCorrectionTimeOut=-2\r\n[DISPLAY]\r\nViewRes=-8\r\n[STAKING]\r\nCut=-1\r\nFill=1.5\r\n"
+            "FillSlope=-3\r\n",
+            { "[SETTINGS] GPSCorrectionTimeOut=-2 cannot be used; 2 is used in its place.",
+                "[DISPLAY] ViewRes=-8 cannot be used; 256 is used in its place.",
+                "[STAKING] Cut=-1 cannot be used; 0 is used in its place.",
+                "[STAKING] FillSlope=-3 cannot be used; 1.5 is used in its place." },
+            [](RecordingApp& a) {
+                EXPECT_EQ(a.GetGpsCorrectionTimeout(), 2.0);
+                EXPECT_EQ(a.GetViewRes(), 256);
+                EXPECT_EQ(a.GetCutSlope(), 0.0);
+                EXPECT_EQ(a.GetFillSlope(), 1.5);
+            } },
+        { "the least drawing resolution, slopes and age limit are taken",
+            "[SETTINGS]\r\nGPSCorrectionTimeOut=0\r\n[DEFAULTS]\r\nDefaultLengthUnit=99\r\n[DISPLAY]\r\nViewRes=1\r\n"
+            "[STAKING]\r\nCutSlope=0\r\nFillSlope=0.25\r\n",
+            { "[DEFAULTS] DefaultLengthUnit=99 cannot be used" },
+            [this](RecordingApp& a) {
+                EXPECT_EQ(BoxTexts().find("ViewRes"), std::string::npos) << BoxTexts();
+                EXPECT_EQ(BoxTexts().find("Slope"), std::string::npos) << BoxTexts();
+                EXPECT_EQ(BoxTexts().find("GPSCorrectionTimeOut"), std::string::npos) << BoxTexts();
+                EXPECT_EQ(a.GetGpsCorrectionTimeout(), 0.0);
+                EXPECT_EQ(a.GetViewRes(), 1);
+                EXPECT_EQ(a.GetCutSlope(), 0.0);
+                EXPECT_EQ(a.GetFillSlope(), 0.25);
+            } },
         { "a line too long in a profile, named once though three readers read the file",
             "[INSTRUMENT]\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\nProfile=Crew\r\nPort1BluetoothName="
                 + longNote + "\r\nTargetHeightIR=1.5\r\n",
