@@ -41,7 +41,6 @@ start_device "$here/apps/kestrelwick/busy-station-on-pty.py" --busy "${BUSY:-dro
   printf '[TOTALSTATION01]\r\nProfile=Busy Elta on a pty\r\nMake&Model=8388609\r\nPort=9\r\nBaud=1200\r\n'
   printf 'Parity=1\r\nDataBits=7\r\nStopBits=2\r\nEDMTimeOut=-1\r\nEDMDistMin=0\r\nEDMDistMax=10000\r\n'
   printf 'EDMDistStdDev=0.01\r\nToleranceHorzAngle=30\r\nToleranceVertAngle=30\r\nToleranceDistance=0.01\r\n'
-  profile_offsets
 } > "$work/app/Bramcot.ini"
 start_session
 

@@ -45,7 +45,6 @@ start_device "$here/apps/kestrelwick/geocom-robot-on-pty.py" --hold-turn --hold-
   printf '[TOTALSTATION01]\r\nProfile=Robot on a pty\r\nMake&Model=65537\r\nPort=8\r\nBaud=19200\r\n'
   printf 'Parity=0\r\nDataBits=8\r\nStopBits=1\r\nEDMTimeOut=-1\r\nEDMDistMin=0\r\nEDMDistMax=10000\r\n'
   printf 'EDMDistStdDev=0.01\r\nToleranceHorzAngle=30\r\nToleranceVertAngle=30\r\nToleranceDistance=0.01\r\n'
-  profile_offsets
 } > "$work/app/Bramcot.ini"
 start_session
 

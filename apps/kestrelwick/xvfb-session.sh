@@ -14,8 +14,7 @@
 # layout. A device script on a pseudo-terminal starts with start_device
 # SCRIPT ARGS... (run by python3, stopped with the drive), which leaves
 # the device path it prints in $device. The steps' helpers: shot NAME
-# [seconds], click X Y (inside the main window), alive; profile_offsets
-# prints the offsets and heights a profile section must hold.
+# [seconds], click X Y (inside the main window), alive.
 
 : "${here:?}" "${shots:?}" "${drive:?}"
 program="${program:-$here/build/apps/kestrelwick/kestrelwick}"
@@ -63,16 +62,6 @@ start_session() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   left=$X
   top=$Y
-}
-
-# The decimals of a total station profile that a drive's settings file
-# must give: a decimal missing from the file reads as the no-value mark
-# (-99999999), as a profile saved without it would, and the prism offset
-# is added to every distance (then "out of range") and the target height
-# to every point. Printed as lines of the profile's section.
-profile_offsets() {
-  printf 'PrismOffsetFS=0\r\nPrismOffsetBS=0\r\nPrismOffsetRL=0\r\nPrismOffsetApply=1\r\n'
-  printf 'TargetHeightIR=0\r\nTargetHeightRL=0\r\nTargetHeightTemp=0\r\n'
 }
 
 step=0

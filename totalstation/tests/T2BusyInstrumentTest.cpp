@@ -232,7 +232,15 @@ protected:
         // The one-byte request of a zero byte reads as no text.
         if (pending.empty() && !received.empty() && received.back() == '\0')
             pending = std::string(1, '\0');
-        return m_idle.LongEnough(pending, received.size(), taken) ? 100 : 0;
+        const size_t heard = received.size();
+        const auto now = std::chrono::steady_clock::now();
+        if (pending.empty() || !taken || pending != m_pending || heard != m_heard) {
+            m_pending = taken ? pending : std::string();
+            m_heard = heard;
+            m_since = now;
+            return 0;
+        }
+        return now - m_since >= std::chrono::milliseconds(300) ? 100 : 0;
     }
 
     void Connect(const Family& f)
@@ -285,7 +293,9 @@ protected:
     std::optional<ClockStepped> stepped; // last: it asks the device
 
 private:
-    AnswerNoLongerComing m_idle;
+    std::string m_pending;
+    size_t m_heard = 0;
+    std::chrono::steady_clock::time_point m_since {};
 };
 
 class T2BusyInstrument : public BusyFixture, public ::testing::WithParamInterface<BusyCase> { };

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -172,9 +171,6 @@ public:
     }
     // Whether the last request heard is one whose answer is held back.
     bool Holding() const { return m_holding.load(); }
-    // The request (counted from 0 as heard) whose answer is held back last,
-    // or -1 while nothing is held.
-    int HeldRequest() const { return m_holding.load() ? m_heldRequest.load() : -1; }
     int Requests() const { return m_seen.load(); }
     // Whether every request heard so far got its answer out (late ones
     // included).
@@ -214,7 +210,6 @@ private:
                         if (m_script[n].late) {
                             held += reply;
                             ++heldCount;
-                            m_heldRequest = static_cast<int>(n);
                             m_holding = true;
                         } else {
                             if (m_delayMs > 0)
@@ -264,7 +259,6 @@ private:
     std::mutex m_afterLock;
     std::string m_after;
     std::atomic<bool> m_holding { false };
-    std::atomic<int> m_heldRequest { -1 };
     std::atomic<int> m_seen { 0 };
     std::atomic<int> m_sent { 0 };
     std::thread m_thread;
@@ -454,40 +448,18 @@ protected:
         all.insert(all.end(), script.begin(), script.end());
         device.emplace(fake, c.request, c.end, all, c.withNext, std::max(c.delayMs, delayMs), c.resent);
         const std::string pending = c.pending.empty() ? c.request : c.pending;
-        // The wait for a held answer runs out, but only the wait of the
-        // request that is held: once that shot has given up, the next
-        // request of the kind may be sent before the device has heard it,
-        // and its own wait must stand still until its answer comes.
         auto step = [this, pending, unanswered = c.unanswered]() -> uint64_t {
             const std::string last(static_cast<const char*>(instrument.GetLastCommand()));
             auto begins = [&last](const std::string& text) { return last.compare(0, text.size(), text) == 0; };
-            const int held = device->HeldRequest();
-            if ((held >= 0 && held != givenUp.load() && begins(pending))
-                || std::any_of(unanswered.begin(), unanswered.end(), begins))
+            if ((device->Holding() && begins(pending)) || std::any_of(unanswered.begin(), unanswered.end(), begins))
                 return pacedclock::PacedClock::kAheadStepMs;
             return crewPace.load() ? 2 : 0;
         };
         if (standStill) {
             stepped.emplace(clock, step);
         } else {
-            // At the real pace a wait that no answer will end (one whose
-            // answer was refused as a late one, say, or the wait for the
-            // line to be proven in step) would take its whole length: it
-            // runs out too, once nothing has been on its way for a second
-            // (time enough for the program to handle what it read).
             paced.emplace(clock);
-            paced->RunAheadWhile([this, step,
-                                     idle = std::make_shared<AnswerNoLongerComing>(std::chrono::milliseconds(1000))] {
-                if (step() != 0)
-                    return true;
-                const bool taken = fake.WaitUntilTaken(0) && device->AnsweredAllHeard();
-                // The wait for the line to be proven in step asks nothing: it
-                // counts as a wait of its own.
-                const std::string pending = instrument.IsAwaitingInStep() == 1
-                    ? std::string("(in step)")
-                    : std::string(static_cast<const char*>(instrument.GetLastCommand()));
-                return idle->LongEnough(pending, fake.Received().size(), taken);
-            });
+            paced->RunAheadWhile([step] { return step() != 0; });
         }
         CloseLevelDialogOnConnect();
         ASSERT_EQ(instrument.Connect(), 1) << c.name << " " << Printable(fake.Received());
@@ -515,7 +487,6 @@ protected:
     {
         cogo_obs_rec obs {};
         EXPECT_EQ(instrument.Measure(&obs, 1), 0) << c.name << " " << shot;
-        GivenUp();
         EXPECT_EQ(obs.slope_distance, kUnset) << c.name << " " << shot;
         const int error = instrument.GetLastError();
         EXPECT_TRUE(error == 64 || error == 2) << c.name << " " << shot << " error " << error;
@@ -545,13 +516,7 @@ protected:
         EXPECT_NEAR(obs.zenith_angle, c.zenithB, 1e-9) << c.name;
     }
 
-    // A shot whose wait for a held answer ran out has given up: the clock
-    // no longer runs ahead for that held answer.
-    void GivenUp() { givenUp = device->HeldRequest(); }
-
     ManualClock clock;
-    // The request whose held answer a shot gave up on.
-    std::atomic<int> givenUp { -1 };
     // While set, the clock also moves at twice the real pace, so that a
     // wait on it sees the crew's Cancel.
     std::atomic<bool> crewPace { false };
@@ -743,7 +708,6 @@ TEST_P(T2LateAngles, TheNextAnglesStoreTheirOwnReading)
     Connect(c, { { c.atA, true }, { c.atB, false } }, 0, true);
     cogo_obs_rec atA {};
     EXPECT_EQ(instrument.Measure(&atA, 2), 0) << c.name;
-    GivenUp();
     EXPECT_EQ(atA.horizontal_angle, kUnset) << c.name;
     cogo_obs_rec atB {};
     ASSERT_EQ(instrument.Measure(&atB, 2), 1)

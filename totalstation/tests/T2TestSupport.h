@@ -141,38 +141,6 @@ private:
     std::thread m_thread;
 };
 
-// Whether the program has waited, with nothing more on its way, for an
-// answer that can no longer come: the same part pending all along, the
-// fake having heard nothing more since and having nothing left to send
-// (a delayed answer still counts as on its way), all it sent read, for
-// longer than any answer the fake sent needs to be handled. A late
-// answer that spoilt the request's own (run into one line with it)
-// leaves such a wait; so does an answer lost on the way.
-class AnswerNoLongerComing {
-public:
-    static constexpr auto kSettle = std::chrono::milliseconds(300);
-
-    explicit AnswerNoLongerComing(std::chrono::milliseconds settle = kSettle) : m_settle(settle) { }
-
-    bool LongEnough(const std::string& pending, size_t heard, bool taken)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (pending.empty() || !taken || pending != m_pending || heard != m_heard) {
-            m_pending = taken ? pending : std::string();
-            m_heard = heard;
-            m_since = now;
-            return false;
-        }
-        return now - m_since >= m_settle;
-    }
-
-private:
-    std::chrono::milliseconds m_settle;
-    std::string m_pending;
-    size_t m_heard = 0;
-    std::chrono::steady_clock::time_point m_since {};
-};
-
 // A manual clock that stands still but while `instrument` waits for one of
 // `commands` (the part it has pending begins with it), which no answer of
 // the fake ends: that wait runs out at once; and while it waits for an
@@ -199,7 +167,7 @@ private:
     static std::function<uint64_t()> Step(
         const CT2Instrument& instrument, const FakeSerialDevice& fake, std::vector<std::string> commands)
     {
-        return [&instrument, &fake, commands = std::move(commands), idle = AnswerNoLongerComing {}]() mutable -> uint64_t {
+        return [&instrument, &fake, commands = std::move(commands), idle = Idle {}]() mutable -> uint64_t {
             const std::string pending(static_cast<const char*>(instrument.GetLastCommand()));
             const bool unanswered = !pending.empty() && std::any_of(commands.begin(), commands.end(), [&](const std::string& c) {
                 return pending.compare(0, c.size(), c) == 0;
@@ -210,6 +178,34 @@ private:
             return idle.LongEnough(pending, fake.Received().size(), taken) ? pacedclock::PacedClock::kAheadStepMs : 0;
         };
     }
+
+    // Whether the program has waited, with nothing more on its way, for an
+    // answer that can no longer come: the same part pending all along, the
+    // fake having heard nothing more since and having nothing left to send
+    // (a delayed answer still counts as on its way), all it sent read, for
+    // longer than any answer the fake sent needs to be handled. A late
+    // answer that spoilt the request's own (run into one line with it)
+    // leaves such a wait; so does an answer lost on the way.
+    struct Idle {
+        static constexpr auto kSettle = std::chrono::milliseconds(300);
+
+        bool LongEnough(const std::string& pending, size_t heard, bool taken)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (pending.empty() || !taken || pending != m_pending || heard != m_heard) {
+                m_pending = taken ? pending : std::string();
+                m_heard = heard;
+                m_since = now;
+                return false;
+            }
+            return now - m_since >= kSettle;
+        }
+
+    private:
+        std::string m_pending;
+        size_t m_heard = 0;
+        std::chrono::steady_clock::time_point m_since {};
+    };
 
     std::optional<ManualClock> m_own;
     ClockStepped m_driver; // last: started once the clock stands
