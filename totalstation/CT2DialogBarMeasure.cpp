@@ -249,7 +249,6 @@ void CT2DialogBar::ShowMeasureFailure()
     case 64: text = LoadStr(28450, "Distance measurement error."); break;
     case 128: text = LoadStr(28451, "Distance out of range."); break;
     case 2048: text = LoadStr(28449, "Instrument not level."); break;
-    case CT2Instrument::kStatusOutOfStep: text = CT2Instrument::OutOfStepText(); break;
     case CT2Instrument::kStatusRcLinkLost:
         text = LoadStr(65007, "No communication with RC device. Check settings, cables and power.");
         break;

@@ -66,11 +66,7 @@ struct T2FoifParameters {
 
 // How the last wait of the crew's (not the status thread's) on the
 // instrument ended.
-enum class T2WaitEnd { Answered, TimedOut, Cancelled, LinkLost, OutOfStep };
-
-// What a reading request asks for: angles, or a distance (alone or with its
-// angles). Any: the request's text is both (the caller did not say which).
-enum class T2ReadingKind { None, Angles, Distance, Any };
+enum class T2WaitEnd { Answered, TimedOut, Cancelled, LinkLost };
 
 class CT2Instrument {
 public:
@@ -217,12 +213,6 @@ public:
     // says why (the tool bar's message).
     int Measure(cogo_obs_rec* obs, int kind);
     int MeasureAngles(cogo_obs_rec* obs);
-    // Whether a reading's request failed (`sent`: what its transfer gave)
-    // because its only answer was refused as a late one.
-    bool IsOutOfStep(int sent) const;
-    // The status a reading that failed leaves: out of step, else
-    // `readingError` in place of "arrived", else the status.
-    int FailedReadingStatus(bool outOfStep, int readingError) const;
     // The slope distance in metres.
     int MeasureDistance(cogo_obs_rec* obs);
     void ApplyEdmMode();
@@ -233,11 +223,6 @@ public:
     // The status of a shot that needed the remote control after its own
     // port was lost (the instrument port still works).
     static constexpr int kStatusRcLinkLost = 4096;
-    // The status of a shot whose only answer may have been the late answer
-    // of a measurement given up before (the line was not in step).
-    static constexpr int kStatusOutOfStep = 8192;
-    // What the crew is told of such a shot.
-    static CString OutOfStepText();
     // 1 once the remote control's own port was lost (until the next
     // Connect).
     int IsRcLinkLost() const { return m_rcPortDead.load() ? 1 : 0; }
@@ -407,14 +392,10 @@ public:
     static DWORD DevicePauseMs(double seconds);
     int GetMeasureStatus() const { return m_measureStatus; }
     void SetMeasureStatus(int status) { m_measureStatus = status; }
-    // How many answers were refused as the late answers of readings given
-    // up before, since the connection was made.
-    int GetLateAnswersRefused() const { return m_lateRefusedTotal.load(); }
-    // How many readings given up on `port` may still be answered.
-    int GetOwedReadings(int port);
-    // 1 while a reading waits, before it is asked, for the line to be
-    // proven in step (see AwaitInStep).
-    int IsAwaitingInStep() const { return m_awaitingInStep.load(); }
+    // 1 while the answer to a reading waits for the line to go quiet after
+    // it, a wait for a reading of its kind having run out before (the late
+    // answer may still come).
+    int IsAwaitingQuiet() const { return m_awaitingQuiet.load(); }
     // Pausing returns once a status pass already under way has ended, so
     // no reply to its poll lands after the caller sets the state itself.
     void SetStatusPaused(int paused);
@@ -533,55 +514,31 @@ private:
     // does not count against the time. The caller unlocks it.
     bool LockPortForUser(DWORD timeoutMs);
     int RunCommTest(const T2TestCommand& test, int port);
-    // Whether the line is in step after a wait ran out (see m_owed). A part
-    // that asks for a reading: a part of the angle, distance or measure-all
+    // Trust of the line after a wait ran out (see m_doubtKinds). A part that
+    // asks for a reading: a part of the angle, distance or measure-all
     // command.
     bool IsReadingPart(const char* part) const;
-    // The kind of reading `part` asks for: the one its caller declared (a
-    // request text may serve angles and distance alike), else what the
-    // model's texts say; None for a part that asks for no reading.
-    T2ReadingKind ReadingKindOf(const char* part) const;
-    // Declares what the requests sent until the returned guard ends ask
-    // for.
-    class DeclaredReading {
-    public:
-        DeclaredReading(CT2Instrument& instrument, T2ReadingKind kind) : m_instrument(instrument)
-        {
-            m_instrument.m_declaredKind.store(kind);
-        }
-        ~DeclaredReading() { m_instrument.m_declaredKind.store(T2ReadingKind::None); }
-        DeclaredReading(const DeclaredReading&) = delete;
-        DeclaredReading& operator=(const DeclaredReading&) = delete;
-
-    private:
-        CT2Instrument& m_instrument;
-    };
-    // The wait for `part`, a reading of `kind` waited on for `waitMs`, ran
-    // out or was cancelled: its answer may still come, and is owed.
-    void OweReading(int port, const char* part, T2ReadingKind kind, uint64_t waitMs, bool afterRefusal);
-    // Whether a reading given up after a refused answer is still owed on
-    // `port` (see OwedReading).
-    bool IsUnsettled(int port);
-    // Before a reading is asked on `port` while one given up after a
-    // refused answer is owed there: waits, in the crew's window with
-    // Cancel, until its late answer came (and was refused) or its whole
-    // wait passed. False when cancelled or the port died: the line was not
-    // proven in step and nothing may be asked.
-    bool AwaitInStep(int port, const CString& caption);
-    // Before a reading is asked on `port`: a reading given up longer ago
-    // than its own whole wait is no longer expected.
-    void ForgetReadingsPastTheirWait(int port);
-    // Whether `line`, read on `port`, would answer a reading still owed
-    // there with a reading of that kind: it is then that reading's late
-    // answer, which ends the debt and is refused. Called by the reader with
-    // the pending command held still; changes nothing else.
-    bool RefuseLateReading(int port, const char* line, int length);
-    // A new connection: nothing is owed.
+    // The wait for `part` (a reading's) on `port` ran out: its answer may
+    // still come.
+    void DoubtLine(int port, const char* part);
+    // Whether `part`'s kind is in doubt on `port`: a wait for it ran out
+    // and no answer of its kind was confirmed since.
+    bool IsLineInDoubt(int port, const char* part);
+    // A new connection: no doubt is left.
     void ClearLineDoubt();
-    // Writes an acknowledgement a parser sends for what it read; while a
-    // line is tried against an owed reading it is held, and written only
-    // when the line is refused as that reading's late answer.
-    void WriteReplyAck(CGPSSerial& port, const char* bytes, int length);
+    // After the answer to `part`, whose kind is in doubt: waits until the
+    // line has been quiet for the instrument's time-out since the last line
+    // it read (a later answer of the kind is the request's own and is
+    // stored over the late one), then ends the doubt of the kind. False
+    // when it does not go quiet within `limitMs` and the quiet after it,
+    // the port died, or `cancelled` (asked at least every tenth of a
+    // second: the crew's window and its Cancel) answers true.
+    bool AwaitQuietAfterAnswer(
+        int port, const char* part, uint64_t limitMs, const std::function<bool()>& cancelled);
+    // True once `port` has been quiet for the instrument's time-out since
+    // the last line read; false when it was not within `limitMs` and that
+    // quiet, the port died, or the wait was cancelled.
+    bool AwaitQuiet(int port, uint64_t limitMs, const std::function<bool()>& cancelled);
     void PostRefresh();
     void CloseHandles();
 
@@ -657,39 +614,18 @@ private:
     // The same for the remote control's own port: only its waits end and
     // only its sends stop; the instrument goes on measuring.
     std::atomic<bool> m_rcPortDead { false };
-    // The port whose reply the sender awaits now (0 instrument, 1 RC; -1
-    // while no part is pending).
+    // The port whose reply the sender awaits now (0 instrument, 1 RC).
     std::atomic<int> m_waitPort { 0 };
-    // The readings given up on each port (0 instrument, 1 RC), oldest
-    // first. In the families whose replies do not say what they answer, a
-    // busy instrument may still send a given-up reading's answer, after the
-    // next request of its kind, in place of that request's answer (which it
-    // may drop, or acknowledge and never measure). The first answer of the
-    // kind that comes is taken for the owed one and refused; a reading is
-    // no longer owed once its own whole wait has passed again since it was
-    // given up. GeoCOM answers carry their request's id and owe nothing.
-    struct OwedReading {
-        T2ReadingKind kind;
-        std::string part; // as the model table has it
-        uint64_t givenUpMs;
-        uint64_t waitMs;
-        // Given up after the answer that came was refused as a late one:
-        // the instrument may be answering late still, or may have dropped
-        // the request. The next reading waits until this one is settled.
-        bool afterRefusal;
-    };
-    std::vector<OwedReading> m_owed[2];
+    // When the reader thread last read a line of each port (0 instrument,
+    // 1 RC), on the sync clock.
+    std::atomic<uint64_t> m_lastHeard[2] { 0, 0 };
+    // The doubt a wait for a reading that ran out leaves on a port: its
+    // answer may still come and, in the families whose replies do not say
+    // what they answer, would read as the next reading's of its kind. The
+    // kinds are the command parts as the model table has them.
+    std::vector<std::string> m_doubtKinds[2];
+    std::atomic<int> m_awaitingQuiet { 0 };
     std::mutex m_doubtLock;
-    // The kind the caller of a reading request declared (None: none).
-    std::atomic<T2ReadingKind> m_declaredKind { T2ReadingKind::None };
-    // Late answers refused during the present wait on each port, and in all.
-    std::atomic<int> m_lateRefused[2] { 0, 0 };
-    std::atomic<int> m_lateRefusedTotal { 0 };
-    std::atomic<int> m_awaitingInStep { 0 };
-    // Set while a line is tried against an owed reading: the parsers then
-    // write nothing to the instrument (what they would write is noted).
-    bool m_lateProbe = false;
-    std::vector<std::pair<CGPSSerial*, std::string>> m_lateProbeAcks;
     // Alternates the resends of search and turn commands across parts.
     bool m_resendNow = true;
     // Computed on the user-interface thread and the status thread alike.

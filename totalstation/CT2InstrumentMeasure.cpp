@@ -151,20 +151,6 @@ void CT2Instrument::ApplyEdmMode()
         SendSlot(m_model.DistancePrepare, 0, 0);
 }
 
-bool CT2Instrument::IsOutOfStep(int sent) const
-{
-    return sent != 1 && m_waitEnd.load() == T2WaitEnd::OutOfStep;
-}
-
-int CT2Instrument::FailedReadingStatus(bool outOfStep, int readingError) const
-{
-    // Its only answer was refused as the late answer of a reading given up
-    // before: the crew is told the line was not in step.
-    if (outOfStep)
-        return kStatusOutOfStep;
-    return m_measureStatus == 1 ? readingError : m_measureStatus.load();
-}
-
 int CT2Instrument::MeasureAngles(cogo_obs_rec* obs)
 {
     if (m_model.code == 0x10001 && m_lockState.load() != 1)
@@ -172,11 +158,7 @@ int CT2Instrument::MeasureAngles(cogo_obs_rec* obs)
     if (m_model.AngleRead.length == 0)
         return 1;
     m_measureStatus = 256;
-    int sent = 0;
-    {
-        DeclaredReading angles(*this, T2ReadingKind::Angles);
-        sent = SendSlot(m_model.AngleRead, m_model.AngleRead.timeout, 0);
-    }
+    int sent = SendSlot(m_model.AngleRead, m_model.AngleRead.timeout, 0);
     if (sent == 1 && m_measureStatus == 1 && m_horzAngle != kUnset && m_vertAngle != kUnset) {
         obs->horizontal_angle = m_horzAngle;
         obs->zenith_angle = m_vertAngle;
@@ -184,7 +166,8 @@ int CT2Instrument::MeasureAngles(cogo_obs_rec* obs)
     }
     // A failure never reports "the awaited value arrived" (a reply to
     // another command may have set it): the angles did not.
-    m_measureStatus = FailedReadingStatus(IsOutOfStep(sent), 256);
+    if (m_measureStatus == 1)
+        m_measureStatus = 256;
     return 0;
 }
 
@@ -204,19 +187,15 @@ int CT2Instrument::MeasureDistance(cogo_obs_rec* obs)
     const int send = m_model.Distance.length == -1 ? 0 : 1;
     // A distance the transfer repeats while it waits is not retried on top.
     const int attempts = m_model.retries > 1 && m_model.Distance.repeat == 1 ? 1 : m_model.retries;
-    int sent = 0;
-    {
-        DeclaredReading distance(*this, T2ReadingKind::Distance);
-        sent = SendOn(0, attempts, m_model.Distance.text, length, m_model.separator, wait, 1, nullptr,
-            LoadStr(64912, "Measuring"), message, send);
-    }
-    const bool outOfStep = IsOutOfStep(sent);
+    int sent = SendOn(0, attempts, m_model.Distance.text, length, m_model.separator, wait, 1, nullptr,
+        LoadStr(64912, "Measuring"), message, send);
     FinishDistance();
     if (sent == 1 && m_measureStatus == 1 && m_slopeDist != kUnset) {
         obs->slope_distance = m_slopeDist;
         return 1;
     }
-    m_measureStatus = FailedReadingStatus(outOfStep, 64);
+    if (m_measureStatus == 1)
+        m_measureStatus = 64;
     return 0;
 }
 
@@ -323,13 +302,8 @@ int CT2Instrument::Measure(cogo_obs_rec* obs, int kind)
             ApplyEdmMode();
             m_measureStatus = 2;
             const int length = m_model.MeasureAll.length > 0 ? m_model.MeasureAll.length : 0;
-            int sent = 0;
-            {
-                DeclaredReading all(*this, T2ReadingKind::Distance);
-                sent = SendCommand(m_model.MeasureAll.text, length, m_model.separator, wait, 1, nullptr,
-                    LoadStr(64912, "Measuring"), message, m_model.MeasureAll.length == -1 ? 0 : 1);
-            }
-            const bool outOfStep = IsOutOfStep(sent);
+            int sent = SendCommand(m_model.MeasureAll.text, length, m_model.separator, wait, 1, nullptr,
+                LoadStr(64912, "Measuring"), message, m_model.MeasureAll.length == -1 ? 0 : 1);
             FinishDistance();
             if (sent == 1 && m_measureStatus == 1) {
                 obs->horizontal_angle = m_horzAngle;
@@ -340,7 +314,7 @@ int CT2Instrument::Measure(cogo_obs_rec* obs, int kind)
                     result = 0;
                 }
             } else {
-                m_lastError = FailedReadingStatus(outOfStep, 64);
+                m_lastError = m_measureStatus == 1 ? 64 : m_measureStatus.load();
                 result = 0;
             }
         }

@@ -739,7 +739,6 @@ void CT2Instrument::ReportWaitEnd(const CString& caption, int seconds)
         break;
     case T2WaitEnd::Cancelled: text = "The wait was cancelled: the instrument may not have finished."; break;
     case T2WaitEnd::LinkLost: text = "The connection to the instrument was lost."; break;
-    case T2WaitEnd::OutOfStep: text = OutOfStepText(); break;
     default: text = "The instrument did not carry out the command."; break;
     }
     CMessageDlg box(caption.IsEmpty() ? LoadStr(65500, "Total Station") : caption);

@@ -95,9 +95,6 @@ int CT2Instrument::SendOn(int port, int attempts, const char* text, int length, 
     // in between two attempts of the user's command.
     ScopedCount foreground(background ? nullptr : &m_foregroundSends);
     int result = 0;
-    // An attempt whose only answer was refused as a late one: a later
-    // attempt that hears nothing leaves that reason.
-    bool outOfStep = false;
     while (attempts >= 1 && result == 0) {
         if (background) {
             if (m_foregroundSends.load() > 0)
@@ -121,12 +118,9 @@ int CT2Instrument::SendOn(int port, int attempts, const char* text, int length, 
             result = TransferCommand(text, length, separator, timeout, cancellable, cancelled, caption, message,
                 send, port);
             m_sendMutex->Unlock();
-            outOfStep = outOfStep || (result == 0 && m_waitEnd.load() == T2WaitEnd::OutOfStep);
         }
         --attempts;
     }
-    if (result == 0 && outOfStep && m_waitEnd.load() == T2WaitEnd::TimedOut)
-        m_waitEnd.store(T2WaitEnd::OutOfStep);
     return result;
 }
 
@@ -203,20 +197,9 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         char asTabled[kBufferSize];
         std::memcpy(asTabled, part, std::strlen(part) + 1);
         const bool pause = m_model.pauseCharacter != '\0' && part[0] == m_model.pauseCharacter;
-        // The reading the part asks for, if any: one given up before may
-        // still be answered, and its answer is refused (see m_owed).
-        const T2ReadingKind reading = pause || IsStatusThread() ? T2ReadingKind::None : ReadingKindOf(asTabled);
-        if (reading != T2ReadingKind::None) {
-            ForgetReadingsPastTheirWait(portIndex);
-            if (IsUnsettled(portIndex) && !AwaitInStep(portIndex, caption)) {
-                if (allAnswered)
-                    m_waitEnd.store(portDead.load() ? T2WaitEnd::LinkLost : T2WaitEnd::OutOfStep);
-                if (cancelled != nullptr && !portDead.load())
-                    *cancelled = 1;
-                allAnswered = false;
-                break;
-            }
-        }
+        // Whether a late answer of the part's kind may still come, to be
+        // read as this part's answer.
+        const bool inDoubt = !pause && !IsStatusThread() && IsLineInDoubt(portIndex, asTabled);
         if (send == 1 && !pause) {
             // A GeoCOM request carries an id of its own, which only its
             // answer carries back.
@@ -231,16 +214,13 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         {
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
-            // Which port has a part pending (-1 none): the zero-byte part
-            // reads as no text.
-            m_waitPort.store(portIndex);
         }
         m_responseEvent->Reset();
+        m_waitPort.store(portIndex);
         if (portDead.load()) {
             // Nothing answers a dead port: no write, no wait.
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
-            m_waitPort.store(-1);
             allAnswered = false;
             break;
         }
@@ -338,24 +318,35 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                 }
             }
         }
+        // The part stays pending while the answer is confirmed, so that the
+        // request's own answer after a late one is read as its answer. The
+        // crew sees this wait as the rest of the one before and can cancel
+        // it: the reading then stays unconfirmed and the shot fails.
+        if (waited && answered && inDoubt && !portDead.load()) {
+            const uint64_t quietStart = TickCountMs();
+            answered = AwaitQuietAfterAnswer(portIndex, asTabled,
+                static_cast<uint64_t>(std::max(timeout, 1)) * 1000u, [&] {
+                    if (window == nullptr)
+                        return false;
+                    if (!shown)
+                        showWindow(TickCountMs() - quietStart);
+                    if (!cancelPressed())
+                        return false;
+                    if (cancelled != nullptr)
+                        *cancelled = 1;
+                    return true;
+                });
+        }
         // However the wait ended, its window is gone with it.
         if (window != nullptr) {
             window->Hide();
             window->SetTitle("");
         }
-        // A late answer refused since the last reading was answered or
-        // given up: a reading given up now may have been dropped by the
-        // busy instrument, or may still be answered late.
-        const bool afterRefusal = m_lateRefused[portIndex].load() > 0;
-        if (waited && reading != T2ReadingKind::None)
-            m_lateRefused[portIndex].store(0);
         if (waited && !answered && !portDead.load())
-            OweReading(portIndex, asTabled, reading, static_cast<uint64_t>(std::max(timeout, 1)) * 1000u,
-                afterRefusal);
+            DoubtLine(portIndex, asTabled);
         {
             std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
-            m_waitPort.store(-1);
         }
         // The port died during the wait: what ended it was no answer.
         if (portDead.load())
@@ -368,7 +359,6 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             m_waitEnd.store(answered ? T2WaitEnd::Answered
                     : waitCancelled      ? T2WaitEnd::Cancelled
                     : portDead.load()    ? T2WaitEnd::LinkLost
-                    : afterRefusal && reading != T2ReadingKind::None ? T2WaitEnd::OutOfStep
                                          : T2WaitEnd::TimedOut);
         if (waited) {
             anyAnswered = anyAnswered || answered;
@@ -379,51 +369,6 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         m_instrumentPort->SetInactivityCheck(inactivityWas);
     // A command succeeds only when every part it waited for was answered.
     return anyAnswered && allAnswered ? 1 : 0;
-}
-
-bool CT2Instrument::AwaitInStep(int port, const CString& caption)
-{
-    const std::atomic<bool>& dead = port == 1 ? m_rcPortDead : m_portDead;
-    const bool userWait = m_showWaitWindows == 1 && !IsStatusThread() && IsUserInterfaceThread();
-    CProgressWindow* window = userWait ? m_waitWindow.get() : nullptr;
-    if (window != nullptr) {
-        window->Reset();
-        window->SetTitle(caption.IsEmpty() ? LoadStr(65500, "Total Station") : caption);
-        window->SetPos(0);
-        const CString text = CString("Waiting for the instrument to finish the measurement given up before.\r\n")
-            + LoadStr(65516, "Please wait...");
-        window->SetMessage("%s", static_cast<const char*>(text));
-        window->PumpMessages(1);
-        window->Show();
-        window->SetForegroundWindow();
-    }
-    m_awaitingInStep.store(1);
-    bool inStep = false;
-    for (;;) {
-        ForgetReadingsPastTheirWait(port);
-        if (!IsUnsettled(port)) {
-            inStep = true;
-            break;
-        }
-        if (dead.load())
-            break;
-        // The reader refuses the late answer when it comes (nothing is
-        // pending to wake this wait); the crew's window answers its Cancel
-        // within a tenth of a second.
-        SleepMs(100);
-        if (window != nullptr) {
-            DropInputDuringWait(*window);
-            window->PumpMessages(1);
-            if (window->IsCancelled())
-                break;
-        }
-    }
-    m_awaitingInStep.store(0);
-    if (window != nullptr) {
-        window->Hide();
-        window->SetTitle("");
-    }
-    return inStep;
 }
 
 void CT2Instrument::PostRefresh()
@@ -458,6 +403,10 @@ void CT2Instrument::ReaderLoop()
         if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam), &generation))
             continue;
         buffer[std::min(std::max(length, 0), kBufferSize)] = '\0';
+        // Every line the instrument sends breaks the quiet that trusts the
+        // line again after a wait ran out; the port's own reports do not.
+        if (std::strncmp(buffer, "COM_DEAD", 8) != 0 && std::strncmp(buffer, "COM_INACTIVE", 12) != 0)
+            m_lastHeard[port == 1 ? 1 : 0].store(TickCountMs());
         // A line that held a byte its protocol does not allow answers
         // nothing: read with the byte gone, a distance could lose digits.
         if (std::strcmp(buffer, SerialMessageCutter::kDamagedLine) == 0)
@@ -502,10 +451,6 @@ void CT2Instrument::ReaderLoop()
         // still current is asked under the same lock.
         std::unique_lock<std::recursive_mutex> pending(m_lastCommandLock);
         if (!from.IsCurrent(generation))
-            continue;
-        // The late answer of a reading given up before answers nothing,
-        // whatever is pending now.
-        if (!IsGeoComModel() && RefuseLateReading(port == 1 ? 1 : 0, buffer, length))
             continue;
         const int lockBefore = m_lockState.load();
         const int answered = ParseResponse(buffer, length, port);

@@ -111,7 +111,10 @@ int CT2Instrument::ParseTopconRoboticReply(char* line, int length, int port)
     const bool streaming = connection == kStreamingRadio;
     const char* p = m_lastCommand;
     CGPSSerial& source = port == 1 ? *m_rcPort : *m_instrumentPort;
-    auto acknowledgeRc = [&] { WriteReplyAck(source, kRcAck, 5); };
+    auto acknowledgeRc = [&] {
+        if (source.IsOpen())
+            source.Write(kRcAck, 0.0, 0.0, 5);
+    };
 
     if (StartsWith(p, "@REG") || StartsWith(p, "@RST"))
         return StartsWith(line, "P0") ? 1 : 0;
@@ -411,7 +414,10 @@ int CT2Instrument::ParseTopconReply(char* line, int length)
 {
     (void)length;
     const char* p = m_lastCommand;
-    auto acknowledge = [&] { WriteReplyAck(*m_instrumentPort, kTopconAck, 5); };
+    auto acknowledge = [&] {
+        if (m_instrumentPort->IsOpen())
+            m_instrumentPort->Write(kTopconAck, 0.0, 0.0, 5);
+    };
     if (std::strcmp(line, "006") == 0) {
         if (Is(p, "<060\x03") || Is(p, "(040\x03") || Is(p, "?063\x03") || Is(p, "Z12089\x03") || Is(p, "ZB0040\x03")
             || StartsWith(p, "J") || Is(p, "ZA0043\x03"))

@@ -434,8 +434,10 @@ protected:
     // while the program waits for an answer the instrument holds back. An
     // answer in time comes at least `delayMs` after its request.
     //
-    // With `standStill` it moves at no other time: no time passes between
-    // two shots, nor while an answer is on its way.
+    // Either way it also moves while the program waits for quiet after an
+    // answer once every request the fake heard was answered and all it
+    // sent was read. With `standStill` it moves at no other time: no time
+    // passes between two shots, nor while an answer is on its way.
     void Connect(
         const SameKindCase& c, const std::vector<LateOnce::Answer>& script, int delayMs = 0, bool standStill = false)
     {
@@ -453,7 +455,10 @@ protected:
             auto begins = [&last](const std::string& text) { return last.compare(0, text.size(), text) == 0; };
             if ((device->Holding() && begins(pending)) || std::any_of(unanswered.begin(), unanswered.end(), begins))
                 return pacedclock::PacedClock::kAheadStepMs;
-            return crewPace.load() ? 2 : 0;
+            return instrument.IsAwaitingQuiet() == 1 && !quietHeld.load() && device->AnsweredAllHeard()
+                    && fake.WaitUntilTaken(0)
+                ? 20
+                : 0;
         };
         if (standStill) {
             stepped.emplace(clock, step);
@@ -517,9 +522,8 @@ protected:
     }
 
     ManualClock clock;
-    // While set, the clock also moves at twice the real pace, so that a
-    // wait on it sees the crew's Cancel.
-    std::atomic<bool> crewPace { false };
+    // While set, the quiet that confirms an answer does not pass.
+    std::atomic<bool> quietHeld { false };
     std::optional<LateOnce> device;
     // Last: they ask the device.
     std::optional<pacedclock::PacedClock> paced;
@@ -559,7 +563,7 @@ TEST_P(T2LateSameKind, TwoLateAnswersInARowStoreNothing)
 // request before, and the last byte comes after the distance request,
 // before B's answer. Whole, it would look like B's answer in a family
 // without ids; what arrived before the request is dropped, so B stores
-// B's truth or fails, never A's.
+// B's truth.
 TEST_P(T2LateSameKind, ALateAnswerStillArrivingWhenTheNextRequestGoesIsDropped)
 {
     const SameKindCase& c = GetParam();
@@ -569,18 +573,7 @@ TEST_P(T2LateSameKind, ALateAnswerStillArrivingWhenTheNextRequestGoesIsDropped)
     ShotRunsOutOfTime(c, "at A");
     device->ReleaseAcrossNextRequest(c.lastBefore);
     ASSERT_TRUE(WaitUntil([&] { return fake.WaitUntilTaken(10); })) << c.name;
-    // Without ids, the part of the late answer dropped before the request
-    // leaves the reading owed: B's own answer cannot be told from it, and
-    // the shot fails saying the line was not in step.
-    cogo_obs_rec obs {};
-    if (instrument.Measure(&obs, 1) == 1) {
-        EXPECT_NEAR(obs.slope_distance, c.metresB, 1e-9) << c.name;
-        EXPECT_NEAR(obs.horizontal_angle, c.horizontalB, 1e-9) << c.name;
-    } else {
-        EXPECT_FALSE(IsGeoComCode(c.code)) << c.name;
-        EXPECT_EQ(instrument.GetLastError(), CT2Instrument::kStatusOutOfStep) << c.name;
-        EXPECT_EQ(obs.slope_distance, kUnset) << c.name;
-    }
+    ShotAnsweredInTime(c);
     instrument.Disconnect();
 }
 
@@ -601,19 +594,18 @@ TEST_P(T2LateAfterNextRequest, TheNextShotStoresItsOwnReading)
     instrument.Disconnect();
 }
 
-// After A's late answer is refused, the shot at B waits on for its own
-// answer: that wait is the crew's, its window is up with Cancel, and Escape
-// ends it. The shot then stores nothing, the window goes with the wait, and
-// the Escape is not left for the windows after it.
-TEST_F(T2LateFixture, TheWaitAfterARefusedLateAnswerShowsItsWindowAndEscapeEndsIt)
+// The quiet that confirms B's reading after A's late answer is part of the
+// crew's wait: its window is up with Cancel, and Escape ends it. The shot
+// then stores nothing, the window goes with the wait, and the Escape is
+// not left for the windows after it.
+TEST_F(T2LateFixture, TheQuietConfirmingAReadingShowsItsWaitAndEscapeEndsIt)
 {
     const std::vector<SameKindCase> rows = WithoutIdsCases();
     const auto nikon = std::find_if(
         rows.begin(), rows.end(), [](const SameKindCase& row) { return std::string(row.name) == "NikonNew"; });
     ASSERT_NE(nikon, rows.end());
     const SameKindCase& c = *nikon;
-    // B's own answer never comes: the busy instrument dropped its request.
-    Connect(c, { { c.atA, true } }, 0, true);
+    Connect(c, LateAtAThenB(c), 0, true);
     ShotRunsOutOfTime(c, "at A");
 
     instrument.SetShowWaitWindows(1);
@@ -621,19 +613,20 @@ TEST_F(T2LateFixture, TheWaitAfterARefusedLateAnswerShowsItsWindowAndEscapeEndsI
     ASSERT_NE(wait, nullptr);
     CProgressWindow other(nullptr, "Other", 0, 0);
     const HWND target = other.GetSafeHwnd();
-    std::atomic<bool> shownAfterRefusal { false };
+    quietHeld = true;
+    std::atomic<bool> shownInQuiet { false };
     std::thread crew([&] {
-        if (!WaitUntil([&] { return instrument.GetLateAnswersRefused() >= 1; }, 20000))
+        if (!WaitUntil([&] { return instrument.IsAwaitingQuiet() == 1; }, 20000))
             return;
-        crewPace = true;
-        shownAfterRefusal = WaitUntil([&] { return ::IsWindowVisible(wait) != FALSE; }, 5000);
+        shownInQuiet = ::IsWindowVisible(wait) != FALSE;
         ::PostMessage(target, WM_CHAR, VK_ESCAPE, 0);
+        quietHeld = false;
     });
     cogo_obs_rec obs {};
-    EXPECT_EQ(instrument.Measure(&obs, 1), 0) << "a cancelled wait stored a reading";
+    EXPECT_EQ(instrument.Measure(&obs, 1), 0) << "a cancelled confirmation stored a reading";
     crew.join();
     EXPECT_EQ(obs.slope_distance, kUnset);
-    EXPECT_TRUE(shownAfterRefusal.load()) << "no wait window while the shot's own answer is awaited";
+    EXPECT_TRUE(shownInQuiet.load()) << "no wait window while the reading is confirmed";
     UiPumpUntilIdle();
     EXPECT_FALSE(::IsWindowVisible(wait)) << "the wait window is left standing";
     MSG msg {};

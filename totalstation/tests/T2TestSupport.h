@@ -143,8 +143,10 @@ private:
 
 // A manual clock that stands still but while `instrument` waits for one of
 // `commands` (the part it has pending begins with it), which no answer of
-// the fake ends: that wait runs out at once; and while it waits for an
-// answer that can no longer come: a real instrument's time never stands still, so that wait
+// the fake ends: that wait runs out at once; while it waits for quiet
+// after an answer (after an earlier wait ran out) with all the fake sent
+// read: that quiet passes; and while it waits for an answer that can no
+// longer come: a real instrument's time never stands still, so that wait
 // runs out too. Every other wait ends by its answer alone.
 // Constructed after the instrument, so that it goes first.
 class StillPastUnanswered {
@@ -175,6 +177,8 @@ private:
             if (unanswered)
                 return pacedclock::PacedClock::kAheadStepMs;
             const bool taken = fake.WaitUntilTaken(0);
+            if (instrument.IsAwaitingQuiet() == 1 && taken)
+                return 20;
             return idle.LongEnough(pending, fake.Received().size(), taken) ? pacedclock::PacedClock::kAheadStepMs : 0;
         };
     }
