@@ -202,7 +202,7 @@ void CAshtechReceiver::ParsePosition(const NmeaFieldSplit& f)
         struct tm local {};
         localtime_r(&now, &local);
         solution->Time.Set(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, LeadingInt(clock, 2),
-            LeadingInt(clock + 2, 2), LeadingInt(clock + 4, 2), CGnssTime::MillisecondOfClock(clock, clockSize));
+            LeadingInt(clock + 2, 2), LeadingInt(clock + 4, 2));
     }
     if (!Angle(f, 6, 7, solution->Latitude) || !Angle(f, 8, 9, solution->Longitude))
         solution->Type = 2;

@@ -344,7 +344,7 @@ void CGnssController::WriteGnssShotRecords(const cogo_point_rec* point, CGnssDat
     const CGnssProfileStore* store = app->GetGnssController()->GetProfileStore();
     const CGnssSolution* s = record.GetSolution();
     RawGnssEpoch epoch {};
-    epoch.time = s->Time.Hour * 10000.0 + s->Time.Minute * 100.0 + s->Time.Second + s->Time.Millisecond / 1000.0;
+    epoch.time = s->Time.Hour * 10000.0 + s->Time.Minute * 100.0 + s->Time.Second;
     epoch.latitude = shot.latitude;
     epoch.longitude = shot.longitude;
     epoch.height = MetresToProject(shot.height);

@@ -12,9 +12,8 @@
 
 // ---- CGnssTime ---------------------------------------------------------------
 
-void CGnssTime::Set(int year, int month, int day, int hour, int minute, int second, int millisecond)
+void CGnssTime::Set(int year, int month, int day, int hour, int minute, int second)
 {
-    Millisecond = millisecond;
     Year = year;
     Month = month;
     Day = day;
@@ -26,32 +25,18 @@ void CGnssTime::Set(int year, int month, int day, int hour, int minute, int seco
 void CGnssTime::SetFromGpsTime(int week, double secondsOfWeek)
 {
     // 1980-01-06 is 3657 days after 1970-01-01; UTC calendar arithmetic.
-    // Rounded to the millisecond first, so that 0.9999996 s is the next
-    // second rather than 999 ms of this one.
-    const long long milliseconds = std::llround(std::max(secondsOfWeek, 0.0) * 1000.0);
-    long long total = 3657LL * 86400 + static_cast<long long>(week) * 604800 + milliseconds / 1000;
+    long long total = 3657LL * 86400 + static_cast<long long>(week) * 604800
+        + static_cast<long long>(std::floor(secondsOfWeek));
     std::time_t t = static_cast<std::time_t>(total);
     std::tm utc {};
     gmtime_r(&t, &utc);
-    Set(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-        static_cast<int>(milliseconds % 1000));
-}
-
-int CGnssTime::MillisecondOfClock(const char* text, size_t size)
-{
-    if (text == nullptr || size < 8 || text[6] != '.')
-        return 0;
-    int millisecond = 0;
-    int scale = 100;
-    for (size_t i = 7; i < size && scale > 0 && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
-        millisecond += (text[i] - '0') * scale;
-    return millisecond;
+    Set(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
 bool CGnssTime::operator==(const CGnssTime& o) const
 {
     return Year == o.Year && Month == o.Month && Day == o.Day && Hour == o.Hour && Minute == o.Minute
-        && Second == o.Second && Millisecond == o.Millisecond;
+        && Second == o.Second;
 }
 
 // ---- CGnssStatus -------------------------------------------------------------

@@ -11,7 +11,6 @@
 
 #include "platform/base/CString.h"
 
-#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -23,20 +22,11 @@ struct CGnssTime {
     int Hour = 0;
     int Minute = 0;
     int Second = 0;
-    // The part of the second (0-999 ms) where the receiver's epochs carry
-    // one: a receiver sending five or ten epochs a second tells them apart
-    // only by it.
-    int Millisecond = 0;
 
-    void Set(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
+    void Set(int year, int month, int day, int hour, int minute, int second);
     // GPS week and second of week: week x 604800 + seconds after
-    // 1980-01-06 00:00:00, no leap seconds (the part of the second kept to
-    // the millisecond).
+    // 1980-01-06 00:00:00, no leap seconds (fractions of a second dropped).
     void SetFromGpsTime(int week, double secondsOfWeek);
-    // The milliseconds of a receiver's time of day written "hhmmss.sss"
-    // (any number of decimals; 0 without them). Every driver that reads such
-    // a clock takes the part of the second through it.
-    static int MillisecondOfClock(const char* text, size_t size);
     bool operator==(const CGnssTime& o) const;
 };
 

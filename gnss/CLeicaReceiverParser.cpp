@@ -29,8 +29,7 @@ bool DegreesMinutes(const NmeaFieldSplit& f, int n, double& degrees)
     return true;
 }
 
-// ddmmyy and hhmmss (with any decimals of the second), two characters each,
-// as the receiver writes them.
+// ddmmyy and hhmmss, two characters each, as the receiver writes them.
 bool DateAndTime(const NmeaFieldSplit& f, int dateField, int timeField, CGnssTime& time)
 {
     const char* date = nullptr;
@@ -40,7 +39,7 @@ bool DateAndTime(const NmeaFieldSplit& f, int dateField, int timeField, CGnssTim
         return false;
     auto two = [](const char* text, size_t size, size_t at) { return size >= at + 2 ? LeadingInt(text + at, 2) : 0; };
     time.Set(2000 + two(date, dateSize, 4), two(date, dateSize, 2), two(date, dateSize, 0), two(clock, clockSize, 0),
-        two(clock, clockSize, 2), two(clock, clockSize, 4), CGnssTime::MillisecondOfClock(clock, clockSize));
+        two(clock, clockSize, 2), two(clock, clockSize, 4));
     return true;
 }
 

@@ -232,8 +232,7 @@ int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t
         int hour = TwoDigits(field, fieldSize, 0), minute = TwoDigits(field, fieldSize, 2),
             second = TwoDigits(field, fieldSize, 4);
         TodayForImpossible(year, month, day);
-        sol->Time.Set(year, month, day, hour < 0 ? 0 : hour, minute < 0 ? 0 : minute, second < 0 ? 0 : second,
-            CGnssTime::MillisecondOfClock(field, fieldSize));
+        sol->Time.Set(year, month, day, hour < 0 ? 0 : hour, minute < 0 ? 0 : minute, second < 0 ? 0 : second);
     }
     if (haveLatitude)
         sol->Latitude = latitude;

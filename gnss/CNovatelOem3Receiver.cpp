@@ -391,8 +391,7 @@ int CNovatelOem3Receiver::ParseLog(const NmeaFieldSplit& f)
         int m = LeadingInt(month, monthSize), d = LeadingInt(day, daySize);
         // An impossible date takes today's parts, as every NMEA date does.
         CNmeaReceiver::TodayForImpossible(y, m, d);
-        sol->Time.Set(y, m, d, TimePart(time, timeSize, 0), TimePart(time, timeSize, 2), TimePart(time, timeSize, 4),
-            CGnssTime::MillisecondOfClock(time, timeSize));
+        sol->Time.Set(y, m, d, TimePart(time, timeSize, 0), TimePart(time, timeSize, 2), TimePart(time, timeSize, 4));
     } else {
         return 0;
     }

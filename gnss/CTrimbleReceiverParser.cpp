@@ -200,7 +200,7 @@ void CTrimbleReceiver::ParseGsof(const unsigned char* records, size_t length)
         switch (r[0]) {
         case 1:
             if (has(10, 1)) {
-                GpsTimeToDate(solution->Time, static_cast<int>(Be16(r + 6)), Be32(r + 2) / 1000.0);
+                GpsTimeToDate(solution->Time, static_cast<int>(Be16(r + 6)), Be32(r + 2) / 1000);
                 sats->SatellitesUsed = r[8];
                 if (r[9] & 1) {
                     const int kind = r[10] & 7;

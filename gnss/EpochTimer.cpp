@@ -11,17 +11,15 @@ namespace {
 // A receiver clock that stands this long (by arrivals) while epochs come
 // has stopped counting them.
 constexpr DWORD kStandingLimitMs = 2000;
-// A step forward larger than this (ms) is a clock set anew, not an epoch's.
-constexpr int64_t kLargestStep = 3600 * 1000;
+// A step forward larger than this is a clock set anew, not an epoch's.
+constexpr int64_t kLargestStep = 3600;
 
-int64_t MillisecondsSince1970(const CGnssTime& t)
+int64_t SecondsSince1970(const CGnssTime& t)
 {
     using namespace std::chrono;
     const sys_days day { year { t.Year } / month { static_cast<unsigned>(t.Month) } / static_cast<unsigned>(t.Day) };
-    return (static_cast<int64_t>(day.time_since_epoch().count()) * 86400 + t.Hour * 3600LL + t.Minute * 60LL
-               + t.Second)
-        * 1000
-        + t.Millisecond;
+    return static_cast<int64_t>(day.time_since_epoch().count()) * 86400 + t.Hour * 3600LL + t.Minute * 60LL
+        + t.Second;
 }
 
 // Signed: a mark put where its epoch was due may lie a little after the
@@ -34,7 +32,7 @@ void EpochTimer::Reset() { *this = EpochTimer(); }
 
 void EpochTimer::See(const CGnssTime& receiverTime, DWORD arrivalTick)
 {
-    const int64_t time = MillisecondsSince1970(receiverTime);
+    const int64_t time = SecondsSince1970(receiverTime);
     if (!m_seen) {
         m_clockAdvances = false;
     } else if (time > m_receiverTime && time - m_receiverTime <= kLargestStep) {
@@ -75,9 +73,8 @@ double EpochTimer::Elapsed() const
 {
     if (!m_marked)
         return 0.0;
-    // Whole seconds by the receiver's clock, as the crew counts them down.
     if (ReceiverClockCounts())
-        return static_cast<double>((m_receiverTime - m_markReceiverTime) / 1000);
+        return static_cast<double>(m_receiverTime - m_markReceiverTime);
     return ArrivalSeconds(m_markArrival, m_arrival);
 }
 
@@ -86,7 +83,7 @@ bool EpochTimer::Reached(double interval) const
     if (!m_marked)
         return true;
     if (ReceiverClockCounts())
-        return m_receiverTime - m_markReceiverTime >= std::llround(interval * 1000.0);
+        return static_cast<double>(m_receiverTime - m_markReceiverTime) >= interval;
     return ArrivalSeconds(m_markArrival, m_arrival) >= interval - Tolerance(interval);
 }
 

@@ -35,8 +35,8 @@ public:
     // Whether the epoch seen last is `interval` seconds or more after the
     // mark, by its own time (true with no mark).
     bool Reached(double interval) const;
-    // Seconds from the mark to the epoch seen last, by the same clock (whole
-    // seconds by the receiver's), or 0 with no mark.
+    // Seconds from the mark to the epoch seen last, by the same clock, or
+    // 0 with no mark.
     double Elapsed() const;
     // The arrival tolerance for an interval: a quarter of it, at most half
     // a second, and less than half the time between the last two epochs (a
@@ -49,7 +49,7 @@ private:
 
     bool m_seen = false;
     bool m_marked = false;
-    // The receiver time of the epoch seen last, milliseconds since 1970.
+    // The receiver time of the epoch seen last, whole seconds since 1970.
     int64_t m_receiverTime = 0;
     DWORD m_arrival = 0;
     // Between the arrivals of the last two epochs; 0 before the second.

@@ -168,7 +168,7 @@ void GrilReplyParser::ParseTime(CGnssTime& destination, std::string_view time, s
     }
     const struct tm& local = cached;
     int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
-    int hour = local.tm_hour, minute = local.tm_min, second = local.tm_sec, millisecond = 0;
+    int hour = local.tm_hour, minute = local.tm_min, second = local.tm_sec;
     auto pair = [](std::string_view text, size_t at) {
         return text.size() >= at + 1 ? LeadingInt(text.data() + at, text.size() - at >= 2 ? 2 : 1) : 0;
     };
@@ -181,9 +181,8 @@ void GrilReplyParser::ParseTime(CGnssTime& destination, std::string_view time, s
         hour = pair(time, 0);
         minute = pair(time, 2);
         second = pair(time, 4);
-        millisecond = CGnssTime::MillisecondOfClock(time.data(), time.size());
     }
-    destination.Set(year, month, day, hour, minute, second, millisecond);
+    destination.Set(year, month, day, hour, minute, second);
 }
 
 // ---- the parser ------------------------------------------------------------------

@@ -353,7 +353,7 @@ void CNovatelOem4Receiver::ParseBestPos(const std::string& header)
     int week = 0;
     double seconds = 0;
     if (h.GetInt(5, week) && h.GetDouble(6, seconds) && IsGpsTime(week, seconds))
-        GpsTimeToDate(sol->Time, week, seconds);
+        GpsTimeToDate(sol->Time, week, std::floor(seconds));
 
     // The station identifier comes quoted; its quotes are no part of it.
     std::string& unquoted = m_header; // the header is read by now

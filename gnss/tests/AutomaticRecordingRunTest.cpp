@@ -116,64 +116,6 @@ TEST_F(AutomaticRecordingRun, RecordingByTimeStoresEveryEpochDue)
     }
 }
 
-// Receivers sending five or ten epochs a second, the run started part way
-// through a second: with the receiver's clock each point stored is a whole
-// interval after the one before by the epochs' own times, tenths and all,
-// and the epoch records keep those times; a receiver whose time stands
-// (only the arrivals count) stores every tenth or twentieth epoch.
-TEST_F(AutomaticRecordingRun, RecordingByTimeAtFiveAndTenEpochsASecond)
-{
-    struct Case {
-        int perSecond;
-        double interval;
-        double firstSecond; // the receiver's time of the run's first epoch
-        bool receiverClock;
-        int epochs;
-        std::vector<int> due; // the epochs stored, counted from the run's first
-    } cases[] = {
-        { 10, 1.0, 0.3, true, 35, { 0, 10, 20, 30 } },
-        { 5, 1.0, 0.2, true, 18, { 0, 5, 10, 15 } },
-        { 10, 2.0, 0.9, true, 45, { 0, 20, 40 } },
-        { 10, 1.0, 0.0, false, 25, { 0, 10, 20 } },
-        { 5, 2.0, 0.0, false, 21, { 0, 10, 20 } },
-    };
-    DWORD at = 100000;
-    double walked = 0; // metres, at 1.3 m a second
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.perSecond << " Hz, every " << c.interval << " s, receiver clock "
-                                        << c.receiverClock);
-        const size_t from = Written().size();
-        const int step = 1000 / c.perSecond;
-        std::vector<double> along;
-        Start(0, c.interval);
-        for (int i = 0; i < c.epochs; ++i) {
-            tick = at + step * i + kJitterMs[i % std::size(kJitterMs)];
-            const double second = c.receiverClock ? c.firstSecond + i / static_cast<double>(c.perSecond) : 0.0;
-            along.push_back(walked + 1.3 * i / c.perSecond);
-            ASSERT_TRUE(Send(Gga(Along(along.back()), kLongitude, 4, 9, 0.9, 100.0, 0.5, "", second))) << i;
-        }
-        controller->SetAutoRecord(0);
-        at += step * c.epochs + 5000;
-        walked = along.back() + 50.0;
-        const std::vector<std::string> stored = StoredSince(from);
-        ASSERT_EQ(stored.size(), c.due.size());
-        std::vector<std::string> times;
-        for (size_t k = 0; k < c.due.size(); ++k) {
-            CCgPoint* point = database.FindPoint(IdOf(stored[k]).c_str());
-            ASSERT_NE(point, nullptr) << stored[k];
-            double north = 0, east = 0;
-            ASSERT_TRUE(ProjUtm33(Along(along[c.due[k]]), kLongitude, 100.0, &north, &east));
-            EXPECT_NEAR(point->GetY(), north, 0.001) << "epoch " << c.due[k];
-            EXPECT_NEAR(point->GetX(), east, 0.001) << "epoch " << c.due[k];
-            char time[32];
-            std::snprintf(time, sizeof time, "12:00:%07.4f",
-                c.receiverClock ? c.firstSecond + c.due[k] / static_cast<double>(c.perSecond) : 0.0);
-            times.push_back(time);
-        }
-        EXPECT_EQ(EpochTimesSince(from), times);
-    }
-}
-
 // The correction age limit is the GPSCorrectionTimeOut setting for the
 // recording as for the measure button: corrections 1.5 s old are stored
 // under the 2 s default, 2.5 s old are held back with "No Link" on the

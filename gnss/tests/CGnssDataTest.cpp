@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -64,47 +63,11 @@ TEST(CGnssDataTest, GpsWeekAndSecondsMakeTheCalendarTime)
 {
     // Week 2000 began on 2018-05-06 (as GPS calendars publish it); no leap
     // seconds are applied.
-    // The part of the second is kept to the millisecond, rounded so that a
-    // carry reaches the next second (and day).
-    struct Case {
-        int week;
-        double seconds;
-        CGnssTime time;
-    } cases[] = {
-        { 2000, 86400.0 * 2 + 3600 * 13 + 60 * 5 + 7.9, { 2018, 5, 8, 13, 5, 7, 900 } },
-        { 0, 0, { 1980, 1, 6, 0, 0, 0, 0 } },
-        { 1419, 340033.1, { 2007, 3, 21, 22, 27, 13, 100 } },
-        { 1419, 340033.9996, { 2007, 3, 21, 22, 27, 14, 0 } },
-        { 1419, 86399.9999, { 2007, 3, 19, 0, 0, 0, 0 } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.seconds);
-        CGnssTime t;
-        t.SetFromGpsTime(c.week, c.seconds);
-        EXPECT_EQ(t, c.time);
-        EXPECT_EQ(t.Millisecond, c.time.Millisecond);
-    }
-}
-
-// A receiver's time of day "hhmmss.sss": the part of the second in
-// milliseconds, whatever the number of decimals.
-TEST(CGnssDataTest, TheMillisecondsOfAClock)
-{
-    struct Case {
-        const char* clock;
-        int millisecond;
-    } cases[] = {
-        { "120000", 0 },
-        { "120000.", 0 },
-        { "120000.3", 300 },
-        { "120000.35", 350 },
-        { "120000.125", 125 },
-        { "120000.1259", 125 },
-        { "235959.99", 990 },
-        { "1200", 0 },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CGnssTime::MillisecondOfClock(c.clock, std::strlen(c.clock)), c.millisecond) << c.clock;
+    CGnssTime t;
+    t.SetFromGpsTime(2000, 86400.0 * 2 + 3600 * 13 + 60 * 5 + 7.9);
+    EXPECT_EQ(t, (CGnssTime { 2018, 5, 8, 13, 5, 7 }));
+    t.SetFromGpsTime(0, 0);
+    EXPECT_EQ(t, (CGnssTime { 1980, 1, 6, 0, 0, 0 }));
 }
 
 TEST(CGnssDataTest, CopyIsDeepAndOutlivesItsSource)

@@ -123,17 +123,16 @@ protected:
     }
 
     // A GGA sentence: position in degrees, fix quality, satellites, HDOP,
-    // ellipsoidal height (geoid separation 0), correction age, station and
-    // the second of 12:00 (hundredths kept).
+    // ellipsoidal height (geoid separation 0), correction age and station.
     static std::string Gga(double latitude, double longitude, int quality, int satellites, double hdop,
-        double height = 100.0, double age = -1.0, const char* station = "", double second = 0)
+        double height = 100.0, double age = -1.0, const char* station = "", int second = 0)
     {
         const double la = std::fabs(latitude), lo = std::fabs(longitude);
         char body[200];
         char ageText[16] = "";
         if (age >= 0)
             std::snprintf(ageText, sizeof ageText, "%.1f", age);
-        std::snprintf(body, sizeof body, "$GPGGA,1200%05.2f,%02d%010.7f,%c,%03d%010.7f,%c,%d,%02d,%.1f,%.3f,M,0.0,M,%s,%s",
+        std::snprintf(body, sizeof body, "$GPGGA,1200%02d.00,%02d%010.7f,%c,%03d%010.7f,%c,%d,%02d,%.1f,%.3f,M,0.0,M,%s,%s",
             second, static_cast<int>(la), (la - std::floor(la)) * 60.0, latitude < 0 ? 'S' : 'N',
             static_cast<int>(lo), (lo - std::floor(lo)) * 60.0, longitude < 0 ? 'W' : 'E', quality, satellites,
             hdop, height, ageText, station);
