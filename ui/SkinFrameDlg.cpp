@@ -211,22 +211,16 @@ void CSkinFrameDlg::FollowSkin()
     main->GetWindowRect(&mainRect);
     const CRect target(CPoint(skin.left + m_offsetX, skin.top + m_offsetY), mainRect.Size());
     main->MoveWindow(&target, TRUE);
-    // Over the skin: the windows the main window owns come along in their
-    // order, so that a progress window or a dialog running over another
-    // stays in front of it.
-    // The skin itself never keeps the activation (a drag gave it): the
-    // program's windows take the keys.
-    const bool skinActive = ::GetActiveWindow() == GetSafeHwnd();
-    main->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0,
-        SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER | SWP_FRAMECHANGED | (skinActive ? 0u : SWP_NOACTIVATE));
+    main->SetWindowPos(
+        &CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     const CRect shown = CXGDialog::MainClientInView();
     for (CXGDialog* dialog : m_dialogs) {
         if (!dialog || !dialog->GetSafeHwnd() || !dialog->IsWindowVisible())
             continue;
         dialog->MoveWindow(&shown, TRUE);
         dialog->RequestArrange();
-        dialog->SetWindowPos(nullptr, 0, 0, 0, 0,
-            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        dialog->SetWindowPos(
+            &CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     }
     main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }

@@ -86,8 +86,8 @@ BOOL CDialog::Create(LPCSTR templateName, CWnd* parent)
 }
 
 // The window that owns a modal dialog: the top-level window of the parent
-// (or of the main window), or the dialog of it the command came from
-// (winimpl::ModalOwnerFor, the one rule of every modal window).
+// (or of the main window); when that one is disabled by another modal
+// dialog, the active dialog owns the new one.
 HWND CDialog::PreModal()
 {
     HWND h = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
@@ -95,7 +95,15 @@ HWND CDialog::PreModal()
         CWnd* main = AfxGetMainWnd();
         h = main ? main->GetSafeHwnd() : nullptr;
     }
-    return winimpl::ModalOwnerFor(h);
+    while (h != nullptr && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+        h = ::GetParent(h);
+    if (h != nullptr && !::IsWindowEnabled(h)) {
+        HWND active = ::GetActiveWindow();
+        if (active != nullptr && active != h && ::IsWindowEnabled(active)
+            && !(::GetWindowLong(active, GWL_STYLE) & WS_CHILD))
+            h = active;
+    }
+    return h;
 }
 
 void CDialog::PostModal() { }

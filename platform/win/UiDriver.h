@@ -20,9 +20,6 @@ void UiUseHeadless(int width = 1024, int height = 768);
 // when the layer was built without SDL2, neither DISPLAY nor
 // WAYLAND_DISPLAY is set, or the display cannot be opened.
 bool UiUseScreen();
-// Where the screen back end opens the program's window on a display whose
-// usable area is `usable` (screen coordinates).
-RECT UiFirstWindowRect(const RECT& usable);
 // Destroys every window of the calling thread (between tests).
 void UiDestroyAllWindows();
 // Name of the installed back end ("headless" or "sdl2").

@@ -8,12 +8,6 @@
 #include "StartupFixture.h"
 
 #include "foundation/cogo_point.h"
-#include "measure/CInstrumentSelectDlg.h"
-#include "measure/CSetupManager.h"
-#include "platform/win/tests/ModalSteps.h"
-#include "shell/MenuDlg.h"
-#include "totalstation/CT2Instrument.h"
-#include "totalstation/CT2Setup.h"
 #include "model/CPointDatabase.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
@@ -195,37 +189,6 @@ inline cogo_point_rec StoreProjectPoint(const char* id, double north, double eas
     record.elevation = elevation;
     EXPECT_EQ(GetApp()->GetPointDatabase()->StorePoint(&record, 1, 1, role, 0, 0, 1, 0, 0, 1), 1) << id;
     return record;
-}
-
-// Instrument Selection from the Settings page (the pages' number keys on):
-// Total Station Demo, Connect, then the map. Points 1 and 2 are control
-// points, the station on 1 and the backsight on 2; point 3 waits to be
-// staked.
-inline void ConnectTheDemoStationOnOneAndTwo(CKestrelwickApp* app)
-{
-    StoreProjectPoint("1", 5000.0, 1000.0, 100.0, 7);
-    StoreProjectPoint("2", 5100.0, 1000.0, 100.0, 7);
-    StoreProjectPoint("3", 5020.0, 1010.0, 100.0, 2);
-    app->GetInstrument()->SetShowWaitWindows(0);
-    ASSERT_TRUE(OpenFromMenu(app, "23", [] {
-        auto* selection = ActiveDialog<CInstrumentSelectDlg>();
-        ASSERT_NE(selection, nullptr);
-        UiClickCenter(selection->GetDlgItem(CInstrumentSelectDlg::IdTotalStationDemo)->GetSafeHwnd());
-        UiQueueIdleAction([] {
-            if (auto* page = dynamic_cast<CMenuDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
-                UiClickCenter(page->GetButton1()->GetSafeHwnd());
-        });
-        UiClickCenter(selection->GetButton1()->GetSafeHwnd());
-    }));
-    ASSERT_EQ(app->GetInstrument()->IsConnected(), 1);
-    CT2Setup* current = app->GetSetupManager()->GetCurrentSetup();
-    current->Clear();
-    current->SetStationPoint("1");
-    current->SetBacksightPoint("2");
-    current->SetBacksightAzimuth(0.0);
-    current->SetInstrumentHeight(1.5);
-    current->SetReferences({ 0.0, 89.5, 100.0, 1.5 });
-    ASSERT_EQ(current->IsComplete(1), 1);
 }
 
 // Clicks a button of the window in front.

@@ -461,9 +461,34 @@ protected:
         UiSetManualClock(false);
     }
 
-    // The demonstration total station connected, the station on 1, the
-    // backsight on 2.
-    void ConnectAndSetUp() { ConnectTheDemoStationOnOneAndTwo(app.get()); }
+    // Instrument Selection from the Settings page: Total Station Demo,
+    // Connect, then the map. The station on 1, the backsight on 2.
+    void ConnectAndSetUp()
+    {
+        StoreProjectPoint("1", 5000.0, 1000.0, 100.0, 7);
+        StoreProjectPoint("2", 5100.0, 1000.0, 100.0, 7);
+        StoreProjectPoint("3", 5020.0, 1010.0, 100.0, 2);
+        app->GetInstrument()->SetShowWaitWindows(0);
+        ASSERT_TRUE(OpenFromMenu(app.get(), "23", [] {
+            auto* selection = ActiveDialog<CInstrumentSelectDlg>();
+            ASSERT_NE(selection, nullptr);
+            UiClickCenter(selection->GetDlgItem(CInstrumentSelectDlg::IdTotalStationDemo)->GetSafeHwnd());
+            UiQueueIdleAction([] {
+                if (auto* page = Page())
+                    UiClickCenter(page->GetButton1()->GetSafeHwnd());
+            });
+            UiClickCenter(selection->GetButton1()->GetSafeHwnd());
+        }));
+        ASSERT_EQ(app->GetInstrument()->IsConnected(), 1);
+        CT2Setup* current = app->GetSetupManager()->GetCurrentSetup();
+        current->Clear();
+        current->SetStationPoint("1");
+        current->SetBacksightPoint("2");
+        current->SetBacksightAzimuth(0.0);
+        current->SetInstrumentHeight(1.5);
+        current->SetReferences({ 0.0, 89.5, 100.0, 1.5 });
+        ASSERT_EQ(current->IsComplete(1), 1);
+    }
 
     // With the focus put at `focus` in a staking dialog, one Escape hides
     // it, brings the menu back or gives the map as `menuAfter` says, shows

@@ -23,16 +23,7 @@
 
 // kw-on-screen: MainMenuTest.TheScreenBackEndShowsTheSameFirstScreen -- the first screen on the screen back end
 
-#include <set>
-
 namespace kw_main_menu_test {
-
-inline std::string TextOfWindow(HWND hwnd)
-{
-    char text[64] = "";
-    ::GetWindowText(hwnd, text, sizeof text);
-    return text;
-}
 
 class MainMenuTest : public StartupTest {
 protected:
@@ -290,68 +281,6 @@ TEST_F(MainMenuTest, KeyboardShortcutsRunsTheShortcutDialogAndComesBackToTheMain
     EXPECT_TRUE(shortcutsShown);
     EXPECT_EQ(backOn, "Project: Site");
 }
-
-// By keys alone on every layout: Tab and the arrows walk the page's entries
-// and its bottom buttons, Map View and Exit, one control a key, both ways.
-struct MenuWalk {
-    const char* name;
-    const char* option;
-    UINT forward;
-    UINT back;
-};
-
-class MainMenuKeysTest : public MainMenuTest, public ::testing::WithParamInterface<MenuWalk> { };
-
-TEST_P(MainMenuKeysTest, TheKeysReachEveryEntryAndTheBottomButtons)
-{
-    const MenuWalk& walk = GetParam();
-    Start(walk.option);
-    std::set<HWND> reached;
-    std::set<HWND> wanted;
-    bool oneAKey = true;
-    Script({ [&] {
-        CMenuDlg* page = Page();
-        ASSERT_NE(page, nullptr);
-        for (int i = 0; i < page->GetEntryCount(); ++i)
-            wanted.insert(page->GetEntryButton(i)->GetSafeHwnd());
-        wanted.insert(page->GetButton1()->GetSafeHwnd());
-        wanted.insert(page->GetButton2()->GetSafeHwnd());
-        for (int i = 0; i < 2 * static_cast<int>(wanted.size()); ++i) {
-            const HWND before = ::GetFocus();
-            UiKeyPress(walk.forward);
-            UiPumpUntilIdle();
-            oneAKey = oneAKey && ::GetFocus() != before;
-            reached.insert(::GetFocus());
-        }
-        if (walk.back != 0) {
-            // Back the way the key came.
-            const HWND here = ::GetFocus();
-            UiKeyPress(walk.forward);
-            UiPumpUntilIdle();
-            UiKeyPress(walk.back);
-            UiPumpUntilIdle();
-            EXPECT_EQ(::GetFocus(), here);
-        }
-        page->EndDialog(IDCANCEL);
-    } });
-    app->GetMainMenu()->Open();
-    EXPECT_TRUE(ScriptDone());
-    EXPECT_TRUE(oneAKey);
-    for (HWND control : wanted)
-        EXPECT_EQ(reached.count(control), 1u) << "never reached: " << TextOfWindow(control);
-}
-
-const MenuWalk kMenuWalks[] = {
-    { "desktopTab", "-desktop", VK_TAB, 0 },
-    { "landscapeTab", "-landscape", VK_TAB, 0 },
-    { "portraitTab", "-portrait", VK_TAB, 0 },
-    { "desktopDown", "-desktop", VK_DOWN, VK_UP },
-    { "landscapeDown", "-landscape", VK_DOWN, VK_UP },
-    { "portraitDown", "-portrait", VK_DOWN, VK_UP },
-};
-
-INSTANTIATE_TEST_SUITE_P(Walks, MainMenuKeysTest, ::testing::ValuesIn(kMenuWalks),
-    [](const ::testing::TestParamInfo<MenuWalk>& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, ExitAnsweredNoShowsTheMainPageAgain)
 {

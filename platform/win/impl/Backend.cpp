@@ -4,8 +4,6 @@
 
 #include "platform/win/impl/Core.h"
 
-#include <algorithm>
-
 namespace winimpl {
 
 Backend::~Backend() = default;
@@ -67,21 +65,6 @@ void InstallBackend(std::unique_ptr<Backend> backend)
 std::unique_ptr<Backend> MakeHeadlessBackend(int width, int height)
 {
     return std::make_unique<HeadlessBackend>(width, height);
-}
-
-RECT FirstWindowRect(const RECT& usable)
-{
-    const LONG usableWidth = std::max<LONG>(usable.right - usable.left, 1);
-    const LONG usableHeight = std::max<LONG>(usable.bottom - usable.top, 1);
-    // Room for a window manager's frame around a comfortable size; never
-    // more than the display offers: a window larger than the display has
-    // its caption or its bottom buttons off it, and without a window
-    // manager nobody can move it back.
-    const LONG width = std::min(std::clamp<LONG>(usableWidth - 40, 800, 1600), usableWidth);
-    const LONG height = std::min(std::clamp<LONG>(usableHeight - 60, 600, 1000), usableHeight);
-    const LONG left = usable.left + (usableWidth - width) / 2;
-    const LONG top = usable.top + (usableHeight - height) / 2;
-    return RECT { left, top, left + width, top + height };
 }
 
 } // namespace winimpl

@@ -50,9 +50,6 @@ public:
 Backend& CurrentBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 std::unique_ptr<Backend> MakeHeadlessBackend(int width, int height);
-// Where the program's first window opens on a display whose usable area
-// (less panels and docks) is `usable`: wholly inside it, centred.
-RECT FirstWindowRect(const RECT& usable);
 // Null when the layer was built without SDL2 or no display can be opened.
 std::unique_ptr<Backend> MakeScreenBackend(int width, int height);
 

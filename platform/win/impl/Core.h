@@ -111,10 +111,6 @@ struct WindowNode : std::enable_shared_from_this<WindowNode> {
     bool maximized = false;
     bool minimized = false;
     RECT restoreRect {};
-    // The control of this top-level window the program gave the focus while
-    // a modal dialog held the input over it: it takes the focus once the
-    // window is active again.
-    HWND deferredFocus = nullptr;
     bool trackLeave = false;
     std::unique_ptr<DialogState> dialog;
 };
@@ -229,8 +225,7 @@ void MarkNodeDestroyed(WindowNode* n);
 std::vector<WindowNode*>& TopLevels();
 // The screen changed size: every maximized top-level window of the calling
 // thread takes the whole new screen (and lays out its contents again on its
-// WM_SIZE), as a window of the desktop follows the desktop, and the dialogs
-// no window owns come inside it; then every
+// WM_SIZE), as a window of the desktop follows the desktop; then every
 // top-level window of the thread that no other owns is told the new size
 // (WM_DISPLAYCHANGE), for one of a size of its own to keep itself in view.
 void FollowScreenSize();
@@ -240,14 +235,11 @@ RECT MaximizedRect(WindowNode* n);
 // in: the client area of the window that owns them all, as far as it lies
 // on the screen; the screen when that one is not shown.
 RECT AreaForWindowsOwnedBy(WindowNode* owner);
-// Moves the rectangle of an owned top-level window inside that area (of a
-// captioned dialog no window owns, inside the screen), as far as needed;
-// false when it stands there already (or owns no such area).
+// Moves the rectangle of an owned top-level window inside that area, as far
+// as needed; false when it stands there already (or owns no such area).
 bool PlaceInsideOwner(WindowNode* n, RECT* rect);
 // The window that owns others moved or changed size: they follow it.
 void KeepOwnedWindowsInside(WindowNode* root);
-// The screen changed size: the captioned dialogs no window owns follow it.
-void KeepDialogsOfTheirOwnOnScreen();
 std::recursive_mutex& TreeMutex();
 void ForEachWindow(const std::function<void(WindowNode*)>& fn);
 
@@ -307,9 +299,6 @@ bool IsVisibleChain(const WindowNode* n);
 bool IsOnScreen(const WindowNode* top);
 bool IsEnabledChain(const WindowNode* n);
 bool IsDescendant(const WindowNode* ancestor, const WindowNode* n);
-// Whether `owner` owns the top-level window `w`, directly or through the
-// windows between them.
-bool IsOwnedBy(const WindowNode* w, const WindowNode* owner);
 
 // ---- painting ------------------------------------------------------------
 // Adds the area (the whole client area when null) to the window's update
@@ -337,16 +326,6 @@ void UpdateNodeNow(WindowNode* n, bool children);
 // ---- window management helpers -------------------------------------------
 void SetFocusInternal(ThreadState& ts, HWND hwnd);
 void ActivateWindow(WindowNode* top, bool byMouse);
-// The dialog that holds the input over a top-level window disabled for it
-// (the front-most enabled, shown window it owns); null when it is enabled or
-// nothing stands over it.
-WindowNode* ModalPopupOver(WindowNode* top);
-// The window a modal dialog or message box opened for `parent` (any window
-// of the program, a control too) belongs to and disables while it runs:
-// the parent's top-level window, or the dialog it owns that the command
-// came from (the active one), so that the new dialog stands in front of
-// the dialog that opened it; null for no parent.
-HWND ModalOwnerFor(HWND parent);
 void DestroyNode(WindowNode* n);
 WindowNode* HitTestPoint(POINT screen, int* hitCode);
 

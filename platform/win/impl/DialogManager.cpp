@@ -11,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <strings.h>
 #include <utility>
 
 namespace winimpl {
@@ -54,17 +53,6 @@ WindowNode* DialogOf(WindowNode* n)
 bool IsTabCandidate(const WindowNode* c)
 {
     return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && !c->destroyed;
-}
-
-// Whether an arrow key may move the focus to the control: not to a label,
-// nor to a scroll bar that is no tab stop (the scroller of a pane of
-// buttons, which would keep the arrows and scroll instead of moving on).
-bool TakesArrowFocus(WindowNode* c)
-{
-    if (SendMessage(c->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)
-        return false;
-    const std::string& cn = c->cls ? c->cls->name : std::string();
-    return !(strcasecmp(cn.c_str(), "ScrollBar") == 0 && !(c->style & WS_TABSTOP));
 }
 
 // Controls in tab order: children in Z order, descending into children
@@ -485,9 +473,9 @@ HWND CreateDialogParam(HINSTANCE, LPCSTR templateName, HWND parent, DLGPROC dial
 INT_PTR DialogBoxParam(
     HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam)
 {
-    HWND owner = ModalOwnerFor(parent);
+    HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     bool reenable = owner != nullptr && IsWindowEnabled(owner);
-    HWND hdlg = CreateDialogParam(instance, templateName, owner != nullptr ? owner : parent, dialogProc, initParam);
+    HWND hdlg = CreateDialogParam(instance, templateName, parent, dialogProc, initParam);
     if (hdlg == nullptr)
         return -1;
     if (reenable)
@@ -652,7 +640,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
     size_t count = end - start;
     for (size_t k = 1; k < count; ++k) {
         size_t j = previous ? start + (i - start + count - k) % count : start + (i - start + k) % count;
-        if (IsTabCandidate(all[j]) && TakesArrowFocus(all[j]))
+        if (IsTabCandidate(all[j]))
             return all[j]->hwnd;
     }
     return control;
@@ -666,14 +654,6 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
     WindowNode* target = Node(msg->hwnd);
     if (d == nullptr || target == nullptr || !IsDescendant(d, target))
         return FALSE;
-    // A dialog placed inside another as a control (a pane of a page) takes
-    // part in the outer one's Tab order and arrow groups: the keys move
-    // through the whole window, out of the pane and back.
-    WindowNode* nav = d;
-    while ((nav->style & WS_CHILD) && nav->parent != nullptr && IsDialogNode(nav->parent)
-        && ((nav->exStyle & WS_EX_CONTROLPARENT) || (IsDialogNode(nav) && (nav->style & DS_CONTROL))))
-        nav = nav->parent;
-    const HWND navigation = nav->hwnd;
     switch (msg->message) {
     case WM_KEYDOWN: {
         UINT code = static_cast<UINT>(
@@ -684,7 +664,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
         case VK_TAB:
             if (code & DLGC_WANTTAB)
                 break;
-            SendMessage(navigation, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+            SendMessage(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
             return TRUE;
         case VK_LEFT:
         case VK_UP:
@@ -693,9 +673,9 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
             if (code & DLGC_WANTARROWS)
                 break;
             bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-            HWND next = GetNextDlgGroupItem(navigation, msg->hwnd, back);
+            HWND next = GetNextDlgGroupItem(dialog, msg->hwnd, back);
             if (next != nullptr && next != msg->hwnd) {
-                SendMessage(navigation, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+                SendMessage(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
                 UINT ncode = static_cast<UINT>(SendMessage(next, WM_GETDLGCODE, 0, 0));
                 if ((ncode & DLGC_RADIOBUTTON)
                     && (GetWindowLong(next, GWL_STYLE) & 0x0F) == BS_AUTORADIOBUTTON)

@@ -28,44 +28,6 @@ std::vector<HotKey>& HotKeys()
 
 } // namespace
 
-WindowNode* ModalPopupOver(WindowNode* top)
-{
-    if (top == nullptr || !(top->style & WS_DISABLED))
-        return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(TreeMutex());
-    for (WindowNode* w : TopLevels()) {
-        if (w == top || w->thread != top->thread || w->destroyed || w->destroying || !IsVisibleChain(w)
-            || (w->style & WS_DISABLED) || (w->exStyle & WS_EX_NOACTIVATE) || !IsOwnedBy(w, top))
-            continue;
-        const std::string& cn = w->cls ? w->cls->name : std::string();
-        if (cn == "ComboLBox" || cn == "#32768" || cn == "tooltips_class32")
-            continue;
-        return w;
-    }
-    return nullptr;
-}
-
-HWND ModalOwnerFor(HWND parent)
-{
-    WindowNode* top = TopLevelOf(Node(parent));
-    if (top == nullptr)
-        return nullptr;
-    ThreadState& ts = CurrentThread();
-    WindowNode* active = Node(ts.active);
-    // The window the command came from: a dialog or tool the top-level
-    // window owns, active when the command ran. The new dialog stands in
-    // front of it and it takes nothing until the dialog ends.
-    const bool activeIsUsable = active != nullptr && active != top && !active->destroyed && !active->destroying
-        && active->parent == nullptr && IsVisibleChain(active) && !(active->style & WS_DISABLED);
-    if (activeIsUsable && IsOwnedBy(active, top))
-        return active->hwnd;
-    // A top-level window disabled by a modal dialog already: the active
-    // window (that dialog) owns the new one.
-    if ((top->style & WS_DISABLED) && activeIsUsable)
-        return active->hwnd;
-    return top->hwnd;
-}
-
 void SetFocusInternal(ThreadState& ts, HWND hwnd)
 {
     HWND old = ts.focus;
@@ -74,16 +36,6 @@ void SetFocusInternal(ThreadState& ts, HWND hwnd)
     WindowNode* nn = Node(hwnd);
     if (hwnd != nullptr && nn == nullptr)
         return;
-    // A window under a modal dialog takes no keys until the dialog ends;
-    // the focus asked for it comes when it is active again.
-    if (nn != nullptr) {
-        WindowNode* top = TopLevelOf(nn);
-        if (ModalPopupOver(top) != nullptr) {
-            top->deferredFocus = hwnd;
-            return;
-        }
-        top->deferredFocus = nullptr;
-    }
     if (nn != nullptr) {
         WindowNode* top = TopLevelOf(nn);
         if (ts.active != top->hwnd)
@@ -109,10 +61,6 @@ void ActivateWindow(WindowNode* top, bool byMouse)
 {
     if (top == nullptr || top->destroyed)
         return;
-    // A window disabled by the modal dialog over it hands the activation
-    // to that dialog, as a click on it does.
-    if (WindowNode* modal = ModalPopupOver(top))
-        top = modal;
     ThreadState& ts = *top->thread;
     if (ts.active == top->hwnd)
         return;
@@ -125,15 +73,9 @@ void ActivateWindow(WindowNode* top, bool byMouse)
     if (ts.active != top->hwnd || top->destroyed)
         return;
     ::SetWindowPos(top->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    // Taken before the window's own activation sets a focus of its own.
-    const HWND deferred = top->deferredFocus;
-    top->deferredFocus = nullptr;
     Send(top, WM_NCACTIVATE, TRUE, 0);
     Send(
         top, WM_ACTIVATE, MAKEWPARAM(byMouse ? WA_CLICKACTIVE : WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
-    if (WindowNode* d = Node(deferred); d != nullptr && ts.active == top->hwnd && !d->destroyed
-        && IsDescendant(top, d) && IsVisibleChain(d) && IsEnabledChain(d))
-        SetFocusInternal(ts, deferred);
 }
 
 namespace {

@@ -71,16 +71,8 @@ INT_PTR BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
         int id = LOWORD(wParam);
         if (state == nullptr)
             return FALSE;
-        // Escape (or the close box) in a question without Cancel answers
-        // No, the answer that changes nothing, as the program's own
-        // questions do; a box of other buttons waits for one of them.
-        if (id == IDCANCEL && !state->canCancel) {
-            const bool hasNo = std::any_of(state->buttons.begin(), state->buttons.end(),
-                [](const BoxButton& b) { return b.id == IDNO; });
-            if (!hasNo)
-                return TRUE;
-            id = IDNO;
-        }
+        if (id == IDCANCEL && !state->canCancel)
+            return TRUE;
         if (id == IDCANCEL && state->buttons.size() == 1)
             id = state->buttons.front().id;
         for (const BoxButton& b : state->buttons)
@@ -119,7 +111,7 @@ int RunMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     t.caption = caption ? caption : "Error";
     t.cx = 100;
     t.cy = 40;
-    HWND top = ModalOwnerFor(owner);
+    HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
     HWND box = CreateDialogFromTemplate(t, top, &BoxProc, 0);
     if (box == nullptr)
         return 0;

@@ -6,8 +6,6 @@
 // cannot be used, while a modal one still holds the input. Every move of an
 // owned window, its first showing among them, goes through here; so does
 // every move and resize of the window that owns them, which they follow.
-// A captioned dialog that no window owns (a program whose main window is a
-// dialog) is kept on the screen the same way, and follows its size.
 #include "platform/win/impl/Backend.h"
 #include "platform/win/impl/Core.h"
 
@@ -74,22 +72,11 @@ RECT AreaForWindowsOwnedBy(WindowNode* owner)
     return ScreenArea();
 }
 
-// A dialog of its own, no other window's (a program's main dialog, a
-// chooser shown before the main window): the screen is its owner, every
-// move keeps it there as an owned window is kept in its owner.
-bool IsDialogOfItsOwn(const WindowNode* n)
-{
-    return n->owner == nullptr && n->dialog != nullptr && (n->style & WS_CAPTION) == WS_CAPTION && !n->maximized
-        && !n->minimized;
-}
-
 bool PlaceInsideOwner(WindowNode* n, RECT* rect)
 {
     if (n == nullptr || n->parent != nullptr || rect == nullptr)
         return false;
-    const RECT area = n->owner != nullptr ? ClientAreaOnScreen(RootOwnerOf(n))
-        : IsDialogOfItsOwn(n)             ? ScreenArea()
-                                          : RECT {};
+    const RECT area = ClientAreaOnScreen(RootOwnerOf(n));
     if (area.right <= area.left)
         return false;
     const RECT screen = ScreenArea();
@@ -100,21 +87,6 @@ bool PlaceInsideOwner(WindowNode* n, RECT* rect)
         return false;
     *rect = RECT { x, y, x + w, y + h };
     return true;
-}
-
-void KeepDialogsOfTheirOwnOnScreen()
-{
-    ThreadState& ts = CurrentThread();
-    std::vector<HWND> dialogs;
-    {
-        std::lock_guard<std::recursive_mutex> lock(TreeMutex());
-        for (WindowNode* w : TopLevels())
-            if (w->thread.get() == &ts && !w->destroyed && !w->destroying && IsDialogOfItsOwn(w))
-                dialogs.push_back(w->hwnd);
-    }
-    for (HWND hwnd : dialogs)
-        if (WindowNode* w = Node(hwnd); w != nullptr && !w->destroyed)
-            ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void KeepOwnedWindowsInside(WindowNode* root)

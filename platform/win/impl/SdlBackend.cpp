@@ -195,23 +195,18 @@ public:
         if (std::strcmp(driver, "x11") == 0)
             XSetIOErrorHandler(OnDisplayGone);
 #endif
-        int x = SDL_WINDOWPOS_CENTERED;
-        int y = SDL_WINDOWPOS_CENTERED;
         if (width <= 0 || height <= 0) {
             SDL_Rect bounds;
             if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
-                const RECT place = FirstWindowRect(RECT { bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h });
-                x = place.left;
-                y = place.top;
-                width = place.right - place.left;
-                height = place.bottom - place.top;
+                width = std::clamp(bounds.w - 40, 800, 1600);
+                height = std::clamp(bounds.h - 60, 600, 1000);
             } else {
                 width = 1024;
                 height = 768;
             }
         }
-        m_window = SDL_CreateWindow(
-            "Kestrelwick", x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        m_window = SDL_CreateWindow("Kestrelwick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+            height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (m_window == nullptr)
             return false;
         m_renderer = SDL_CreateRenderer(m_window, -1, 0);

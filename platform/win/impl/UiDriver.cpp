@@ -397,11 +397,6 @@ void UiClickCenter(HWND hwnd)
     UiClick(hwnd, r.right / 2, r.bottom / 2);
 }
 
-RECT UiFirstWindowRect(const RECT& usable)
-{
-    return FirstWindowRect(usable);
-}
-
 bool UiResizeScreen(int width, int height)
 {
     if (width <= 0 || height <= 0 || !CurrentBackend().ResizeScreen(SIZE { width, height }))

@@ -124,15 +124,6 @@ bool IsDescendant(const WindowNode* ancestor, const WindowNode* n)
     return false;
 }
 
-bool IsOwnedBy(const WindowNode* w, const WindowNode* owner)
-{
-    int depth = 0;
-    for (const WindowNode* o = w != nullptr ? w->owner : nullptr; o != nullptr && depth < 64; o = o->owner, ++depth)
-        if (o == owner)
-            return true;
-    return false;
-}
-
 namespace {
 
 std::vector<WindowNode*>& SiblingList(WindowNode* n)
@@ -184,18 +175,13 @@ void PlaceInZOrder(WindowNode* n, HWND after, bool ownedFollow)
             list.insert(it + 1, n);
     }
     if (top && ownedFollow) {
-        // Owned windows stay above their owner, and the windows they own
-        // above them, whatever moved the owner: a dialog or a progress
-        // window left behind the window it belongs to cannot be seen, and
-        // a modal one still holds the input.
+        // Owned windows stay above their owner.
         std::vector<WindowNode*> owned;
         for (WindowNode* w : list)
-            if (w != n && IsOwnedBy(w, n) && !((w->exStyle & WS_EX_TOPMOST) && !(n->exStyle & WS_EX_TOPMOST)))
+            if (w != n && w->owner == n)
                 owned.push_back(w);
-        // In the order they stood: each goes just above the owner, below
-        // those moved before it (a dialog opened over another stays over
-        // it).
-        for (WindowNode* w : owned) {
+        for (auto rit = owned.rbegin(); rit != owned.rend(); ++rit) {
+            WindowNode* w = *rit;
             list.erase(std::remove(list.begin(), list.end(), w), list.end());
             auto pos = std::find(list.begin(), list.end(), n);
             list.insert(pos, w);
@@ -393,7 +379,6 @@ void FollowScreenSize()
         ::SetWindowPos(hwnd, nullptr, whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
             SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    KeepDialogsOfTheirOwnOnScreen();
     const SIZE screen = CurrentBackend().ScreenSize();
     for (HWND hwnd : unowned)
         if (WindowNode* n = Node(hwnd); n != nullptr && !n->destroyed)
@@ -835,18 +820,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         n->style |= WS_DISABLED;
         ThreadState& ts = *n->thread;
         WindowNode* focus = Node(ts.focus);
-        if (focus != nullptr && IsDescendant(n, focus)) {
-            // A window disabled for a dialog or a question gets the focus
-            // back on the control that had it (the one that opened the
-            // dialog) once it is active again: its dialogs keep it.
-            for (WindowNode* d = focus->parent; d != nullptr; d = d->parent) {
-                if (d->dialog)
-                    d->dialog->lastFocus = focus->hwnd;
-                if (d == n)
-                    break;
-            }
+        if (focus != nullptr && IsDescendant(n, focus))
             SetFocusInternal(ts, nullptr);
-        }
         if (ts.capture == hwnd)
             ReleaseCapture();
         Send(n, WM_ENABLE, FALSE, 0);
@@ -956,7 +931,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     bool wasVisible = (n->style & WS_VISIBLE) != 0;
     bool oldVisibleChain = IsVisibleChain(n);
     RECT newRect { wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy };
-    if (top && !(flags & SWP_HIDEWINDOW) && PlaceInsideOwner(n, &newRect))
+    if (top && n->owner != nullptr && !(flags & SWP_HIDEWINDOW) && PlaceInsideOwner(n, &newRect))
         flags &= ~static_cast<UINT>(SWP_NOMOVE);
     bool moved = newRect.left != oldRect.left || newRect.top != oldRect.top;
     bool sized = (newRect.right - newRect.left) != (oldRect.right - oldRect.left)
@@ -968,7 +943,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!(flags & SWP_NOZORDER)) {
         auto& list = SiblingList(n);
         std::vector<WindowNode*> before = list;
-        PlaceInZOrder(n, wp.hwndInsertAfter, true);
+        PlaceInZOrder(n, wp.hwndInsertAfter, !(flags & SWP_NOOWNERZORDER));
         zChanged = before != list;
     }
     // Parts of the parent (or other windows) that the window leaves.

@@ -46,7 +46,7 @@ TEST_F(MessageBoxTest, OkBoxShowsTheTextAndAnswersOk)
     EXPECT_EQ(FindWindow("#32770", "Survey"), nullptr);
 }
 
-TEST_F(MessageBoxTest, YesNoTakesItsDefaultButtonAndEscapeAnswersNo)
+TEST_F(MessageBoxTest, YesNoTakesItsDefaultButtonAndIgnoresEscape)
 {
     std::vector<std::string> buttons;
     EXPECT_EQ(Run("Overwrite?", MB_YESNO | MB_ICONQUESTION,
@@ -57,36 +57,15 @@ TEST_F(MessageBoxTest, YesNoTakesItsDefaultButtonAndEscapeAnswersNo)
         IDYES);
     EXPECT_EQ(buttons, (std::vector<std::string> { "&Yes", "&No" }));
     EXPECT_EQ(Run("Overwrite?", MB_YESNO | MB_DEFBUTTON2, [](HWND) { UiKeyPress(VK_RETURN); }), IDNO);
-    // Escape keeps what is there, whichever button the box opened on, and
-    // from wherever the focus is. A box Escape left open is answered Yes
-    // at the next turn, so that waiting out the loop cannot pass for No.
-    const struct {
-        const char* text;
-        UINT style;
-        bool focusOnYes;
-    } escapes[] = {
-        { "Delete attribute?", MB_YESNO | MB_DEFBUTTON2, false },
-        { "Overwrite?", MB_YESNO, false },
-        { "Exit application?", MB_YESNO | MB_DEFBUTTON2, true },
-    };
-    for (const auto& c : escapes) {
-        SCOPED_TRACE(c.text);
-        bool leftOpen = false;
-        EXPECT_EQ(Run(c.text, c.style,
-                      [&](HWND box) {
-                          if (c.focusOnYes)
-                              ::SetFocus(GetDlgItem(box, IDYES));
-                          UiKeyPress(VK_ESCAPE);
-                          UiQueueIdleAction([&leftOpen, box] {
-                              leftOpen = IsWindow(box) && IsWindowVisible(box);
-                              if (leftOpen)
-                                  UiClickCenter(GetDlgItem(box, IDYES));
-                          });
-                      }),
-            IDNO);
-        UiPumpUntilIdle();
-        EXPECT_FALSE(leftOpen);
-    }
+    EXPECT_EQ(Run("Overwrite?", MB_YESNO,
+                  [](HWND box) {
+                      UiKeyPress(VK_ESCAPE);
+                      UiQueueIdleAction([box] {
+                          EXPECT_TRUE(IsWindowVisible(box)); // still open
+                          UiClickCenter(GetDlgItem(box, IDNO));
+                      });
+                  }),
+        IDNO);
 }
 
 TEST_F(MessageBoxTest, EscapeCancelsWhereThereIsACancelButton)
