@@ -246,10 +246,14 @@ TEST_F(StakeStoreTest, AStakedOutMarkTheTableRefusesIsSaidOnceAndThePointWaits)
             if (scripted.shown[i].text.Find("instrument must be connected") < 0)
                 said.push_back(
                     std::string(scripted.shown[i].caption) + ": " + std::string(scripted.shown[i].text));
+        // The first change in place of a session marks the table first (its
+        // header), so the full disk refuses that write; staking from the list
+        // changed a row in place before, and the mark is already there.
         EXPECT_EQ(said,
             (std::vector<std::string> { "Staking: Point " + std::string(design.id)
-                + " was staked, but the point table could not mark it staked out (the record cannot be "
-                  "written: No "
+                + " was staked, but the point table could not mark it staked out (the "
+                + (useList ? "record" : "header")
+                + " cannot be written: No "
                   "space left on device). It is still to be staked out." }));
         EXPECT_EQ(database->FindPoint(design.id)->GetRole(), CStakingList::kRoleToStakeOut);
         EXPECT_EQ(StakeLines().back().rfind("SK,OP1,FP,", 0), 0u);
