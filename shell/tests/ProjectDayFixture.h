@@ -209,8 +209,9 @@ protected:
     }
     HeldPointMap Held3() { return HeldWithHeights(Points()); }
 
-    // The points a project rebuilt from its raw file alone holds.
-    HeldPointMap Rebuilt3()
+    // What `read` makes of the points a project rebuilt from its raw file
+    // alone holds.
+    template <class Read> auto FromRebuilt(Read read)
     {
         CPointDatabase rebuilt;
         CPointDatabase* project = app->GetPointDatabase();
@@ -219,8 +220,9 @@ protected:
             = app->GetRawFile()->OpenAndProcess(CString(RawPath().c_str()), CRawFile::kModeRecomputeUpdate);
         app->SetPointDatabase(project);
         EXPECT_TRUE(processed);
-        return HeldWithHeights(rebuilt);
+        return read(static_cast<const CPointDatabase&>(rebuilt));
     }
+    HeldPointMap Rebuilt3() { return FromRebuilt(HeldWithHeights); }
 
     // Two sets of points are the same points at the same places, to the
     // 0.1 mm a raw record holds.
